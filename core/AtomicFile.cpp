@@ -1,0 +1,85 @@
+#include "core/AtomicFile.h"
+
+#include "core/Errors.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace snv {
+
+namespace {
+
+std::string systemError() { return std::strerror(errno); }
+
+void writeAll(int fd, std::string_view bytes, const std::string& name)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw EFileError("Unable to write file " + name + ": " + systemError());
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+} // namespace
+
+void writeFileAtomically(const std::string& fileName, std::string_view bytes)
+{
+    namespace fs = std::filesystem;
+    const fs::path target(fileName);
+    fs::path folder = target.parent_path();
+    if (folder.empty())
+        folder = ".";
+    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0)
+        throw EFileError("Cannot create file \"" + fileName + "\". " + systemError());
+    try {
+        writeAll(fd, bytes, fileName);
+        if (::fsync(fd) != 0)
+            throw EFileError("Unable to write file " + fileName + ": " + systemError());
+    } catch (...) {
+        ::close(fd);
+        ::unlink(pattern.c_str());
+        throw;
+    }
+    if (::close(fd) != 0) {
+        const std::string reason = systemError();
+        ::unlink(pattern.c_str());
+        throw EFileError("Unable to write file " + fileName + ": " + reason);
+    }
+    // mkstemp makes the file private: keep the rights of the file replaced, or
+    // give a new document the usual ones.
+    struct stat existing {};
+    const mode_t mode = ::stat(fileName.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
+    ::chmod(pattern.c_str(), mode);
+    if (std::rename(pattern.c_str(), fileName.c_str()) != 0) {
+        const std::string reason = systemError();
+        ::unlink(pattern.c_str());
+        throw EFileError("Cannot create file \"" + fileName + "\". " + reason);
+    }
+}
+
+std::string readFileBytes(const std::string& fileName)
+{
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in)
+        throw EFileError("Cannot open file \"" + fileName + "\". " + systemError());
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        throw EFileError("Unable to read file " + fileName);
+    return bytes;
+}
+
+} // namespace snv

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+namespace snv {
+
+// The shortest general-format text of a value with at most 15 significant
+// digits: fixed notation when the value is at least 1e-5 in magnitude and has
+// no more than 15 integer digits, scientific ("1.5E-7", "2E20") otherwise.
+// NaN gives "NAN", infinities "INF" and "-INF".  No thousands separator.
+std::string formatFloatGeneral(double value, char decimalSeparator);
+
+} // namespace snv

@@ -1,0 +1,39 @@
+#include "core/Clipboard.h"
+#include "core/MessageBox.h"
+
+#include <atomic>
+#include <cstdio>
+
+namespace snv {
+
+namespace {
+
+class StderrMessageBox final : public IMessageBox {
+public:
+    void showMessage(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+    bool askYesNo(const std::string& text) override
+    {
+        std::fprintf(stderr, "%s [answered No]\n", text.c_str());
+        return false;
+    }
+};
+
+std::atomic<IMessageBox*> installedMessageBox{nullptr};
+std::atomic<IClipboard*> installedClipboard{nullptr};
+
+} // namespace
+
+void installMessageBox(IMessageBox* box) { installedMessageBox.store(box); }
+
+IMessageBox& messageBox()
+{
+    static StderrMessageBox fallback;
+    IMessageBox* box = installedMessageBox.load();
+    return box ? *box : fallback;
+}
+
+void installClipboard(IClipboard* board) { installedClipboard.store(board); }
+
+IClipboard* clipboard() { return installedClipboard.load(); }
+
+} // namespace snv

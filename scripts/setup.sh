@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what Sonivel needs, builds it and starts it.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DSONIVEL_BUILD_TESTS=OFF -DSONIVEL_BUILD_BENCH=OFF
+program="$root/build/release/ui/Sonivel"
+echo "Built $program"
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  exec "$program"
+else
+  echo "No display found: starting Sonivel on a virtual display (xvfb-run)."
+  echo "On a desktop, run $program directly."
+  exec xvfb-run -a "$program"
+fi

@@ -1,0 +1,138 @@
+#include "core/EventLog.h"
+
+#include "core/EventLogStackTrace.h"
+#include "core/MessageBox.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace snv {
+
+namespace {
+
+constexpr const char* unknownExceptionText = "Unknown exception";
+
+// Deeper chains than this are cut; the messages that matter come first.
+constexpr std::size_t maxNestingDepth = 64;
+
+// The messages of an exception and of the exceptions nested in it
+// (std::throw_with_nested), outermost first.
+std::vector<std::string> exceptionMessages(std::exception_ptr error)
+{
+    std::vector<std::string> messages;
+    while (error && messages.size() < maxNestingDepth) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            messages.emplace_back(e.what());
+            const auto* nested = dynamic_cast<const std::nested_exception*>(&e);
+            error = nested ? nested->nested_ptr() : nullptr;
+        } catch (const std::nested_exception& e) {
+            messages.emplace_back(unknownExceptionText);
+            error = e.nested_ptr();
+        } catch (...) {
+            messages.emplace_back(unknownExceptionText);
+            error = nullptr;
+        }
+    }
+    if (messages.empty()) {
+        messages.emplace_back(unknownExceptionText);
+    }
+    return messages;
+}
+
+// The terminate handler may run while static objects are being destroyed;
+// the global log is not touched once it is gone.
+std::atomic<bool> globalEventLogDestroyed{false};
+
+struct GlobalEventLog {
+    ~GlobalEventLog() { globalEventLogDestroyed = true; }
+    TEventLog log;
+};
+
+[[noreturn]] void onTerminate() noexcept
+{
+    static std::atomic<bool> entered{false};
+    if (entered.exchange(true)) {
+        std::abort();
+    }
+    std::exception_ptr error = std::current_exception();
+    if (!error) {
+        error = std::make_exception_ptr(std::runtime_error("terminate called without an active exception"));
+    }
+    std::string message;
+    std::string trace;
+    try {
+        if (!globalEventLogDestroyed) {
+            message = eventLog().logUnhandledException(error);
+            eventLog().flushLogFiles();
+        } else {
+            message = exceptionMessages(error).front();
+        }
+        trace = currentStackTrace(1);
+    } catch (...) {
+        message = unknownExceptionText;
+    }
+    std::fprintf(stderr, "ERROR: %s\nSTACK TRACE: %s\n", message.c_str(), trace.c_str());
+    std::fflush(stderr);
+    std::abort();
+}
+
+} // namespace
+
+TEventLog& eventLog()
+{
+    static GlobalEventLog instance;
+    static const bool handlerInstalled = (installUnhandledExceptionHandler(), true);
+    (void)handlerInstalled;
+    return instance.log;
+}
+
+void installUnhandledExceptionHandler() { std::set_terminate(&onTerminate); }
+
+std::string TEventLog::logUnhandledException(std::exception_ptr error)
+{
+    TLogScope scope(*this, "onApplicationException");
+    const std::vector<std::string> messages = exceptionMessages(error);
+    writeToFiles(TLogLevel::exception, scope.name(), messages.front());
+    if (messages.size() > 1) {
+        writeToFiles(TLogLevel::exception, scope.name(), messages[1]);
+    }
+    if (messages.size() > 2) {
+        writeToFiles(TLogLevel::exception, scope.name(), messages.back());
+    }
+    flushLogFiles();
+    log("ERROR: " + messages.front(), &scope);
+    log("STACK TRACE: " + currentStackTrace(1), &scope);
+    return messages.front();
+}
+
+void TEventLog::onApplicationException(std::exception_ptr error)
+{
+    showMessage(logUnhandledException(error));
+}
+
+void TEventLog::logRTLExceptionStack(std::exception_ptr error) noexcept
+{
+    try {
+        TLogScope scope(*this, "logRTLExceptionStack");
+        logException(&scope, "Main exception handler");
+        if (!error) {
+            return;
+        }
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            logException(&scope, demangledTypeName(typeid(e)));
+            logException(&scope, e.what());
+        } catch (...) {
+        }
+    } catch (...) {
+    }
+}
+
+} // namespace snv

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <exception>
@@ -131,7 +132,12 @@ TEST_F(EventLogTest, VersionIsFourNumbersOfTheBuildsVersion)
 {
     const std::string version = appVersionString();
     EXPECT_TRUE(std::regex_match(version, std::regex(R"(\d+\.\d+\.\d+\.\d+)"))) << version;
-    EXPECT_EQ(version.rfind(std::string(SONIVEL_VERSION_STRING) + ".", 0), 0u) << version;
+    // The build's project version, a missing build number read as 0.
+    std::string expected = SONIVEL_VERSION_STRING;
+    while (std::count(expected.begin(), expected.end(), '.') < 3) {
+        expected += ".0";
+    }
+    EXPECT_EQ(version, expected);
 
     log.init();
     ASSERT_EQ(log.count(), 1u);

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include <fcntl.h>
@@ -41,7 +40,10 @@ void writeFileAtomically(const std::string& fileName, std::string_view bytes)
     fs::path folder = target.parent_path();
     if (folder.empty())
         folder = ".";
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    // The temporary name stays within the file system's name length limit
+    // even when the target's own name is near it.
+    const std::string stem = target.filename().string().substr(0, 100);
+    std::string pattern = (folder / ("." + stem + ".XXXXXX")).string();
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0)
         throw EFileError("Cannot create file \"" + fileName + "\". " + systemError());
@@ -73,12 +75,33 @@ void writeFileAtomically(const std::string& fileName, std::string_view bytes)
 
 std::string readFileBytes(const std::string& fileName)
 {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         throw EFileError("Cannot open file \"" + fileName + "\". " + systemError());
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw EFileError("Unable to read file " + fileName);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        const std::string reason = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : systemError();
+        ::close(fd);
+        throw EFileError("Cannot open file \"" + fileName + "\". " + reason);
+    }
+    std::string bytes;
+    if (S_ISREG(info.st_mode) && info.st_size > 0)
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const std::string reason = systemError();
+            ::close(fd);
+            throw EFileError("Unable to read file " + fileName + ": " + reason);
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
     return bytes;
 }
 

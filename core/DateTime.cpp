@@ -10,8 +10,9 @@ namespace snv {
 
 namespace {
 
-// Days from 0001-01-01 to 1899-12-30 in the proleptic Gregorian calendar.
-constexpr std::int64_t dateDelta = 693594;
+// Days from 0001-01-01 to 1899-12-30 in the proleptic Gregorian calendar, so
+// 0001-01-01 is -693593 (nullDate, one day earlier, is 0000-12-31).
+constexpr std::int64_t dateDelta = 693593;
 constexpr double maxDays = 1e9;
 
 bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
@@ -55,6 +56,9 @@ void appendPadded(std::string& out, long value, int width)
 
 } // namespace
 
+// A date-time's integral part is its day and the magnitude of its fraction
+// the time of day, also before 1899-12-30: -1.25 is 1899-12-29 06:00.  The
+// millisecond count is linear in real time.
 std::int64_t dateTimeToMillis(TDateTime t)
 {
     // Out-of-range values would make the conversions below undefined.
@@ -63,16 +67,19 @@ std::int64_t dateTimeToMillis(TDateTime t)
     t = std::clamp(t, -maxDays, maxDays);
     const double days = std::trunc(t);
     const double timeMillis = std::nearbyint(std::fabs(t - days) * millisPerDay);
-    const auto whole = static_cast<std::int64_t>(days) * millisPerDayInt;
-    return t < 0 ? whole - static_cast<std::int64_t>(timeMillis)
-                 : whole + static_cast<std::int64_t>(timeMillis);
+    return static_cast<std::int64_t>(days) * millisPerDayInt + static_cast<std::int64_t>(timeMillis);
 }
 
 TDateTime millisToDateTime(std::int64_t millis)
 {
-    const std::int64_t days = millis / millisPerDayInt;
-    const std::int64_t rest = millis % millisPerDayInt;
-    return static_cast<double>(days) + static_cast<double>(rest) / millisPerDay;
+    std::int64_t days = millis / millisPerDayInt;
+    std::int64_t ofDay = millis % millisPerDayInt;
+    if (ofDay < 0) {
+        --days;
+        ofDay += millisPerDayInt;
+    }
+    const double dayFraction = static_cast<double>(ofDay) / millisPerDay;
+    return days < 0 ? static_cast<double>(days) - dayFraction : static_cast<double>(days) + dayFraction;
 }
 
 TDateTime incMilliSecond(TDateTime t, std::int64_t n)
@@ -97,7 +104,7 @@ TDateTime encodeDateTime(const TDateTimeParts& p)
     const std::int64_t days = daysFromCivilStart(p.year, p.month, p.day) - dateDelta;
     const std::int64_t millisOfDay =
         ((static_cast<std::int64_t>(p.hour) * 60 + p.minute) * 60 + p.second) * 1000 + p.millisecond;
-    return static_cast<double>(days) + static_cast<double>(millisOfDay) / millisPerDay;
+    return millisToDateTime(days * millisPerDayInt + millisOfDay);
 }
 
 TDateTimeParts decodeDateTime(TDateTime t)
@@ -106,7 +113,8 @@ TDateTimeParts decodeDateTime(TDateTime t)
     std::int64_t days = millis / millisPerDayInt;
     std::int64_t ofDay = millis % millisPerDayInt;
     if (ofDay < 0) {
-        ofDay = -ofDay; // times before 1899-12-30 count their time of day forwards
+        --days;
+        ofDay += millisPerDayInt;
     }
     TDateTimeParts p;
     civilFromDays(days + dateDelta, p.year, p.month, p.day);

@@ -11,7 +11,7 @@ namespace snv {
 // missing time.
 using TDateTime = double;
 
-// 0001-01-01 00:00, the value that marks a missing date.
+// The value that marks a missing date (the day before 0001-01-01).
 inline constexpr TDateTime nullDate = -693594.0;
 
 inline constexpr double millisPerDay = 86400000.0;
@@ -19,7 +19,10 @@ inline constexpr double secsPerDay = 86400.0;
 inline constexpr std::int64_t millisPerDayInt = 86400000;
 
 // Whole milliseconds since 1899-12-30: whole days times 86400000 plus the time
-// of day rounded to the nearest millisecond (halves to even).
+// of day rounded to the nearest millisecond (halves to even).  Before
+// 1899-12-30 the integral part is still the day and the magnitude of the
+// fraction the time of day (-1.25 is 1899-12-29 06:00), so the count runs
+// with real time.  NaN and infinities give 0.
 std::int64_t dateTimeToMillis(TDateTime t);
 // The date-time of a whole number of milliseconds; exact for every millisecond
 // of the years the program meets.

@@ -87,7 +87,7 @@ std::string formatFloatGeneral(double value, char decimalSeparator)
     if (std::isinf(value))
         return value > 0 ? "INF" : "-INF";
     const Decimal d = toDecimal(value);
-    const bool useFixed = d.digits == "0" || (d.exponent >= -5 && d.exponent < significantDigits);
+    const bool useFixed = d.digits == "0" || (d.exponent >= -4 && d.exponent < significantDigits);
     return useFixed ? fixedText(d, decimalSeparator) : scientificText(d, decimalSeparator);
 }
 

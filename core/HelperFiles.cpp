@@ -62,18 +62,23 @@ std::vector<std::string> THelper::GetFilenamesInDir(const std::string& path)
     if (ec)
         return names;
     names = {".", ".."};
-    for (const auto& entry : it)
-        names.push_back(entry.path().filename().string());
+    // An entry that vanishes or cannot be read mid-listing ends the list
+    // rather than throwing.
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec))
+        names.push_back(it->path().filename().string());
     return names;
 }
 
 std::string THelper::GetLocalAppDataPath()
 {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
-        return std::filesystem::path(xdg).lexically_normal().string();
-    const char* home = std::getenv("HOME");
-    std::filesystem::path base = (home && *home) ? home : "/tmp";
-    std::string result = (base / ".local" / "share").lexically_normal().string();
+    std::filesystem::path base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
+        base = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = std::filesystem::path((home && *home) ? home : "/tmp") / ".local" / "share";
+    }
+    std::string result = base.lexically_normal().string();
     while (result.size() > 1 && result.back() == '/')
         result.pop_back();
     return result;

@@ -3,7 +3,9 @@
 #include "core/Helper.h"
 #include "core/TextCase.h"
 
+#include <algorithm>
 #include <charconv>
+#include <stdexcept>
 #include <cmath>
 #include <limits>
 
@@ -48,6 +50,32 @@ bool isDecimalNumber(std::string_view s)
     return i == s.size();
 }
 
+// The power of ten of the leading non-zero digit of a decimal number text
+// (checked by isDecimalNumber, sign removed): "123" gives 2, "0.05e3" gives 1.
+long decimalMagnitude(std::string_view s)
+{
+    const std::size_t ePos = s.find_first_of("eE");
+    const std::string_view mantissa = s.substr(0, ePos);
+    long exponent = 0;
+    if (ePos != std::string_view::npos) {
+        std::string_view e = s.substr(ePos + 1);
+        const bool negative = !e.empty() && e.front() == '-';
+        if (!e.empty() && (e.front() == '-' || e.front() == '+'))
+            e.remove_prefix(1);
+        for (char c : e)
+            exponent = std::min(exponent * 10 + (c - '0'), 100'000'000L);
+        if (negative)
+            exponent = -exponent;
+    }
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t firstNonZero = mantissa.find_first_of("123456789");
+    if (firstNonZero == std::string_view::npos)
+        return 0;
+    const long place = firstNonZero < point ? static_cast<long>(point - firstNonZero) - 1
+                                            : -static_cast<long>(firstNonZero - point);
+    return place + exponent;
+}
+
 double parseDecimal(const std::string& s)
 {
     std::string_view view = s;
@@ -58,9 +86,9 @@ double parseDecimal(const std::string& s)
     if (ec == std::errc::result_out_of_range) {
         // Underflow gives 0, overflow an infinity of the right sign.
         const bool negative = !view.empty() && view.front() == '-';
-        const auto ePos = view.find_first_of("eE");
-        const bool tiny = ePos != std::string_view::npos && view.substr(ePos + 1).starts_with('-');
-        if (tiny)
+        if (negative)
+            view.remove_prefix(1);
+        if (decimalMagnitude(view) < 0)
             return negative ? -0.0 : 0.0;
         return negative ? -std::numeric_limits<double>::infinity()
                         : std::numeric_limits<double>::infinity();
@@ -146,6 +174,9 @@ std::int64_t THelper::nextPow2(std::int64_t value)
 {
     if (value <= 0)
         return 1;
+    constexpr std::int64_t largest = std::int64_t{1} << 62;
+    if (value > largest)
+        throw std::out_of_range("nextPow2: no 64-bit power of two above " + std::to_string(value));
     std::int64_t p = 1;
     while (p < value)
         p <<= 1;

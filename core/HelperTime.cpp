@@ -19,8 +19,11 @@ double THelper::daysBetween(TDateTime t1, TDateTime t2) { return secsBetween(t1,
 
 TDateTime THelper::indexToOverallTime(std::int64_t ind, double dt, TDateTime startTime)
 {
+    // Beyond this offset (some 300,000 years) the millisecond count would
+    // overflow; only a corrupt period gets there.
+    constexpr double largestOffsetSeconds = 1e13;
     const double v = static_cast<double>(ind - 1) * dt;
-    if (!std::isfinite(v) || !std::isfinite(startTime))
+    if (!(std::fabs(v) <= largestOffsetSeconds) || !std::isfinite(startTime))
         return std::nan("");
     const double w = roundHalfEven(v);
     const auto wholeSecondsMillis = static_cast<std::int64_t>(w) * 1000;

@@ -1,0 +1,82 @@
+#include "core/Tag.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace snv {
+
+bool TTag::containsTime(TDateTime time) const
+{
+    if (std::isnan(time) || std::isnan(startTime) || std::isnan(endTime))
+        return false;
+    const std::int64_t m = dateTimeToMillis(time);
+    return dateTimeToMillis(startTime) <= m && m <= dateTimeToMillis(endTime);
+}
+
+bool TTag::matches(const TTag& tag) const
+{
+    if (std::isnan(startTime) || std::isnan(tag.startTime))
+        return false;
+    return dateTimeToMillis(startTime) == dateTimeToMillis(tag.startTime);
+}
+
+bool TTag::overlaps(const TTag& tag) const
+{
+    return tag.containsTime(startTime) || tag.containsTime(endTime);
+}
+
+void TTag::deepCopy(const TTag& tag)
+{
+    startTime = tag.startTime;
+    endTime = tag.endTime;
+    name = tag.name;
+    comment = tag.comment;
+    exclude = tag.exclude;
+}
+
+TTag& TTagList::add(const TTag& tag)
+{
+    tags_.push_back(std::make_unique<TTag>(tag));
+    return *tags_.back();
+}
+
+bool TTagList::remove(const TTag* tag)
+{
+    const auto it = std::find_if(tags_.begin(), tags_.end(),
+                                 [tag](const std::unique_ptr<TTag>& held) { return held.get() == tag; });
+    if (it == tags_.end())
+        return false;
+    tags_.erase(it);
+    return true;
+}
+
+bool TTagList::matchesExisting(const TTag& tag) const
+{
+    return std::any_of(begin(), end(), [&tag](const TTag& t) { return t.matches(tag); });
+}
+
+bool TTagList::overlapsExisting(const TTag& tag) const
+{
+    return std::any_of(begin(), end(),
+                       [&tag](const TTag& t) { return tag.overlaps(t) || t.overlaps(tag); });
+}
+
+TTag* TTagList::tagAtTime(TDateTime time)
+{
+    return const_cast<TTag*>(std::as_const(*this).tagAtTime(time));
+}
+
+const TTag* TTagList::tagAtTime(TDateTime time) const
+{
+    const auto it = std::find_if(begin(), end(), [time](const TTag& t) { return t.containsTime(time); });
+    return it == end() ? nullptr : &*it;
+}
+
+bool TTagList::isExcludedAtTime(TDateTime time) const
+{
+    return std::any_of(begin(), end(),
+                       [time](const TTag& t) { return t.exclude && t.containsTime(time); });
+}
+
+} // namespace snv

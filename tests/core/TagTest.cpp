@@ -1,0 +1,195 @@
+#include "core/Tag.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+using namespace snv;
+
+namespace {
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+TDateTime at(int hour, int minute, int second = 0, int millis = 0)
+{
+    return encodeDateTime({2023, 1, 5, hour, minute, second, millis});
+}
+
+TTag tag(TDateTime start, TDateTime end, const std::string& name = "", bool exclude = false)
+{
+    TTag t;
+    t.startTime = start;
+    t.endTime = end;
+    t.name = name;
+    t.exclude = exclude;
+    return t;
+}
+
+std::vector<std::string> names(const TTagList& list)
+{
+    std::vector<std::string> out;
+    for (const TTag& t : list)
+        out.push_back(t.name);
+    return out;
+}
+
+} // namespace
+
+TEST(Tag, NewTagIsZeroAndEmpty)
+{
+    const TTag t;
+    EXPECT_EQ(t.startTime, 0.0);
+    EXPECT_EQ(t.endTime, 0.0);
+    EXPECT_EQ(t.name, "");
+    EXPECT_EQ(t.comment, "");
+    EXPECT_FALSE(t.exclude);
+}
+
+TEST(Tag, ContainsTimeIncludesBothEnds)
+{
+    const TTag t = tag(at(10, 0), at(11, 0));
+    struct Case {
+        TDateTime time;
+        bool contained;
+        const char* what;
+    };
+    const Case cases[] = {
+        {at(10, 0), true, "start"},
+        {at(11, 0), true, "end"},
+        {at(10, 30), true, "middle"},
+        {at(10, 0) + 1.0 / 24, true, "end by sum"},
+        {at(9, 59, 59, 999), false, "millisecond before"},
+        {at(11, 0, 0, 1), false, "millisecond after"},
+        {NaN, false, "NaN"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(t.containsTime(c.time), c.contained) << c.what;
+    EXPECT_FALSE(tag(NaN, at(11, 0)).containsTime(at(10, 30)));
+}
+
+TEST(Tag, MatchesComparesStartsOnly)
+{
+    const TTag t = tag(at(10, 0), at(11, 0));
+    EXPECT_TRUE(t.matches(tag(at(10, 0), at(12, 0))));
+    EXPECT_TRUE(t.matches(tag(at(9, 0) + 1.0 / 24, at(10, 0))));
+    EXPECT_FALSE(t.matches(tag(at(10, 0, 0, 1), at(11, 0))));
+    EXPECT_FALSE(tag(NaN, NaN).matches(tag(NaN, NaN)));
+}
+
+TEST(Tag, OverlapRulesAgainstAnExistingTag)
+{
+    TTagList list;
+    const TTag& existing = list.add(tag(at(10, 0), at(11, 0), "existing"));
+    struct Case {
+        TTag candidate;
+        bool overlapsExisting;  // the candidate's start or end lies in the existing tag
+        bool existingOverlaps;  // the existing tag's start or end lies in the candidate
+        const char* what;
+    };
+    const Case cases[] = {
+        {tag(at(10, 15), at(10, 45)), true, false, "inside"},
+        {tag(at(9, 0), at(12, 0)), false, true, "around"},
+        {tag(at(10, 0), at(11, 0)), true, true, "same span"},
+        {tag(at(11, 0), at(12, 0)), true, true, "starts at the end"},
+        {tag(at(9, 0), at(10, 0)), true, true, "ends at the start"},
+        {tag(at(9, 30), at(10, 30)), true, true, "across the start"},
+        {tag(at(10, 30), at(11, 30)), true, true, "across the end"},
+        {tag(at(9, 0), at(9, 59, 59, 999)), false, false, "just before"},
+        {tag(at(11, 0, 0, 1), at(12, 0)), false, false, "just after"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.candidate.overlaps(existing), c.overlapsExisting) << c.what;
+        EXPECT_EQ(existing.overlaps(c.candidate), c.existingOverlaps) << c.what;
+        EXPECT_EQ(list.overlapsExisting(c.candidate), c.overlapsExisting || c.existingOverlaps) << c.what;
+    }
+    // A tag of the list meets itself: editing callers allow for that.
+    EXPECT_TRUE(list.overlapsExisting(existing));
+}
+
+TEST(Tag, EmptyListAnswersNothing)
+{
+    const TTagList list;
+    EXPECT_TRUE(list.empty());
+    EXPECT_FALSE(list.overlapsExisting(tag(at(10, 0), at(11, 0))));
+    EXPECT_FALSE(list.matchesExisting(tag(at(10, 0), at(11, 0))));
+    EXPECT_EQ(list.tagAtTime(at(10, 0)), nullptr);
+    EXPECT_FALSE(list.isExcludedAtTime(at(10, 0)));
+}
+
+TEST(Tag, TagAtTimeGivesTheFirstAdded)
+{
+    TTagList list;
+    TTag& first = list.add(tag(at(10, 0), at(11, 0), "first"));
+    TTag& second = list.add(tag(at(10, 30), at(12, 0), "second"));
+    EXPECT_EQ(list.tagAtTime(at(10, 45)), &first);
+    EXPECT_EQ(list.tagAtTime(at(11, 0)), &first);
+    EXPECT_EQ(list.tagAtTime(at(11, 30)), &second);
+    EXPECT_EQ(list.tagAtTime(at(12, 0)), &second);
+    EXPECT_EQ(list.tagAtTime(at(12, 0, 0, 1)), nullptr);
+    EXPECT_EQ(list.tagAtTime(NaN), nullptr);
+
+    ASSERT_TRUE(list.remove(&first));
+    EXPECT_EQ(list.tagAtTime(at(10, 45)), &second);
+}
+
+TEST(Tag, ExcludedTagsMarkTheirTime)
+{
+    TTagList list;
+    list.add(tag(at(10, 0), at(11, 0), "kept", false));
+    list.add(tag(at(10, 30), at(12, 0), "excluded", true));
+    EXPECT_FALSE(list.isExcludedAtTime(at(10, 15)));
+    EXPECT_TRUE(list.isExcludedAtTime(at(10, 45))); // under both; the excluded one counts
+    EXPECT_TRUE(list.isExcludedAtTime(at(10, 30)));
+    EXPECT_TRUE(list.isExcludedAtTime(at(12, 0)));
+    EXPECT_FALSE(list.isExcludedAtTime(at(12, 0, 0, 1)));
+    EXPECT_FALSE(list.isExcludedAtTime(NaN));
+}
+
+TEST(Tag, MatchesExistingFindsTheSameStart)
+{
+    TTagList list;
+    list.add(tag(at(10, 0), at(11, 0)));
+    list.add(tag(at(13, 0), at(14, 0)));
+    EXPECT_TRUE(list.matchesExisting(tag(at(13, 0), at(13, 5))));
+    EXPECT_FALSE(list.matchesExisting(tag(at(10, 30), at(11, 0))));
+}
+
+TEST(Tag, DeepCopyTakesEveryField)
+{
+    TTag source = tag(at(10, 0), at(11, 0), "Ship passing", true);
+    source.comment = "engine noise";
+    TTag copy;
+    copy.deepCopy(source);
+    EXPECT_EQ(copy.startTime, source.startTime);
+    EXPECT_EQ(copy.endTime, source.endTime);
+    EXPECT_EQ(copy.name, "Ship passing");
+    EXPECT_EQ(copy.comment, "engine noise");
+    EXPECT_TRUE(copy.exclude);
+}
+
+TEST(Tag, ListOwnsItsTagsInInsertionOrder)
+{
+    TTagList list;
+    TTag& first = list.add(tag(at(1, 0), at(1, 30), "a"));
+    for (int i = 0; i < 100; ++i)
+        list.add(tag(at(2, 0), at(2, 30), "b" + std::to_string(i)));
+    // Tags keep their address while the list grows.
+    EXPECT_EQ(&list[0], &first);
+    EXPECT_EQ(first.name, "a");
+    EXPECT_EQ(list.size(), 101u);
+    EXPECT_EQ(names(list)[1], "b0");
+
+    TTag* middle = &list[50];
+    EXPECT_TRUE(list.remove(middle));
+    EXPECT_FALSE(list.remove(middle));
+    EXPECT_FALSE(list.remove(nullptr));
+    const TTag outsider;
+    EXPECT_FALSE(list.remove(&outsider));
+    EXPECT_EQ(list.size(), 100u);
+    EXPECT_EQ(list[50].name, "b50");
+
+    list.clear();
+    EXPECT_TRUE(list.empty());
+}

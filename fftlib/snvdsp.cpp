@@ -1,20 +1,23 @@
 #define SNV_DSP_BUILDING
 #include "fftlib/snvdsp.h"
 
-#include <cmath>
-#include <cstring>
+#include "fftlib/PlannerFlags.h"
 
-#include <fftw3.h>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
-// The one prepared transform.
+// The one prepared transform.  FFTW's real-to-complex plan computes bins 0 to
+// N/2; the library mirrors the rest.
 struct Plan {
     std::int32_t length = 0;
     double scale = 1.0;
     fftw_plan plan = nullptr;
-    double* input = nullptr;        // aligned copy of the caller's samples
-    fftw_complex* output = nullptr; // length/2 + 1 bins
+    double* input = nullptr;        // N doubles, for callers whose buffers the plan cannot use
+    fftw_complex* output = nullptr; // N/2 + 1 bins, likewise
 };
 
 Plan g_plan;
@@ -52,10 +55,63 @@ void releasePlan()
     g_plan.output = nullptr;
 }
 
+bool overlaps(const void* a, std::size_t aBytes, const void* b, std::size_t bBytes)
+{
+    const auto a0 = reinterpret_cast<std::uintptr_t>(a);
+    const auto b0 = reinterpret_cast<std::uintptr_t>(b);
+    return a0 < b0 + bBytes && b0 < a0 + aBytes;
+}
+
+// FFTW runs a plan on other arrays only when they have the alignment of the
+// arrays it was planned with; the transform is out of place, so they must not
+// overlap either.  Then the result is the same as through the plan's own
+// buffers, without copying the input in and the bins out.
+bool planRunsOn(const double* src, double* dst, std::size_t n)
+{
+    return fftw_alignment_of(const_cast<double*>(src)) == fftw_alignment_of(g_plan.input)
+        && fftw_alignment_of(dst) == fftw_alignment_of(g_plan.output[0])
+        && !overlaps(src, n * sizeof(double), dst, 2 * n * sizeof(double));
+}
+
+// Writes bins 0..N/2 of the transform of src to dst as (re, im) pairs.
+void transformLowerHalf(const double* src, double* dst, std::size_t n)
+{
+    if (planRunsOn(src, dst, n)) {
+        fftw_execute_dft_r2c(g_plan.plan, const_cast<double*>(src),
+                             reinterpret_cast<fftw_complex*>(dst));
+        return;
+    }
+    std::memcpy(g_plan.input, src, n * sizeof(double));
+    fftw_execute(g_plan.plan);
+    std::memcpy(dst, g_plan.output, (n / 2 + 1) * sizeof(fftw_complex));
+}
+
+// One (re, im) bin as a two-lane vector, so that a bin is moved with one load
+// and one store; unaligned access is allowed for callers' arrays.
+typedef double Bin __attribute__((vector_size(16), aligned(8), may_alias));
+typedef std::int64_t BinBits __attribute__((vector_size(16)));
+
+// The upper half of a real signal's spectrum is the conjugate mirror of the
+// lower half: X[N - k] = conj(X[k]).
+void mirrorUpperHalf(double* dst, std::size_t n)
+{
+    if (n < 4)
+        return;
+    const std::size_t count = n / 2 - 1; // bins N/2 + 1 .. N - 1
+    const Bin* __restrict lower = reinterpret_cast<const Bin*>(dst) + 1;
+    Bin* __restrict upper = reinterpret_cast<Bin*>(dst) + n / 2 + 1;
+    const BinBits imaginarySign = {0, INT64_MIN};
+    for (std::size_t j = 0; j < count; ++j)
+        upper[j] = reinterpret_cast<Bin>(reinterpret_cast<BinBits>(lower[count - 1 - j]) ^ imaginarySign);
+}
+
 } // namespace
 
 SNV_DSP_EXPORT std::int32_t snvFFTInitAlloc(std::int32_t len, std::int32_t flag)
 {
+    // A new set-up replaces the old one, also when it fails: a plan of another
+    // length must not survive to run over buffers sized for this one.
+    releasePlan();
     if (len < 1)
         return snvStsBadArg;
     if (!isPowerOfTwo(len))
@@ -64,18 +120,13 @@ SNV_DSP_EXPORT std::int32_t snvFFTInitAlloc(std::int32_t len, std::int32_t flag)
     if (!scaleForFlag(flag, len, scale))
         return snvStsFlagErr;
 
-    // A plan still held is released rather than leaked.
-    releasePlan();
     g_plan.length = len;
     g_plan.scale = scale;
     const auto n = static_cast<std::size_t>(len);
     g_plan.input = fftw_alloc_real(n);
     g_plan.output = fftw_alloc_complex(n / 2 + 1);
-    if (!g_plan.input || !g_plan.output) {
-        releasePlan();
-        return snvStsMemAllocErr;
-    }
-    g_plan.plan = fftw_plan_dft_r2c_1d(len, g_plan.input, g_plan.output, FFTW_MEASURE);
+    if (g_plan.input && g_plan.output)
+        g_plan.plan = fftw_plan_dft_r2c_1d(len, g_plan.input, g_plan.output, snv::fftwPlannerFlags);
     if (!g_plan.plan) {
         releasePlan();
         return snvStsMemAllocErr;
@@ -91,20 +142,14 @@ SNV_DSP_EXPORT std::int32_t snvFFTFwdReal(const double* src, void* dst)
         return snvStsNullPtrErr;
 
     const auto n = static_cast<std::size_t>(g_plan.length);
-    std::memcpy(g_plan.input, src, n * sizeof(double));
-    fftw_execute(g_plan.plan);
-
     auto* out = static_cast<double*>(dst);
-    const double s = g_plan.scale;
-    for (std::size_t k = 0; k <= n / 2; ++k) {
-        out[2 * k] = g_plan.output[k][0] * s;
-        out[2 * k + 1] = g_plan.output[k][1] * s;
+    transformLowerHalf(src, out, n);
+    if (g_plan.scale != 1.0) {
+        const std::size_t lowerHalfDoubles = 2 * (n / 2 + 1);
+        for (std::size_t i = 0; i < lowerHalfDoubles; ++i)
+            out[i] *= g_plan.scale;
     }
-    // The upper half of a real signal's spectrum mirrors the lower half.
-    for (std::size_t k = n / 2 + 1; k < n; ++k) {
-        out[2 * k] = out[2 * (n - k)];
-        out[2 * k + 1] = -out[2 * (n - k) + 1];
-    }
+    mirrorUpperHalf(out, n);
     return snvStsNoErr;
 }
 

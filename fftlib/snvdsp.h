@@ -1,7 +1,9 @@
 #pragma once
 
-// The FFT library's whole interface: one global forward transform of
-// power-of-two length over real double-precision input.
+// The FFT library's whole interface: one process-wide forward transform of
+// power-of-two length over real double-precision input.  The library holds a
+// single prepared transform and takes no locks: set-up, transforms and release
+// must never overlap.
 
 #include <cstdint>
 
@@ -11,24 +13,32 @@
 #define SNV_DSP_EXPORT extern "C"
 #endif
 
-// Status codes: 0 success, -1 bad argument, -3 length not a power of two, any
-// other value the transform engine's own status.
+// Status codes.  Callers tell success (0) from failure (anything else); the
+// values below -3 are the engine's own.
 inline constexpr std::int32_t snvStsNoErr = 0;
-inline constexpr std::int32_t snvStsBadArg = -1;
-inline constexpr std::int32_t snvStsNotPowerOfTwo = -3;
-inline constexpr std::int32_t snvStsFlagErr = -6;
-inline constexpr std::int32_t snvStsNullPtrErr = -8;
-inline constexpr std::int32_t snvStsMemAllocErr = -9;
+inline constexpr std::int32_t snvStsBadArg = -1;         // length below 1, nil src or dst
+inline constexpr std::int32_t snvStsNotPowerOfTwo = -3;  // length not a power of two
+inline constexpr std::int32_t snvStsFlagErr = -6;        // unknown normalisation flag
+inline constexpr std::int32_t snvStsNullPtrErr = -8;     // transform without a prepared plan
+inline constexpr std::int32_t snvStsMemAllocErr = -9;    // buffers or plan could not be made
 
-// Normalisation flags of the forward transform.
+// Normalisation flags: which direction is scaled.  Only the forward transform
+// exists here, so 1 divides its result by N, 4 by sqrt(N), and 2 and 8 leave
+// it unscaled.
 inline constexpr std::int32_t snvFFTDivFwdByN = 1;
 inline constexpr std::int32_t snvFFTDivInvByN = 2;
 inline constexpr std::int32_t snvFFTDivBySqrtN = 4;
 inline constexpr std::int32_t snvFFTNoDivByAny = 8;
 
-// Prepares the transform of length len with the normalisation flag.
+// Prepares the transform of length len (a power of two, at least 1) with the
+// normalisation flag.  Any plan still held is released first, so a failed
+// set-up leaves no plan.
 SNV_DSP_EXPORT std::int32_t snvFFTInitAlloc(std::int32_t len, std::int32_t flag);
-// Transforms len real doubles at src into len complex values (re, im) at dst.
+
+// Transforms the len real doubles at src into all len complex values at dst,
+// stored as (re, im) pairs of doubles: X[k] = sum x[n] e^(-2 pi i k n / len).
+// On a non-zero status dst is left untouched.  src is only read.
 SNV_DSP_EXPORT std::int32_t snvFFTFwdReal(const double* src, void* dst);
-// Releases the prepared transform; always 0.
+
+// Releases the prepared transform, if any; always 0.
 SNV_DSP_EXPORT std::int32_t snvFFTFree();

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "dsp/SNVFFT.h"
+
+#include <cstdint>
+#include <mutex>
+#include <span>
+
+namespace snv {
+
+// Holds the FFT library's one process-wide set-up for its lifetime.  The
+// constructor waits until no other session exists in the process and then
+// prepares the transform of the given length without scaling; the destructor
+// releases it.  So set-up, transforms and release of one user never overlap
+// those of another.  A session is destroyed on the thread that made it, and a
+// thread must not open a second session while it holds one (that throws
+// std::logic_error instead of waiting for itself).
+class TFFTSession {
+public:
+    explicit TFFTSession(std::int32_t length);
+    ~TFFTSession();
+
+    TFFTSession(const TFFTSession&) = delete;
+    TFFTSession& operator=(const TFFTSession&) = delete;
+    TFFTSession(TFFTSession&&) = delete;
+    TFFTSession& operator=(TFFTSession&&) = delete;
+
+    std::int32_t length() const { return length_; }
+    // Status of the set-up in the program's range; 0 when ready.
+    std::int32_t setupStatus() const { return setupStatus_; }
+    bool ready() const { return setupStatus_ == 0; }
+
+    // Forward transform of length() samples into length() bins.  Returns the
+    // status in the program's range (-1 when a span does not have length()
+    // elements); on anything but 0 dst is left as it was, so a failed status
+    // must not be taken for a spectrum.
+    [[nodiscard]] std::int32_t forward(std::span<const double> src, std::span<TsnvCplx64f> dst) const;
+
+private:
+    std::unique_lock<std::mutex> lock_;
+    std::int32_t length_;
+    std::int32_t setupStatus_;
+};
+
+} // namespace snv

@@ -1,0 +1,129 @@
+#include "dsp/FFTSession.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+using namespace snv;
+
+namespace {
+
+// cos(2 pi k0 n / N) has N/2 at bins k0 and N - k0 and nothing elsewhere.
+std::vector<double> cosine(std::size_t n, std::size_t k0)
+{
+    std::vector<double> x(n);
+    for (std::size_t i = 0; i < n; ++i)
+        x[i] = std::cos(2 * std::numbers::pi * static_cast<double>(k0 * i % n) / static_cast<double>(n));
+    return x;
+}
+
+void expectCosineSpectrum(const std::vector<TsnvCplx64f>& bins, std::size_t k0)
+{
+    const std::size_t n = bins.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const double expected = (k == k0 || k == n - k0) ? static_cast<double>(n) / 2 : 0.0;
+        EXPECT_NEAR(bins[k].re, expected, 1e-10) << k;
+        EXPECT_NEAR(bins[k].im, 0.0, 1e-10) << k;
+    }
+}
+
+TEST(FFTSession, TransformsUnscaled)
+{
+    TFFTSession session(256);
+    ASSERT_TRUE(session.ready());
+    EXPECT_EQ(session.length(), 256);
+    std::vector<TsnvCplx64f> bins(256);
+    ASSERT_EQ(session.forward(cosine(256, 10), bins), 0);
+    expectCosineSpectrum(bins, 10);
+}
+
+TEST(FFTSession, WrongSizesAreRefusedAndLeaveTheBins)
+{
+    TFFTSession session(16);
+    const std::vector<double> samples(16, 1.0);
+    std::vector<TsnvCplx64f> bins(16, TsnvCplx64f{-7, -7});
+    std::vector<TsnvCplx64f> tooFew(8, TsnvCplx64f{-7, -7});
+    EXPECT_EQ(session.forward(samples, tooFew), snvStsBadArg);
+    EXPECT_EQ(session.forward(std::span(samples).first(15), bins), snvStsBadArg);
+    EXPECT_EQ(tooFew[0].re, -7.0);
+    EXPECT_EQ(bins[0].re, -7.0);
+}
+
+TEST(FFTSession, FailedSetUpGivesAStatusNeverASpectrum)
+{
+    for (std::int32_t length : {0, -4, 1000}) {
+        SCOPED_TRACE(length);
+        TFFTSession session(length);
+        EXPECT_FALSE(session.ready());
+        EXPECT_LT(session.setupStatus(), 0);
+        const auto n = static_cast<std::size_t>(std::max(length, 0));
+        const std::vector<double> samples(n, 1.0);
+        std::vector<TsnvCplx64f> bins(n, TsnvCplx64f{-7, -7});
+        EXPECT_NE(session.forward(samples, bins), 0);
+        for (const auto& b : bins)
+            EXPECT_EQ(b.re, -7.0);
+    }
+}
+
+TEST(FFTSession, ReleasesTheLibraryWhenDestroyed)
+{
+    {
+        TFFTSession session(8);
+        ASSERT_TRUE(session.ready());
+    }
+    const std::vector<double> samples(8, 1.0);
+    std::vector<TsnvCplx64f> bins(8);
+    EXPECT_EQ(fftFwdReal(samples.data(), bins.data()), snvStsNullPtrErr);
+}
+
+TEST(FFTSession, SecondSessionOnTheSameThreadIsAnError)
+{
+    TFFTSession session(8);
+    EXPECT_THROW({ TFFTSession again(16); }, std::logic_error);
+    // The first session is untouched.
+    std::vector<TsnvCplx64f> bins(8);
+    ASSERT_EQ(session.forward(cosine(8, 1), bins), 0);
+    expectCosineSpectrum(bins, 1);
+}
+
+TEST(FFTSession, SecondUserWaitsForTheFirst)
+{
+    std::optional<TFFTSession> first(std::in_place, 64);
+    ASSERT_TRUE(first->ready());
+
+    std::atomic<bool> secondHolds{false};
+    std::int32_t secondStatus = -1;
+    std::vector<TsnvCplx64f> secondBins(32);
+    std::thread second([&] {
+        TFFTSession session(32);
+        secondHolds = true;
+        secondStatus = session.forward(cosine(32, 3), secondBins);
+    });
+
+    // Give the second thread every chance to get in while the first holds
+    // the library; its set-up of another length would break the first's
+    // transforms.
+    for (int i = 0; i < 5; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_FALSE(secondHolds);
+        std::vector<TsnvCplx64f> bins(64);
+        ASSERT_EQ(first->forward(cosine(64, 5), bins), 0);
+        expectCosineSpectrum(bins, 5);
+    }
+    EXPECT_FALSE(secondHolds);
+    first.reset();
+    second.join();
+
+    EXPECT_TRUE(secondHolds);
+    EXPECT_EQ(secondStatus, 0);
+    expectCosineSpectrum(secondBins, 3);
+}
+
+} // namespace

@@ -59,7 +59,7 @@ private:
 
 class SpawnSetup {
 public:
-    SpawnSetup(int stderrFd)
+    explicit SpawnSetup(int stderrFd)
     {
         ::posix_spawn_file_actions_init(&actions_);
         ::posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0);

@@ -266,6 +266,9 @@ TEST(DuoFileTest, RecordingIntervalIsReadWhateverTheLocale)
         double weather;
     };
     const char* const commaLocale = std::setlocale(LC_ALL, "de_DE.UTF-8");
+    if (commaLocale) {
+        EXPECT_EQ(std::localeconv()->decimal_point, std::string(","));
+    }
     for (const Case& c : std::initializer_list<Case>{
              {"0.125", 0.125, 1}, {"2", 2, 2}, {" 0.5 ", 0.5, 1}, {"1e1", 10, 10}, {"1.0", 1, 1}, {"0", 0, 1}}) {
         TDuoFile duo;

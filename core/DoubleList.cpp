@@ -1,14 +1,81 @@
 #include "core/DoubleList.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <span>
+#include <utility>
 
 namespace snv {
 
 namespace {
+
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+// Parts shorter than this are left to std::sort.
+constexpr std::size_t radixSortMinLength = 512;
+
+// An unsigned key with the order of the double: negative values have every
+// bit flipped, the others only the sign bit.
+std::uint64_t orderedKey(double x)
+{
+    const auto bits = std::bit_cast<std::uint64_t>(x);
+    return (bits >> 63) ? ~bits : bits | (std::uint64_t(1) << 63);
 }
+
+unsigned digitAt(double x, int shift) { return static_cast<unsigned>(orderedKey(x) >> shift) & 0xFF; }
+
+// In-place radix sort by the bytes of orderedKey, most significant first
+// (American flag sort), of values that hold no NaN.  It moves values and
+// allocates nothing; a byte that every value of a part shares costs one
+// counting pass.
+void radixSort(std::span<double> values, int shift = 56)
+{
+    while (values.size() >= radixSortMinLength) {
+        std::array<std::size_t, 256> count{};
+        for (double x : values)
+            ++count[digitAt(x, shift)];
+        if (count[digitAt(values[0], shift)] == values.size()) {
+            if (shift == 0)
+                return;
+            shift -= 8;
+            continue;
+        }
+        std::array<std::size_t, 256> next;
+        std::array<std::size_t, 256> end;
+        std::size_t offset = 0;
+        for (unsigned b = 0; b < 256; ++b) {
+            next[b] = offset;
+            offset += count[b];
+            end[b] = offset;
+        }
+        // Each value is swapped straight into the next free place of its bucket.
+        for (unsigned b = 0; b < 256; ++b) {
+            while (next[b] < end[b]) {
+                const unsigned d = digitAt(values[next[b]], shift);
+                if (d == b)
+                    ++next[b];
+                else
+                    std::swap(values[next[b]], values[next[d]++]);
+            }
+        }
+        if (shift == 0)
+            return;
+        std::size_t first = 0;
+        for (unsigned b = 0; b < 256; ++b) {
+            if (count[b] > 1)
+                radixSort(values.subspan(first, count[b]), shift - 8);
+            first += count[b];
+        }
+        return;
+    }
+    std::sort(values.begin(), values.end());
+}
+
+} // namespace
 
 bool TDoubleList::isSorted() const
 {
@@ -30,7 +97,7 @@ void TDoubleList::sort()
     // weak order once no NaN takes part.
     const auto firstNumber = std::partition(values_.begin(), values_.end(),
                                             [](double x) { return std::isnan(x); });
-    std::sort(firstNumber, values_.end());
+    radixSort(std::span<double>(firstNumber, values_.end()));
 }
 
 double TDoubleList::percentile(double p) const

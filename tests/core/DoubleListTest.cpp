@@ -215,3 +215,34 @@ TEST(Percentile, NamesNumbersAndCurveStyles)
     set.include(TPercentile::L99);
     EXPECT_EQ(set, (TPercentiles{TPercentile::Leq, TPercentile::L99}));
 }
+
+TEST(DoubleList, LongListsSortLikeAComparisonSort)
+{
+    // Long enough for the radix sort, with the awkward values mixed in:
+    // negatives, both zeros, subnormals, infinities, NaN and many duplicates.
+    std::mt19937_64 rng(11);
+    std::normal_distribution<double> level(95, 20);
+    std::uniform_int_distribution<int> pick(0, 19);
+    const double special[] = {0.0, -0.0, inf, -inf, NaN, 4.9e-324, -4.9e-324, 1e308, -1e308, 120.0};
+    for (std::size_t n : {600u, 5000u, 100000u}) {
+        std::vector<double> values(n);
+        for (double& x : values) {
+            const int k = pick(rng);
+            x = k < 10 ? special[k] : (k < 15 ? std::round(level(rng)) : level(rng));
+        }
+        std::vector<double> expected = values;
+        std::stable_sort(expected.begin(), expected.end(), [](double a, double b) {
+            return std::isnan(a) ? !std::isnan(b) : (!std::isnan(b) && a < b);
+        });
+        TDoubleList list(values);
+        list.sort();
+        ASSERT_EQ(list.count(), n);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (std::isnan(expected[i]))
+                ASSERT_TRUE(std::isnan(list[i])) << i;
+            else
+                ASSERT_EQ(list[i], expected[i]) << i; // -0.0 == 0.0
+        }
+        EXPECT_TRUE(list.isSorted());
+    }
+}

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace snv;
@@ -71,6 +72,17 @@ const char* const startFileText = "[Settings]\r\n"
                                   "nightPenaltydB=10\r\n"
                                   "nightStartTime=22:00:00\r\n"
                                   "nightEndTime=07:00:00\r\n";
+
+bool endsLinesWithCrLfOnly(const std::string& text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+            return false;
+        if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))
+            return false;
+    }
+    return text.ends_with("\r\n");
+}
 
 std::string withWeightings(const std::string& path)
 {
@@ -290,8 +302,7 @@ TEST_F(Settings, UnknownLinesSurviveARewriteAndKeysMatchIgnoringCase)
     defaultEventSettings.threshold = 130;
     saveSettings();
     const std::string text = readBytes(iniFile);
-    EXPECT_EQ(text.find('\n'), text.find("\r\n") + 1);
-    EXPECT_EQ(text.find("\n", text.find("\r\n") + 2), text.find("\r\n", text.find("\r\n") + 2) + 1);
+    EXPECT_TRUE(endsLinesWithCrLfOnly(text));
     EXPECT_EQ(text.substr(0, text.find("[Plugins]")),
               "; edited by hand\r\n"
               "[SETTINGS]\r\n"
@@ -312,18 +323,12 @@ TEST_F(Settings, UnknownLinesSurviveARewriteAndKeysMatchIgnoringCase)
 
 TEST_F(Settings, WrittenFileUsesCrLfOnly)
 {
+    writeBytes(iniFile, "[Settings]\nMedium=Air\rShowHints=0\n\n[Other]\r\nX=1");
+    EXPECT_TRUE(loadSettings().empty());
     saveSettings();
     const std::string text = readBytes(iniFile);
-    std::size_t lineFeeds = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++lineFeeds;
-            EXPECT_TRUE(i > 0 && text[i - 1] == '\r') << i;
-        } else if (text[i] == '\r') {
-            EXPECT_TRUE(i + 1 < text.size() && text[i + 1] == '\n') << i;
-        }
-    }
-    EXPECT_EQ(lineFeeds, 25u); // 18 keys, 4 headers, 3 blank lines between sections
+    EXPECT_TRUE(endsLinesWithCrLfOnly(text));
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 18 + 5 + 1 + 4); // keys, headers, X=1, blank lines
 }
 
 TEST_F(Settings, NightTimesFollowTheLocale)

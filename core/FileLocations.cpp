@@ -1,0 +1,106 @@
+#include "core/FileLocations.h"
+
+#include "core/Helper.h"
+#include "core/MessageBox.h"
+#include "core/TextCase.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace snv {
+
+namespace {
+
+std::optional<std::string> environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    if (!value || !*value)
+        return std::nullopt;
+    return std::string(value);
+}
+
+// XDG_DESKTOP_DIR="$HOME/Desktop" or an absolute path, as xdg-user-dirs writes it.
+std::optional<std::string> desktopFromUserDirs(const std::string& home)
+{
+    const std::string configHome = environment("XDG_CONFIG_HOME").value_or(home + "/.config");
+    std::ifstream in(configHome + "/user-dirs.dirs");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::string_view t = trimmed(line);
+        if (!t.starts_with("XDG_DESKTOP_DIR"))
+            continue;
+        t = trimmed(t.substr(std::string_view("XDG_DESKTOP_DIR").size()));
+        if (!t.starts_with('='))
+            continue;
+        t = trimmed(t.substr(1));
+        if (t.size() < 2 || t.front() != '"' || t.back() != '"')
+            continue;
+        t = t.substr(1, t.size() - 2);
+        if (t.starts_with("$HOME"))
+            return home + std::string(t.substr(5));
+        if (t.starts_with('/'))
+            return std::string(t);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string joinPath(std::string_view left, std::string_view right)
+{
+    std::string path(left);
+    if (!path.ends_with('/'))
+        path += '/';
+    path += right;
+    return path;
+}
+
+std::optional<std::string> userDesktopFolder()
+{
+    const auto home = environment("HOME");
+    if (!home)
+        return std::nullopt;
+    return desktopFromUserDirs(*home).value_or(joinPath(*home, "Desktop"));
+}
+
+void TFileLocations::Init()
+{
+    std::optional<std::string> localAppData;
+    if (std::string path = THelper::GetLocalAppDataPath(); !path.empty())
+        localAppData = std::move(path);
+    Init(localAppData, userDesktopFolder());
+}
+
+void TFileLocations::Init(const std::optional<std::string>& localAppData,
+                          const std::optional<std::string>& desktop)
+{
+    namespace fs = std::filesystem;
+    if (localAppData) {
+        LocalAppDataPath = *localAppData;
+        VendorDataPath = joinPath(LocalAppDataPath, "Tarnwick Varezured");
+        SonivelDataPath = joinPath(VendorDataPath, "Sonivel");
+        WeightingsPath = joinPath(SonivelDataPath, "Weightings");
+        std::error_code ec;
+        if (!fs::is_directory(WeightingsPath, ec)) {
+            fs::create_directory(WeightingsPath, ec);
+            if (ec)
+                showMessage("Weightings directory add failed with error: " + ec.message());
+        }
+    }
+    if (desktop) {
+        userDesktop = *desktop;
+        std::error_code ec;
+        if (!fs::is_directory(userDesktop, ec)) {
+            std::string reason = ec.message();
+            if (!ec)
+                reason = std::make_error_code(fs::exists(userDesktop, ec) ? std::errc::not_a_directory
+                                                                          : std::errc::no_such_file_or_directory)
+                             .message();
+            showMessage("User Desktop path not found. Error: " + reason);
+        }
+    }
+}
+
+} // namespace snv

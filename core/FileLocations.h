@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace snv {
+
+// The per-user folders of the program.
+struct TFileLocations {
+    std::string LocalAppDataPath;
+    std::string AppDataPath; // not used; stays empty
+    // The user's weighting files; the settings file may name another folder.
+    std::string WeightingsPath;
+    std::string VendorDataPath;
+    // The program's data folder: the settings file and the Logs folder.
+    std::string SonivelDataPath;
+    std::string userDesktop;
+
+    // Fills the paths from the user's data and desktop folders and creates the
+    // weightings folder (its parents must exist).  Problems are shown as
+    // messages; a folder the platform cannot name leaves its fields empty.
+    void Init();
+    // The same from given folders; nullopt stands for a failed platform query.
+    void Init(const std::optional<std::string>& localAppData,
+              const std::optional<std::string>& desktop);
+};
+
+// left + delimiter + right: '/' is inserted unless left already ends with one.
+std::string joinPath(std::string_view left, std::string_view right);
+
+// The user's desktop folder: XDG_DESKTOP_DIR of the XDG user-dirs file, else
+// $HOME/Desktop; nullopt when there is no home folder.
+std::optional<std::string> userDesktopFolder();
+
+} // namespace snv

@@ -8,7 +8,9 @@
 #include <cmath>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace snv {
 

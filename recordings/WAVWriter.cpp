@@ -1,7 +1,11 @@
 #include "recordings/WAVFileWriter.h"
 #include "recordings/WAVReader.h"
 
+#include <bit>
+
 namespace snv {
+
+static_assert(std::endian::native == std::endian::little, "samples are written as they lie in memory");
 
 namespace {
 

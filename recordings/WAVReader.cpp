@@ -1,0 +1,205 @@
+#include "recordings/WAVReader.h"
+
+#include "core/FFTParameter.h"
+#include "core/MessageBox.h"
+#include "recordings/WAVFileName.h"
+#include "recordings/WAVHeader.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <filesystem>
+
+namespace snv {
+
+static_assert(std::endian::native == std::endian::little, "WAV samples are read in place");
+
+namespace {
+
+constexpr double scale16 = 1.0 / 32768.0;
+constexpr double scale24 = 1.0 / 8388608.0;
+constexpr double scale32 = 1.0 / 2147483648.0;
+
+bool isExistingFile(const std::string& name)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(name, ec);
+}
+
+// One 24-bit sample through a 4-byte load; the byte after the sample is read
+// and shifted out, so the raw buffer carries one spare sample at its end.
+inline std::int32_t load24(const std::uint8_t* p)
+{
+    std::uint32_t word;
+    std::memcpy(&word, p, sizeof word);
+    return static_cast<std::int32_t>(word << 8) >> 8;
+}
+
+template <int Stride>
+void decode24Fixed(const std::uint8_t* raw, std::size_t frames, double* out)
+{
+    for (std::size_t i = 0; i < frames; ++i)
+        out[i] = load24(raw + i * Stride) * scale24;
+}
+
+void decode24(const std::uint8_t* raw, std::size_t stride, std::size_t frames, double* out)
+{
+    if (stride == 3)
+        return decode24Fixed<3>(raw, frames, out);
+    for (std::size_t i = 0; i < frames; ++i)
+        out[i] = load24(raw + i * stride) * scale24;
+}
+
+template <class T>
+void decodeStrided(const T* raw, std::size_t stride, std::size_t frames, double scale, double* out)
+{
+    if (stride == 1) {
+        for (std::size_t i = 0; i < frames; ++i)
+            out[i] = raw[i] * scale;
+        return;
+    }
+    for (std::size_t i = 0; i < frames; ++i)
+        out[i] = raw[i * stride] * scale;
+}
+
+} // namespace
+
+TWAVReader::TWAVReader()
+{
+    fInfo.clear();
+    fInfo.activeChannel = 0;
+    chunkSize = 4096;
+}
+
+TWAVReader::SampleLayout TWAVReader::layoutOf(const TWAVInfo& info)
+{
+    if (info.format() == TWAVAudioFormat::IEEE754Float)
+        return SampleLayout::Float32;
+    switch (info.bits) {
+    case 24: return SampleLayout::Int24;
+    case 32: return SampleLayout::Int32;
+    default: return SampleLayout::Int16;
+    }
+}
+
+bool TWAVReader::readWAVHeader(const std::string& filename, TWAVInfo& info)
+{
+    const TWAVInputFile file(filename);
+    return scanWAVHeader(file, info);
+}
+
+bool TWAVReader::hasHydrophoneFilename(const std::string& filename)
+{
+    TWAVInfo info;
+    return isExistingFile(filename) && hydrophoneFromFilename(filename, info);
+}
+
+bool TWAVReader::readWAVInfo(const std::string& filename, const TWAVMeta* meta)
+{
+    if (!isExistingFile(filename)) {
+        showMessage("Problem with file: File does not exist");
+        return false;
+    }
+    if (meta) {
+        fInfo.startTime = meta->startTime;
+        fInfo.hydrophoneID = meta->hydrophoneId.substr(0, TWAVInfo::maxHydrophoneIDLength);
+        fInfo.activeChannel = meta->activeChannel;
+    } else {
+        hydrophoneFromFilename(filename, fInfo);
+    }
+    const bool headerRead = readWAVHeader(filename, fInfo);
+    chunkSize = TFFTParameter::FFTlength(fInfo.fs);
+    if (chunkSize == 0) {
+        showMessage("Problem with file: Sampling rate out of range");
+        return false;
+    }
+    if (!headerRead) {
+        // A header that fails after another file was read leaves that file's
+        // rate in the record, so the rate test above does not catch it.
+        showMessage(filename + " is not a readable file and can't be processed.");
+        return false;
+    }
+    return true;
+}
+
+void TWAVReader::setupForReadChunk(const std::string& filename, std::vector<double>& buffer)
+{
+    teardownAfterChunks();
+    fileStream.emplace(filename);
+    readPosition_ = fInfo.samplesOffset;
+    dataEnd_ = fInfo.samplesOffset + fInfo.dataSize;
+    layout_ = layoutOf(fInfo);
+
+    const std::size_t frames = chunkSize > 0 ? static_cast<std::size_t>(chunkSize) : 0;
+    const std::size_t samples = fInfo.channels > 0 ? frames * static_cast<std::size_t>(fInfo.channels) : 0;
+    buffer.assign(frames, 0.0);
+    intBuffer16 = {};
+    buffer24 = {};
+    buffer32 = {};
+    intBuffer32 = {};
+    switch (layout_) {
+    case SampleLayout::Float32: buffer32.resize(samples); break;
+    case SampleLayout::Int24: buffer24.resize(samples + 1); break; // spare sample for load24
+    case SampleLayout::Int32: intBuffer32.resize(samples); break;
+    case SampleLayout::Int16: intBuffer16.resize(samples); break;
+    }
+}
+
+bool TWAVReader::readChunk(std::span<double> buffer)
+{
+    const std::size_t frames = std::min<std::size_t>(buffer.size(), chunkSize > 0 ? chunkSize : 0);
+    if (!fileStream || frames == 0 || fInfo.channels <= 0) {
+        std::fill(buffer.begin(), buffer.end(), 0.0);
+        return false;
+    }
+    const auto channels = static_cast<std::size_t>(fInfo.channels);
+    void* raw = nullptr;
+    std::size_t bytesPerSample = 0;
+    switch (layout_) {
+    case SampleLayout::Float32: raw = buffer32.data(); bytesPerSample = 4; break;
+    case SampleLayout::Int24: raw = buffer24.data(); bytesPerSample = 3; break;
+    case SampleLayout::Int32: raw = intBuffer32.data(); bytesPerSample = 4; break;
+    case SampleLayout::Int16: raw = intBuffer16.data(); bytesPerSample = 2; break;
+    }
+    const std::size_t frameBytes = channels * bytesPerSample;
+    const std::size_t wanted = static_cast<std::size_t>(chunkSize) * frameBytes;
+    const std::int64_t left = std::max<std::int64_t>(0, dataEnd_ - readPosition_);
+    const std::size_t request = static_cast<std::size_t>(std::min<std::int64_t>(wanted, left));
+    const std::size_t got = fileStream->readAt(readPosition_, raw, request);
+    readPosition_ += static_cast<std::int64_t>(got);
+
+    const std::size_t decoded = std::min(got / frameBytes, frames);
+    const bool channelExists = fInfo.activeChannel >= 0 && fInfo.activeChannel < fInfo.channels;
+    const std::size_t first = channelExists ? static_cast<std::size_t>(fInfo.activeChannel) : 0;
+    double* out = buffer.data();
+    if (!channelExists) {
+        std::fill(out, out + decoded, 0.0);
+    } else {
+        switch (layout_) {
+        case SampleLayout::Float32:
+            decodeStrided(buffer32.data() + first, channels, decoded, 1.0, out);
+            break;
+        case SampleLayout::Int24:
+            decode24(reinterpret_cast<const std::uint8_t*>(buffer24.data() + first), channels * 3, decoded, out);
+            break;
+        case SampleLayout::Int32:
+            decodeStrided(intBuffer32.data() + first, channels, decoded, scale32, out);
+            break;
+        case SampleLayout::Int16:
+            decodeStrided(intBuffer16.data() + first, channels, decoded, scale16, out);
+            break;
+        }
+    }
+    std::fill(out + decoded, buffer.data() + buffer.size(), 0.0);
+    return got == wanted;
+}
+
+void TWAVReader::teardownAfterChunks() { fileStream.reset(); }
+
+void TWAVReader::clear()
+{
+    weighted.clear();
+    fInfo.clear();
+}
+
+} // namespace snv

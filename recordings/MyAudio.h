@@ -44,6 +44,9 @@ namespace snv {
 class TMyAudio {
 public:
     using TNotifyEvent = std::function<void(TMyAudio& sender)>;
+    // After a buffer: the next sample to play and the number of samples, the
+    // wall-clock time of sample 0 and of the play head (whole seconds), and
+    // the running level in dB (NaN while it is 0).
     using TProgressEvent = std::function<void(TMyAudio& sender, std::int64_t pos, std::int64_t nSamples,
                                               TDateTime startTime, TDateTime playbackHeadTime,
                                               double level)>;
@@ -56,8 +59,8 @@ public:
     TMyAudio(const TMyAudio&) = delete;
     TMyAudio& operator=(const TMyAudio&) = delete;
 
-    // The program's single player, created on first use and destroyed at
-    // exit.  Code that can be handed a player (and tests) construct their own.
+    // The program's single player, on the program's event log, created on
+    // first use and destroyed at exit.  Tests construct players of their own.
     static TMyAudio& instance();
 
     // PortAudio initialised without error.

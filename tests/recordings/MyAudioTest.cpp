@@ -12,7 +12,6 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -84,7 +83,7 @@ private:
     ScopedEnv jackStart_;
 };
 
-// The texts of the log's lines, without their date and time stamps.
+// Whether a stamped log line carries this text.
 bool hasLineEndingWith(const std::string& line, const std::string& text)
 {
     const std::string tail = " " + text;

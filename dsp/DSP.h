@@ -49,16 +49,19 @@ public:
     // A low-pass at the band's upper edge in series with a high-pass at its lower edge.
     static std::optional<TFilterDef> thirdOctbandFilter(double fs, double centerFreq);
     static std::optional<TFilterDef> octbandFilter(double fs, double centerFreq);
-    // The two filters in series (polynomial products); none when either is none.
+    // The two filters in series (polynomial products); none when either is
+    // none, or when two stable filters expand to an unstable product.
     static std::optional<TFilterDef> combineFilters(const std::optional<TFilterDef>& def1,
                                                     const std::optional<TFilterDef>& def2);
-    // The filter three times in series.
-    static TFilterDef cubeFilter(const TFilterDef& def);
+    // The filter three times in series; none when the product is unstable
+    // (low-frequency band filters: use applyFilter3Times instead).
+    static std::optional<TFilterDef> cubeFilter(const TFilterDef& def);
 
     // ---- A-weighting -----------------------------------------------------
     // Bilinear transform of the analog A-weighting with pre-warped poles,
     // normalised to 0 dB at 1 kHz.  None unless fs lies above twice the
     // highest pole frequency (24388.434 Hz), where the pre-warping fails.
+    // AWeighting filters in doubles and rounds the outputs to singles.
     static std::optional<TFilterDef> AWeightingFilter(double fs);
     static std::optional<std::vector<float>> AWeighting(double fs, std::span<const float> x);
     // Stored A-weighting filters for 48000 Hz and 44100 Hz exactly, normalised

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <complex>
+#include <algorithm>
 #include <numbers>
 #include <vector>
 
@@ -43,26 +44,52 @@ inline double dB(double gain)
     return 20.0 * std::log10(gain);
 }
 
-// Schur-Cohn step-down: a[0] + a[1] z^-1 + ... + a[n] z^-n has every root
-// strictly inside the unit circle exactly when every reflection coefficient
-// has magnitude below 1.
-inline bool allRootsInsideUnitCircle(std::vector<double> a)
+// Roots of a[0] + a[1] z^-1 + ... + a[n] z^-n (those of a[0] z^n + ... + a[n])
+// by the Durand-Kerner iteration in long doubles.
+inline std::vector<std::complex<long double>> polesOf(const std::vector<double>& a)
 {
-    while (!a.empty() && a.back() == 0.0)
-        a.pop_back();
+    using C = std::complex<long double>;
+    std::vector<long double> c(a.begin(), a.end());
+    while (c.size() > 1 && c.back() == 0.0L)
+        c.pop_back();
+    const std::size_t n = c.size() - 1;
+    const long double lead = c[0];
+    for (long double& v : c)
+        v /= lead;
+    auto p = [&](C z) {
+        C sum = 1.0L;
+        for (std::size_t k = 1; k <= n; ++k)
+            sum = sum * z + c[k];
+        return sum;
+    };
+    std::vector<C> r(n);
+    C seed(0.4L, 0.9L);
+    for (std::size_t i = 0; i < n; ++i)
+        r[i] = std::pow(seed, static_cast<long double>(i));
+    for (int iter = 0; iter < 5000; ++iter) {
+        long double change = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            C den = 1.0L;
+            for (std::size_t j = 0; j < n; ++j)
+                if (j != i)
+                    den *= r[i] - r[j];
+            const C step = p(r[i]) / den;
+            r[i] -= step;
+            change = std::max(change, std::abs(step));
+        }
+        if (change < 1e-18L)
+            break;
+    }
+    return r;
+}
+
+inline bool allRootsInsideUnitCircle(const std::vector<double>& a)
+{
     if (a.empty() || a[0] == 0.0)
         return false;
-    for (double& v : a)
-        v /= a.front();
-    for (std::size_t n = a.size() - 1; n > 0; --n) {
-        const double k = a[n];
-        if (!(std::fabs(k) < 1.0))
+    for (const auto& pole : polesOf(a))
+        if (!(std::abs(pole) < 1.0L))
             return false;
-        std::vector<double> next(n);
-        for (std::size_t i = 0; i < n; ++i)
-            next[i] = (a[i] - k * a[n - i]) / (1.0 - k * k);
-        a = std::move(next);
-    }
     return true;
 }
 

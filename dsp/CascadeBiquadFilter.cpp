@@ -87,7 +87,7 @@ void TCascadeBiquadFilter::applyFilterInPlace(std::span<const double> x, int ind
 {
     const std::size_t s = stageIndex(ind);
     checkSpans(x, result);
-    detail::runBiquadGroup<1>(&coeffs_[s], &state_[s], x.data(), result.data(), x.size());
+    detail::runStage(coeffs_[s], state_[s], x.data(), result.data(), x.size());
 }
 
 std::vector<double> TCascadeBiquadFilter::applyFilter(std::span<const double> x, int ind)
@@ -104,13 +104,8 @@ std::vector<float> TCascadeBiquadFilter::applyFilter(std::span<const float> x, i
     detail::TBiquadState st = stateSingle_[s];
     std::vector<float> result(x.size());
     for (std::size_t i = 0; i < x.size(); ++i) {
-        const double xi = x[i];
-        const float y = static_cast<float>(c.b0 * xi + c.b1 * st.x1 + c.b2 * st.x2 - c.a1 * st.y1 -
-                                           c.a2 * st.y2);
-        st.x2 = st.x1;
-        st.x1 = xi;
-        st.y2 = st.y1;
-        st.y1 = y;
+        const float y = static_cast<float>(detail::biquadStep(c, st, x[i]));
+        st.y1 = y;  // the recursion runs on the stored, rounded output
         result[i] = y;
     }
     stateSingle_[s] = st;

@@ -165,12 +165,13 @@ TEST(CascadeBiquadFilter, SinglePrecisionStageRoundsEveryOutput)
     const std::vector<float> singles(source.begin(), source.end());
     TCascadeBiquadFilter f(def);
     const std::vector<float> y = f.applyFilter(singles, 0);
-    // Direct form on the rounded outputs, in doubles, rounded once per sample.
+    // Direct form on the rounded outputs, in doubles, rounded once per sample
+    // (terms summed oldest first, as the filters do).
     double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
     for (std::size_t i = 0; i < singles.size(); ++i) {
         const double xi = singles[i];
-        const float expected = static_cast<float>(def->B[0][0] * xi + def->B[1][0] * x1 + def->B[2][0] * x2 -
-                                                  def->A[1][0] * y1 - def->A[2][0] * y2);
+        const float expected = static_cast<float>(
+            ((def->B[1][0] * x1 + def->B[2][0] * x2) - def->A[2][0] * y2 - def->A[1][0] * y1) + def->B[0][0] * xi);
         ASSERT_EQ(y[i], expected) << i;
         x2 = x1;
         x1 = xi;

@@ -61,7 +61,8 @@ TEST(CascadeBiquadFilter, ChunkedFilteringEqualsWholeBitForBit)
     const std::optional<TCascadeBiquadDef> designs[] = {
         TDSP::biquadHPButter(96000, 10, 6),  TDSP::biquadLPButter(48000, 1000, 2),
         TDSP::biquadLPButter(96000, 1275, 16), TDSP::biquadLPButter(44100, 15000, 20),
-        TDSP::biquadHPButter(48000, 500, 4),
+        TDSP::biquadHPButter(48000, 500, 4),   TDSP::biquadLPButter(48000, 5000, 10),
+        TDSP::biquadLPButter(48000, 5000, 14),
     };
     for (const auto& def : designs) {
         ASSERT_TRUE(def);

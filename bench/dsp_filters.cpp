@@ -1,6 +1,7 @@
 // Throughput of the filters that run over every sample of a recording in the
 // level computation, on chunks of 8192 samples (the FFT length at 96 kHz).
 
+#include "dsp/BiquadKernel.h"
 #include "dsp/CascadeBiquadFilter.h"
 #include "dsp/DSP.h"
 #include "dsp/StatefulDownsample.h"
@@ -64,6 +65,38 @@ void BM_DecimateBy32(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * chunkLength);
 }
 
+// For comparison: the same cascades one stage at a time over the whole chunk
+// (the plain scalar loop, state in registers), instead of four stages per pass.
+void runStageByStage(benchmark::State& state, const TCascadeBiquadDef& def)
+{
+    std::vector<detail::TBiquadCoeffs> c;
+    for (int s = 0; s < def.numBiquads; ++s)
+        c.push_back({def.B[0][s], def.B[1][s], def.B[2][s], def.A[1][s], def.A[2][s]});
+    std::vector<detail::TBiquadState> st(c.size());
+    const std::vector<double> x = noiseChunk();
+    std::vector<double> y(x.size());
+    for (auto _ : state) {
+        const double* in = x.data();
+        for (std::size_t s = 0; s < c.size(); ++s) {
+            detail::runStage(c[s], st[s], in, y.data(), y.size());
+            in = y.data();
+        }
+        benchmark::DoNotOptimize(y.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * chunkLength);
+}
+
+void BM_HighPass6thOrder10Hz_StageByStage(benchmark::State& state)
+{
+    runStageByStage(state, *TDSP::biquadHPButter(fs, 10, 6));
+}
+
+void BM_DecimatorFilter_StageByStage(benchmark::State& state)
+{
+    runStageByStage(state, *TStatefulDownsample::antialiasForDownsampleBy(fs, 32));
+}
+
 void BM_LeakyDifferentiator(benchmark::State& state)
 {
     const std::vector<double> source = noiseChunk();
@@ -83,4 +116,6 @@ void BM_LeakyDifferentiator(benchmark::State& state)
 BENCHMARK(BM_OneBiquadStage);
 BENCHMARK(BM_HighPass6thOrder10Hz);
 BENCHMARK(BM_DecimateBy32);
+BENCHMARK(BM_HighPass6thOrder10Hz_StageByStage);
+BENCHMARK(BM_DecimatorFilter_StageByStage);
 BENCHMARK(BM_LeakyDifferentiator);

@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   qt6-base-dev libqcustomplot-dev libxkbcommon-dev
   libfftw3-dev portaudio19-dev libasound2-dev
-  libspdlog-dev libpugixml-dev nlohmann-json3-dev
+  libspdlog-dev libpugixml-dev nlohmann-json3-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg sox xvfb xauth fonts-dejavu-core
 )

@@ -1,0 +1,331 @@
+#include "core/SynLZ.h"
+
+#include "core/MyCompressionError.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <string>
+
+namespace snv::SynLZ {
+
+static_assert(std::endian::native == std::endian::little,
+              "SynLZ streams and the arrays they hold are little-endian");
+
+namespace {
+
+constexpr std::size_t slotCount = 4096;
+constexpr std::int32_t unsetSlot = -1;
+constexpr std::size_t itemsPerGroup = 32;
+constexpr std::size_t longestMatch = 273;
+// Most output one stream byte can stand for: a 273-byte match costs 3 bytes.
+constexpr std::size_t largestExpansion = longestMatch / 3;
+// The compressor looks for matches only where 11 bytes are left.
+constexpr std::size_t matchSearchTail = 11;
+
+using Slots = std::array<std::int32_t, slotCount>;
+
+inline std::uint16_t load16(const std::uint8_t* p)
+{
+    std::uint16_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline std::uint32_t load32(const std::uint8_t* p)
+{
+    std::uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline std::uint64_t load64(const std::uint8_t* p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void store16(std::uint8_t* p, std::uint16_t v) { std::memcpy(p, &v, sizeof v); }
+inline void store32(std::uint8_t* p, std::uint32_t v) { std::memcpy(p, &v, sizeof v); }
+
+// Slot of the three bytes whose little-endian value is the low 24 bits of v.
+inline std::uint32_t slotOf(std::uint32_t v) { return ((v >> 12) ^ v) & (slotCount - 1); }
+
+inline std::uint32_t load24(const std::uint8_t* p)
+{
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16;
+}
+
+struct Header {
+    std::size_t length; // uncompressed bytes
+    std::size_t size;   // bytes of the header itself
+};
+
+[[noreturn]] void corrupt(const std::string& what)
+{
+    throw ECompressedDataError("Corrupt SynLZ stream: " + what);
+}
+
+Header readHeader(std::span<const std::uint8_t> stream)
+{
+    if (stream.size() < 2)
+        corrupt("shorter than its length header");
+    const std::uint16_t low = load16(stream.data());
+    if ((low & 0x8000) == 0)
+        return {low, 2};
+    if (stream.size() < 4)
+        corrupt("shorter than its length header");
+    const std::uint16_t high = load16(stream.data() + 2);
+    return {std::size_t(low & 0x7FFF) | std::size_t(high) << 15, 4};
+}
+
+std::uint8_t* writeHeader(std::uint8_t* out, std::size_t n)
+{
+    if (n < 0x8000) {
+        store16(out, std::uint16_t(n));
+        return out + 2;
+    }
+    store16(out, std::uint16_t((n & 0x7FFF) | 0x8000));
+    store16(out + 2, std::uint16_t(n >> 15));
+    return out + 4;
+}
+
+// Length t (1 .. limit) of the match continuing after the three bytes known to
+// be equal: the first j >= 1 where a[j] != b[j], capped at limit.
+inline std::size_t matchExtent(const std::uint8_t* a, const std::uint8_t* b, std::size_t limit)
+{
+    std::size_t t = 1;
+    while (t + 8 <= limit) {
+        const std::uint64_t diff = load64(a + t) ^ load64(b + t);
+        if (diff != 0)
+            return t + std::size_t(std::countr_zero(diff) / 8);
+        t += 8;
+    }
+    while (t < limit && a[t] == b[t])
+        ++t;
+    return t;
+}
+
+} // namespace
+
+std::size_t compressBound(std::size_t n) { return n + n / 8 + 16; }
+
+std::size_t compress(std::span<const std::uint8_t> src, std::span<std::uint8_t> dst)
+{
+    const std::size_t n = src.size();
+    if (n > maxInputLength)
+        throw std::length_error("SynLZ input of " + std::to_string(n) + " bytes is too long");
+    if (dst.size() < compressBound(n))
+        throw std::invalid_argument("SynLZ destination is smaller than compressBound");
+
+    const std::uint8_t* const in = src.data();
+    std::uint8_t* out = writeHeader(dst.data(), n);
+    if (n == 0)
+        return std::size_t(out - dst.data());
+
+    Slots offsets;
+    offsets.fill(unsetSlot);
+    std::array<std::uint32_t, slotCount> cache{};
+
+    std::uint8_t* control = out;
+    out += 4;
+    std::uint32_t controlBits = 0;
+    std::uint32_t bit = 1;
+    auto endItem = [&] {
+        bit <<= 1;
+        if (bit == 0) {
+            store32(control, controlBits);
+            control = out;
+            out += 4;
+            controlBits = 0;
+            bit = 1;
+        }
+    };
+
+    std::size_t p = 0;
+    if (n >= matchSearchTail) {
+        const std::size_t lastSearched = n - matchSearchTail;
+        while (p <= lastSearched) {
+            const std::uint32_t v = load32(in + p);
+            const std::uint32_t h = slotOf(v);
+            const std::int32_t o = offsets[h];
+            offsets[h] = std::int32_t(p);
+            const std::uint32_t cached = cache[h];
+            cache[h] = v;
+            if (((v ^ cached) & 0xFFFFFF) != 0 || o == unsetSlot || p - std::size_t(o) < 3) {
+                *out++ = in[p++];
+            } else {
+                controlBits |= bit;
+                const std::size_t s = p + 2;
+                const std::size_t limit = std::min<std::size_t>(n - s - 1, longestMatch - 2);
+                const std::size_t t = matchExtent(in + std::size_t(o) + 2, in + s, limit);
+                p = s + t;
+                if (t <= 15) {
+                    store16(out, std::uint16_t(t | h << 4));
+                    out += 2;
+                } else {
+                    store16(out, std::uint16_t(h << 4));
+                    out[2] = std::uint8_t(t - 16);
+                    out += 3;
+                }
+            }
+            endItem();
+        }
+    }
+    while (p < n) {
+        *out++ = in[p++];
+        endItem();
+    }
+    store32(control, controlBits);
+    return std::size_t(out - dst.data());
+}
+
+std::size_t decompressedSize(std::span<const std::uint8_t> stream)
+{
+    const Header header = readHeader(stream);
+    const std::size_t body = stream.size() - header.size;
+    if (header.length > 0 && (body <= 4 || header.length / largestExpansion > body - 4))
+        corrupt("its stored length of " + std::to_string(header.length)
+                + " bytes cannot come from " + std::to_string(stream.size()) + " bytes");
+    return header.length;
+}
+
+std::size_t decompress(std::span<const std::uint8_t> stream, std::span<std::uint8_t> dst)
+{
+    const std::size_t n = decompressedSize(stream);
+    if (dst.size() != n)
+        throw std::invalid_argument("SynLZ destination does not have the stored length");
+    if (n == 0)
+        return 0;
+
+    Slots offsets;
+    offsets.fill(unsetSlot);
+    const std::uint8_t* ip = stream.data() + readHeader(stream).size;
+    const std::uint8_t* const iend = stream.data() + stream.size();
+    std::uint8_t* const out = dst.data();
+    std::size_t d = 0;               // next output position
+    std::ptrdiff_t lastHashed = -1;  // last position entered in the table
+
+    auto enterNext = [&] {
+        ++lastHashed;
+        offsets[slotOf(load24(out + lastHashed))] = std::int32_t(lastHashed);
+    };
+    auto source = [&](std::uint32_t w) {
+        const std::int32_t s = offsets[w >> 4];
+        if (s == unsetSlot)
+            corrupt("a match at byte " + std::to_string(d) + " refers to an empty slot");
+        return std::size_t(s);
+    };
+
+    // A group far from both ends: no item can run out of input or output, so
+    // only the slots need checking.  Matches may write up to 7 bytes beyond
+    // their end; later items overwrite them before anything reads them.
+    auto fastGroup = [&](std::uint32_t control) {
+        if (control == 0) {
+            std::memcpy(out + d, ip, itemsPerGroup);
+            ip += itemsPerGroup;
+            for (std::size_t end = d + itemsPerGroup; d < end; ++d)
+                if (lastHashed < std::ptrdiff_t(d) - 2)
+                    enterNext();
+            return;
+        }
+        for (std::uint32_t bit = 1; bit != 0; bit <<= 1) {
+            if ((control & bit) == 0) {
+                out[d] = *ip++;
+                if (lastHashed < std::ptrdiff_t(d) - 2)
+                    enterNext();
+                ++d;
+                continue;
+            }
+            const std::uint32_t w = load16(ip);
+            ip += 2;
+            std::size_t m = w & 15;
+            m = m == 0 ? std::size_t(*ip++) + 18 : m + 2;
+            const std::size_t s = source(w);
+            std::uint8_t* op = out + d;
+            const std::uint8_t* sp = out + s;
+            const std::size_t distance = d - s;
+            if (distance >= 8) {
+                for (std::size_t i = 0; i < m; i += 8)
+                    std::memcpy(op + i, sp + i, 8);
+            } else if (distance == 1) {
+                std::memset(op, *sp, m);
+            } else {
+                for (std::size_t i = 0; i < m; ++i)
+                    op[i] = sp[i];
+            }
+            while (lastHashed < std::ptrdiff_t(d))
+                enterNext();
+            lastHashed = std::ptrdiff_t(d + m) - 1;
+            d += m;
+        }
+    };
+
+    // A group near an end: every item checked.  True when the input ends.
+    auto checkedGroup = [&](std::uint32_t control) {
+        for (std::uint32_t bit = 1; bit != 0; bit <<= 1) {
+            if ((control & bit) == 0) {
+                if (d >= n)
+                    corrupt("it holds more than its stored length of " + std::to_string(n) + " bytes");
+                out[d] = *ip++;
+                if (ip == iend) {
+                    ++d;
+                    return true;
+                }
+                if (lastHashed < std::ptrdiff_t(d) - 2)
+                    enterNext();
+                ++d;
+                continue;
+            }
+            if (iend - ip < 2)
+                corrupt("it ends inside a match");
+            const std::uint32_t w = load16(ip);
+            ip += 2;
+            std::size_t m = w & 15;
+            if (m == 0) {
+                if (ip == iend)
+                    corrupt("it ends inside a match");
+                m = std::size_t(*ip++) + 18;
+            } else {
+                m += 2;
+            }
+            const std::size_t s = source(w);
+            if (m > n - d)
+                corrupt("a match at byte " + std::to_string(d) + " runs past its stored length of "
+                        + std::to_string(n) + " bytes");
+            for (std::size_t i = 0; i < m; ++i)
+                out[d + i] = out[s + i];
+            if (ip == iend) {
+                d += m;
+                return true;
+            }
+            while (lastHashed < std::ptrdiff_t(d))
+                enterNext();
+            lastHashed = std::ptrdiff_t(d + m) - 1;
+            d += m;
+        }
+        return false;
+    };
+
+    constexpr std::ptrdiff_t fastInput = 3 * itemsPerGroup + 1;
+    constexpr std::size_t fastOutput = longestMatch * itemsPerGroup + 8;
+    for (;;) {
+        if (iend - ip < 4)
+            corrupt("it ends inside a control word");
+        const std::uint32_t control = load32(ip);
+        ip += 4;
+        if (ip == iend)
+            break;
+        if (iend - ip >= fastInput && n - d >= fastOutput)
+            fastGroup(control);
+        else if (checkedGroup(control))
+            break;
+    }
+    if (d != n)
+        corrupt("it ends after " + std::to_string(d) + " of its " + std::to_string(n) + " bytes");
+    return n;
+}
+
+} // namespace snv::SynLZ

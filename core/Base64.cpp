@@ -3,9 +3,12 @@
 #include "core/MyCompressionError.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace snv {
+
+static_assert(std::endian::native == std::endian::little, "decoded words are stored little-endian");
 
 namespace {
 
@@ -96,7 +99,19 @@ bool decodeCompact(std::string_view text, std::vector<std::uint8_t>& out)
     out.resize(text.size() / 4 * 3 - padding);
 
     std::uint8_t* op = out.data();
-    for (const char* c = text.data(); c != last; c += 4, op += 3) {
+    const char* c = text.data();
+    // Eight characters at a time, stored as one 8-byte word of which the next
+    // block overwrites the last two bytes; at least one quad (3 bytes) follows.
+    for (; last - c >= 8; c += 8, op += 6) {
+        const std::uint32_t a = decodeQuad(c);
+        const std::uint32_t b = decodeQuad(c + 4);
+        if ((a | b) & invalidBits)
+            return false;
+        const std::uint64_t word = std::uint64_t(__builtin_bswap32(a) >> 8)
+                                 | std::uint64_t(__builtin_bswap32(b) >> 8) << 24;
+        std::memcpy(op, &word, sizeof word);
+    }
+    for (; c != last; c += 4, op += 3) {
         const std::uint32_t v = decodeQuad(c);
         if (v & invalidBits)
             return false;

@@ -132,29 +132,21 @@ std::size_t compress(std::span<const std::uint8_t> src, std::span<std::uint8_t> 
     std::uint8_t* control = out;
     out += 4;
     std::uint32_t controlBits = 0;
-    std::uint32_t bit = 1;
-    auto endItem = [&] {
-        bit <<= 1;
-        if (bit == 0) {
-            store32(control, controlBits);
-            control = out;
-            out += 4;
-            controlBits = 0;
-            bit = 1;
-        }
-    };
+    std::uint32_t bit = 1; // of the next item in its control word
 
     std::size_t p = 0;
-    if (n >= matchSearchTail) {
-        const std::size_t lastSearched = n - matchSearchTail;
-        while (p <= lastSearched) {
+    const std::size_t searchEnd = n >= matchSearchTail ? n - matchSearchTail + 1 : 0;
+    while (p < n) {
+        if (p < searchEnd) {
             const std::uint32_t v = load32(in + p);
             const std::uint32_t h = slotOf(v);
             const std::int32_t o = offsets[h];
             offsets[h] = std::int32_t(p);
             const std::uint32_t cached = cache[h];
             cache[h] = v;
-            if (((v ^ cached) & 0xFFFFFF) != 0 || o == unsetSlot || p - std::size_t(o) < 3) {
+            const bool literal = ((v ^ cached) & 0xFFFFFF) != 0 || o == unsetSlot
+                               || p - std::size_t(o) < 3;
+            if (literal) {
                 *out++ = in[p++];
             } else {
                 controlBits |= bit;
@@ -171,12 +163,18 @@ std::size_t compress(std::span<const std::uint8_t> src, std::span<std::uint8_t> 
                     out += 3;
                 }
             }
-            endItem();
+        } else {
+            // The last bytes are literals and enter no slot.
+            *out++ = in[p++];
         }
-    }
-    while (p < n) {
-        *out++ = in[p++];
-        endItem();
+        bit <<= 1;
+        if (bit == 0) {
+            store32(control, controlBits);
+            control = out;
+            out += 4;
+            controlBits = 0;
+            bit = 1;
+        }
     }
     store32(control, controlBits);
     return std::size_t(out - dst.data());
@@ -192,6 +190,58 @@ std::size_t decompressedSize(std::span<const std::uint8_t> stream)
     return header.length;
 }
 
+namespace {
+
+[[noreturn]] [[gnu::noinline]] void emptySlot(std::size_t at)
+{
+    corrupt("a match at byte " + std::to_string(at) + " refers to an empty slot");
+}
+
+[[noreturn]] [[gnu::noinline]] void pastEnd(std::size_t at, std::size_t n)
+{
+    corrupt("an item at byte " + std::to_string(at) + " runs past its stored length of "
+            + std::to_string(n) + " bytes");
+}
+
+// Enters the positions after lastHashed up to `to` in order, each under the
+// slot of its three bytes (written up to to + 2).
+[[gnu::always_inline]] inline void enterUpTo(Slots& offsets, const std::uint8_t* out,
+                                             std::ptrdiff_t& lastHashed, std::ptrdiff_t to)
+{
+    std::ptrdiff_t x = lastHashed + 1;
+    for (; x + 5 <= to; x += 6) {
+        const std::uint64_t v = load64(out + x);
+        offsets[slotOf(std::uint32_t(v))] = std::int32_t(x);
+        offsets[slotOf(std::uint32_t(v >> 8))] = std::int32_t(x + 1);
+        offsets[slotOf(std::uint32_t(v >> 16))] = std::int32_t(x + 2);
+        offsets[slotOf(std::uint32_t(v >> 24))] = std::int32_t(x + 3);
+        offsets[slotOf(std::uint32_t(v >> 32))] = std::int32_t(x + 4);
+        offsets[slotOf(std::uint32_t(v >> 40))] = std::int32_t(x + 5);
+    }
+    for (; x <= to; ++x)
+        offsets[slotOf(load24(out + x))] = std::int32_t(x);
+    if (lastHashed < to)
+        lastHashed = to;
+}
+
+// The source of a match at d.  Before its slot is read, every item start up
+// to d - 3 is entered in the table (positions inside matches never are); the
+// caller enters d - 2 ... d once the match is copied.  Entering literal
+// positions here rather than one by one changes nothing, since slots are only
+// read by matches.
+[[gnu::always_inline]] inline std::size_t matchSource(Slots& offsets, const std::uint8_t* out,
+                                                      std::ptrdiff_t& lastHashed, std::size_t d,
+                                                      std::uint32_t w)
+{
+    enterUpTo(offsets, out, lastHashed, std::ptrdiff_t(d) - 3);
+    const std::int32_t slot = offsets[w >> 4];
+    if (slot == unsetSlot)
+        emptySlot(d);
+    return std::size_t(slot);
+}
+
+} // namespace
+
 std::size_t decompress(std::span<const std::uint8_t> stream, std::span<std::uint8_t> dst)
 {
     const std::size_t n = decompressedSize(stream);
@@ -205,112 +255,16 @@ std::size_t decompress(std::span<const std::uint8_t> stream, std::span<std::uint
     const std::uint8_t* ip = stream.data() + readHeader(stream).size;
     const std::uint8_t* const iend = stream.data() + stream.size();
     std::uint8_t* const out = dst.data();
-    std::size_t d = 0;               // next output position
-    std::ptrdiff_t lastHashed = -1;  // last position entered in the table
+    std::size_t d = 0;              // next output position
+    std::ptrdiff_t lastHashed = -1; // last position entered in the table
 
-    auto enterNext = [&] {
-        ++lastHashed;
-        offsets[slotOf(load24(out + lastHashed))] = std::int32_t(lastHashed);
-    };
-    auto source = [&](std::uint32_t w) {
-        const std::int32_t s = offsets[w >> 4];
-        if (s == unsetSlot)
-            corrupt("a match at byte " + std::to_string(d) + " refers to an empty slot");
-        return std::size_t(s);
-    };
+    // Far from both ends no item of a group can run out of input or output,
+    // so only the slots need checking.  Literal runs are copied 32 bytes at a
+    // time and matches 8 at a time; the bytes written beyond an item's end
+    // are overwritten by the next items before anything reads them.
+    constexpr std::ptrdiff_t fastInput = 3 * itemsPerGroup + itemsPerGroup + 1;
+    constexpr std::size_t fastOutput = longestMatch * itemsPerGroup + itemsPerGroup + 8;
 
-    // A group far from both ends: no item can run out of input or output, so
-    // only the slots need checking.  Matches may write up to 7 bytes beyond
-    // their end; later items overwrite them before anything reads them.
-    auto fastGroup = [&](std::uint32_t control) {
-        if (control == 0) {
-            std::memcpy(out + d, ip, itemsPerGroup);
-            ip += itemsPerGroup;
-            for (std::size_t end = d + itemsPerGroup; d < end; ++d)
-                if (lastHashed < std::ptrdiff_t(d) - 2)
-                    enterNext();
-            return;
-        }
-        for (std::uint32_t bit = 1; bit != 0; bit <<= 1) {
-            if ((control & bit) == 0) {
-                out[d] = *ip++;
-                if (lastHashed < std::ptrdiff_t(d) - 2)
-                    enterNext();
-                ++d;
-                continue;
-            }
-            const std::uint32_t w = load16(ip);
-            ip += 2;
-            std::size_t m = w & 15;
-            m = m == 0 ? std::size_t(*ip++) + 18 : m + 2;
-            const std::size_t s = source(w);
-            std::uint8_t* op = out + d;
-            const std::uint8_t* sp = out + s;
-            const std::size_t distance = d - s;
-            if (distance >= 8) {
-                for (std::size_t i = 0; i < m; i += 8)
-                    std::memcpy(op + i, sp + i, 8);
-            } else if (distance == 1) {
-                std::memset(op, *sp, m);
-            } else {
-                for (std::size_t i = 0; i < m; ++i)
-                    op[i] = sp[i];
-            }
-            while (lastHashed < std::ptrdiff_t(d))
-                enterNext();
-            lastHashed = std::ptrdiff_t(d + m) - 1;
-            d += m;
-        }
-    };
-
-    // A group near an end: every item checked.  True when the input ends.
-    auto checkedGroup = [&](std::uint32_t control) {
-        for (std::uint32_t bit = 1; bit != 0; bit <<= 1) {
-            if ((control & bit) == 0) {
-                if (d >= n)
-                    corrupt("it holds more than its stored length of " + std::to_string(n) + " bytes");
-                out[d] = *ip++;
-                if (ip == iend) {
-                    ++d;
-                    return true;
-                }
-                if (lastHashed < std::ptrdiff_t(d) - 2)
-                    enterNext();
-                ++d;
-                continue;
-            }
-            if (iend - ip < 2)
-                corrupt("it ends inside a match");
-            const std::uint32_t w = load16(ip);
-            ip += 2;
-            std::size_t m = w & 15;
-            if (m == 0) {
-                if (ip == iend)
-                    corrupt("it ends inside a match");
-                m = std::size_t(*ip++) + 18;
-            } else {
-                m += 2;
-            }
-            const std::size_t s = source(w);
-            if (m > n - d)
-                corrupt("a match at byte " + std::to_string(d) + " runs past its stored length of "
-                        + std::to_string(n) + " bytes");
-            for (std::size_t i = 0; i < m; ++i)
-                out[d + i] = out[s + i];
-            if (ip == iend) {
-                d += m;
-                return true;
-            }
-            while (lastHashed < std::ptrdiff_t(d))
-                enterNext();
-            lastHashed = std::ptrdiff_t(d + m) - 1;
-            d += m;
-        }
-        return false;
-    };
-
-    constexpr std::ptrdiff_t fastInput = 3 * itemsPerGroup + 1;
-    constexpr std::size_t fastOutput = longestMatch * itemsPerGroup + 8;
     for (;;) {
         if (iend - ip < 4)
             corrupt("it ends inside a control word");
@@ -318,9 +272,79 @@ std::size_t decompress(std::span<const std::uint8_t> stream, std::span<std::uint
         ip += 4;
         if (ip == iend)
             break;
-        if (iend - ip >= fastInput && n - d >= fastOutput)
-            fastGroup(control);
-        else if (checkedGroup(control))
+
+        if (iend - ip >= fastInput && n - d >= fastOutput) {
+            std::uint64_t pending = control; // bit 0: the next item
+            std::size_t left = itemsPerGroup;
+            for (;;) {
+                const std::size_t run =
+                    pending == 0 ? left : std::size_t(std::countr_zero(pending));
+                std::memcpy(out + d, ip, itemsPerGroup);
+                ip += run;
+                d += run;
+                left -= run;
+                if (left == 0)
+                    break;
+                const std::uint32_t w = load16(ip);
+                const std::size_t shortLength = w & 15;
+                const std::size_t m = shortLength != 0 ? shortLength + 2 : std::size_t(ip[2]) + 18;
+                ip += shortLength != 0 ? 2 : 3;
+                const std::size_t s = matchSource(offsets, out, lastHashed, d, w);
+                std::uint8_t* op = out + d;
+                const std::uint8_t* sp = out + s;
+                const std::size_t distance = d - s;
+                if (distance >= 8) {
+                    std::memcpy(op, sp, 8);
+                    for (std::size_t i = 8; i < m; i += 8)
+                        std::memcpy(op + i, sp + i, 8);
+                } else if (distance == 1) {
+                    std::memset(op, *sp, m);
+                } else {
+                    for (std::size_t i = 0; i < m; ++i)
+                        op[i] = sp[i];
+                }
+                enterUpTo(offsets, out, lastHashed, std::ptrdiff_t(d));
+                lastHashed = std::ptrdiff_t(d + m) - 1;
+                d += m;
+                pending >>= run + 1;
+                if (--left == 0)
+                    break;
+            }
+            continue;
+        }
+
+        // Near an end: every item checked, and the stream may end after any.
+        bool ended = false;
+        for (std::uint32_t bit = 1; bit != 0 && !ended; bit <<= 1) {
+            if ((control & bit) == 0) {
+                if (d >= n)
+                    pastEnd(d, n);
+                out[d++] = *ip++;
+            } else {
+                if (iend - ip < 2)
+                    corrupt("it ends inside a match");
+                const std::uint32_t w = load16(ip);
+                ip += 2;
+                std::size_t m = w & 15;
+                if (m == 0) {
+                    if (ip == iend)
+                        corrupt("it ends inside a match");
+                    m = std::size_t(*ip++) + 18;
+                } else {
+                    m += 2;
+                }
+                const std::size_t s = matchSource(offsets, out, lastHashed, d, w);
+                if (m > n - d)
+                    pastEnd(d, n);
+                for (std::size_t i = 0; i < m; ++i)
+                    out[d + i] = out[s + i];
+                enterUpTo(offsets, out, lastHashed, std::ptrdiff_t(d));
+                lastHashed = std::ptrdiff_t(d + m) - 1;
+                d += m;
+            }
+            ended = ip == iend;
+        }
+        if (ended)
             break;
     }
     if (d != n)

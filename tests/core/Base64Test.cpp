@@ -91,3 +91,24 @@ TEST(Base64, ErrorNamesTheBadCharacter)
         EXPECT_NE(std::string(e.what()).find("'*' at position 8"), std::string::npos) << e.what();
     }
 }
+
+TEST(Base64, LongTextsAreCheckedAtEveryPosition)
+{
+    std::vector<std::uint8_t> bytes(95);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = std::uint8_t(i * 53 + 7);
+    const std::string text = base64Encode(bytes); // 128 characters, '=' last
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        SCOPED_TRACE(i);
+        std::string bad = text;
+        bad[i] = '*';
+        EXPECT_THROW(base64Decode(bad), ECompressedDataError);
+        bad[i] = '='; // before the last two characters: never padding
+        if (i + 2 < text.size()) {
+            EXPECT_THROW(base64Decode(bad), ECompressedDataError);
+        }
+        std::string wrapped = text;
+        wrapped.insert(i, "\r\n");
+        EXPECT_EQ(base64Decode(wrapped), bytes);
+    }
+}

@@ -100,9 +100,10 @@ bool decodeCompact(std::string_view text, std::vector<std::uint8_t>& out)
 
     std::uint8_t* op = out.data();
     const char* c = text.data();
-    // Eight characters at a time, stored as one 8-byte word of which the next
-    // block overwrites the last two bytes; at least one quad (3 bytes) follows.
-    for (; last - c >= 8; c += 8, op += 6) {
+    // Eight characters at a time, stored as one 8-byte word whose last two
+    // bytes the next quads overwrite: at least one whole quad (3 bytes) must
+    // follow, besides the last one.
+    for (; last - c > 8; c += 8, op += 6) {
         const std::uint32_t a = decodeQuad(c);
         const std::uint32_t b = decodeQuad(c + 4);
         if ((a | b) & invalidBits)

@@ -39,6 +39,11 @@ TEST(Base64, RoundTripsEveryByteAtEveryOffset)
         const std::vector<std::uint8_t> part(all.begin() + std::ptrdiff_t(start), all.end());
         EXPECT_EQ(base64Decode(base64Encode(part)), part);
     }
+    // Every length up to a few blocks, so that each padding meets each block size.
+    for (std::size_t length = 0; length <= 40; ++length) {
+        const std::vector<std::uint8_t> part(all.begin(), all.begin() + std::ptrdiff_t(length));
+        EXPECT_EQ(base64Decode(base64Encode(part)), part) << length;
+    }
 }
 
 TEST(Base64, SkipsLineBreaksAndBlanks)

@@ -303,7 +303,15 @@ std::size_t decompress(std::span<const std::uint8_t> stream, std::span<std::uint
                     for (std::size_t i = 0; i < m; ++i)
                         op[i] = sp[i];
                 }
-                enterUpTo(offsets, out, lastHashed, std::ptrdiff_t(d));
+                if (lastHashed == std::ptrdiff_t(d) - 3) {
+                    // The usual case: d - 2, d - 1 and d from one word.
+                    const std::uint64_t v = load64(out + d - 2);
+                    offsets[slotOf(std::uint32_t(v))] = std::int32_t(d - 2);
+                    offsets[slotOf(std::uint32_t(v >> 8))] = std::int32_t(d - 1);
+                    offsets[slotOf(std::uint32_t(v >> 16))] = std::int32_t(d);
+                } else {
+                    enterUpTo(offsets, out, lastHashed, std::ptrdiff_t(d));
+                }
                 lastHashed = std::ptrdiff_t(d + m) - 1;
                 d += m;
                 pending >>= run + 1;

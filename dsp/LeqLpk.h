@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <vector>
 
 namespace snv {
@@ -9,6 +10,11 @@ struct TLeqLpk {
     double Leq = 0;
     double Lpk = 0;
 
+    void init()
+    {
+        Leq = std::numeric_limits<double>::quiet_NaN();
+        Lpk = std::numeric_limits<double>::quiet_NaN();
+    }
     static TLeqLpk withVal(double d) { return {d, d}; }
     // Levels are stored uncalibrated; the recorder adds its factor on reading.
     TLeqLpk calibrated(double calibrationFactor) const

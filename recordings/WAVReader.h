@@ -13,6 +13,8 @@
 
 namespace snv {
 
+class TWeighting;
+
 // Reads WAV recordings: the header, the recorder id and start time of the
 // file name, one channel chunk after chunk as normalised doubles, and windows
 // of raw samples; writes WAV files and excerpts.
@@ -86,6 +88,20 @@ public:
     TDateTime startTime() const { return fInfo.startTime; }
     std::int32_t activeChannel() const { return fInfo.activeChannel; }
     const TWAVInfo& info() const { return fInfo; }
+
+    // Filters over a whole recording held in weighted, at the file's rate.
+    // DC removal with the leaky differentiator (coefficient 0.99998).
+    void leakyDifferentiator(IProgress* pb = nullptr);
+    // A-weights the samples when w is labelled "A" (stored filter at 48000 and
+    // 44100 Hz, the designed one at other rates); any other weighting leaves
+    // them.  False, samples unchanged, when the rate has no A-weighting filter.
+    bool applyWeighting(const TWeighting& w);
+    // Second-order high-pass at highF, then low-pass at lowF (Q 0.707); a NaN
+    // corner skips its filter.  False when a corner cannot be designed at the
+    // file's rate (above fs/2, not positive): that filter is skipped.
+    bool highAndLow(double highF, double lowF, IProgress* pb = nullptr);
+    // The same on one chunk, filters starting at rest each call.
+    bool chunkHighAndLow(double highF, double lowF, std::span<double> buffer) const;
 
     // Whole-recording samples of the filter operations.
     std::vector<float> weighted;

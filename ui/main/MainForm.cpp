@@ -1,12 +1,396 @@
 #include "ui/main/MainForm.h"
 
-namespace snv::ui {
+#include "core/AppVersion.h"
+#include "core/EventLog.h"
+#include "core/Helper.h"
+#include "core/MessageBox.h"
+#include "core/Settings.h"
+#include "ui/main/ButtonFrame.h"
+#include "ui/main/Forms.h"
+#include "ui/main/MainFrame.h"
+#include "ui/main/MessagesForm.h"
+#include "ui/main/NotesText.h"
+#include "ui/main/QtDateTime.h"
+#include "ui/main/SonivelApplication.h"
+#include "ui/main/SplashForm.h"
+#include "ui/main/UserDialogs.h"
 
-MainForm::MainForm(QWidget* parent)
-    : QMainWindow(parent)
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QThread>
+#include <QThreadPool>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <filesystem>
+#include <system_error>
+
+namespace snv {
+
+namespace {
+
+template <typename Method>
+auto command(TMainForm* form, Method method)
 {
-    setWindowTitle(QStringLiteral("Sonivel"));
-    resize(1280, 800);
+    return [form, method] { guarded([form, method] { (form->*method)(); }); };
 }
 
-} // namespace snv::ui
+// Creates a missing folder, logging the attempt; a failure is shown and
+// logged and start-up goes on.
+void createUserFolder(const std::string& path, const std::string& createLine,
+                      const std::function<std::string(const std::string& error)>& failureText, bool withParents,
+                      const TLogScope& scope)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::is_directory(path, ec))
+        return;
+    eventLog().log(createLine + path, &scope);
+    ec.clear();
+    const bool made = withParents ? fs::create_directories(path, ec) : fs::create_directory(path, ec);
+    std::error_code check;
+    if (!made && !fs::is_directory(path, check)) {
+        if (!ec)
+            ec = std::make_error_code(std::errc::io_error);
+        const std::string text = failureText(ec.message());
+        showMessage(text);
+        eventLog().log(text, &scope);
+    }
+}
+
+} // namespace
+
+std::string mainFormCaption(const std::string& version)
+{
+    std::string shortVersion;
+    int parts = 0;
+    for (char c : version) {
+        if (c == '.' && ++parts == 3)
+            break;
+        shortVersion += c;
+    }
+    return "Sonivel [Ver " + shortVersion + "] ";
+}
+
+TUserFolders userFolders(const std::string& localAppDataPath)
+{
+    TUserFolders folders;
+    folders.vendor = localAppDataPath;
+    if (!folders.vendor.ends_with('/'))
+        folders.vendor += '/';
+    folders.vendor += "Tarnwick Varezured/";
+    folders.sonivel = folders.vendor + "Sonivel/";
+    folders.logs = folders.sonivel + "Logs/";
+    return folders;
+}
+
+TMainForm::TMainForm(QWidget* owner)
+    : QMainWindow(owner)
+{
+    setWindowTitle(qstr(mainFormCaption(appVersionString())));
+    createControls();
+
+    QThreadPool::globalInstance()->setMaxThreadCount(2 * std::max(1, QThread::idealThreadCount()));
+    setupLog();
+    fileLocations.Init();
+    TLogScope scope("FormCreate");
+    updateFromCode = true;
+    assignSettingsStartValues();
+    for (const std::string& problem : loadSettings())
+        eventLog().log(problem, &scope);
+
+    buttons.clear();
+    frames.clear();
+    TMainFrame* frame = createFrame();
+    activeFrame = frame;
+    addProjectButton(frame);
+    updateFromCode = false;
+    QApplication::setApplicationName(QStringLiteral("Sonivel"));
+}
+
+TMainForm::~TMainForm()
+{
+    activeFrame = nullptr;
+    frames.clear();
+    buttons.clear();
+}
+
+void TMainForm::createControls()
+{
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    lyButtons = new QWidget(central);
+    buttonRow_ = new QHBoxLayout(lyButtons);
+    buttonRow_->setContentsMargins(2, 2, 2, 2);
+    buttonRow_->setSpacing(2);
+    btAdd = new QToolButton(lyButtons);
+    btAdd->setText(QStringLiteral("+"));
+    btBurger = new QToolButton(lyButtons);
+    btBurger->setText(QStringLiteral("☰"));
+    buttonRow_->addWidget(btAdd);
+    buttonRow_->addStretch(1);
+    buttonRow_->addWidget(btBurger);
+    projectButtons = new QButtonGroup(this);
+    projectButtons->setObjectName(QStringLiteral("projectButtons"));
+    projectButtons->setExclusive(true);
+
+    lyFrames = new QWidget(central);
+    frameLayout_ = new QVBoxLayout(lyFrames);
+    frameLayout_->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(lyButtons);
+    column->addWidget(lyFrames, 1);
+    setCentralWidget(central);
+
+    puProject = new QMenu(this);
+    miOpenProject = puProject->addAction(QStringLiteral("Open Project"));
+    miOpenProject->setVisible(false);
+    miSaveProject = puProject->addAction(QStringLiteral("Save Project"));
+    miSaveProject->setVisible(false);
+    miRenameProject = puProject->addAction(QStringLiteral("Rename Project"));
+    miCloseProject = puProject->addAction(QStringLiteral("Close Project"));
+
+    puBurger = new QMenu(this);
+    miHelp = puBurger->addAction(QStringLiteral("Help"));
+    miHelp->setVisible(false);
+    miAbout = puBurger->addAction(QStringLiteral("About"));
+    miPercentiles = puBurger->addAction(QStringLiteral("Notes"));
+    miPreferences = puBurger->addAction(QStringLiteral("Preferences"));
+
+    acShowProperties = new QAction(QStringLiteral("Messages"), this);
+    acShowProperties->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    acShowProperties->setShortcutContext(Qt::WindowShortcut);
+    addAction(acShowProperties);
+
+    connect(btAdd, &QToolButton::clicked, this, command(this, &TMainForm::btAddClick));
+    connect(btBurger, &QToolButton::pressed, this, command(this, &TMainForm::btBurgerMouseDown));
+    connect(miRenameProject, &QAction::triggered, this, command(this, &TMainForm::miRenameProjectClick));
+    connect(miCloseProject, &QAction::triggered, this, command(this, &TMainForm::miCloseProjectClick));
+    connect(miSaveProject, &QAction::triggered, this, command(this, &TMainForm::miSaveProjectClick));
+    connect(miOpenProject, &QAction::triggered, this, command(this, &TMainForm::miOpenProjectClick));
+    connect(miAbout, &QAction::triggered, this, command(this, &TMainForm::miAboutClick));
+    connect(miPercentiles, &QAction::triggered, this, command(this, &TMainForm::miPercentilesClick));
+    connect(acShowProperties, &QAction::triggered, this, command(this, &TMainForm::acShowPropertiesExecute));
+}
+
+QPointF TMainForm::ClientToScreen(const QPointF& point) const
+{
+    return mapToGlobal(point);
+}
+
+void TMainForm::setupLog()
+{
+    TLogScope scope("setupLog");
+    const TUserFolders folders = userFolders(THelper::GetLocalAppDataPath());
+    // The user's data folder itself may be missing on a new account.
+    createUserFolder(folders.vendor, "Create Tarnwick Varezured directory ",
+                     [](const std::string& error) { return "Tarnwick Varezured directory add failed with error: " + error; },
+                     true, scope);
+    createUserFolder(folders.sonivel, "Create Sonivel directory ",
+                     [](const std::string& error) { return "Sonivel directory add failed with error: " + error; },
+                     false, scope);
+    createUserFolder(folders.logs, "Create logs directory ",
+                     [&folders](const std::string& error) {
+                         return "Logs directory create at " + folders.logs +
+                                " failed. Error logging will not function and may cause further unhandled errors. "
+                                "Error: " +
+                                error;
+                     },
+                     false, scope);
+    std::error_code ec;
+    if (std::filesystem::is_directory(folders.logs, ec))
+        eventLog().setupLogFiles(folders.logs);
+    eventLog().init();
+}
+
+TMainFrame* TMainForm::createFrame()
+{
+    auto frame = std::make_unique<TMainFrame>(lyFrames, this);
+    TMainFrame* result = frame.get();
+    frameLayout_->addWidget(result);
+    frames.push_back(std::move(frame));
+    return result;
+}
+
+void TMainForm::setButtonText(TButtonFrame& button, const std::string& text)
+{
+    button.setText(qstr(text));
+    button.setFixedWidth(button.fontMetrics().horizontalAdvance(button.text()) + 20);
+}
+
+void TMainForm::addProjectButton(TMainFrame* frame)
+{
+    auto* button = new TButtonFrame(lyButtons);
+    buttonRow_->insertWidget(1 + static_cast<int>(buttons.size()), button);
+    button->frame = frame;
+    setButtonText(*button, frame->projectName);
+    button->onMouseDown = [this](TButtonFrame& b, Qt::MouseButton mouseButton, const QPoint& globalPos) {
+        guarded([&] { btAddMouseDown(b, mouseButton, globalPos); });
+    };
+    projectButtons->addButton(button);
+    button->setChecked(true);
+    buttons.push_back(button);
+    activeFrame = frame;
+    frame->FrameShow();
+    updateProjectButtons();
+    projectsChanged();
+}
+
+void TMainForm::updateProjectButtons()
+{
+    const bool wasFromCode = updateFromCode;
+    updateFromCode = true;
+    for (TButtonFrame* button : buttons)
+        button->setChecked(button->frame == activeFrame);
+    for (const auto& frame : frames)
+        frame->setVisible(frame.get() == activeFrame);
+    updateFromCode = wasFromCode;
+}
+
+void TMainForm::projectsChanged() {}
+
+void TMainForm::closeProject(TButtonFrame* button)
+{
+    if (!button)
+        return;
+    TMainFrame* frame = button->frame;
+    if (frame == activeFrame) {
+        activeFrame = nullptr;
+        for (TButtonFrame* other : buttons)
+            if (other != button) {
+                activeFrame = other->frame;
+                break;
+            }
+    }
+    std::erase_if(frames, [frame](const std::unique_ptr<TMainFrame>& f) { return f.get() == frame; });
+    std::erase(buttons, button);
+    projectButtons->removeButton(button);
+    if (buttonToEdit == button)
+        buttonToEdit = nullptr;
+    delete button;
+    updateProjectButtons();
+    projectsChanged();
+}
+
+void TMainForm::acShowPropertiesExecute()
+{
+    TMessagesForm* messages = forms().MessagesForm;
+    if (!messages)
+        return;
+    messages->setStrings(eventLog().lines());
+    userDialogs().execModal(*messages);
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        FormShow();
+    }
+}
+
+void TMainForm::FormShow()
+{
+    if (TSplashForm* splash = forms().SplashForm) {
+        splash->hide();
+        forms().SplashForm = nullptr;
+        delete splash;
+    }
+    lyButtons->hide();
+    updateProjectButtons();
+    if (activeFrame)
+        activeFrame->FrameShow();
+    miHelp->setEnabled(false);
+    miAbout->setEnabled(false);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    // A long step lets window messages run; the window must outlive it.
+    for (const auto& frame : frames) {
+        if (frame->longStepRunning()) {
+            frame->cancel->set(true);
+            event->ignore();
+            return;
+        }
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void TMainForm::btAddClick()
+{
+    TMainFrame* frame = createFrame();
+    activeFrame = frame;
+    const std::size_t others = frames.size() - 1;
+    frame->projectName = "New Project " + std::to_string(others);
+    addProjectButton(frame);
+    updateProjectButtons();
+}
+
+void TMainForm::btAddMouseDown(TButtonFrame& button, Qt::MouseButton mouseButton, const QPoint& globalPos)
+{
+    if (mouseButton == Qt::LeftButton) {
+        activeFrame = button.frame;
+        button.setChecked(true);
+        updateProjectButtons();
+    } else if (mouseButton == Qt::RightButton) {
+        buttonToEdit = &button;
+        miCloseProject->setVisible(buttons.size() >= 2);
+        puProject->popup(globalPos);
+    }
+}
+
+void TMainForm::miRenameProjectClick()
+{
+    if (!buttonToEdit)
+        return;
+    const std::optional<std::string> name =
+        userDialogs().inputText("Rename Project", "New Project Name", str(buttonToEdit->text()));
+    if (!name)
+        return;
+    activeFrame = buttonToEdit->frame;
+    activeFrame->projectName = *name;
+    setButtonText(*buttonToEdit, *name);
+    updateProjectButtons();
+}
+
+void TMainForm::miCloseProjectClick()
+{
+    if (buttonToEdit && messageBox().askYesNo("Close tab?"))
+        closeProject(buttonToEdit);
+}
+
+void TMainForm::miSaveProjectClick()
+{
+    showMessage("This feature is still in development");
+}
+
+void TMainForm::miOpenProjectClick()
+{
+    showMessage("This feature is still in development");
+}
+
+void TMainForm::btBurgerMouseDown()
+{
+    const QPoint corner = btBurger->mapToGlobal(QPoint(0, btBurger->height()));
+    puBurger->popup(QPoint(corner.x() - puBurger->sizeHint().width(), corner.y()));
+}
+
+void TMainForm::miAboutClick()
+{
+    showMessage(aboutText());
+}
+
+void TMainForm::miPercentilesClick()
+{
+    showMessage(notesText(2));
+}
+
+} // namespace snv

@@ -1,13 +1,101 @@
 #pragma once
 
+#include "ui/main/MyForm.h"
+
 #include <QMainWindow>
 
-namespace snv::ui {
+#include <memory>
+#include <string>
+#include <vector>
 
-class MainForm : public QMainWindow {
+class QAction;
+class QButtonGroup;
+class QHBoxLayout;
+class QMenu;
+class QToolButton;
+class QVBoxLayout;
+
+namespace snv {
+
+class TButtonFrame;
+class TMainFrame;
+
+// The program's main window: one project frame, the hidden project tab bar,
+// and Ctrl+P for the messages window.  Its construction sets up the per-user
+// folders, the log and the settings.
+class TMainForm : public QMainWindow, public IMyForm {
     Q_OBJECT
 public:
-    explicit MainForm(QWidget* parent = nullptr);
+    explicit TMainForm(QWidget* owner = nullptr);
+    ~TMainForm() override;
+
+    QPointF ClientToScreen(const QPointF& point) const override;
+
+    void setupLog();
+    void addProjectButton(TMainFrame* frame);
+    void updateProjectButtons();
+    void projectsChanged();
+    void closeProject(TButtonFrame* button);
+    void acShowPropertiesExecute();
+    void FormShow();
+
+    // The tab bar's commands.
+    void btAddClick();
+    void btAddMouseDown(TButtonFrame& button, Qt::MouseButton mouseButton, const QPoint& globalPos);
+    void miRenameProjectClick();
+    void miCloseProjectClick();
+    void miSaveProjectClick();
+    void miOpenProjectClick();
+    void btBurgerMouseDown();
+    void miAboutClick();
+    void miPercentilesClick();
+
+    std::vector<std::unique_ptr<TMainFrame>> frames;
+    bool updateFromCode = false;
+    std::vector<TButtonFrame*> buttons;
+    TButtonFrame* buttonToEdit = nullptr;
+    TMainFrame* activeFrame = nullptr;
+
+    QWidget* lyButtons;
+    QToolButton* btAdd;
+    QToolButton* btBurger;
+    QWidget* lyFrames;
+    QButtonGroup* projectButtons;
+    QMenu* puProject;
+    QAction* miOpenProject;
+    QAction* miSaveProject;
+    QAction* miRenameProject;
+    QAction* miCloseProject;
+    QMenu* puBurger;
+    QAction* miHelp;
+    QAction* miAbout;
+    QAction* miPercentiles;
+    QAction* miPreferences;
+    QAction* acShowProperties;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createControls();
+    TMainFrame* createFrame();
+    void setButtonText(TButtonFrame& button, const std::string& text);
+
+    QHBoxLayout* buttonRow_ = nullptr;
+    QVBoxLayout* frameLayout_ = nullptr;
+    bool shownOnce_ = false;
 };
 
-} // namespace snv::ui
+// "Sonivel [Ver 1.4.2] " from a version "1.4.2.0": its first three parts.
+std::string mainFormCaption(const std::string& version);
+
+// The three per-user folders, each ending with '/', below the user's data folder.
+struct TUserFolders {
+    std::string vendor;
+    std::string sonivel;
+    std::string logs;
+};
+TUserFolders userFolders(const std::string& localAppDataPath);
+
+} // namespace snv

@@ -1,11 +1,6 @@
-#include "ui/main/MainForm.h"
-
-#include <QApplication>
+#include "ui/main/Program.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    snv::ui::MainForm mainForm;
-    mainForm.show();
-    return app.exec();
+    return snv::runSonivel(argc, argv);
 }

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "ui/main/UserDialogs.h"
+
+#include <QDialog>
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace snv::test {
+
+// Answers every modal question at once from queues filled by the test, and
+// records what was asked.  An empty queue answers as a cancelled dialog.
+// Installs itself for its lifetime.
+class FakeUserDialogs final : public IUserDialogs {
+public:
+    FakeUserDialogs() { installUserDialogs(this); }
+    ~FakeUserDialogs() override { installUserDialogs(nullptr); }
+    FakeUserDialogs(const FakeUserDialogs&) = delete;
+    FakeUserDialogs& operator=(const FakeUserDialogs&) = delete;
+
+    // Each answer may change the dialog's controls and returns its result.
+    std::deque<std::function<int(QDialog&)>> modalAnswers;
+    std::deque<std::vector<std::string>> openFileAnswers;
+    std::deque<std::optional<std::string>> fileAnswers; // open one file and save
+    std::deque<std::optional<std::string>> directoryAnswers;
+    std::deque<std::optional<std::string>> inputAnswers;
+
+    std::vector<std::string> shownDialogs; // window titles of modal dialogs
+    std::vector<TFileDialogSpec> fileSpecs;
+    std::vector<std::string> directoryTitles;
+    std::vector<std::string> directoryStarts;
+    std::vector<std::string> inputCaptions;
+
+    int execModal(QDialog& dialog) override
+    {
+        shownDialogs.push_back(dialog.windowTitle().toStdString());
+        if (modalAnswers.empty())
+            return QDialog::Rejected;
+        auto answer = std::move(modalAnswers.front());
+        modalAnswers.pop_front();
+        return answer(dialog);
+    }
+    std::vector<std::string> openFileNames(const TFileDialogSpec& spec) override
+    {
+        fileSpecs.push_back(spec);
+        return pop(openFileAnswers, std::vector<std::string>{});
+    }
+    std::optional<std::string> openFileName(const TFileDialogSpec& spec) override
+    {
+        fileSpecs.push_back(spec);
+        return pop(fileAnswers, std::optional<std::string>{});
+    }
+    std::optional<std::string> saveFileName(const TFileDialogSpec& spec) override
+    {
+        fileSpecs.push_back(spec);
+        return pop(fileAnswers, std::optional<std::string>{});
+    }
+    std::optional<std::string> existingDirectory(const std::string& title, const std::string& startDir) override
+    {
+        directoryTitles.push_back(title);
+        directoryStarts.push_back(startDir);
+        return pop(directoryAnswers, std::optional<std::string>{});
+    }
+    std::optional<std::string> inputText(const std::string& caption, const std::string&,
+                                         const std::string&) override
+    {
+        inputCaptions.push_back(caption);
+        return pop(inputAnswers, std::optional<std::string>{});
+    }
+
+private:
+    template <typename T>
+    static T pop(std::deque<T>& queue, T cancelled)
+    {
+        if (queue.empty())
+            return cancelled;
+        T answer = std::move(queue.front());
+        queue.pop_front();
+        return answer;
+    }
+};
+
+// Answers a modal dialog by accepting it, after an optional change of its controls.
+inline std::function<int(QDialog&)> acceptAfter(std::function<void(QDialog&)> change = {})
+{
+    return [change = std::move(change)](QDialog& dialog) {
+        if (change)
+            change(dialog);
+        return int(QDialog::Accepted);
+    };
+}
+
+} // namespace snv::test

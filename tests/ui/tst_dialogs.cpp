@@ -1,0 +1,568 @@
+// The small dialogs: their controls, validation and read-back.
+
+#include "FakeUserDialogs.h"
+#include "support/RecordingFakes.h"
+
+#include "core/DateTime.h"
+#include "core/FormatSettings.h"
+#include "ui/dialogs/AnalysisOptionsForm.h"
+#include "ui/dialogs/ChangePhoneName.h"
+#include "ui/dialogs/ColorPickerForm.h"
+#include "ui/dialogs/EvenSpinBox.h"
+#include "ui/dialogs/MenuItem.h"
+#include "ui/dialogs/SelectPhoneForm.h"
+#include "ui/dialogs/TagForm.h"
+#include "ui/dialogs/UserOptionsForm.h"
+#include "ui/dialogs/WAVImportParams.h"
+#include "ui/main/MessagesForm.h"
+
+#include <QtTest>
+
+using namespace snv;
+
+namespace {
+
+QStringList buttonTexts(const TWAVImportParams& form)
+{
+    QStringList texts;
+    for (QRadioButton* button : form.channelButtons())
+        texts << button->text();
+    return texts;
+}
+
+QStringList tickedTexts(const TWAVImportParams& form)
+{
+    QStringList texts;
+    for (QRadioButton* button : form.channelButtons())
+        if (button->isChecked())
+            texts << button->text();
+    return texts;
+}
+
+QRadioButton* buttonWithText(const TWAVImportParams& form, const QString& text)
+{
+    for (QRadioButton* button : form.channelButtons())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+} // namespace
+
+class TestDialogs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { setUserFormatSettings(TFormatSettings::invariant()); }
+
+    // Tag dialog -------------------------------------------------------------
+
+    void tagDialogValidation_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("comment");
+        QTest::addColumn<bool>("exclude");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("no name") << "" << "a comment" << true << false
+                                 << QStringList{"You must provide a name for the tag"};
+        QTest::newRow("name") << "Ship passing" << "close pass\nsecond line" << true << true << QStringList{};
+        QTest::newRow("blank name is a name") << " " << "" << false << true << QStringList{};
+    }
+    void tagDialogValidation()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, comment);
+        QFETCH(bool, exclude);
+        QFETCH(bool, accepted);
+        QFETCH(QStringList, messages);
+        test::RecordingMessageBox box;
+        TTag tag{encodeDateTime({2019, 3, 12, 22, 15, 30, 0}), encodeDateTime({2019, 3, 12, 23, 0, 0, 0}), "old",
+                 "old comment", false};
+        const TTag before = tag;
+        TTagForm form;
+        form.tag = &tag;
+        form.FormShow();
+        QCOMPARE(form.edName->text(), QString("old"));
+        QCOMPARE(form.mmComment->toPlainText(), QString("old comment"));
+        form.edName->setText(name);
+        form.mmComment->setPlainText(comment);
+        form.cbExcludeFromCalcs->setChecked(exclude);
+        form.btOk->click();
+
+        QCOMPARE(form.result() == QDialog::Accepted, accepted);
+        QStringList shown;
+        for (const std::string& m : box.messages)
+            shown << QString::fromStdString(m);
+        QCOMPARE(shown, messages);
+        if (accepted) {
+            QCOMPARE(QString::fromStdString(tag.name), name);
+            QCOMPARE(QString::fromStdString(tag.comment), comment);
+            QCOMPARE(tag.exclude, exclude);
+        } else {
+            QCOMPARE(tag.name, before.name);
+            QCOMPARE(tag.comment, before.comment);
+            QCOMPARE(tag.exclude, before.exclude);
+        }
+    }
+
+    void tagDialogCancelLeavesTheTag()
+    {
+        TTag tag{1, 2, "kept", "comment", true};
+        TTagForm form;
+        form.tag = &tag;
+        form.FormShow();
+        form.edName->setText("changed");
+        form.cbExcludeFromCalcs->setChecked(false);
+        form.btCancel->click();
+        QCOMPARE(form.result(), int(QDialog::Rejected));
+        QCOMPARE(tag.name, std::string("kept"));
+        QVERIFY(tag.exclude);
+        QCOMPARE(form.windowTitle(), QString("Tag data"));
+    }
+
+    void tagTimeText_data()
+    {
+        QTest::addColumn<QChar>("dateSeparator");
+        QTest::addColumn<QChar>("timeSeparator");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("invariant") << QChar('/') << QChar(':')
+                                   << "Time: 2019/03/12 22:15:30 to 2019/03/13 01:02:03";
+        QTest::newRow("user separators") << QChar('.') << QChar('.')
+                                         << "Time: 2019.03.12 22.15.30 to 2019.03.13 01.02.03";
+    }
+    void tagTimeText()
+    {
+        QFETCH(QChar, dateSeparator);
+        QFETCH(QChar, timeSeparator);
+        QFETCH(QString, text);
+        TFormatSettings format;
+        format.dateSeparator = static_cast<char>(dateSeparator.unicode());
+        format.timeSeparator = static_cast<char>(timeSeparator.unicode());
+        setUserFormatSettings(format);
+        TTag tag{encodeDateTime({2019, 3, 12, 22, 15, 30, 0}), encodeDateTime({2019, 3, 13, 1, 2, 3, 0}), "t", "",
+                 false};
+        TTagForm form;
+        form.tag = &tag;
+        form.FormShow();
+        QCOMPARE(form.lbTime->text(), text);
+    }
+
+    // WAV import dialog ------------------------------------------------------
+
+    void wavImportChannels_data()
+    {
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<QString>("ticked");
+        QTest::addColumn<int>("height");
+        QTest::newRow("mono") << 1 << QStringList{"Channel 1"} << "Channel 1" << 260;
+        QTest::newRow("stereo") << 2 << QStringList{"Right", "Left"} << "Left" << 280;
+        QTest::newRow("four") << 4 << QStringList{"Channel 4", "Channel 3", "Channel 2", "Channel 1"} << "Channel 1"
+                              << 320;
+    }
+    void wavImportChannels()
+    {
+        QFETCH(int, channels);
+        QFETCH(QStringList, buttons);
+        QFETCH(QString, ticked);
+        QFETCH(int, height);
+        TWAVImportParams form;
+        // An earlier showing with other buttons and another channel.
+        form.numberOfChannels = 3;
+        form.FormShow();
+        form.rbClick(buttonWithText(form, "Channel 3"));
+        QCOMPARE(form.channel, 2);
+
+        form.numberOfChannels = channels;
+        form.FormShow();
+        QCOMPARE(form.channel, 0);
+        QCOMPARE(buttonTexts(form), buttons);
+        QCOMPARE(tickedTexts(form), QStringList{ticked});
+        QCOMPARE(form.height(), height);
+        QCOMPARE(form.width(), 240);
+    }
+
+    void wavImportStereoRight()
+    {
+        TWAVImportParams form;
+        form.numberOfChannels = 2;
+        form.FormShow();
+        buttonWithText(form, "Right")->click();
+        QCOMPARE(tickedTexts(form), QStringList{"Right"});
+        QCOMPARE(form.getParams().activeChannel, 1);
+        buttonWithText(form, "Left")->click();
+        QCOMPARE(tickedTexts(form), QStringList{"Left"});
+        QCOMPARE(form.getParams().activeChannel, 0);
+    }
+
+    void wavImportValidation_data()
+    {
+        QTest::addColumn<QString>("sourceId");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<int>("messageCount");
+        QTest::newRow("empty id") << "" << false << 1;
+        QTest::newRow("typed id") << "H7" << true << 0;
+    }
+    void wavImportValidation()
+    {
+        QFETCH(QString, sourceId);
+        QFETCH(bool, accepted);
+        QFETCH(int, messageCount);
+        test::RecordingMessageBox box;
+        TWAVImportParams form;
+        form.numberOfChannels = 1;
+        form.FormShow();
+        form.ceSourceID->setEditText(sourceId);
+        form.btOK->click();
+        QCOMPARE(form.result() == QDialog::Accepted, accepted);
+        QCOMPARE(static_cast<int>(box.messages.size()), messageCount);
+        if (messageCount)
+            QCOMPARE(box.messages.front(), std::string("Please enter a hydrophone id"));
+    }
+
+    void wavImportParamsAndKeptValues()
+    {
+        TWAVImportParams form;
+        QCOMPARE(form.deStart->date(), QDate(2018, 1, 1));
+        QCOMPARE(form.teStart->time(), QTime(16, 54, 0));
+        form.ceSourceID->addItems({"H1", "H2"});
+        form.numberOfChannels = 1;
+        form.FormShow();
+        form.ceSourceID->setEditText("H9");
+        form.deStart->setDate(QDate(2023, 4, 1));
+        form.teStart->setTime(QTime(12, 34, 56));
+        const TWAVMeta meta = form.getParams();
+        QCOMPARE(meta.hydrophoneId, std::string("H9"));
+        QCOMPARE(meta.startTime, encodeDateTime({2023, 4, 1, 12, 34, 56, 0}));
+
+        form.numberOfChannels = 2;
+        form.FormShow(); // a later showing keeps id, date and time
+        QCOMPARE(form.ceSourceID->currentText(), QString("H9"));
+        QCOMPARE(form.getParams().startTime, meta.startTime);
+    }
+
+    void wavImportDateFormatFollowsTheUser()
+    {
+        TFormatSettings format;
+        format.dateSeparator = '.';
+        format.shortDatePattern = "dd/mm/yyyy";
+        format.timeSeparator = ':';
+        format.longTimePattern = "hh:nn:ss";
+        setUserFormatSettings(format);
+        TWAVImportParams form;
+        form.FormShow();
+        QCOMPARE(form.deStart->displayFormat(), QString("dd.MM.yyyy"));
+        QCOMPARE(form.teStart->displayFormat(), QString("HH:mm:ss"));
+    }
+
+    // Analysis set-up dialog -------------------------------------------------
+
+    void setUpLinks_data()
+    {
+        QTest::addColumn<QString>("checkBox");
+        QTest::addColumn<bool>("ticked");
+        QTest::addColumn<QStringList>("linked");
+        QTest::newRow("high-pass off") << "cbHighPass" << false << QStringList{"nbHighPass", "sbHPFilterOrder"};
+        QTest::newRow("high-pass on") << "cbHighPass" << true << QStringList{"nbHighPass", "sbHPFilterOrder"};
+        QTest::newRow("low-pass on") << "cbLowPass" << true << QStringList{"nbLowPass", "sbLPFilterOrder"};
+        QTest::newRow("low-pass off") << "cbLowPass" << false << QStringList{"nbLowPass", "sbLPFilterOrder"};
+        QTest::newRow("events on") << "cbEnableEventDetection" << true
+                                   << QStringList{"nbDetectionThreshold", "cbDetectionType", "cbTriggerSlope",
+                                                  "nbDetectionSlope"};
+        QTest::newRow("events off") << "cbEnableEventDetection" << false
+                                    << QStringList{"nbDetectionThreshold", "cbDetectionType", "cbTriggerSlope",
+                                                   "nbDetectionSlope"};
+    }
+    void setUpLinks()
+    {
+        QFETCH(QString, checkBox);
+        QFETCH(bool, ticked);
+        QFETCH(QStringList, linked);
+        TAnalysisOptionsForm form;
+        const std::map<QString, QWidget*> controls = {
+            {"cbHighPass", form.cbHighPass},
+            {"cbLowPass", form.cbLowPass},
+            {"cbEnableEventDetection", form.cbEnableEventDetection},
+            {"nbHighPass", form.nbHighPass},
+            {"sbHPFilterOrder", form.sbHPFilterOrder},
+            {"nbLowPass", form.nbLowPass},
+            {"sbLPFilterOrder", form.sbLPFilterOrder},
+            {"nbDetectionThreshold", form.nbDetectionThreshold},
+            {"cbDetectionType", form.cbDetectionType},
+            {"cbTriggerSlope", form.cbTriggerSlope},
+            {"nbDetectionSlope", form.nbDetectionSlope}};
+        auto* box = qobject_cast<QCheckBox*>(controls.at(checkBox));
+        box->setChecked(!ticked);
+        box->click(); // as the user does
+        QCOMPARE(box->isChecked(), ticked);
+        for (const QString& name : linked)
+            QVERIFY2(controls.at(name)->isEnabled() == ticked, qPrintable(name));
+    }
+
+    void setUpRanges_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<double>("input");
+        QTest::addColumn<double>("kept");
+        QTest::newRow("period below") << "nbPeriod" << 0.01 << 0.1;
+        QTest::newRow("period above") << "nbPeriod" << 2e6 << 1e6;
+        QTest::newRow("period inside") << "nbPeriod" << 0.5 << 0.5;
+        QTest::newRow("high-pass below") << "nbHighPass" << 0.5 << 1.0;
+        QTest::newRow("high-pass above") << "nbHighPass" << 200000.0 << 100000.0;
+        QTest::newRow("low-pass below") << "nbLowPass" << -1.0 << 0.0;
+        QTest::newRow("low-pass above") << "nbLowPass" << 2e6 << 1e6;
+        QTest::newRow("order above") << "sbHPFilterOrder" << 30.0 << 24.0;
+        QTest::newRow("order below") << "sbLPFilterOrder" << 0.0 << 2.0;
+        QTest::newRow("lines below") << "nbMinFFTLinesInBand" << 0.0 << 1.0;
+        QTest::newRow("lines above") << "nbMinFFTLinesInBand" << 150.0 << 99.0;
+        QTest::newRow("threshold below") << "nbDetectionThreshold" << 0.0 << 1.0;
+        QTest::newRow("slope above") << "nbDetectionSlope" << 1e6 << 100000.0;
+    }
+    void setUpRanges()
+    {
+        QFETCH(QString, control);
+        QFETCH(double, input);
+        QFETCH(double, kept);
+        TAnalysisOptionsForm form;
+        const std::map<QString, QDoubleSpinBox*> numbers = {{"nbPeriod", form.nbPeriod},
+                                                            {"nbHighPass", form.nbHighPass},
+                                                            {"nbLowPass", form.nbLowPass},
+                                                            {"nbDetectionThreshold", form.nbDetectionThreshold},
+                                                            {"nbDetectionSlope", form.nbDetectionSlope}};
+        const std::map<QString, QSpinBox*> wholes = {{"sbHPFilterOrder", form.sbHPFilterOrder},
+                                                     {"sbLPFilterOrder", form.sbLPFilterOrder},
+                                                     {"nbMinFFTLinesInBand", form.nbMinFFTLinesInBand}};
+        if (numbers.count(control)) {
+            numbers.at(control)->setValue(input);
+            QCOMPARE(numbers.at(control)->value(), kept);
+        } else {
+            wholes.at(control)->setValue(static_cast<int>(input));
+            QCOMPARE(double(wholes.at(control)->value()), kept);
+        }
+    }
+
+    void filterOrderTypedOddBecomesEven_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("value");
+        QTest::newRow("odd") << "5" << 6;
+        QTest::newRow("even") << "8" << 8;
+        QTest::newRow("odd at the top") << "23" << 24;
+    }
+    void filterOrderTypedOddBecomesEven()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, value);
+        TEvenSpinBox box;
+        box.setRange(2, 24);
+        box.setValue(12);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        box.selectAll();
+        QTest::keyClicks(&box, typed);
+        QTest::keyClick(&box, Qt::Key_Return);
+        QCOMPARE(box.value(), value);
+        QCOMPARE(box.singleStep(), 2);
+        QCOMPARE(evenValueWithin(25, 2, 24), 24);
+        QCOMPARE(evenValueWithin(-3, 2, 24), 2);
+    }
+
+    void setUpReadBack()
+    {
+        TAnalysisOptionsForm form;
+        QCOMPARE(form.windowTitle(), QString("Set up"));
+        QVERIFY(form.windowFlags().testFlag(Qt::Tool));
+        QVERIFY(form.lyEvent->isHidden());
+        QVERIFY(form.lyMinFFTLinesPerBand->isHidden());
+        QVERIFY(form.cbCalcSpectra->isHidden());
+        QVERIFY(form.cbCalcSpectra->isChecked());
+        QVERIFY(form.btCancel->isHidden());
+        QVERIFY(form.btOK->isDefault());
+
+        TAnalysisOptions options;
+        options.lowPass = true;
+        options.highPass = false;
+        options.timePeriod = 1.5;
+        options.lowPassFreq = 20000;
+        options.highPassFreq = 5;
+        options.HPfilterOrder = 4;
+        options.LPfilterOrder = 8;
+        options.minNumFFTLinesInBand = 12;
+        TEventSettings events;
+        events.enabled = true;
+        events.threshold = 130;
+        events.eventType = TEventType::LpkThreshold;
+        events.triggerSlope = TTriggerSlope::Falling;
+        events.slopeThreshold = 7;
+        form.setValues(options, events);
+        QVERIFY(form.nbLowPass->isEnabled());
+        QVERIFY(!form.nbHighPass->isEnabled());
+        QCOMPARE(form.cbDetectionType->currentText(), QString("Peak Level"));
+        QCOMPARE(form.cbTriggerSlope->currentText(), QString("Falling"));
+        QCOMPARE(form.analysisOptions(), options);
+        QCOMPARE(form.eventSettings(), events);
+    }
+
+    // User options dialog ----------------------------------------------------
+
+    void nightTimes_data()
+    {
+        QTest::addColumn<bool>("start");
+        QTest::addColumn<QTime>("typed");
+        QTest::addColumn<QTime>("kept");
+        QTest::newRow("start 17:30 raised") << true << QTime(17, 30) << QTime(18, 0);
+        QTest::newRow("start 23:00 stays") << true << QTime(23, 0) << QTime(23, 0);
+        QTest::newRow("start 18:00 stays") << true << QTime(18, 0) << QTime(18, 0);
+        QTest::newRow("start 06:00 raised") << true << QTime(6, 0) << QTime(18, 0);
+        QTest::newRow("end 13:00 lowered") << false << QTime(13, 0) << QTime(12, 0);
+        QTest::newRow("end 06:00 stays") << false << QTime(6, 0) << QTime(6, 0);
+        QTest::newRow("end 12:00 stays") << false << QTime(12, 0) << QTime(12, 0);
+        QTest::newRow("end 23:00 lowered") << false << QTime(23, 0) << QTime(12, 0);
+    }
+    void nightTimes()
+    {
+        QFETCH(bool, start);
+        QFETCH(QTime, typed);
+        QFETCH(QTime, kept);
+        TUserOptionsForm form;
+        QTimeEdit* edit = start ? form.teNightStartTime : form.teNightEndTime;
+        edit->setTime(typed);
+        emit edit->editingFinished();
+        QCOMPARE(edit->time(), kept);
+    }
+
+    void weightingsFolder_data()
+    {
+        QTest::addColumn<bool>("chosen");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("cancelled keeps the folder") << false << "/home/u/weightings";
+        QTest::newRow("a chosen folder") << true << "/data/other";
+    }
+    void weightingsFolder()
+    {
+        QFETCH(bool, chosen);
+        QFETCH(QString, path);
+        test::FakeUserDialogs dialogs;
+        dialogs.directoryAnswers.push_back(chosen ? std::optional(path.toStdString()) : std::nullopt);
+        TUserOptionsForm form;
+        form.weightingsPath = "/home/u/weightings";
+        form.btSelectWeightingsPath->click();
+        QCOMPARE(dialogs.directoryTitles, std::vector<std::string>{"Select Directory"});
+        QCOMPARE(dialogs.directoryStarts, std::vector<std::string>{"/home/u/weightings"});
+        QCOMPARE(QString::fromStdString(form.weightingsPath), path);
+    }
+
+    void userOptionsReadBack()
+    {
+        TUserOptionsForm form;
+        QCOMPARE(form.windowTitle(), QString("User Options"));
+        QVERIFY(form.pnDayNightSettings->isHidden());
+        QVERIFY(form.pnMedium->isHidden());
+        QCOMPARE(form.cbShowHints->text(), QString("Show Hints"));
+        TUserOptions options;
+        options.showHints = false;
+        options.weightingsPath = "/w";
+        options.medium = TMedium::Air;
+        options.dayNight.nightPenaltydB = 5;
+        options.dayNight.nightStartTime = 23.0 / 24;
+        options.dayNight.nightEndTime = 6.0 / 24;
+        form.setValues(options);
+        const TUserOptions back = form.values();
+        QCOMPARE(back.showHints, false);
+        QCOMPARE(back.weightingsPath, std::string("/w"));
+        QCOMPARE(back.medium, TMedium::Air);
+        QCOMPARE(back.dayNight, options.dayNight);
+    }
+
+    // Colour picker, new name, recorder chooser, menu item ----------------------
+
+    void colourPicker()
+    {
+        TColorPickerForm form;
+        QCOMPARE(form.windowTitle(), QString("Choose colour"));
+        QCOMPARE(form.color(), 0xFFFFFFFFu);
+        form.setColor(0xFF0065A1u);
+        QCOMPARE(form.color(), 0xFF0065A1u);
+    }
+
+    void recorderChoosers_data()
+    {
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<QString>("chosen"); // empty: none
+        QTest::newRow("no recorders") << QStringList{} << QString();
+        QTest::newRow("first proposed") << QStringList{"H1", "H2"} << "H1";
+    }
+    void recorderChoosers()
+    {
+        QFETCH(QStringList, ids);
+        QFETCH(QString, chosen);
+        std::vector<std::string> idList;
+        std::vector<TRecorderChoice> choices;
+        for (const QString& id : ids) {
+            idList.push_back(id.toStdString());
+            choices.push_back({id.toStdString(), 0xFF112233u});
+        }
+        TChangePhoneName rename;
+        rename.setRecorderIds(idList);
+        TSelectPhoneForm select;
+        select.setRecorders(choices);
+        const std::optional<std::string> expected =
+            chosen.isEmpty() ? std::nullopt : std::optional(chosen.toStdString());
+        QCOMPARE(rename.chosenId(), expected);
+        QCOMPARE(select.chosenId(), expected);
+        QCOMPARE(rename.btOK->isEnabled(), !ids.isEmpty());
+        QCOMPARE(select.btOK->isEnabled(), !ids.isEmpty());
+        if (ids.size() > 1) {
+            select.cbHydrophones->setCurrentIndex(1);
+            rename.cbHydrophones->setCurrentIndex(1);
+            QCOMPARE(select.chosenId(), std::optional<std::string>("H2"));
+            QCOMPARE(rename.chosenId(), std::optional<std::string>("H2"));
+        }
+    }
+
+    void newNameDialogLooks()
+    {
+        TChangePhoneName form;
+        QCOMPARE(form.windowTitle(), QString("Set new phone name"));
+        QCOMPARE(form.edNewName->text(), QString("NewName"));
+        QCOMPARE(form.newName(), std::string("NewName"));
+        QVERIFY(!form.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(form.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+        QCOMPARE(form.minimumSize(), form.maximumSize());
+        TSelectPhoneForm select;
+        QCOMPARE(select.windowTitle(), QString("Form1"));
+        TMenuItem item(QStringLiteral("H1"));
+        QCOMPARE(item.phone, nullptr);
+    }
+
+    // Messages window --------------------------------------------------------
+
+    void messagesCopy_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("copied");
+        QTest::newRow("empty log") << QStringList{} << QString();
+        QTest::newRow("one line") << QStringList{"a"} << "a";
+        QTest::newRow("three lines") << QStringList{"a", "", "c"} << "a\r\n\r\nc";
+        QTest::newRow("a line holding a line break") << QStringList{"one\r\ntwo", "three"} << "one\r\ntwo\r\nthree";
+    }
+    void messagesCopy()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, copied);
+        test::RecordingClipboard clipboard;
+        clipboard.text = "previous";
+        TMessagesForm form;
+        std::vector<std::string> strings;
+        for (const QString& line : lines)
+            strings.push_back(line.toStdString());
+        form.setStrings({"stale line"});
+        form.setStrings(strings);
+        form.btCopyToClipboard->click();
+        QCOMPARE(QString::fromStdString(clipboard.text), copied);
+    }
+};
+
+QTEST_MAIN(TestDialogs)
+#include "tst_dialogs.moc"

@@ -1,0 +1,341 @@
+// The project frame's shell: its controls, the processing panel, long steps,
+// and the set-up and options commands.
+
+#include "FakeUserDialogs.h"
+#include "support/RecordingFakes.h"
+#include "support/TempDir.h"
+
+#include "core/IniFile.h"
+#include "core/Settings.h"
+#include "ui/dialogs/AnalysisOptionsForm.h"
+#include "ui/dialogs/EvenSpinBox.h"
+#include "ui/dialogs/UserOptionsForm.h"
+#include "ui/main/Forms.h"
+#include "ui/main/LongStep.h"
+#include "ui/main/MainFrame.h"
+#include "ui/main/MyCalloutPanel.h"
+#include "ui/main/NotesText.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QtTest>
+#include <qcustomplot.h>
+
+#include <memory>
+#include <stdexcept>
+
+using namespace snv;
+
+namespace {
+
+class WindowDelegate final : public IMyForm {
+public:
+    explicit WindowDelegate(QWidget& window) : window_(window) {}
+    QPointF ClientToScreen(const QPointF& point) const override { return window_.mapToGlobal(point); }
+
+private:
+    QWidget& window_;
+};
+
+QStringList visibleTabs(const QTabWidget& tabs)
+{
+    QStringList names;
+    for (int i = 0; i < tabs.count(); ++i)
+        if (tabs.isTabVisible(i))
+            names << tabs.tabText(i);
+    return names;
+}
+
+TStoredSettings storedSettings(const std::string& fileName)
+{
+    TStoredSettings stored;
+    readSettings(TIniFile::fromFile(fileName), stored);
+    return stored;
+}
+
+} // namespace
+
+class TestMainFrame : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        assignSettingsStartValues();
+        folder = std::make_unique<test::TempDir>();
+        fileLocations.SonivelDataPath = folder->path().string();
+        fileLocations.WeightingsPath = (folder->path() / "Weightings").string();
+        window = std::make_unique<QWidget>();
+        window->resize(1000, 700);
+        delegate = std::make_unique<WindowDelegate>(*window);
+        frame = new TMainFrame(window.get(), delegate.get());
+        frame->setGeometry(0, 0, 1000, 700);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        frame->FrameShow();
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        folder.reset();
+        fileLocations = TFileLocations{};
+    }
+
+    void delegateIsRequired()
+    {
+        try {
+            TMainFrame orphan(nullptr, nullptr);
+            QFAIL("created without a delegate");
+        } catch (const std::invalid_argument& e) {
+            QCOMPARE(QString(e.what()), QString("Mainframe delegate cannot be null"));
+        }
+    }
+
+    void controlsAtCreation()
+    {
+        QCOMPARE(frame->projectName, std::string("New Project"));
+        QCOMPARE(frame->delegate, delegate.get());
+        QCOMPARE(frame->btAnalysisOptions->text(), QString("Set up"));
+        QCOMPARE(frame->btOpenMultipleWAV->text(), QString("Process"));
+        QCOMPARE(frame->btCalibrate->text(), QString("Calibrate"));
+        QCOMPARE(frame->btOpenMultipleLEV->text(), QString("Open"));
+        QCOMPARE(frame->btClear->text(), QString("Clear"));
+        QCOMPARE(frame->btBurger->text(), QString("☰"));
+        QCOMPARE(frame->btCancel->text(), QString("Cancel"));
+        QVERIFY(frame->lbMedium->isHidden());
+        QVERIFY(!frame->miTools->isVisible());
+        QVERIFY(!frame->miHelp->isVisible());
+        QCOMPARE(frame->miAbout->text(), QString("About"));
+        QCOMPARE(frame->miPercentiles->text(), QString("Notes"));
+        QCOMPARE(frame->miOptions->text(), QString("Options"));
+        QCOMPARE(visibleTabs(*frame->tcAnalysis), (QStringList{"Selection Overview", "Chart", "Table"}));
+        QCOMPARE(frame->tcAnalysis->tabText(3), QString("Time Periods"));
+        QCOMPARE(frame->tcAnalysis->currentWidget(), frame->tiSelectionOverview);
+        QVERIFY(frame->pnProcessing->isHidden());
+        QVERIFY(frame->pbLevel->isHidden());
+        QVERIFY(frame->lbNoBandData->isHidden());
+        QVERIFY(frame->chSpectrogram->isHidden());
+        QVERIFY(frame->cancel && !frame->cancel->isSet());
+        QCOMPARE(frame->tagToEdit, nullptr);
+        QCOMPARE(frame->percentiles, (TPercentiles{TPercentile::L10, TPercentile::L90}));
+        QCOMPARE(frame->AnalysisOptions, defaultAnalysisOptions);
+        QCOMPARE(frame->eventSettings, defaultEventSettings);
+        QCOMPARE(frame->viewType, TViewType::kLevels);
+        QCOMPARE(frame->colourMaps->count(), std::size_t(8));
+        QVERIFY(frame->phoneIDtoSeriesIndex->empty());
+        QCOMPARE(frame->hint->parentWidget(), static_cast<QWidget*>(frame->chLev));
+        QCOMPARE(frame->weightingDesc->parentWidget(), static_cast<QWidget*>(frame->tvWeightings));
+        QVERIFY(frame->hint->isHidden());
+        QCOMPARE(frame->sgLegend->rowCount(), 0);
+        QVERIFY(std::abs(frame->lastAudioCallbackTime - nowMillis()) < 60000);
+    }
+
+    // The band chart's statistics: the ten names of the medium, then SEL.
+    void parameterList()
+    {
+        QCOMPARE(frame->ltParameters->count(), 11);
+        QCOMPARE(frame->ltParameters->item(0)->text(), QString("RMS"));
+        QCOMPARE(frame->ltParameters->item(3)->text(), QString("99%"));
+        QCOMPARE(frame->ltParameters->item(9)->text(), QString("1%"));
+        QCOMPARE(frame->ltParameters->item(7)->data(Qt::UserRole).toInt(), ord(TPercentile::L90));
+        QCOMPARE(frame->ltParameters->item(10)->text(), QString("SEL"));
+        QVERIFY(!frame->ltParameters->item(10)->data(Qt::UserRole).isValid());
+        QCOMPARE(frame->ltParameters->currentRow(), 0);
+    }
+
+    void processingPanel()
+    {
+        frame->showProcessingPanel(true);
+        QVERIFY(frame->pnProcessing->isVisible());
+        QCOMPARE(frame->pnProcessing->width(), frame->width() / 2);
+        QCOMPARE(frame->pnProcessing->height(), 120);
+        QCOMPARE(frame->pnProcessing->geometry().center().x(), frame->rect().center().x());
+        frame->showProcessingPanel(false);
+        QVERIFY(frame->pnProcessing->isHidden());
+        QCOMPARE(frame->pnProcessing->size(), QSize(600, 120));
+        QVERIFY(frame->lbCurrentFile->isHidden());
+        QVERIFY(frame->lbProcessing->isHidden());
+    }
+
+    void cancelOnlySetsTheFlag()
+    {
+        frame->btCancel->click();
+        QVERIFY(frame->cancel->isSet());
+        QVERIFY(frame->pnProcessing->isHidden());
+    }
+
+    // While a step runs nothing but Cancel takes clicks; afterwards all is as before.
+    void longStepLocksTheFrame()
+    {
+        frame->cancel->set(true);
+        {
+            TLongStep step(*frame, "Loading LVX files.");
+            QVERIFY(frame->longStepRunning());
+            QVERIFY(!step.cancelled());
+            QVERIFY(frame->pnProcessing->isVisible());
+            QCOMPARE(frame->lbProcessing->text(), QString("Loading LVX files."));
+            QVERIFY(frame->lbProcessing->isVisible());
+            QVERIFY(frame->btCancel->isVisible());
+            for (QWidget* control : std::initializer_list<QWidget*>{
+                     frame->btClear, frame->btOpenMultipleLEV, frame->btOpenMultipleWAV, frame->btAnalysisOptions,
+                     frame->btBurger, frame->tcAnalysis, frame->chLev})
+                QVERIFY(!control->isEnabled());
+
+            QTest::mouseClick(frame->btOpenMultipleWAV, Qt::LeftButton);
+            QVERIFY(!frame->btOpenMultipleWAV->isChecked()); // the click did not reach it
+            step.progress().setMaximum(4);
+            step.progress().setPosition(1);
+            QCOMPARE(frame->pb->value(), frame->pb->maximum() / 4);
+            QTest::mouseClick(frame->btCancel, Qt::LeftButton);
+            QVERIFY(step.cancelled());
+        }
+        QVERIFY(!frame->longStepRunning());
+        QVERIFY(frame->pnProcessing->isHidden());
+        QVERIFY(frame->btClear->isEnabled());
+        QVERIFY(frame->lyContent->isEnabled());
+    }
+
+    void longStepEndsAlsoOnAnError()
+    {
+        try {
+            TLongStep step(*frame, "Writing LVX file", false);
+            QVERIFY(frame->btCancel->isHidden());
+            throw std::runtime_error("disk full");
+        } catch (const std::runtime_error&) {
+        }
+        QVERIFY(frame->pnProcessing->isHidden());
+        QVERIFY(frame->lyContent->isEnabled());
+        QVERIFY(!frame->btCancel->isHidden());
+        QVERIFY(!frame->longStepRunning());
+    }
+
+    void nestedStepsKeepThePanelUntilTheOuterEnds()
+    {
+        {
+            TLongStep outer(*frame, "Loading LVX files.");
+            {
+                TLongStep inner(*frame, "Updating LVX files.", false);
+                QCOMPARE(frame->lbProcessing->text(), QString("Updating LVX files."));
+            }
+            QVERIFY(frame->pnProcessing->isVisible());
+            QVERIFY(!frame->lyContent->isEnabled());
+            QVERIFY(frame->btCancel->isVisible());
+        }
+        QVERIFY(frame->lyContent->isEnabled());
+        QVERIFY(frame->pnProcessing->isHidden());
+    }
+
+    void processButtonIsReleased()
+    {
+        frame->btOpenMultipleWAV->click();
+        QVERIFY(!frame->btOpenMultipleWAV->isChecked());
+    }
+
+    void setUpOkSavesTheOptions()
+    {
+        test::FakeUserDialogs dialogs;
+        TAnalysisOptionsForm form;
+        forms().AnalysisOptionsForm = &form;
+        frame->AnalysisOptions.HPfilterOrder = 8;
+        dialogs.modalAnswers.push_back(test::acceptAfter([](QDialog& dialog) {
+            auto& setUp = dynamic_cast<TAnalysisOptionsForm&>(dialog);
+            QCOMPARE(setUp.sbHPFilterOrder->value(), 8); // filled from the frame
+            QVERIFY(setUp.nbHighPass->isEnabled());
+            setUp.nbPeriod->setValue(1.0);
+            setUp.cbLowPass->setChecked(true);
+            setUp.nbLowPass->setValue(20000);
+        }));
+        frame->btAnalysisOptions->click();
+        forms().AnalysisOptionsForm = nullptr;
+
+        QCOMPARE(dialogs.shownDialogs, std::vector<std::string>{"Set up"});
+        QCOMPARE(frame->AnalysisOptions.timePeriod, 1.0);
+        QVERIFY(frame->AnalysisOptions.lowPass);
+        QCOMPARE(frame->AnalysisOptions.HPfilterOrder, 8);
+        QCOMPARE(defaultAnalysisOptions, frame->AnalysisOptions);
+        const TStoredSettings stored = storedSettings(settingsFileName());
+        QCOMPARE(stored.analysisOptions.timePeriod, 1.0);
+        QCOMPARE(stored.analysisOptions.lowPassFreq, 20000.0);
+        QVERIFY(stored.analysisOptions.lowPass);
+    }
+
+    void setUpCancelChangesNothing()
+    {
+        test::FakeUserDialogs dialogs;
+        TAnalysisOptionsForm form;
+        forms().AnalysisOptionsForm = &form;
+        dialogs.modalAnswers.push_back([](QDialog& dialog) {
+            dynamic_cast<TAnalysisOptionsForm&>(dialog).nbPeriod->setValue(5);
+            return int(QDialog::Rejected);
+        });
+        frame->btAnalysisOptions->click();
+        forms().AnalysisOptionsForm = nullptr;
+        QCOMPARE(frame->AnalysisOptions.timePeriod, 0.1);
+        QCOMPARE(defaultAnalysisOptions.timePeriod, 0.1);
+        QVERIFY(!std::filesystem::exists(settingsFileName()));
+    }
+
+    // Options: the hints switch and the folder change; the medium stays.
+    void optionsOkSavesHintsAndFolder()
+    {
+        test::FakeUserDialogs dialogs;
+        TUserOptionsForm form;
+        forms().UserOptionsForm = &form;
+        currentMedium = TMedium::Air;
+        dialogs.directoryAnswers.push_back("/data/my weightings");
+        dialogs.modalAnswers.push_back(test::acceptAfter([](QDialog& dialog) {
+            auto& options = dynamic_cast<TUserOptionsForm&>(dialog);
+            QVERIFY(options.cbShowHints->isChecked());
+            options.cbShowHints->setChecked(false);
+            options.btSelectWeightingsPath->click();
+        }));
+        frame->miOptions->trigger();
+        forms().UserOptionsForm = nullptr;
+
+        QVERIFY(!showHints);
+        QCOMPARE(fileLocations.WeightingsPath, std::string("/data/my weightings"));
+        QCOMPARE(currentMedium, TMedium::Air);
+        const TStoredSettings stored = storedSettings(settingsFileName());
+        QVERIFY(!stored.showHints);
+        QCOMPARE(stored.medium, TMedium::Air);
+        QCOMPARE(stored.weightingsPath, std::string("/data/my weightings"));
+    }
+
+    void notesAndAbout()
+    {
+        test::RecordingMessageBox box;
+        frame->miPercentiles->trigger();
+        frame->miAbout->trigger();
+        QCOMPARE(box.messages.size(), std::size_t(2));
+        const std::string& notes = box.messages[0];
+        QVERIFY(notes.starts_with("Percentile levels:\r\n\r\nOverall percentile levels"));
+        QVERIFY(notes.find("\r\n\r\nThird-Octave Band filters:\r\n\r\n") != std::string::npos);
+        QVERIFY(notes.ends_with("\r\n\r\nWeightings:\r\n\r\nPreset marine mammal auditory weightings and exposure "
+                                "functions and parameters are as defined in\r\nNOAA Technical Memorandum "
+                                "NMFS-OPR-59, April 2018."));
+        QCOMPARE(std::count(notes.begin(), notes.end(), '\n'), 15L);
+        QVERIFY(box.messages[1].starts_with("Sonivel "));
+    }
+
+    void burgerMenuOpens()
+    {
+        frame->btBurger->click();
+        QVERIFY(frame->puBurger->isVisible());
+        frame->puBurger->hide();
+    }
+
+private:
+    std::unique_ptr<test::TempDir> folder;
+    std::unique_ptr<QWidget> window;
+    std::unique_ptr<WindowDelegate> delegate;
+    TMainFrame* frame = nullptr;
+};
+
+QTEST_MAIN(TestMainFrame)
+#include "tst_mainframe.moc"

@@ -1,0 +1,210 @@
+// The program's services for the engine: locale, file filters, progress,
+// date conversions, texts, and the path of an error no command handled.
+
+#include "support/RecordingFakes.h"
+
+#include "core/DateTime.h"
+#include "core/EventLog.h"
+#include "ui/main/MainForm.h"
+#include "ui/main/NotesText.h"
+#include "ui/main/ProgressBarProgress.h"
+#include "ui/main/QtDateTime.h"
+#include "ui/main/SonivelApplication.h"
+#include "ui/main/UserDialogs.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+#include <stdexcept>
+
+using namespace snv;
+
+class TestServices : public QObject {
+    Q_OBJECT
+
+private slots:
+    void formatSettingsFromLocales_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QChar>("decimal");
+        QTest::addColumn<QChar>("dateSeparator");
+        QTest::addColumn<QString>("datePattern");
+        QTest::addColumn<QChar>("timeSeparator");
+        QTest::addColumn<QString>("timePattern");
+        // Qt's formats: C "d MMM yyyy" / "HH:mm:ss t"; en_US "M/d/yy" / "h:mm:ss AP t";
+        // de_DE "dd.MM.yy"; fi_FI "d.M.yyyy" / "H.mm.ss t"; ja_JP "yyyy/MM/dd" / "H時mm分ss秒 t".
+        QTest::newRow("C: month names give the invariant date")
+            << "C" << QChar('.') << QChar('/') << "yyyy/mm/dd" << QChar(':') << "hh:nn:ss";
+        QTest::newRow("en_US") << "en_US" << QChar('.') << QChar('/') << "mm/dd/yyyy" << QChar(':') << "hh:nn:ss";
+        QTest::newRow("de_DE") << "de_DE" << QChar(',') << QChar('.') << "dd/mm/yyyy" << QChar(':') << "hh:nn:ss";
+        QTest::newRow("en_GB") << "en_GB" << QChar('.') << QChar('/') << "dd/mm/yyyy" << QChar(':') << "hh:nn:ss";
+        QTest::newRow("fi_FI") << "fi_FI" << QChar(',') << QChar('.') << "dd/mm/yyyy" << QChar('.') << "hh:nn:ss";
+        QTest::newRow("ja_JP") << "ja_JP" << QChar('.') << QChar('/') << "yyyy/mm/dd" << QChar(':') << "hh:nn:ss";
+    }
+    void formatSettingsFromLocales()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QChar, decimal);
+        QFETCH(QChar, dateSeparator);
+        QFETCH(QString, datePattern);
+        QFETCH(QChar, timeSeparator);
+        QFETCH(QString, timePattern);
+        const TFormatSettings s = formatSettingsFromLocale(QLocale(locale));
+        QCOMPARE(QChar(s.decimalSeparator), decimal);
+        QCOMPARE(QChar(s.dateSeparator), dateSeparator);
+        QCOMPARE(QString::fromStdString(s.shortDatePattern), datePattern);
+        QCOMPARE(QChar(s.timeSeparator), timeSeparator);
+        QCOMPARE(QString::fromStdString(s.longTimePattern), timePattern);
+    }
+
+    void qtDisplayFormats_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QChar>("dateSeparator");
+        QTest::addColumn<QChar>("timeSeparator");
+        QTest::addColumn<QString>("qtFormat");
+        QTest::newRow("date") << "dd/mm/yyyy" << QChar('.') << QChar(':') << "dd.MM.yyyy";
+        QTest::newRow("time") << "hh:nn:ss" << QChar('/') << QChar('.') << "HH.mm.ss";
+        QTest::newRow("a letter as literal") << "hh:nn T" << QChar('/') << QChar(':') << "HH:mm 'T'";
+    }
+    void qtDisplayFormats()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QChar, dateSeparator);
+        QFETCH(QChar, timeSeparator);
+        QFETCH(QString, qtFormat);
+        TFormatSettings format;
+        format.dateSeparator = static_cast<char>(dateSeparator.unicode());
+        format.timeSeparator = static_cast<char>(timeSeparator.unicode());
+        QCOMPARE(toQtDateTimeFormat(pattern.toStdString(), format), qtFormat);
+        // The format reads back what the program's own formatting writes.
+        const TDateTime t = encodeDateTime({2019, 3, 12, 22, 15, 30, 0});
+        QCOMPARE(QDateTime(toQDate(t), toQTime(t)).toString(qtFormat),
+                 QString::fromStdString(formatDateTime(pattern.toStdString(), t, format)));
+    }
+
+    void dateConversions_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<double>("days");
+        QTest::newRow("day zero") << QDate(1899, 12, 30) << QTime(0, 0) << 0.0;
+        QTest::newRow("noon of 1900-01-01") << QDate(1900, 1, 1) << QTime(12, 0) << 2.5;
+        QTest::newRow("2019-03-12 06:00") << QDate(2019, 3, 12) << QTime(6, 0) << 43536.25;
+    }
+    void dateConversions()
+    {
+        QFETCH(QDate, date);
+        QFETCH(QTime, time);
+        QFETCH(double, days);
+        QCOMPARE(toDateTime(date, time), days);
+        QCOMPARE(toQDate(days), date);
+        QCOMPARE(toQTime(days), time);
+        QVERIFY(std::isnan(toDateTime(QDate(), time)));
+    }
+
+    void fileFilters_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("qtFilter");
+        QTest::newRow("process") << "Wav files|*.wav|Mpeg 3 files|*.mp3;*.mpeg3|All files|*.*"
+                                 << "Wav files (*.wav);;Mpeg 3 files (*.mp3 *.mpeg3);;All files (*)";
+        QTest::newRow("one kind") << "lvx files|*.lvx" << "lvx files (*.lvx)";
+        QTest::newRow("a description without patterns is dropped") << "cal files|*.cal|odd" << "cal files (*.cal)";
+        QTest::newRow("empty") << "" << "";
+    }
+    void fileFilters()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, qtFilter);
+        QCOMPARE(qtFileFilter(filter.toStdString()), qtFilter);
+    }
+
+    void progressOnABar()
+    {
+        QProgressBar bar;
+        QLabel label;
+        TProgressBarProgress progress(&bar, &label);
+        progress.setMaximum(3);
+        progress.setPosition(1);
+        QCOMPARE(bar.value(), 3333);
+        progress.setPosition(3);
+        QCOMPARE(bar.value(), bar.maximum());
+        progress.setPosition(7); // beyond the maximum: full
+        QCOMPARE(bar.value(), bar.maximum());
+        progress.setMaximum(0);
+        QCOMPARE(bar.value(), 0);
+        progress.setStepText("12.5% in 3 s");
+        QCOMPARE(label.text(), QString("12.5% in 3 s"));
+
+        // processMessages lets queued work run.
+        bool ran = false;
+        QMetaObject::invokeMethod(&bar, [&ran] { ran = true; }, Qt::QueuedConnection);
+        progress.processMessages();
+        QVERIFY(ran);
+    }
+
+    void texts_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("four parts") << "1.4.2.0" << "Sonivel [Ver 1.4.2] ";
+        QTest::newRow("two parts") << "2.0" << "Sonivel [Ver 2.0] ";
+        QTest::newRow("unknown") << "?" << "Sonivel [Ver ?] ";
+    }
+    void texts()
+    {
+        QFETCH(QString, version);
+        QFETCH(QString, caption);
+        QCOMPARE(QString::fromStdString(mainFormCaption(version.toStdString())), caption);
+    }
+
+    void notesSections()
+    {
+        const std::string two = notesText(2);
+        QVERIFY(two.starts_with("Percentile levels:\r\n"));
+        QVERIFY(two.ends_with("class 2 or better for sampling frequencies 48kHz, 72kHz, and 96kHz."));
+        QVERIFY(two.find("Weightings:") == std::string::npos);
+        QVERIFY(notesText(1).ends_with("within each band."));
+        QCOMPARE(notesLines().size(), std::size_t(16));
+    }
+
+    void userFolderPaths()
+    {
+        const TUserFolders folders = userFolders("/home/u/.local/share");
+        QCOMPARE(folders.vendor, std::string("/home/u/.local/share/Tarnwick Varezured/"));
+        QCOMPARE(folders.sonivel, std::string("/home/u/.local/share/Tarnwick Varezured/Sonivel/"));
+        QCOMPARE(folders.logs, std::string("/home/u/.local/share/Tarnwick Varezured/Sonivel/Logs/"));
+    }
+
+    // An error that escapes a command is logged and shown; the program goes on.
+    void unhandledErrorIsReported()
+    {
+        test::RecordingMessageBox box;
+        QPushButton button(QStringLiteral("fail"));
+        QObject::connect(&button, &QPushButton::clicked, [] { throw std::runtime_error("the disk is full"); });
+        button.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&button));
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(box.messages, std::vector<std::string>{"the disk is full"});
+        const std::vector<std::string> lines = eventLog().lines();
+        QVERIFY(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.ends_with("ERROR: the disk is full"); }));
+
+        guarded([] { throw std::logic_error("from a slot"); });
+        QCOMPARE(box.messages.back(), std::string("from a slot"));
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(box.messages.size(), std::size_t(3));
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    TSonivelApplication app(argc, argv);
+    TestServices test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_services.moc"

@@ -1,0 +1,280 @@
+// Start-up on an empty home, the main window, the messages window and a
+// screenshot of the main window.
+
+#include "FakeUserDialogs.h"
+#include "support/RecordingFakes.h"
+#include "support/TempDir.h"
+
+#include "core/EventLog.h"
+#include "core/IniFile.h"
+#include "core/Settings.h"
+#include "ui/dialogs/AnalysisOptionsForm.h"
+#include "ui/dialogs/TagForm.h"
+#include "ui/dialogs/WAVImportParams.h"
+#include "ui/main/ButtonFrame.h"
+#include "ui/main/Forms.h"
+#include "ui/main/LongStep.h"
+#include "ui/main/MainForm.h"
+#include "ui/main/MainFrame.h"
+#include "ui/main/MessagesForm.h"
+#include "ui/main/Program.h"
+#include "ui/main/SplashForm.h"
+
+#include <QtTest>
+#include <qcustomplot.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+using namespace snv;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The home folder of the run, set before anything reads the environment.
+test::TempDir* home = nullptr;
+
+fs::path dataHome()
+{
+    return home->path() / "data";
+}
+
+fs::path sonivelFolder()
+{
+    return dataHome() / "Tarnwick Varezured" / "Sonivel";
+}
+
+// Index of the first log line ending with text, -1 when none.
+int lineEndingWith(const std::vector<std::string>& lines, const std::string& text)
+{
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].ends_with(text))
+            return static_cast<int>(i);
+    return -1;
+}
+
+QString screenshotFolder()
+{
+    const QString folder = qEnvironmentVariable("SONIVEL_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        QDir().mkpath(folder);
+    return folder;
+}
+
+void saveScreenshot(QWidget& widget, const QString& name)
+{
+    const QString folder = screenshotFolder();
+    if (folder.isEmpty())
+        return;
+    QVERIFY(widget.grab().save(folder + "/" + name));
+}
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        messages = std::make_unique<test::RecordingMessageBox>();
+        clipboard = std::make_unique<test::RecordingClipboard>();
+        dialogs = std::make_unique<test::FakeUserDialogs>();
+        program = std::make_unique<TProgram>();
+    }
+
+    void cleanupTestCase()
+    {
+        program.reset();
+        QCOMPARE(forms().MainForm, nullptr);
+        QCOMPARE(forms().MessagesForm, nullptr);
+    }
+
+    // The whole start-up: splash, list, wait, creation.
+    void startUpOnAnEmptyHome()
+    {
+        QVERIFY(!fs::exists(dataHome()));
+
+        program->showSplash();
+        TSplashForm* splash = forms().SplashForm;
+        QVERIFY(splash);
+        QVERIFY(splash->isVisible());
+        QVERIFY(!splash->completed);
+        QCOMPARE(splash->size(), QSize(400, 291));
+        QCOMPARE(splash->tmSplash->interval(), 2000);
+        QVERIFY(splash->tmSplash->isSingleShot());
+        QVERIFY(splash->tmSplash->isActive());
+
+        program->listForms();
+        const std::vector<std::string> listed = {"MainForm",        "ColorPickerForm",     "TagForm",
+                                                 "WAVImportParams", "AnalysisOptionsForm", "MessagesForm",
+                                                 "UserOptionsForm", "ChangePhoneName",     "SelectPhoneForm"};
+        QCOMPARE(program->registry().names(), listed);
+        QCOMPARE(forms().MainForm, nullptr); // listing creates nothing
+
+        program->waitForSplash();
+        QVERIFY(splash->completed);
+        QVERIFY(!splash->tmSplash->isActive());
+        QVERIFY(!fs::exists(dataHome())); // nothing created before the windows
+
+        program->createForms();
+        TMainForm* main = forms().MainForm;
+        QVERIFY(main);
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QCOMPARE(forms().SplashForm, nullptr); // freed once the main window shows
+        for (void* form : {static_cast<void*>(forms().ColorPickerForm), static_cast<void*>(forms().TagForm),
+                           static_cast<void*>(forms().WAVImportParams),
+                           static_cast<void*>(forms().AnalysisOptionsForm),
+                           static_cast<void*>(forms().MessagesForm), static_cast<void*>(forms().UserOptionsForm),
+                           static_cast<void*>(forms().ChangePhoneName), static_cast<void*>(forms().SelectPhoneForm)})
+            QVERIFY(form);
+        QCOMPARE(forms().TagForm->parentWidget(), main);
+    }
+
+    void foldersLogAndSettings()
+    {
+        const std::string vendor = (dataHome() / "Tarnwick Varezured").string() + "/";
+        const std::string sonivel = vendor + "Sonivel/";
+        const std::string logs = sonivel + "Logs/";
+        for (const std::string& folder : {vendor, sonivel, logs, sonivel + "Weightings"})
+            QVERIFY2(fs::is_directory(folder), folder.c_str());
+
+        const std::vector<std::string> lines = eventLog().lines();
+        const int vendorLine = lineEndingWith(lines, "Create Tarnwick Varezured directory " + vendor);
+        const int sonivelLine = lineEndingWith(lines, "Create Sonivel directory " + sonivel);
+        const int logsLine = lineEndingWith(lines, "Create logs directory " + logs);
+        const int versionLine = lineEndingWith(lines, "Sonivel version: 1.4.2.0");
+        QVERIFY(vendorLine >= 0);
+        QVERIFY(vendorLine < sonivelLine);
+        QVERIFY(sonivelLine < logsLine);
+        QVERIFY(logsLine < versionLine);
+
+        // The log files are in the Logs folder.
+        QVERIFY(!eventLog().logFileName().empty());
+        QCOMPARE(eventLog().logFileName().parent_path(), fs::path(logs).parent_path());
+
+        // The settings file holds the start values.
+        const std::string iniFile = (sonivelFolder() / "Sonivel.ini").string();
+        QVERIFY(fs::is_regular_file(iniFile));
+        TStoredSettings stored;
+        stored.showHints = false;
+        stored.medium = TMedium::Air;
+        QVERIFY(readSettings(TIniFile::fromFile(iniFile), stored).empty());
+        QCOMPARE(stored.medium, TMedium::Water);
+        QCOMPARE(stored.showHints, true);
+        QCOMPARE(stored.analysisOptions, TAnalysisOptions{});
+        QCOMPARE(stored.eventSettings, TEventSettings{});
+        QCOMPARE(stored.dayNight.nightPenaltydB, 10.0);
+        QCOMPARE(stored.weightingsPath, (sonivelFolder() / "Weightings").string());
+        QVERIFY(messages->messages.empty());
+    }
+
+    void mainWindow()
+    {
+        TMainForm* main = forms().MainForm;
+        QCOMPARE(main->windowTitle(), QString("Sonivel [Ver 1.4.2] "));
+        QCOMPARE(QCoreApplication::applicationName(), QString("Sonivel"));
+        QVERIFY(main->isMaximized());
+        QCOMPARE(main->frames.size(), std::size_t(1));
+        QCOMPARE(main->activeFrame, main->frames.front().get());
+        QCOMPARE(main->activeFrame->projectName, std::string("New Project"));
+        QVERIFY(main->activeFrame->isVisible());
+        QCOMPARE(main->buttons.size(), std::size_t(1));
+        QCOMPARE(main->buttons.front()->text(), QString("New Project"));
+        QVERIFY(main->buttons.front()->isChecked());
+        QVERIFY(main->lyButtons->isHidden());
+        QVERIFY(!main->miHelp->isEnabled());
+        QVERIFY(!main->miAbout->isEnabled());
+        QVERIFY(!main->updateFromCode);
+        QCOMPARE(main->acShowProperties->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    }
+
+    // Ctrl+P shows the log as it is at each opening; copying gives its lines
+    // joined by CRLF.
+    void messagesWindow()
+    {
+        TMainForm* main = forms().MainForm;
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+
+        for (const std::string& added : {std::string("first added line"), std::string("second added line")}) {
+            eventLog().log(added);
+            const std::vector<std::string> lines = eventLog().lines();
+            QString shown;
+            dialogs->modalAnswers.push_back([&shown](QDialog& dialog) {
+                auto& form = dynamic_cast<TMessagesForm&>(dialog);
+                shown = form.mmMessages->toPlainText();
+                form.btCopyToClipboard->click();
+                form.btOK->click();
+                return form.result();
+            });
+            QTest::keyClick(main, Qt::Key_P, Qt::ControlModifier);
+            QCOMPARE(dialogs->shownDialogs.back(), std::string("Messages"));
+            QStringList expected;
+            for (const std::string& line : lines)
+                expected << QString::fromStdString(line);
+            QCOMPARE(shown, expected.join('\n'));
+            QCOMPARE(QString::fromStdString(clipboard->text), expected.join("\r\n"));
+            QVERIFY(clipboard->text.ends_with(added));
+        }
+        QCOMPARE(dialogs->shownDialogs.size(), std::size_t(2));
+    }
+
+    // Closing the main window while a step lets messages run would free the
+    // frame under the step: the close is refused and the step cancelled.
+    void closingIsRefusedWhileAStepRuns()
+    {
+        TMainForm* main = forms().MainForm;
+        TMainFrame* frame = main->activeFrame;
+        {
+            TLongStep step(*frame, "Loading LVX files.");
+            QCloseEvent event;
+            QApplication::sendEvent(main, &event);
+            QVERIFY(!event.isAccepted());
+            QVERIFY(step.cancelled());
+            QVERIFY(main->isVisible());
+        }
+        QVERIFY(frame->lyContent->isEnabled());
+    }
+
+    void screenshots()
+    {
+        TMainForm* main = forms().MainForm;
+        main->resize(1280, 800);
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QCoreApplication::processEvents();
+        saveScreenshot(*main, "main-window.png");
+
+        forms().WAVImportParams->numberOfChannels = 4;
+        forms().WAVImportParams->FormShow();
+        saveScreenshot(*forms().WAVImportParams, "wav-import.png");
+        saveScreenshot(*forms().AnalysisOptionsForm, "set-up.png");
+        TTag tag{43536.5, 43536.6, "Ship passing", "A ship passes close to the recorder.", true};
+        forms().TagForm->tag = &tag;
+        forms().TagForm->FormShow();
+        saveScreenshot(*forms().TagForm, "tag.png");
+        forms().TagForm->tag = nullptr;
+    }
+
+private:
+    std::unique_ptr<test::RecordingMessageBox> messages;
+    std::unique_ptr<test::RecordingClipboard> clipboard;
+    std::unique_ptr<test::FakeUserDialogs> dialogs;
+    std::unique_ptr<TProgram> program;
+};
+
+int main(int argc, char* argv[])
+{
+    test::TempDir temporaryHome;
+    home = &temporaryHome;
+    fs::create_directories(temporaryHome.path() / "Desktop");
+    setenv("HOME", temporaryHome.path().c_str(), 1);
+    setenv("XDG_DATA_HOME", dataHome().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (temporaryHome.path() / "config").c_str(), 1);
+    QApplication app(argc, argv);
+    TestStartup test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_startup.moc"

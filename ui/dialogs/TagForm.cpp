@@ -1,0 +1,92 @@
+#include "ui/dialogs/TagForm.h"
+
+#include "core/DateTime.h"
+#include "core/FormatSettings.h"
+#include "core/MessageBox.h"
+#include "ui/main/QtDateTime.h"
+#include "ui/main/SonivelApplication.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace snv {
+
+TTagForm::TTagForm(QWidget* owner)
+    : QDialog(owner)
+{
+    setWindowTitle(QStringLiteral("Tag data"));
+    lbTime = new QLabel(this);
+    edName = new QLineEdit(this);
+    cbExcludeFromCalcs = new QCheckBox(QStringLiteral("Ignore in calculations"), this);
+    mmComment = new QPlainTextEdit(this);
+    btOk = new QPushButton(QStringLiteral("OK"), this);
+    btOk->setDefault(true);
+    btCancel = new QPushButton(QStringLiteral("Cancel"), this);
+
+    auto* fields = new QFormLayout;
+    fields->addRow(QStringLiteral("Name"), edName);
+    fields->addRow(QString(), cbExcludeFromCalcs);
+    fields->addRow(QStringLiteral("Comment"), mmComment);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btOk);
+    buttons->addWidget(btCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lbTime);
+    layout->addLayout(fields, 1);
+    layout->addLayout(buttons);
+    resize(380, 260);
+
+    connect(btOk, &QPushButton::clicked, this, [this] { guarded([this] { btOkClick(); }); });
+    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TTagForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TTagForm::FormShow()
+{
+    if (!tag)
+        return;
+    lbTime->setText(qstr(tagTimeText(*tag)));
+    edName->setText(qstr(tag->name));
+    mmComment->setPlainText(qstr(tag->comment));
+    cbExcludeFromCalcs->setChecked(tag->exclude);
+    edName->setFocus();
+}
+
+void TTagForm::btOkClick()
+{
+    const std::string name = str(edName->text());
+    if (const auto problem = tagNameProblem(name)) {
+        showMessage(*problem);
+        return;
+    }
+    if (tag) {
+        tag->name = name;
+        tag->comment = str(mmComment->toPlainText());
+        tag->exclude = cbExcludeFromCalcs->isChecked();
+    }
+    accept();
+}
+
+std::string tagTimeText(const TTag& tag)
+{
+    const TFormatSettings& format = userFormatSettings();
+    const std::string pattern = "yyyy/mm/dd hh:nn:ss";
+    return "Time: " + formatDateTime(pattern, tag.startTime, format) + " to " +
+           formatDateTime(pattern, tag.endTime, format);
+}
+
+std::optional<std::string> tagNameProblem(const std::string& name)
+{
+    if (name.empty())
+        return "You must provide a name for the tag";
+    return std::nullopt;
+}
+
+} // namespace snv

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/Tag.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <optional>
+#include <string>
+
+namespace snv {
+
+// Names a tag and edits its comment and exclusion.  The caller sets tag
+// before showing; OK writes the controls into it, Cancel leaves it alone.
+class TTagForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TTagForm(QWidget* owner = nullptr);
+
+    TTag* tag = nullptr;
+
+    void FormShow();
+    void btOkClick();
+
+    QLabel* lbTime;
+    QLineEdit* edName;
+    QCheckBox* cbExcludeFromCalcs;
+    QPlainTextEdit* mmComment;
+    QPushButton* btOk;
+    QPushButton* btCancel;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};
+
+// "Time: " + start + " to " + end, as "yyyy/mm/dd hh:nn:ss" in the user's separators.
+std::string tagTimeText(const TTag& tag);
+// The message for a tag name the dialog refuses; nullopt when it is accepted.
+std::optional<std::string> tagNameProblem(const std::string& name);
+
+} // namespace snv

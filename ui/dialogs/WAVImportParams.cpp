@@ -1,0 +1,150 @@
+#include "ui/dialogs/WAVImportParams.h"
+
+#include "core/FormatSettings.h"
+#include "core/MessageBox.h"
+#include "ui/main/QtDateTime.h"
+#include "ui/main/SonivelApplication.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QVariant>
+
+namespace snv {
+
+namespace {
+constexpr const char* channelProperty = "channel";
+}
+
+TWAVImportParams::TWAVImportParams(QWidget* owner)
+    : QDialog(owner)
+{
+    setWindowTitle(QStringLiteral("WAV import"));
+    ceSourceID = new QComboBox(this);
+    ceSourceID->setEditable(true);
+    ceSourceID->setInsertPolicy(QComboBox::NoInsert);
+    deStart = new QDateEdit(QDate(2018, 1, 1), this);
+    deStart->setCalendarPopup(true);
+    teStart = new QTimeEdit(QTime(16, 54, 0), this);
+    lyChannel = new QWidget(this);
+    channelLayout_ = new QVBoxLayout(lyChannel);
+    channelLayout_->setContentsMargins(0, 0, 0, 0);
+    channelLayout_->setSpacing(0);
+    lbChannel = new QLabel(QStringLiteral("Choose Channel"), lyChannel);
+    lbChannel->setFixedHeight(20);
+    channelLayout_->addWidget(lbChannel);
+    channelLayout_->addStretch(1);
+    btOK = new QPushButton(QStringLiteral("OK"), this);
+    btOK->setDefault(true);
+    btCancel = new QPushButton(QStringLiteral("Cancel"), this);
+
+    auto* fields = new QFormLayout;
+    fields->addRow(QStringLiteral("Source ID"), ceSourceID);
+    fields->addRow(QStringLiteral("Start Date"), deStart);
+    fields->addRow(QStringLiteral("Start Time"), teStart);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btOK);
+    buttons->addWidget(btCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addWidget(lyChannel, 1);
+    layout->addLayout(buttons);
+    // The window's height follows the number of channels exactly.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    resize(240, wavImportFormHeight(1));
+
+    connect(btOK, &QPushButton::clicked, this, [this] { guarded([this] { btOKClick(); }); });
+    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TWAVImportParams::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TWAVImportParams::FormShow()
+{
+    channel = 0;
+    for (QRadioButton* button : channelButtons()) {
+        channelLayout_->removeWidget(button);
+        delete button;
+    }
+    int position = 1; // below the label
+    for (const TChannelButton& spec : channelButtonList(numberOfChannels)) {
+        auto* button = new QRadioButton(qstr(spec.text), lyChannel);
+        button->setAutoExclusive(false); // ticked by rbClick alone
+        button->setFixedHeight(20);
+        button->setProperty(channelProperty, spec.tag);
+        button->setChecked(spec.tag == channel);
+        connect(button, &QRadioButton::clicked, this, [this, button] { rbClick(button); });
+        channelLayout_->insertWidget(position++, button);
+    }
+    resize(width(), wavImportFormHeight(numberOfChannels));
+
+    const TFormatSettings& format = userFormatSettings();
+    deStart->setDisplayFormat(toQtDateTimeFormat(format.shortDatePattern, format));
+    teStart->setDisplayFormat(toQtDateTimeFormat(format.longTimePattern, format));
+}
+
+std::vector<QRadioButton*> TWAVImportParams::channelButtons() const
+{
+    std::vector<QRadioButton*> buttons;
+    for (int i = 0; i < channelLayout_->count(); ++i)
+        if (auto* button = qobject_cast<QRadioButton*>(channelLayout_->itemAt(i)->widget()))
+            buttons.push_back(button);
+    return buttons;
+}
+
+void TWAVImportParams::rbClick(QObject* sender)
+{
+    if (auto* button = qobject_cast<QRadioButton*>(sender))
+        channel = button->property(channelProperty).toInt();
+    for (QRadioButton* button : channelButtons())
+        button->setChecked(button->property(channelProperty).toInt() == channel);
+}
+
+void TWAVImportParams::btOKClick()
+{
+    if (const auto problem = sourceIdProblem(str(ceSourceID->currentText()))) {
+        showMessage(*problem);
+        return;
+    }
+    accept();
+}
+
+TWAVMeta TWAVImportParams::getParams() const
+{
+    TWAVMeta meta;
+    meta.activeChannel = channel;
+    meta.hydrophoneId = str(ceSourceID->currentText());
+    meta.startTime = toDateTime(deStart->date(), teStart->time());
+    return meta;
+}
+
+std::vector<TChannelButton> channelButtonList(int numberOfChannels)
+{
+    std::vector<TChannelButton> list;
+    if (numberOfChannels == 2) {
+        list.push_back({"Right", 1});
+        list.push_back({"Left", 0});
+        return list;
+    }
+    for (int c = numberOfChannels - 1; c >= 0; --c)
+        list.push_back({"Channel " + std::to_string(c + 1), c});
+    return list;
+}
+
+int wavImportFormHeight(int numberOfChannels)
+{
+    return 20 * numberOfChannels + 240;
+}
+
+std::optional<std::string> sourceIdProblem(const std::string& sourceId)
+{
+    if (sourceId.empty())
+        return "Please enter a hydrophone id";
+    return std::nullopt;
+}
+
+} // namespace snv

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/WAVTypes.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace snv {
+
+// Asks for the channel, recorder id and start time of a recording whose file
+// name lacks them.  The channel buttons are made anew at each showing; the
+// source id, date and time stay from one showing to the next.
+class TWAVImportParams : public QDialog {
+    Q_OBJECT
+public:
+    explicit TWAVImportParams(QWidget* owner = nullptr);
+
+    int numberOfChannels = 1;
+    int channel = 0; // 0-based
+
+    void FormShow();
+    void rbClick(QObject* sender);
+    void btOKClick();
+    TWAVMeta getParams() const;
+
+    // The channel buttons, top to bottom.
+    std::vector<QRadioButton*> channelButtons() const;
+
+    QComboBox* ceSourceID;
+    QDateEdit* deStart;
+    QTimeEdit* teStart;
+    QWidget* lyChannel;
+    QLabel* lbChannel;
+    QPushButton* btOK;
+    QPushButton* btCancel;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QVBoxLayout* channelLayout_;
+};
+
+// One channel button: its text and its channel.
+struct TChannelButton {
+    std::string text;
+    int tag = 0;
+};
+// Stereo: "Right" then "Left"; otherwise "Channel n" from the last channel down.
+std::vector<TChannelButton> channelButtonList(int numberOfChannels);
+int wavImportFormHeight(int numberOfChannels);
+std::optional<std::string> sourceIdProblem(const std::string& sourceId);
+
+} // namespace snv

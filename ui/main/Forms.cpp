@@ -1,0 +1,45 @@
+#include "ui/main/Forms.h"
+
+namespace snv {
+
+TForms& forms()
+{
+    static TForms instance;
+    return instance;
+}
+
+TFormRegistry::~TFormRegistry()
+{
+    destroyAll();
+}
+
+std::vector<std::string> TFormRegistry::names() const
+{
+    std::vector<std::string> result;
+    result.reserve(entries_.size());
+    for (const TEntry& entry : entries_)
+        result.push_back(entry.name);
+    return result;
+}
+
+void TFormRegistry::createAll()
+{
+    if (created())
+        return;
+    QWidget* owner = nullptr;
+    for (const TEntry& entry : entries_) {
+        created_.push_back(entry.create(owner));
+        if (!owner)
+            owner = created_.front().get();
+    }
+}
+
+void TFormRegistry::destroyAll()
+{
+    while (!created_.empty()) {
+        created_.pop_back();
+        entries_[created_.size()].forget();
+    }
+}
+
+} // namespace snv

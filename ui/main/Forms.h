@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace snv {
+
+class TSplashForm;
+class TMainForm;
+class TColorPickerForm;
+class TTagForm;
+class TWAVImportParams;
+class TAnalysisOptionsForm;
+class TMessagesForm;
+class TUserOptionsForm;
+class TChangePhoneName;
+class TSelectPhoneForm;
+
+// The program's windows, one global reference each; a reference is set while
+// its window exists.  The splash window is owned by the program's start-up,
+// every other window by the form registry.
+struct TForms {
+    TSplashForm* SplashForm = nullptr;
+    TMainForm* MainForm = nullptr;
+    TColorPickerForm* ColorPickerForm = nullptr;
+    TTagForm* TagForm = nullptr;
+    TWAVImportParams* WAVImportParams = nullptr;
+    TAnalysisOptionsForm* AnalysisOptionsForm = nullptr;
+    TMessagesForm* MessagesForm = nullptr;
+    TUserOptionsForm* UserOptionsForm = nullptr;
+    TChangePhoneName* ChangePhoneName = nullptr;
+    TSelectPhoneForm* SelectPhoneForm = nullptr;
+};
+
+TForms& forms();
+
+// The windows to create at start-up, in the order listed.  Listing creates
+// nothing; createAll creates each listed window once, the first (the main
+// window) without an owner and every later one owned by it, so dialogs centre
+// on the main window.  The windows live until destroyAll (or the registry's
+// end) destroys them in the reverse order and clears their references.
+class TFormRegistry {
+public:
+    TFormRegistry() = default;
+    ~TFormRegistry();
+    TFormRegistry(const TFormRegistry&) = delete;
+    TFormRegistry& operator=(const TFormRegistry&) = delete;
+
+    // TForm is constructed from its owner (a QWidget*, nullptr for the first).
+    template <typename TForm>
+    void add(std::string name, TForm*& reference)
+    {
+        entries_.push_back(TEntry{
+            std::move(name),
+            [&reference](QWidget* owner) -> std::unique_ptr<QWidget> {
+                auto form = std::make_unique<TForm>(owner);
+                reference = form.get();
+                return form;
+            },
+            [&reference] { reference = nullptr; }});
+    }
+
+    std::vector<std::string> names() const;
+    void createAll();
+    void destroyAll();
+    bool created() const { return !created_.empty(); }
+
+private:
+    struct TEntry {
+        std::string name;
+        std::function<std::unique_ptr<QWidget>(QWidget*)> create;
+        std::function<void()> forget;
+    };
+    std::vector<TEntry> entries_;
+    std::vector<std::unique_ptr<QWidget>> created_; // in creation order
+};
+
+} // namespace snv

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+namespace snv {
+
+class IProgress;
+class TMainFrame;
+struct TWrappedBool;
+
+// A long step of a project frame, for the guard's lifetime: the cancel flag
+// is cleared, Cancel is shown (or hidden for a step that cannot be
+// cancelled), every other control of the frame is disabled (so no command can
+// start while the step lets window messages run) and the processing panel
+// shows the step's name.  The guard's end puts the panel and the controls
+// back as they were, also when the step throws.  Guards nest.
+class TLongStep {
+public:
+    TLongStep(TMainFrame& frame, const std::string& stepName, bool cancellable = true);
+    ~TLongStep();
+    TLongStep(const TLongStep&) = delete;
+    TLongStep& operator=(const TLongStep&) = delete;
+
+    void setStepName(const std::string& stepName);
+    IProgress& progress();
+    TWrappedBool& cancel();
+    bool cancelled() const;
+
+private:
+    TMainFrame& frame_;
+    bool contentWasEnabled_;
+    bool panelWasVisible_;
+    bool cancelWasVisible_;
+};
+
+} // namespace snv

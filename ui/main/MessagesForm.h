@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDialog>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <string>
+#include <vector>
+
+namespace snv {
+
+// The event log, line by line, with a button that copies it.
+class TMessagesForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TMessagesForm(QWidget* owner = nullptr);
+
+    // The memo shows exactly these lines, in order.
+    void setStrings(const std::vector<std::string>& strings);
+    // The memo's lines joined by CRLF onto the clipboard.
+    void btCopyToClipboardClick();
+    // The memo's text as copied.
+    std::string memoText() const;
+
+    QPlainTextEdit* mmMessages;
+    QPushButton* btOK;
+    QPushButton* btCopyToClipboard;
+};
+
+// Lines joined by CRLF, nothing after the last.
+std::string joinLinesCRLF(const std::vector<std::string>& lines);
+
+} // namespace snv

@@ -1,0 +1,88 @@
+#include "ui/main/Program.h"
+
+#include "core/EventLog.h"
+#include "ui/dialogs/AnalysisOptionsForm.h"
+#include "ui/dialogs/ChangePhoneName.h"
+#include "ui/dialogs/ColorPickerForm.h"
+#include "ui/dialogs/SelectPhoneForm.h"
+#include "ui/dialogs/TagForm.h"
+#include "ui/dialogs/UserOptionsForm.h"
+#include "ui/dialogs/WAVImportParams.h"
+#include "ui/main/MainForm.h"
+#include "ui/main/MessagesForm.h"
+#include "ui/main/QtServices.h"
+#include "ui/main/SonivelApplication.h"
+#include "ui/main/SplashForm.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+namespace snv {
+
+TProgram::TProgram() = default;
+
+TProgram::~TProgram()
+{
+    registry_.destroyAll();
+    delete forms().SplashForm;
+    forms().SplashForm = nullptr;
+}
+
+void TProgram::showSplash()
+{
+    if (forms().SplashForm)
+        return;
+    forms().SplashForm = new TSplashForm();
+    forms().SplashForm->show();
+}
+
+void TProgram::listForms()
+{
+    TForms& f = forms();
+    registry_.add("MainForm", f.MainForm);
+    registry_.add("ColorPickerForm", f.ColorPickerForm);
+    registry_.add("TagForm", f.TagForm);
+    registry_.add("WAVImportParams", f.WAVImportParams);
+    registry_.add("AnalysisOptionsForm", f.AnalysisOptionsForm);
+    registry_.add("MessagesForm", f.MessagesForm);
+    registry_.add("UserOptionsForm", f.UserOptionsForm);
+    registry_.add("ChangePhoneName", f.ChangePhoneName);
+    registry_.add("SelectPhoneForm", f.SelectPhoneForm);
+}
+
+void TProgram::waitForSplash()
+{
+    while (forms().SplashForm && !forms().SplashForm->completed)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void TProgram::createForms()
+{
+    registry_.createAll();
+    if (forms().MainForm)
+        forms().MainForm->showMaximized();
+}
+
+int TProgram::run()
+{
+    showSplash();
+    listForms();
+    waitForSplash();
+    QTimer::singleShot(0, [this] {
+        guarded([this] { createForms(); });
+        if (!forms().MainForm)
+            QCoreApplication::exit(1); // reported already; nothing to show
+    });
+    return QApplication::exec();
+}
+
+int runSonivel(int argc, char* argv[])
+{
+    eventLog(); // the event log first: it handles what escapes everything else
+    TSonivelApplication app(argc, argv);
+    TQtServices services;
+    TProgram program;
+    return program.run();
+}
+
+} // namespace snv

@@ -1,0 +1,80 @@
+#include "ui/main/QtServices.h"
+
+#include "core/FormatSettings.h"
+#include "ui/main/QtDateTime.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLocale>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QThread>
+
+namespace snv {
+
+namespace {
+
+template <typename F>
+auto onUiThread(F&& f)
+{
+    using Result = decltype(f());
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        return f();
+    Result result{};
+    QMetaObject::invokeMethod(app, [&] { result = f(); }, Qt::BlockingQueuedConnection);
+    return result;
+}
+
+QWidget* dialogParent()
+{
+    return QApplication::activeWindow();
+}
+
+} // namespace
+
+QString messageBoxTitle()
+{
+    const QString name = QCoreApplication::applicationName();
+    return name.isEmpty() ? QStringLiteral("Sonivel") : name;
+}
+
+void TQtMessageBox::showMessage(const std::string& text)
+{
+    onUiThread([&] {
+        QMessageBox::information(dialogParent(), messageBoxTitle(), qstr(text));
+        return 0;
+    });
+}
+
+bool TQtMessageBox::askYesNo(const std::string& text)
+{
+    return onUiThread([&] {
+        return QMessageBox::question(dialogParent(), messageBoxTitle(), qstr(text),
+                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    });
+}
+
+void TQtClipboard::setText(const std::string& text)
+{
+    onUiThread([&] {
+        if (QClipboard* board = QGuiApplication::clipboard())
+            board->setText(qstr(text));
+        return 0;
+    });
+}
+
+TQtServices::TQtServices()
+{
+    setUserFormatSettings(formatSettingsFromLocale(QLocale::system()));
+    installMessageBox(&messageBox_);
+    installClipboard(&clipboard_);
+}
+
+TQtServices::~TQtServices()
+{
+    installClipboard(nullptr);
+    installMessageBox(nullptr);
+}
+
+} // namespace snv

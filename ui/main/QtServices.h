@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/Clipboard.h"
+#include "core/MessageBox.h"
+
+#include <QString>
+
+#include <string>
+
+namespace snv {
+
+// Message boxes through QMessageBox.  Called from another thread, the box is
+// shown on the UI thread and the caller waits for it.
+class TQtMessageBox final : public IMessageBox {
+public:
+    void showMessage(const std::string& text) override;
+    bool askYesNo(const std::string& text) override;
+};
+
+class TQtClipboard final : public IClipboard {
+public:
+    void setText(const std::string& text) override;
+};
+
+// The program's services for the engine, installed for the object's lifetime:
+// message boxes, the clipboard and the user's format settings from the
+// system locale.  Needs the application object.
+class TQtServices {
+public:
+    TQtServices();
+    ~TQtServices();
+    TQtServices(const TQtServices&) = delete;
+    TQtServices& operator=(const TQtServices&) = delete;
+
+private:
+    TQtMessageBox messageBox_;
+    TQtClipboard clipboard_;
+};
+
+// The title of the program's message boxes.
+QString messageBoxTitle();
+
+} // namespace snv

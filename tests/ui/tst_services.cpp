@@ -14,12 +14,25 @@
 
 #include <QLabel>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QtTest>
 
 #include <stdexcept>
 
 using namespace snv;
+
+namespace {
+
+class ThrowingObject final : public QObject {
+public:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::User)
+            throw std::runtime_error("the disk is full");
+        return QObject::event(e);
+    }
+};
+
+} // namespace
 
 class TestServices : public QObject {
     Q_OBJECT
@@ -179,15 +192,15 @@ private slots:
         QCOMPARE(folders.logs, std::string("/home/u/.local/share/Tarnwick Varezured/Sonivel/Logs/"));
     }
 
-    // An error that escapes a command is logged and shown; the program goes on.
+    // An error that escapes an event handler is logged and shown; the program
+    // goes on.  (Sent as a plain event: unwinding through Qt's own handlers
+    // of input events skips their clean-up.)
     void unhandledErrorIsReported()
     {
         test::RecordingMessageBox box;
-        QPushButton button(QStringLiteral("fail"));
-        QObject::connect(&button, &QPushButton::clicked, [] { throw std::runtime_error("the disk is full"); });
-        button.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&button));
-        QTest::mouseClick(&button, Qt::LeftButton);
+        ThrowingObject target;
+        QEvent event(QEvent::User);
+        QVERIFY(!QCoreApplication::sendEvent(&target, &event));
         QCOMPARE(box.messages, std::vector<std::string>{"the disk is full"});
         const std::vector<std::string> lines = eventLog().lines();
         QVERIFY(std::any_of(lines.begin(), lines.end(),
@@ -195,7 +208,7 @@ private slots:
 
         guarded([] { throw std::logic_error("from a slot"); });
         QCOMPARE(box.messages.back(), std::string("from a slot"));
-        QTest::mouseClick(&button, Qt::LeftButton);
+        QCoreApplication::sendEvent(&target, &event);
         QCOMPARE(box.messages.size(), std::size_t(3));
     }
 };

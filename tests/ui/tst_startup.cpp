@@ -245,6 +245,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(main));
         QCoreApplication::processEvents();
         saveScreenshot(*main, "main-window.png");
+        {
+            TLongStep step(*main->activeFrame, "Reading data and calculating");
+            step.progress().setMaximum(10);
+            step.progress().setPosition(4);
+            saveScreenshot(*main, "main-window-processing.png");
+        }
 
         forms().WAVImportParams->numberOfChannels = 4;
         forms().WAVImportParams->FormShow();

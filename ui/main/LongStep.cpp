@@ -16,7 +16,8 @@ TLongStep::TLongStep(TMainFrame& frame, const std::string& stepName, bool cancel
     : frame_(frame),
       contentWasEnabled_(frame.lyContent->isEnabled()),
       panelWasVisible_(frame.pnProcessing->isVisible()),
-      cancelWasVisible_(!frame.btCancel->isHidden())
+      cancelWasVisible_(!frame.btCancel->isHidden()),
+      cancelWasEnabled_(frame.btCancel->isEnabled())
 {
     // Disabled first: the panel's showing lets pending clicks run.
     frame_.lyContent->setEnabled(false);
@@ -33,6 +34,7 @@ TLongStep::~TLongStep()
 {
     --frame_.longStepDepth_;
     frame_.btCancel->setVisible(cancelWasVisible_);
+    frame_.btCancel->setEnabled(cancelWasEnabled_);
     if (!panelWasVisible_)
         frame_.showProcessingPanel(false);
     frame_.lyContent->setEnabled(contentWasEnabled_);

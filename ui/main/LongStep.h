@@ -31,6 +31,7 @@ private:
     bool contentWasEnabled_;
     bool panelWasVisible_;
     bool cancelWasVisible_;
+    bool cancelWasEnabled_;
 };
 
 } // namespace snv

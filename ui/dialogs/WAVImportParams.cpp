@@ -71,12 +71,12 @@ void TWAVImportParams::FormShow()
         delete button;
     }
     int position = 1; // below the label
-    for (const TChannelButton& spec : channelButtonList(numberOfChannels)) {
-        auto* button = new QRadioButton(qstr(spec.text), lyChannel);
+    for (const TChannelButton& entry : channelButtonList(numberOfChannels)) {
+        auto* button = new QRadioButton(qstr(entry.text), lyChannel);
         button->setAutoExclusive(false); // ticked by rbClick alone
         button->setFixedHeight(20);
-        button->setProperty(channelProperty, spec.tag);
-        button->setChecked(spec.tag == channel);
+        button->setProperty(channelProperty, entry.tag);
+        button->setChecked(entry.tag == channel);
         connect(button, &QRadioButton::clicked, this, [this, button] { rbClick(button); });
         channelLayout_->insertWidget(position++, button);
     }

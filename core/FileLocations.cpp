@@ -48,15 +48,6 @@ std::optional<std::string> desktopFromUserDirs(const std::string& home)
 
 } // namespace
 
-std::string joinPath(std::string_view left, std::string_view right)
-{
-    std::string path(left);
-    if (!path.ends_with('/'))
-        path += '/';
-    path += right;
-    return path;
-}
-
 std::optional<std::string> userDesktopFolder()
 {
     const auto home = environment("HOME");

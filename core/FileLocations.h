@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/PathText.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,9 +27,6 @@ struct TFileLocations {
     void Init(const std::optional<std::string>& localAppData,
               const std::optional<std::string>& desktop);
 };
-
-// left + delimiter + right: '/' is inserted unless left already ends with one.
-std::string joinPath(std::string_view left, std::string_view right);
 
 // The user's desktop folder: XDG_DESKTOP_DIR of the XDG user-dirs file, else
 // $HOME/Desktop; nullopt when there is no home folder.

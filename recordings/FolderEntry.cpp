@@ -49,17 +49,6 @@ std::optional<std::string> TFolderListing::findPath(std::string_view name, TEntr
     return joinPath(folder_, *found);
 }
 
-std::string joinPath(std::string_view folder, std::string_view name)
-{
-    std::string path(folder);
-    if (path.empty())
-        return std::string(name);
-    if (path.back() != '/')
-        path += '/';
-    path += name;
-    return path;
-}
-
 bool isPlainFileName(std::string_view name)
 {
     if (name.empty() || name == "." || name == "..")

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/PathText.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,9 +33,6 @@ private:
     std::string folder_;
     std::vector<Entry> entries_;
 };
-
-// folder and name joined by one '/'; an empty folder gives name.
-std::string joinPath(std::string_view folder, std::string_view name);
 
 // A single file name that stays inside the folder it is looked up in: not
 // empty, not "." or "..", no '/' or '\', no control character.

@@ -1,0 +1,203 @@
+#include "recordings/LevFile.h"
+
+#include "core/Helper.h"
+#include "recordings/LevFileComputation.h"
+#include "recordings/WAVReader.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+namespace snv {
+
+namespace {
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+bool fileExists(const std::string& name)
+{
+    std::error_code ec;
+    return !name.empty() && std::filesystem::is_regular_file(name, ec);
+}
+
+// Whole milliseconds between two times as a window offset or length.
+int windowMillis(TDateTime a, TDateTime b)
+{
+    return static_cast<int>(std::min(THelper::millisBetween(a, b), static_cast<double>(INT_MAX)));
+}
+
+} // namespace
+
+TLevFile::TLevFile()
+{
+    tempCalibration.init();
+}
+
+TLevFile::~TLevFile() = default;
+TLevFile::TLevFile(TLevFile&&) noexcept = default;
+TLevFile& TLevFile::operator=(TLevFile&&) noexcept = default;
+
+TDateTime TLevFile::endTime() const
+{
+    if (std::isnan(dt))
+        return nullDate;
+    const TDateTime start = startTime == nullDate ? startTime + 1e-6 : startTime;
+    const double wholeSeconds = std::floor(dataLength() * dt);
+    return incMilliSecond(start, static_cast<std::int64_t>(wholeSeconds) * 1000);
+}
+
+bool TLevFile::containsTime(TDateTime time) const
+{
+    if (std::isnan(time) || std::isnan(startTime))
+        return false;
+    const std::int64_t t = dateTimeToMillis(time);
+    return dateTimeToMillis(startTime) <= t && t <= dateTimeToMillis(endTime());
+}
+
+bool TLevFile::isBetween(TDateTime start, TDateTime finish) const
+{
+    return start < startTime && finish > endTime();
+}
+
+int TLevFile::periodIndexAt(TDateTime time) const
+{
+    const double index = std::floor(THelper::secsBetween(time, startTime) / dt);
+    return index >= 0 && index < static_cast<double>(INT_MAX) ? static_cast<int>(index) : -1;
+}
+
+TLeqLpk TLevFile::getSample(TDateTime time) const
+{
+    if (containsTime(time)) {
+        const int index = periodIndexAt(time);
+        if (index >= 0 && index < dataLength())
+            return data[static_cast<std::size_t>(index)];
+    }
+    return TLeqLpk::withVal(nan);
+}
+
+double TLevFile::spectrumAtTime(TDateTime time, int bandIndex, double calibrationFactor) const
+{
+    if (bandIndex < 0 || bandIndex > bands.maxBandInd() || !containsTime(time) || !hasSpectrum())
+        return nan;
+    const int index = periodIndexAt(time);
+    if (index < 0 || static_cast<std::size_t>(bandIndex) >= spectrum.size())
+        return nan;
+    const auto& row = spectrum[static_cast<std::size_t>(bandIndex)];
+    if (static_cast<std::size_t>(index) >= row.size())
+        return nan;
+    return row[static_cast<std::size_t>(index)] + calibrationFactor;
+}
+
+double TLevFile::LeqWeighted(int sampleIndex, double calibrationFactor,
+                             std::span<const double> weightingArray) const
+{
+    if (spectrum.empty() || sampleIndex < 0 || static_cast<std::size_t>(sampleIndex) >= spectrum[0].size())
+        return nan;
+    const auto k = static_cast<std::size_t>(sampleIndex);
+    const std::size_t numBands = std::min({static_cast<std::size_t>(bands.bandsLength()), spectrum.size(),
+                                           weightingArray.size()});
+    double sum = 0;
+    for (std::size_t i = 0; i < numBands; ++i) {
+        // Rows shorter than the first (bands a file does not hold) add nothing.
+        if (k >= spectrum[i].size() || std::isnan(spectrum[i][k]))
+            continue;
+        sum += std::pow(10.0, (spectrum[i][k] + weightingArray[i] + calibrationFactor) / 10.0);
+    }
+    return sum > 0 ? 10.0 * std::log10(sum) : nan;
+}
+
+double TLevFile::LeqWeightedAtTime(TDateTime time, double calibrationFactor,
+                                   std::span<const double> weightingArray) const
+{
+    if (!containsTime(time) || !hasSpectrum())
+        return nan;
+    return LeqWeighted(periodIndexAt(time), calibrationFactor, weightingArray);
+}
+
+double TLevFile::averageLevelWithTimeSelection(const TTimeRange& timeSelection) const
+{
+    if (!timeSelection.exists() || timeSelection.startTime > totalTimeSeconds() ||
+        timeSelection.endTime > totalTimeSeconds())
+        return nan;
+    const double first = roundHalfEven(timeSelection.startTime / dt);
+    const double last = roundHalfEven(timeSelection.endTime / dt);
+    if (!(last >= first))
+        return nan;
+    // A selection reaching into the last half period, or starting before the
+    // file, rounds to indices outside the series: those are skipped.
+    const double from = std::max(first, 0.0);
+    const double to = std::min(last, static_cast<double>(dataLength()) - 1);
+    if (to < from)
+        return nan;
+    double sum = 0;
+    for (auto j = static_cast<std::size_t>(from); j <= static_cast<std::size_t>(to); ++j)
+        sum += std::pow(10.0, data[j].Leq / 10.0);
+    return 10.0 * std::log10(sum / (to - from + 1));
+}
+
+bool TLevFile::selectionIsInFile(TDateTime exportStart, TDateTime exportEnd) const
+{
+    return containsTime(exportStart) || containsTime(exportEnd);
+}
+
+namespace {
+
+template <class Samples, class Read>
+void readSelection(const TLevFile& file, TDateTime exportStart, TDateTime exportEnd, double& fs,
+                   Samples& result, TWAVReadError& error, bool inFile, Read read)
+{
+    result.clear();
+    fs = nan;
+    if (!inFile) {
+        error = TWAVReadError::TNotInTimeRange;
+        return;
+    }
+    if (!fileExists(file.WAVFilename)) {
+        error = TWAVReadError::TFileNotFound;
+        return;
+    }
+    read(file.WAVFilename, file.channel, windowMillis(exportStart, file.startTime),
+         windowMillis(exportEnd, exportStart), fs, result, error);
+}
+
+} // namespace
+
+void TLevFile::selectedSamples16(TDateTime exportStart, TDateTime exportEnd, double& fs,
+                                 std::vector<std::int16_t>& result, TWAVReadError& error) const
+{
+    readSelection(*this, exportStart, exportEnd, fs, result, error, selectionIsInFile(exportStart, exportEnd),
+                  [](auto&&... args) { TWAVReader::selectedSamples16(args...); });
+}
+
+void TLevFile::selectedSamples24(TDateTime exportStart, TDateTime exportEnd, double& fs, TInteger24Array& result,
+                                 TWAVReadError& error) const
+{
+    readSelection(*this, exportStart, exportEnd, fs, result, error, selectionIsInFile(exportStart, exportEnd),
+                  [](auto&&... args) { TWAVReader::selectedSamples24(args...); });
+}
+
+void TLevFile::selectedSamples32PCM(TDateTime exportStart, TDateTime exportEnd, double& fs,
+                                    std::vector<std::int32_t>& result, TWAVReadError& error) const
+{
+    readSelection(*this, exportStart, exportEnd, fs, result, error, selectionIsInFile(exportStart, exportEnd),
+                  [](auto&&... args) { TWAVReader::selectedSamples32PCM(args...); });
+}
+
+void TLevFile::selectedSamples32(TDateTime exportStart, TDateTime exportEnd, double& fs, std::vector<float>& result,
+                                 TWAVReadError& error) const
+{
+    readSelection(*this, exportStart, exportEnd, fs, result, error, selectionIsInFile(exportStart, exportEnd),
+                  [](auto&&... args) { TWAVReader::selectedSamples32(args...); });
+}
+
+bool TLevFile::exportSelectedAsWAV(TDateTime exportStart, TDateTime exportEnd, const std::string& outFilename) const
+{
+    if (!containsTime(exportStart) || !containsTime(exportEnd) || !fileExists(WAVFilename))
+        return false;
+    return TWAVReader::copyWAV(WAVFilename, outFilename, windowMillis(exportStart, startTime),
+                               windowMillis(exportEnd, exportStart));
+}
+
+} // namespace snv

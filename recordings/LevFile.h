@@ -1,0 +1,169 @@
+#pragma once
+
+#include "core/DateTime.h"
+#include "core/Matrix.h"
+#include "core/Progress.h"
+#include "core/Tag.h"
+#include "core/ThirdOctaveBands.h"
+#include "core/TimeRange.h"
+#include "core/WAVTypes.h"
+#include "core/WrappedBool.h"
+#include "dsp/LeqLpk.h"
+#include "dsp/SNVFFT.h"
+#include "recordings/TempCalibration.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace snv {
+
+class TWAVReader;
+
+// The level series of one recording: Leq and Lpk per period of dt seconds
+// and, when computed, one third-octave band spectrum per period.  Levels are
+// uncalibrated, dB re digital full scale; NaN marks a missing level.
+//
+// Made three ways: computed from a recording (createFromWavFilename, or
+// createFromWAVChunk + calcChunk + tearDownAfterChunks), read from a level
+// file (createFromXML), or empty.
+class TLevFile {
+public:
+    // Every field zero or empty; no calibration embedded.
+    TLevFile();
+    ~TLevFile();
+    TLevFile(TLevFile&&) noexcept;
+    TLevFile& operator=(TLevFile&&) noexcept;
+    TLevFile(const TLevFile&) = delete;
+    TLevFile& operator=(const TLevFile&) = delete;
+
+    // ---- Computation from a recording --------------------------------------
+
+    // Reads the recording chunk by chunk and computes its level series.
+    // highF and lowF are the pre-filter corners in Hz, NaN for none; a
+    // low-pass corner at or above half the rate also means none.  None (and a
+    // message shown) when the recording cannot be read or the averaging
+    // period or a pre-filter cannot be used with its rate.  After a cancel the
+    // result holds the periods closed so far.  progress, when given, is told
+    // the maximum, then every 40 chunks the position and a step text such as
+    // "12.5% in 30 s", and then processes pending messages.
+    static std::unique_ptr<TLevFile> createFromWavFilename(
+        const std::string& filename, const TWAVMeta* meta, TWAVReader& wr, double dt, double highF,
+        double lowF, int HPfilterOrder, int LPfilterOrder, bool calcSpectra, int minNumFreqsInBand,
+        TWrappedBool& cancel, IProgress* progress);
+
+    // Prepares a computation from a reader whose header has been read: the
+    // metadata, the empty series and the working set, sized once.  Throws
+    // std::invalid_argument for a rate outside the FFT table or an averaging
+    // period that is not finite or shorter than one sample.
+    static std::unique_ptr<TLevFile> createFromWAVChunk(const std::string& filename, const TWAVReader& wr,
+                                                        double dt, bool calcSpectra,
+                                                        int minNumFFTLinesInBand);
+    // Feeds the next chunk; it must hold fftLength() samples.  Allocates
+    // nothing.  Throws std::logic_error after tearDownAfterChunks.
+    void calcChunk(const TWAVReader& wr, std::span<const double> buffer);
+    // Adds the power of one transformed block (lines 0 .. N/2 - 1) to the
+    // full-rate or the decimated band sums.
+    void accumulateFFTLevels(double fs, std::span<const TsnvCplx64f> spect, bool isDownsampled);
+    // Trims the series to the closed periods and releases the working set
+    // (and the FFT library).  The open period is never written.
+    void tearDownAfterChunks();
+
+    // Transform length N (also the chunk length), decimation factor of the
+    // low-band path, and the first band taken from the full-rate path.
+    std::int32_t fftLength() const { return fftLength_; }
+    std::int32_t decimateFactor() const { return decimateFactor_; }
+    std::int32_t fftCrossoverInd() const { return fftCrossoverInd_; }
+    // Status of the FFT set-up (0 when ready or when no spectra are computed).
+    std::int32_t fftSetupStatus() const { return fftSetupStatus_; }
+    // Transforms that failed; their blocks were left out of the band sums.
+    std::int64_t failedTransforms() const { return failedTransforms_; }
+
+    // ---- Level file ----------------------------------------------------------
+
+    // Reads a level file.  Tags found in it are added to tags (one per start
+    // time).  Always returns an object; when the file cannot be read a message
+    // is shown and the object holds no levels, no spectrum and added no tags.
+    static std::unique_ptr<TLevFile> createFromXML(const std::string& filename, TTagList& tags);
+    // Writes the level file to LVXFilename through a temporary file, so the
+    // previous file survives any failure.  formattedCalibration is the
+    // recorder's calibration fragment, empty when uncalibrated.  Throws
+    // EFileError when the file cannot be written or a text is not UTF-8.
+    void writeXML(const TTagList* tags, const std::string& formattedCalibration) const;
+
+    // ---- Time ----------------------------------------------------------------
+
+    int dataLength() const { return static_cast<int>(data.size()); }
+    // Start plus the whole seconds of the series; the missing date when dt is NaN.
+    TDateTime endTime() const;
+    double totalTimeSeconds() const { return dataLength() * dt; }
+    // startTime <= time <= endTime, compared in whole milliseconds.
+    bool containsTime(TDateTime time) const;
+    // The file lies strictly inside start .. finish.
+    bool isBetween(TDateTime start, TDateTime finish) const;
+    // The period holding time, uncalibrated; NaN levels outside the series.
+    TLeqLpk getSample(TDateTime time) const;
+    bool hasSpectrum() const { return !spectrum.empty(); }
+    double spectrumAtTime(TDateTime time, int bandIndex, double calibrationFactor) const;
+    // Energy sum of the period's band levels with weightingArray[i] (dB) and
+    // the calibration factor added; NaN when no band has a value.
+    double LeqWeighted(int sampleIndex, double calibrationFactor, std::span<const double> weightingArray) const;
+    double LeqWeightedAtTime(TDateTime time, double calibrationFactor,
+                             std::span<const double> weightingArray) const;
+    // Energy mean of the periods of a selection given in seconds from the
+    // file's start (ends rounded to periods, halves to even), uncalibrated.
+    // Periods the series does not hold are skipped; NaN when none is left.
+    double averageLevelWithTimeSelection(const TTimeRange& timeSelection) const;
+
+    // ---- Samples of the recording ------------------------------------------
+
+    void selectedSamples16(TDateTime exportStart, TDateTime exportEnd, double& fs,
+                           std::vector<std::int16_t>& result, TWAVReadError& error) const;
+    void selectedSamples24(TDateTime exportStart, TDateTime exportEnd, double& fs, TInteger24Array& result,
+                           TWAVReadError& error) const;
+    void selectedSamples32PCM(TDateTime exportStart, TDateTime exportEnd, double& fs,
+                              std::vector<std::int32_t>& result, TWAVReadError& error) const;
+    void selectedSamples32(TDateTime exportStart, TDateTime exportEnd, double& fs, std::vector<float>& result,
+                           TWAVReadError& error) const;
+    bool exportSelectedAsWAV(TDateTime exportStart, TDateTime exportEnd, const std::string& outFilename) const;
+
+    // ---- The level file proper -----------------------------------------------
+
+    // dB added to every level read from a version-1 file; 0 otherwise.
+    double LVXverLevCorrection = 0;
+    std::string hydrophoneID;
+    TDateTime startTime = 0;
+    double dt = 0;  // s
+    std::int32_t bits = 0;
+    TWAVAudioFormat audioFormat = TWAVAudioFormat::Invalid;
+    TLeqLpkArray data;
+    std::int32_t channel = 0;
+    std::string WAVFilename;
+    std::string LVXFilename;
+    std::string CALFileName;
+    TMatrix spectrum;  // [band index][period], dB; empty without spectra
+    TTempCalibration tempCalibration;
+    TThirdOctaveBands bands;
+
+private:
+    struct TComputation;
+
+    // Window, transform and band sums of one block (full-rate or decimated).
+    void processBlock(std::span<const double> block, double blockFs, bool isDownsampled);
+    void closePeriod();
+    void accumulateSegment(std::span<const double> samples);
+    std::int64_t nextPeriodStart(std::int64_t fromSample) const;
+    bool selectionIsInFile(TDateTime exportStart, TDateTime exportEnd) const;
+    int periodIndexAt(TDateTime time) const;
+
+    std::unique_ptr<TComputation> computation_;
+    std::int32_t fftLength_ = 0;
+    std::int32_t decimateFactor_ = 0;
+    std::int32_t fftCrossoverInd_ = 0;
+    std::int32_t fftSetupStatus_ = 0;
+    std::int64_t failedTransforms_ = 0;
+};
+
+} // namespace snv

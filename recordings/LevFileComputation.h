@@ -1,0 +1,49 @@
+#pragma once
+
+// The working set of a level computation, private to TLevFile.  Sized once
+// when the computation is prepared and released by tearDownAfterChunks.
+
+#include "dsp/FFTSession.h"
+#include "dsp/SNVFFT.h"
+#include "dsp/StatefulDownsample.h"
+#include "recordings/LevFile.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace snv {
+
+struct TLevFile::TComputation {
+    double fs = 0;                       // Hz
+    std::int64_t samplesPerPeriod = 0;   // when a period is a whole number of samples, else 0
+    std::int64_t count = 0;              // samples in the open period
+    std::int64_t lastOutSamp = 0;        // index of the open period
+    std::int64_t inSample = 0;           // index of the next sample
+    std::int64_t nextPeriodSample = 0;   // first sample that closes the open period
+    double accumulatedEnergy = 0;        // sum of squares of the open period
+    double peakLev = 0;                  // largest magnitude of the open period
+    double windowReduction = 0;          // dB, negative
+
+    // The full-rate block is the chunk itself: chunks are N samples long and
+    // start at sample 0, so a block completes on the last sample of each.
+    std::vector<double> downsampledFFTCalcBuffer;  // N decimated samples being filled
+    std::unique_ptr<TStatefulDownsample> downsampler1;
+    std::int64_t downsampledIndex = 0;
+    std::vector<double> accumulatedFFT;             // per band, since the last period close
+    std::vector<double> accumulatedFFTDownsampled;  // per band, since the last decimated output
+    std::int32_t accumulatedFFTCount = 0;
+    std::int32_t accumulatedFFTDownsampledCount = 0;
+    std::int64_t prevFFTDownsampledOutputInd = -1;
+    std::vector<double> window;
+    std::vector<double> fftwData;
+    std::vector<TsnvCplx64f> spectw;
+    std::vector<double> thisDownsampled1;  // N div D decimated samples of the chunk
+    std::vector<std::int32_t> downsampledfftInds;
+    std::vector<std::int32_t> fftInds;
+    std::unique_ptr<TFFTSession> fftSession;  // only while spectra are computed
+
+    std::int64_t periodOfSample(std::int64_t s, double dt) const;
+};
+
+} // namespace snv

@@ -1,0 +1,441 @@
+#include "recordings/LevFile.h"
+
+#include "core/Errors.h"
+#include "core/FFTParameter.h"
+#include "core/FormatSettings.h"
+#include "core/MessageBox.h"
+#include "core/Settings.h"
+#include "dsp/CascadeBiquadFilter.h"
+#include "dsp/DSP.h"
+#include "dsp/StatefulLeakyDifferentiator.h"
+#include "recordings/LevFileBandMap.h"
+#include "recordings/LevFileComputation.h"
+#include "recordings/WAVReader.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+
+namespace snv {
+
+namespace {
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double dcBlockerCoefficient = 0.99998;
+constexpr std::int64_t chunksPerProgressStep = 40;
+constexpr double lowestBandFrequency = 11.0;  // Hz: the first band is 12.5 Hz
+
+// Samples per period when a period is a whole number of samples, else 0.
+std::int64_t wholeSamplesPerPeriod(double fs, double dt)
+{
+    const double samples = fs * dt;
+    const double whole = std::nearbyint(samples);
+    return whole >= 1 && std::fabs(samples - whole) <= 1e-9 * samples ? static_cast<std::int64_t>(whole) : 0;
+}
+
+bool periodIsUsable(double dt, double fs)
+{
+    return std::isfinite(dt) && dt > 0 && dt * fs >= 1.0;
+}
+
+// "12.5% in 30 s" with the user's decimal separator.
+std::string progressText(double percent, std::int64_t seconds)
+{
+    char buffer[64];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, percent, std::chars_format::fixed, 1);
+    std::string text(buffer, ec == std::errc() ? end : buffer);
+    const char separator = userFormatSettings().decimalSeparator;
+    for (char& c : text)
+        if (c == '.')
+            c = separator;
+    return text + "% in " + std::to_string(seconds) + " s";
+}
+
+bool orderIsUsable(int order)
+{
+    return order >= 2 && order <= TDSP::maxButterworthOrder && order % 2 == 0;
+}
+
+// The pre-filters asked for, or a message and none when one cannot be made.
+struct TPreFilters {
+    std::optional<TCascadeBiquadFilter> highPass;
+    std::optional<TCascadeBiquadFilter> lowPass;
+};
+
+std::optional<TPreFilters> makePreFilters(double fs, double highF, double lowF, int HPfilterOrder,
+                                          int LPfilterOrder)
+{
+    TPreFilters filters;
+    if (!std::isnan(highF)) {
+        auto def = orderIsUsable(HPfilterOrder) && highF > 0 && highF < fs / 2
+                       ? TDSP::biquadHPButter(fs, highF, HPfilterOrder)
+                       : std::nullopt;
+        if (!def) {
+            showMessage("Problem with file: High-pass filter out of range (order 2 to 20 in steps of 2, "
+                        "corner above 0 Hz and below half the sampling rate)");
+            return std::nullopt;
+        }
+        filters.highPass.emplace(std::move(def));
+    }
+    if (!std::isnan(lowF) && lowF < fs / 2) {
+        auto def = orderIsUsable(LPfilterOrder) && lowF > 0 ? TDSP::biquadLPButter(fs, lowF, LPfilterOrder)
+                                                           : std::nullopt;
+        if (!def) {
+            showMessage("Problem with file: Low-pass filter out of range (order 2 to 20 in steps of 2, "
+                        "corner above 0 Hz)");
+            return std::nullopt;
+        }
+        filters.lowPass.emplace(std::move(def));
+    }
+    return filters;
+}
+
+// Ends the reader's chunked read however the computation is left.
+class TChunkReadGuard {
+public:
+    explicit TChunkReadGuard(TWAVReader& reader) : reader_(reader) {}
+    ~TChunkReadGuard() { reader_.teardownAfterChunks(); }
+    TChunkReadGuard(const TChunkReadGuard&) = delete;
+    TChunkReadGuard& operator=(const TChunkReadGuard&) = delete;
+
+private:
+    TWAVReader& reader_;
+};
+
+} // namespace
+
+std::unique_ptr<TLevFile> TLevFile::createFromWavFilename(const std::string& filename, const TWAVMeta* meta,
+                                                          TWAVReader& wr, double dt, double highF,
+                                                          double lowF, int HPfilterOrder, int LPfilterOrder,
+                                                          bool calcSpectra, int minNumFreqsInBand,
+                                                          TWrappedBool& cancel, IProgress* progress)
+{
+    const auto started = std::chrono::steady_clock::now();
+    if (!wr.readWAVInfo(filename, meta))
+        return nullptr;
+    const double fs = wr.fs();
+    if (!periodIsUsable(dt, fs)) {
+        showMessage("Problem with file: Averaging period out of range (at least one sample long)");
+        return nullptr;
+    }
+    auto filters = makePreFilters(fs, highF, lowF, HPfilterOrder, LPfilterOrder);
+    if (!filters)
+        return nullptr;
+
+    const std::int64_t progressMax = std::max<std::int64_t>(wr.nSamples() / wr.chunkSize, 1);
+    if (progress)
+        progress->setMaximum(static_cast<double>(progressMax));
+
+    std::vector<double> chunk;
+    try {
+        wr.setupForReadChunk(filename, chunk);
+    } catch (const EFileError& e) {
+        showMessage(std::string("Problem with file: ") + e.what());
+        return nullptr;
+    }
+    TChunkReadGuard readGuard(wr);
+    std::vector<double> intermediate(chunk.size());
+    std::vector<double> output(chunk.size());
+
+    auto levFile = createFromWAVChunk(filename, wr, dt, calcSpectra, minNumFreqsInBand);
+    if (levFile->fftSetupStatus() != 0) {
+        showMessage("Problem with file: FFT set-up failed (status " +
+                    std::to_string(levFile->fftSetupStatus()) + ")");
+        return nullptr;
+    }
+
+    TStatefulLeakyDifferentiator differentiator;
+    std::int64_t c = 0;
+    while (wr.readChunk(chunk)) {
+        if (c == 0)
+            differentiator.init(chunk);
+        differentiator.process(dcBlockerCoefficient, chunk);
+        std::span<const double> filtered = chunk;
+        if (filters->lowPass && filters->highPass) {
+            filters->lowPass->applyCascadeFilter(chunk, intermediate);
+            filters->highPass->applyCascadeFilter(intermediate, output);
+            filtered = output;
+        } else if (filters->lowPass) {
+            filters->lowPass->applyCascadeFilter(chunk, output);
+            filtered = output;
+        } else if (filters->highPass) {
+            filters->highPass->applyCascadeFilter(chunk, output);
+            filtered = output;
+        }
+        levFile->calcChunk(wr, filtered);
+        if (cancel.isSet())
+            break;
+        ++c;
+        if (progress && c % chunksPerProgressStep == 0) {
+            progress->setPosition(static_cast<double>(c));
+            const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(
+                std::chrono::steady_clock::now() - started);
+            progress->setStepText(
+                progressText(static_cast<double>(c) * 100.0 / static_cast<double>(progressMax), elapsed.count()));
+            progress->processMessages();
+        }
+    }
+    levFile->tearDownAfterChunks();
+    if (levFile->failedTransforms() > 0)
+        showMessage("Problem with file: " + std::to_string(levFile->failedTransforms()) +
+                    " FFT blocks failed; the band levels of their periods are missing");
+    return levFile;
+}
+
+std::unique_ptr<TLevFile> TLevFile::createFromWAVChunk(const std::string& filename, const TWAVReader& wr,
+                                                       double dt, bool calcSpectra, int minNumFFTLinesInBand)
+{
+    const double fs = wr.fs();
+    const std::int32_t N = TFFTParameter::FFTlength(wr.fs());
+    const std::int32_t D = levelDecimateFactor(wr.fs());
+    if (N == 0 || D == 0)
+        throw std::invalid_argument("Sampling rate outside the FFT table.");
+    if (!periodIsUsable(dt, fs))
+        throw std::invalid_argument("Averaging period not finite or shorter than one sample.");
+
+    auto lev = std::make_unique<TLevFile>();
+    lev->hydrophoneID = wr.hydrophoneID();
+    lev->bits = wr.bits();
+    lev->audioFormat = wr.audioFormat();
+    lev->startTime = wr.startTime();
+    lev->channel = wr.activeChannel();
+    lev->dt = dt;
+    lev->WAVFilename = filename;
+    lev->tempCalibration.init();
+
+    lev->bands.init(currentMedium);
+    lev->bands.maxFreqBand(fs / 2);
+    lev->bands.minFreqBand(lowestBandFrequency);
+    lev->fftLength_ = N;
+    lev->decimateFactor_ = D;
+
+    const double periods = std::ceil((static_cast<double>(wr.nSamples()) / fs) / dt);
+    const auto numPeriods = static_cast<std::size_t>(std::max(1.0, periods));
+    lev->data.assign(numPeriods, TLeqLpk::withVal(nan));
+    const auto numBands = static_cast<std::size_t>(lev->bands.bandsLength());
+    if (calcSpectra)
+        lev->spectrum.assign(numBands, std::vector<double>(numPeriods, nan));
+
+    auto comp = std::make_unique<TComputation>();
+    comp->fs = fs;
+    const auto n = static_cast<std::size_t>(N);
+    comp->downsampledFFTCalcBuffer.assign(n, 0.0);
+    comp->downsampler1 = std::make_unique<TStatefulDownsample>(fs, D, N);
+    comp->thisDownsampled1.assign(n / static_cast<std::size_t>(D), 0.0);
+    comp->accumulatedFFT.assign(numBands, 0.0);
+    comp->accumulatedFFTDownsampled.assign(numBands, 0.0);
+    comp->window = TDSP::analysisWindow(N, TWindowType::Blackman);
+    comp->windowReduction = TDSP::dBReductionDueToWindow(comp->window);
+    comp->fftwData.assign(n, 0.0);
+    comp->spectw.assign(n, TsnvCplx64f{});
+    if (calcSpectra) {
+        comp->fftSession = std::make_unique<TFFTSession>(N);
+        lev->fftSetupStatus_ = comp->fftSession->setupStatus();
+    }
+
+    auto map = TLevFileBandMap::build(lev->bands, fs, N, D, minNumFFTLinesInBand,
+                                      comp->downsampler1->filter().def());
+    comp->fftInds = std::move(map.fftInds);
+    comp->downsampledfftInds = std::move(map.downsampledfftInds);
+    lev->fftCrossoverInd_ = map.fftCrossoverInd;
+
+    comp->samplesPerPeriod = wholeSamplesPerPeriod(fs, dt);
+    lev->computation_ = std::move(comp);
+    lev->computation_->nextPeriodSample = lev->nextPeriodStart(0);
+    return lev;
+}
+
+// Period p holds the samples s with Floor((s / fs) / dt) = p.  When a period
+// is a whole number of samples M that is s div M exactly: the floating-point
+// form would move every third boundary of dt = 0.1 s by a sample.
+std::int64_t TLevFile::TComputation::periodOfSample(std::int64_t s, double dt) const
+{
+    if (samplesPerPeriod > 0)
+        return s / samplesPerPeriod;
+    return static_cast<std::int64_t>(std::floor((static_cast<double>(s) / fs) / dt));
+}
+
+// The first sample from fromSample on whose period lies beyond the open one;
+// none once every period of the series has been closed.  The estimate is
+// corrected against periodOfSample, so boundaries fall exactly where a
+// per-sample test would put them.
+std::int64_t TLevFile::nextPeriodStart(std::int64_t fromSample) const
+{
+    const TComputation& c = *computation_;
+    if (c.lastOutSamp >= static_cast<std::int64_t>(data.size()))
+        return std::numeric_limits<std::int64_t>::max();
+    const double estimate = std::ceil(static_cast<double>(c.lastOutSamp + 1) * dt * c.fs);
+    std::int64_t s = std::max(fromSample, static_cast<std::int64_t>(estimate));
+    while (s > fromSample && c.periodOfSample(s - 1, dt) > c.lastOutSamp)
+        --s;
+    while (c.periodOfSample(s, dt) <= c.lastOutSamp)
+        ++s;
+    return s;
+}
+
+void TLevFile::calcChunk(const TWAVReader& wr, std::span<const double> buffer)
+{
+    (void)wr;  // the rate was taken from the reader when the computation was prepared
+    if (!computation_)
+        throw std::logic_error("No level computation is under way.");
+    if (buffer.size() != static_cast<std::size_t>(fftLength_))
+        throw std::invalid_argument("A chunk must hold one FFT length of samples.");
+    TComputation& c = *computation_;
+
+    std::size_t pos = 0;
+    while (pos < buffer.size()) {
+        if (c.inSample == c.nextPeriodSample) {
+            closePeriod();
+            c.nextPeriodSample = nextPeriodStart(c.inSample + 1);
+        }
+        const auto untilBoundary = static_cast<std::uint64_t>(c.nextPeriodSample - c.inSample);
+        const std::size_t end = untilBoundary < buffer.size() - pos ? pos + untilBoundary : buffer.size();
+        accumulateSegment(buffer.subspan(pos, end - pos));
+        pos = end;
+    }
+
+    if (spectrum.empty())
+        return;
+    processBlock(buffer, c.fs, false);
+
+    const auto N = static_cast<std::size_t>(fftLength_);
+    c.downsampler1->downsampleByN(buffer, c.thisDownsampled1);
+    for (const double y : c.thisDownsampled1) {
+        const auto slot = static_cast<std::size_t>(c.downsampledIndex % fftLength_);
+        c.downsampledFFTCalcBuffer[slot] = y;
+        if (slot == N - 1) {
+            processBlock(c.downsampledFFTCalcBuffer, c.fs / decimateFactor_, true);
+            std::fill(c.downsampledFFTCalcBuffer.begin(), c.downsampledFFTCalcBuffer.end(), 0.0);
+        }
+        ++c.downsampledIndex;
+    }
+}
+
+// Samples that all fall into the open period: energy and peak, four lanes so
+// the sums run in parallel.  A NaN sample makes the energy NaN and never
+// becomes the peak.
+void TLevFile::accumulateSegment(std::span<const double> samples)
+{
+    TComputation& c = *computation_;
+    const double* x = samples.data();
+    const std::size_t n = samples.size();
+    double e0 = 0, e1 = 0, e2 = 0, e3 = 0;
+    double p0 = c.peakLev, p1 = c.peakLev, p2 = c.peakLev, p3 = c.peakLev;
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        e0 += x[i] * x[i];
+        e1 += x[i + 1] * x[i + 1];
+        e2 += x[i + 2] * x[i + 2];
+        e3 += x[i + 3] * x[i + 3];
+        const double a0 = std::fabs(x[i]), a1 = std::fabs(x[i + 1]);
+        const double a2 = std::fabs(x[i + 2]), a3 = std::fabs(x[i + 3]);
+        p0 = a0 > p0 ? a0 : p0;
+        p1 = a1 > p1 ? a1 : p1;
+        p2 = a2 > p2 ? a2 : p2;
+        p3 = a3 > p3 ? a3 : p3;
+    }
+    for (; i < n; ++i) {
+        e0 += x[i] * x[i];
+        const double a = std::fabs(x[i]);
+        p0 = a > p0 ? a : p0;
+    }
+    c.accumulatedEnergy += (e0 + e1) + (e2 + e3);
+    const double p01 = p1 > p0 ? p1 : p0;
+    const double p23 = p3 > p2 ? p3 : p2;
+    c.peakLev = p23 > p01 ? p23 : p01;
+    c.count += static_cast<std::int64_t>(n);
+    c.inSample += static_cast<std::int64_t>(n);
+}
+
+void TLevFile::closePeriod()
+{
+    TComputation& c = *computation_;
+    const auto p = static_cast<std::size_t>(c.lastOutSamp);
+    TLeqLpk& record = data[p];
+    record.Leq = c.accumulatedEnergy != 0 ? 10.0 * std::log10(c.accumulatedEnergy / static_cast<double>(c.count))
+                                          : nan;
+    record.Lpk = c.peakLev != 0 ? 20.0 * std::log10(c.peakLev) : nan;
+
+    if (!spectrum.empty()) {
+        const double NN = static_cast<double>(fftLength_) * fftLength_;
+        const double A = c.accumulatedFFTCount != 0 ? 1.0 / NN / c.accumulatedFFTCount : 0.0;
+        for (std::size_t i = 0; i < spectrum.size(); ++i) {
+            const double sum = c.accumulatedFFT[i];
+            // Not above 0 covers NaN as well as no power.
+            spectrum[i][p] = !(sum > 0) || c.accumulatedFFTCount == 0
+                                 ? nan
+                                 : 10.0 * std::log10(sum * A) - c.windowReduction;
+            c.accumulatedFFT[i] = 0;
+        }
+        c.accumulatedFFTCount = 0;
+        if (c.accumulatedFFTDownsampledCount > 0) {
+            const double B = 1.0 / NN / c.accumulatedFFTDownsampledCount;
+            const auto low = static_cast<std::size_t>(fftCrossoverInd_);
+            for (auto j = static_cast<std::size_t>(c.prevFFTDownsampledOutputInd + 1); j <= p; ++j) {
+                for (std::size_t i = 0; i < low; ++i) {
+                    const double sum = c.accumulatedFFTDownsampled[i];
+                    spectrum[i][j] = !(sum > 0) ? nan : 10.0 * std::log10(sum * B) - c.windowReduction;
+                }
+            }
+            std::fill(c.accumulatedFFTDownsampled.begin(), c.accumulatedFFTDownsampled.end(), 0.0);
+            c.accumulatedFFTDownsampledCount = 0;
+            c.prevFFTDownsampledOutputInd = c.lastOutSamp;
+        }
+    }
+    ++c.lastOutSamp;
+    c.accumulatedEnergy = 0;
+    c.count = 0;
+    c.peakLev = 0;
+}
+
+void TLevFile::processBlock(std::span<const double> block, double blockFs, bool isDownsampled)
+{
+    TComputation& c = *computation_;
+    for (std::size_t i = 0; i < block.size(); ++i)
+        c.fftwData[i] = block[i] * c.window[i];
+    // A failed transform leaves spectw as it was; that block is left out.
+    if (!c.fftSession || c.fftSession->forward(c.fftwData, c.spectw) != 0) {
+        ++failedTransforms_;
+        return;
+    }
+    accumulateFFTLevels(blockFs, c.spectw, isDownsampled);
+}
+
+void TLevFile::accumulateFFTLevels(double fs, std::span<const TsnvCplx64f> spect, bool isDownsampled)
+{
+    (void)fs;  // lines were mapped to bands when the computation was prepared
+    if (!computation_)
+        throw std::logic_error("No level computation is under way.");
+    TComputation& c = *computation_;
+    const std::vector<std::int32_t>& inds = isDownsampled ? c.downsampledfftInds : c.fftInds;
+    std::vector<double>& sums = isDownsampled ? c.accumulatedFFTDownsampled : c.accumulatedFFT;
+    const std::size_t lines = std::min(inds.size(), spect.size() / 2);
+    for (std::size_t k = 0; k < lines; ++k) {
+        const std::int32_t band = inds[k];
+        if (band >= 0)
+            sums[static_cast<std::size_t>(band)] += 2.0 * spect[k].magSquared();
+    }
+    if (isDownsampled)
+        ++c.accumulatedFFTDownsampledCount;
+    else
+        ++c.accumulatedFFTCount;
+}
+
+void TLevFile::tearDownAfterChunks()
+{
+    if (!computation_)
+        return;
+    const auto closed = static_cast<std::size_t>(computation_->lastOutSamp);
+    if (data.size() != closed) {
+        data.resize(closed);
+        for (auto& row : spectrum)
+            row.resize(closed);
+    }
+    computation_.reset();
+}
+
+} // namespace snv

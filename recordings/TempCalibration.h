@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cmath>
+#include <limits>
+
+namespace snv {
+
+// A calibration found embedded in a level file, kept until the recorder
+// adopts it.  Both levels in dB; NaN when the file carried none.
+struct TTempCalibration {
+    double actualLevel = std::numeric_limits<double>::quiet_NaN();
+    double wavFileLevel = std::numeric_limits<double>::quiet_NaN();
+
+    void init()
+    {
+        actualLevel = std::numeric_limits<double>::quiet_NaN();
+        wavFileLevel = std::numeric_limits<double>::quiet_NaN();
+    }
+    bool isOK() const { return !std::isnan(actualLevel) && !std::isnan(wavFileLevel); }
+};
+
+} // namespace snv

@@ -1,0 +1,130 @@
+#pragma once
+
+// Signals, WAV files and independent reference computations for the level
+// computation tests.
+
+#include "core/WrappedBool.h"
+#include "recordings/LevFile.h"
+#include "recordings/WAVReader.h"
+#include "support/RecordingFakes.h"
+#include "support/TempDir.h"
+#include "support/WavBytes.h"
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace snv::test {
+
+inline constexpr double noFilter = std::numeric_limits<double>::quiet_NaN();
+
+inline std::vector<float> makeSignal(std::size_t n, double fs, const std::function<double(double t)>& f)
+{
+    std::vector<float> x(n);
+    for (std::size_t i = 0; i < n; ++i)
+        x[i] = static_cast<float>(f(static_cast<double>(i) / fs));
+    return x;
+}
+
+inline std::vector<float> sine(std::size_t n, double fs, double freq, double amplitude)
+{
+    return makeSignal(n, fs, [&](double t) { return amplitude * std::sin(2 * std::numbers::pi * freq * t); });
+}
+
+inline std::string writeFloatWav(const TempDir& dir, const std::string& name, std::uint32_t fs,
+                                 const std::vector<float>& samples)
+{
+    WavFormat f;
+    f.formatTag = 3;
+    f.bits = 32;
+    f.fs = fs;
+    const std::string file = dir.file(name);
+    writeBytes(file, wavFile(f, samplesFloat(samples)));
+    return file;
+}
+
+inline std::string writePcm16Wav(const TempDir& dir, const std::string& name, std::uint32_t fs,
+                                 const std::vector<std::int16_t>& samples)
+{
+    WavFormat f;
+    f.fs = fs;
+    const std::string file = dir.file(name);
+    writeBytes(file, wavFile(f, samples16(samples)));
+    return file;
+}
+
+struct LevelRun {
+    double dt = 1.0;
+    double highF = noFilter;
+    double lowF = noFilter;
+    int HPorder = 6;
+    int LPorder = 6;
+    bool spectra = true;
+    int minLines = 9;
+};
+
+// Computes the level file of a recording, collecting the messages shown.
+inline std::unique_ptr<TLevFile> computeLevels(const std::string& file, const LevelRun& run,
+                                               std::vector<std::string>* messages = nullptr,
+                                               IProgress* progress = nullptr, TWrappedBool* cancel = nullptr)
+{
+    RecordingMessageBox box;
+    TWAVReader reader;
+    TWAVMeta meta;
+    meta.hydrophoneId = "H1";
+    meta.startTime = 45000.5;
+    TWrappedBool noCancel;
+    auto lev = TLevFile::createFromWavFilename(file, &meta, reader, run.dt, run.highF, run.lowF, run.HPorder,
+                                               run.LPorder, run.spectra, run.minLines,
+                                               cancel ? *cancel : noCancel, progress);
+    if (messages)
+        *messages = box.messages;
+    return lev;
+}
+
+// The DC blocker of the computation, y[n] = 0.99998 y[n-1] + x[n] - x[n-1],
+// starting at rest on the first sample.
+inline std::vector<double> dcBlocked(const std::vector<float>& x)
+{
+    std::vector<double> y(x.size());
+    double prevX = x.empty() ? 0.0 : x[0];
+    double prevY = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        prevY = 0.99998 * prevY + x[i] - prevX;
+        prevX = x[i];
+        y[i] = prevY;
+    }
+    return y;
+}
+
+inline double leqOf(const std::vector<double>& y, std::size_t from, std::size_t n)
+{
+    double sum = 0;
+    for (std::size_t i = from; i < from + n; ++i)
+        sum += y[i] * y[i];
+    return 10 * std::log10(sum / static_cast<double>(n));
+}
+
+inline double lpkOf(const std::vector<double>& y, std::size_t from, std::size_t n)
+{
+    double peak = 0;
+    for (std::size_t i = from; i < from + n; ++i)
+        peak = std::max(peak, std::fabs(y[i]));
+    return 20 * std::log10(peak);
+}
+
+// Index of the band whose nominal frequency is f.
+inline int bandIndexOf(const TThirdOctaveBands& bands, double f)
+{
+    for (int i = 0; i <= bands.maxBandInd(); ++i)
+        if (bands.nominalFreq(i) == f)
+            return i;
+    return -1;
+}
+
+} // namespace snv::test

@@ -14,6 +14,13 @@
 
 namespace snv {
 
+// Consecutive FFT lines [first, end) that all feed one band.
+struct TBandLineRun {
+    std::int32_t band = 0;
+    std::size_t first = 0;
+    std::size_t end = 0;
+};
+
 struct TLevFile::TComputation {
     double fs = 0;                       // Hz
     std::int64_t samplesPerPeriod = 0;   // when a period is a whole number of samples, else 0
@@ -41,6 +48,9 @@ struct TLevFile::TComputation {
     std::vector<double> thisDownsampled1;  // N div D decimated samples of the chunk
     std::vector<std::int32_t> downsampledfftInds;
     std::vector<std::int32_t> fftInds;
+    // The two maps as runs of lines, lowest line first.
+    std::vector<TBandLineRun> fftRuns;
+    std::vector<TBandLineRun> downsampledfftRuns;
     std::unique_ptr<TFFTSession> fftSession;  // only while spectra are computed
 
     std::int64_t periodOfSample(std::int64_t s, double dt) const;

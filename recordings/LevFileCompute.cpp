@@ -55,6 +55,36 @@ std::string progressText(double percent, std::int64_t seconds)
     return text + "% in " + std::to_string(seconds) + " s";
 }
 
+std::vector<TBandLineRun> bandRuns(const std::vector<std::int32_t>& inds)
+{
+    std::vector<TBandLineRun> runs;
+    for (std::size_t k = 0; k < inds.size(); ++k) {
+        if (inds[k] < 0)
+            continue;
+        if (!runs.empty() && runs.back().band == inds[k] && runs.back().end == k)
+            ++runs.back().end;
+        else
+            runs.push_back({inds[k], k, k + 1});
+    }
+    return runs;
+}
+
+// Sum of 2 |X[k]|^2 over the lines of one run, in four lanes.
+double runPower(const TsnvCplx64f* x, std::size_t first, std::size_t end)
+{
+    double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    std::size_t k = first;
+    for (; k + 4 <= end; k += 4) {
+        s0 += x[k].magSquared();
+        s1 += x[k + 1].magSquared();
+        s2 += x[k + 2].magSquared();
+        s3 += x[k + 3].magSquared();
+    }
+    for (; k < end; ++k)
+        s0 += x[k].magSquared();
+    return 2.0 * ((s0 + s1) + (s2 + s3));
+}
+
 bool orderIsUsable(int order)
 {
     return order >= 2 && order <= TDSP::maxButterworthOrder && order % 2 == 0;
@@ -241,6 +271,8 @@ std::unique_ptr<TLevFile> TLevFile::createFromWAVChunk(const std::string& filena
                                       comp->downsampler1->filter().def());
     comp->fftInds = std::move(map.fftInds);
     comp->downsampledfftInds = std::move(map.downsampledfftInds);
+    comp->fftRuns = bandRuns(comp->fftInds);
+    comp->downsampledfftRuns = bandRuns(comp->downsampledfftInds);
     lev->fftCrossoverInd_ = map.fftCrossoverInd;
 
     comp->samplesPerPeriod = wholeSamplesPerPeriod(fs, dt);
@@ -411,14 +443,12 @@ void TLevFile::accumulateFFTLevels(double fs, std::span<const TsnvCplx64f> spect
     if (!computation_)
         throw std::logic_error("No level computation is under way.");
     TComputation& c = *computation_;
-    const std::vector<std::int32_t>& inds = isDownsampled ? c.downsampledfftInds : c.fftInds;
+    if (spect.size() != static_cast<std::size_t>(fftLength_))
+        throw std::invalid_argument("A transformed block must hold one FFT length of lines.");
+    const std::vector<TBandLineRun>& runs = isDownsampled ? c.downsampledfftRuns : c.fftRuns;
     std::vector<double>& sums = isDownsampled ? c.accumulatedFFTDownsampled : c.accumulatedFFT;
-    const std::size_t lines = std::min(inds.size(), spect.size() / 2);
-    for (std::size_t k = 0; k < lines; ++k) {
-        const std::int32_t band = inds[k];
-        if (band >= 0)
-            sums[static_cast<std::size_t>(band)] += 2.0 * spect[k].magSquared();
-    }
+    for (const TBandLineRun& run : runs)
+        sums[static_cast<std::size_t>(run.band)] += runPower(spect.data(), run.first, run.end);
     if (isDownsampled)
         ++c.accumulatedFFTDownsampledCount;
     else

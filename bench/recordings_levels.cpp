@@ -1,0 +1,250 @@
+// Level computation from recordings and level-file writing and reading.
+//
+// Recordings are generated once into a temporary folder (noise at -20 dBFS
+// plus a 1 kHz tone), so they are read from the page cache.  The counter
+// "x_realtime" is seconds of audio per second of processing, WAV reading
+// included.  The memory benchmarks count heap bytes through the replaced
+// global allocation functions below: peak_heap_MB is the highest heap in use
+// during the computation above what was in use before it, result_MB the size
+// of the level series it returns, working_MB the difference.
+#include "core/WrappedBool.h"
+#include "recordings/LevFile.h"
+#include "recordings/WAVReader.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <malloc.h>
+#include <sys/resource.h>
+
+using namespace snv;
+
+// ---- Heap accounting ---------------------------------------------------------
+
+namespace {
+
+std::atomic<std::int64_t> heapInUse{0};
+std::atomic<std::int64_t> heapPeak{0};
+
+void noteAllocation(void* p)
+{
+    if (!p)
+        return;
+    const auto now = heapInUse.fetch_add(static_cast<std::int64_t>(malloc_usable_size(p))) +
+                     static_cast<std::int64_t>(malloc_usable_size(p));
+    std::int64_t peak = heapPeak.load();
+    while (now > peak && !heapPeak.compare_exchange_weak(peak, now)) {
+    }
+}
+
+void noteRelease(void* p)
+{
+    if (p)
+        heapInUse.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)));
+}
+
+void* allocate(std::size_t n)
+{
+    void* p = std::malloc(n ? n : 1);
+    if (!p)
+        throw std::bad_alloc();
+    noteAllocation(p);
+    return p;
+}
+
+} // namespace
+
+void* operator new(std::size_t n) { return allocate(n); }
+void* operator new[](std::size_t n) { return allocate(n); }
+void operator delete(void* p) noexcept
+{
+    noteRelease(p);
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    noteRelease(p);
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    noteRelease(p);
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    noteRelease(p);
+    std::free(p);
+}
+
+namespace {
+
+// ---- Generated recordings ------------------------------------------------------
+
+std::string le32(std::uint32_t v)
+{
+    return {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
+}
+
+std::string le16(std::uint32_t v) { return {char(v & 0xFF), char((v >> 8) & 0xFF)}; }
+
+// Streams a mono PCM recording of the given length without holding it.
+void writeRecording(const std::string& name, std::uint32_t fs, int bits, double seconds)
+{
+    const auto frames = static_cast<std::uint64_t>(fs * seconds);
+    const std::uint32_t bytesPerSample = static_cast<std::uint32_t>(bits / 8);
+    const auto dataBytes = static_cast<std::uint32_t>(frames * bytesPerSample);
+    std::ofstream out(name, std::ios::binary);
+    out << "RIFF" << le32(36 + dataBytes) << "WAVE" << "fmt " << le32(16) << le16(1) << le16(1) << le32(fs)
+        << le32(fs * bytesPerSample) << le16(bytesPerSample) << le16(static_cast<std::uint32_t>(bits)) << "data"
+        << le32(dataBytes);
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    const double full = bits == 16 ? 32767.0 : 8388607.0;
+    const double w = 2 * M_PI * 1000.0 / fs;
+    std::string block;
+    for (std::uint64_t i = 0; i < frames;) {
+        block.clear();
+        for (std::uint64_t k = 0; k < 65536 && i < frames; ++k, ++i) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            const double noise = (static_cast<double>(state >> 11) / 9007199254740992.0 - 0.5) * 0.35;
+            const double x = noise + 0.3 * std::sin(w * static_cast<double>(i));
+            const auto v = static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lrint(x * full)));
+            block += char(v & 0xFF);
+            block += char((v >> 8) & 0xFF);
+            if (bits == 24)
+                block += char((v >> 16) & 0xFF);
+        }
+        out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    }
+    if (!out)
+        throw std::runtime_error("cannot write " + name);
+}
+
+class BenchFolder {
+public:
+    BenchFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "sonivel-levels-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp failed");
+        folder_ = pattern;
+    }
+    ~BenchFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+
+    // The recording, written on first use.
+    const std::string& recording(std::uint32_t fs, int bits, double seconds)
+    {
+        const std::string key = std::to_string(fs) + "_" + std::to_string(bits) + "_" + std::to_string(seconds);
+        std::string& name = files_[key];
+        if (name.empty()) {
+            name = (folder_ / ("H1_20230105_123000_" + key + ".wav")).string();
+            writeRecording(name, fs, bits, seconds);
+        }
+        return name;
+    }
+
+    std::string file(const std::string& name) const { return (folder_ / name).string(); }
+
+private:
+    std::filesystem::path folder_;
+    std::map<std::string, std::string> files_;
+};
+
+BenchFolder& folder()
+{
+    static BenchFolder f;
+    return f;
+}
+
+std::unique_ptr<TLevFile> compute(const std::string& file, bool preFilters)
+{
+    TWAVReader reader;
+    TWrappedBool cancel;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // The program's default analysis options: high-pass 10 Hz order 6, no
+    // low-pass, spectra, 0.1 s periods, 9 lines a band.
+    return TLevFile::createFromWavFilename(file, nullptr, reader, 0.1, preFilters ? 10.0 : nan, nan, 6, 6, true, 9,
+                                           cancel, nullptr);
+}
+
+void runLevels(benchmark::State& state, std::uint32_t fs, int bits, double seconds, bool preFilters)
+{
+    const std::string& file = folder().recording(fs, bits, seconds);
+    compute(file, preFilters);  // brings the file into the page cache
+    for (auto _ : state) {
+        auto lev = compute(file, preFilters);
+        benchmark::DoNotOptimize(lev->data.data());
+    }
+    state.counters["x_realtime"] =
+        benchmark::Counter(seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_Levels96k24Default(benchmark::State& s) { runLevels(s, 96000, 24, 120, true); }
+void BM_Levels96k24NoPreFilter(benchmark::State& s) { runLevels(s, 96000, 24, 120, false); }
+void BM_Levels48k16Default(benchmark::State& s) { runLevels(s, 48000, 16, 240, true); }
+void BM_Levels576k16Default(benchmark::State& s) { runLevels(s, 576000, 16, 20, true); }
+
+BENCHMARK(BM_Levels96k24Default)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_Levels96k24NoPreFilter)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_Levels48k16Default)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_Levels576k16Default)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+std::size_t resultBytes(const TLevFile& lev)
+{
+    std::size_t bytes = lev.data.capacity() * sizeof(TLeqLpk);
+    for (const auto& row : lev.spectrum)
+        bytes += row.capacity() * sizeof(double);
+    return bytes;
+}
+
+// Peak heap of one computation of a 96 kHz 24-bit recording of the given minutes.
+void runMemory(benchmark::State& state, double minutes)
+{
+    const std::string& file = folder().recording(96000, 24, minutes * 60);
+    double peakMB = 0, resultMB = 0;
+    long maxrssBefore = 0, maxrssAfter = 0;
+    for (auto _ : state) {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        maxrssBefore = usage.ru_maxrss;
+        const std::int64_t before = heapInUse.load();
+        heapPeak.store(before);
+        auto lev = compute(file, true);
+        peakMB = static_cast<double>(heapPeak.load() - before) / 1e6;
+        resultMB = static_cast<double>(resultBytes(*lev)) / 1e6;
+        getrusage(RUSAGE_SELF, &usage);
+        maxrssAfter = usage.ru_maxrss;
+    }
+    state.counters["peak_heap_MB"] = peakMB;
+    state.counters["result_MB"] = resultMB;
+    state.counters["working_MB"] = peakMB - resultMB;
+    state.counters["maxrss_growth_MB"] = static_cast<double>(maxrssAfter - maxrssBefore) / 1024.0;
+    state.counters["x_realtime"] =
+        benchmark::Counter(minutes * 60 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_LevelsMemory96k24_10min(benchmark::State& s) { runMemory(s, 10); }
+void BM_LevelsMemory96k24_60min(benchmark::State& s) { runMemory(s, 60); }
+
+BENCHMARK(BM_LevelsMemory96k24_10min)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_LevelsMemory96k24_60min)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+} // namespace

@@ -1,0 +1,151 @@
+#include "recordings/Calibration.h"
+
+#include "core/AtomicFile.h"
+#include "core/Errors.h"
+#include "core/FormatSettings.h"
+#include "core/Helper.h"
+#include "core/MessageBox.h"
+#include "recordings/LevFile.h"
+#include "recordings/XMLElementText.h"
+
+#include <pugixml.hpp>
+
+#include <cmath>
+#include <filesystem>
+
+namespace snv {
+
+namespace {
+
+constexpr double version1Correction = 90.309;  // 20 log10 32768, rounded as stored
+const char* const header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><calibration>";
+
+void writeCalibrationText(const std::string& filename, const std::string& text)
+{
+    if (!isValidUtf8(text))
+        throw EFileError("Unable to write file " + filename + ": a name or path is not valid UTF-8 text");
+    writeFileAtomically(filename, text + "\r\n");
+}
+
+void appendLevels(std::string& out, double actualSoundLevel, double wavFileLevel)
+{
+    appendElement(out, "actualSoundLevel", THelper::floatToStrPnt(actualSoundLevel));
+    appendElement(out, "wavFileLevel", THelper::floatToStrPnt(wavFileLevel));
+}
+
+// The element's text when it exists and holds a number.
+bool readLevel(const pugi::xml_node& root, const char* name, double& value)
+{
+    const pugi::xml_node node = root.child(name);
+    const char* text = node.text().get();
+    if (!node || !THelper::isFloat(text))
+        return false;
+    value = THelper::strAnyToFloat(text);
+    return true;
+}
+
+} // namespace
+
+void TCalibration::clear()
+{
+    actualLevel = std::numeric_limits<double>::quiet_NaN();
+    wavFileLevel = std::numeric_limits<double>::quiet_NaN();
+    calibVerLevCorrection = 0;
+}
+
+void TCalibration::zero()
+{
+    actualLevel = 0;
+    wavFileLevel = 0;
+    calibVerLevCorrection = 0;
+}
+
+bool TCalibration::isOK() const { return !std::isnan(actualLevel) && !std::isnan(wavFileLevel); }
+
+double TCalibration::calibrationFactor() const { return actualLevel - wavFileLevel + calibVerLevCorrection; }
+
+std::string TCalibration::simpleXML() const
+{
+    if (!isOK())
+        return {};
+    std::string out = "<calibration>";
+    appendElement(out, "version", "2");
+    appendLevels(out, actualLevel, wavFileLevel - calibVerLevCorrection);
+    out += "</calibration>";
+    return out;
+}
+
+bool TCalibration::readFromCALFile(const std::string& filename)
+{
+    std::error_code ec;
+    if (filename.empty() || !std::filesystem::is_regular_file(filename, ec))
+        return false;
+    std::string bytes;
+    try {
+        bytes = readFileBytes(filename);
+    } catch (const EFileError& e) {
+        showMessage(e.what());
+        return false;
+    }
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed =
+        doc.load_buffer_inplace(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_utf8);
+    const pugi::xml_node root = parsed ? doc.child("calibration") : pugi::xml_node();
+    if (!root) {
+        showMessage("Unable to find file header, check file type");
+        return false;
+    }
+    const pugi::xml_node versionNode = root.child("version");
+    const char* versionText = versionNode.text().get();
+    const double version = versionNode && THelper::isInt(versionText) ? THelper::strAnyToFloat(versionText) : 0;
+    if (version != 1 && version != 2) {
+        showMessage("Calibration file is incorrect version, try recreating");
+        return false;
+    }
+    TCalibration read;
+    read.calibVerLevCorrection = version == 1 ? version1Correction : 0;
+    readLevel(root, "actualSoundLevel", read.actualLevel);
+    readLevel(root, "wavFileLevel", read.wavFileLevel);
+    if (!read.isOK())
+        return false;
+    *this = read;
+    return true;
+}
+
+std::string TCalibration::writeCALFile(const TLevFile& levFile, double actualSoundLevel, double wavFileLevel)
+{
+    const std::string filename = getCALFileName(levFile);
+    std::string text = header;
+    appendElement(text, "version", "2");
+    appendElement(text, "wavFilename", levFile.WAVFilename);
+    appendElement(text, "lvxFilename", levFile.LVXFilename);
+    appendElement(text, "phoneID", levFile.hydrophoneID);
+    appendElement(text, "startTime", formatDateTime("yyyy/mm/dd hh:nn:ss", levFile.startTime, userFormatSettings()));
+    appendLevels(text, actualSoundLevel, wavFileLevel);
+    text += "</calibration>";
+    writeCalibrationText(filename, text);
+    return filename;
+}
+
+std::string TCalibration::writeCALFile(const TLevFile& levFile, double inputLevel, const TTimeRange& timeSelection)
+{
+    return writeCALFile(levFile, inputLevel, levFile.averageLevelWithTimeSelection(timeSelection));
+}
+
+std::string TCalibration::writeDefaultCALFile(const std::string& filename, double actualSoundLevel,
+                                              double wavFileLevel)
+{
+    std::string text = header;
+    appendElement(text, "version", "2");
+    appendLevels(text, actualSoundLevel, wavFileLevel);
+    text += "</calibration>";
+    writeCalibrationText(filename, text);
+    return filename;
+}
+
+std::string TCalibration::getCALFileName(const TLevFile& levFile)
+{
+    return std::filesystem::path(levFile.WAVFilename).replace_extension(".cal").string();
+}
+
+} // namespace snv

@@ -1,0 +1,199 @@
+#include "recordings/Calibration.h"
+
+#include "core/Errors.h"
+#include "core/FormatSettings.h"
+#include "recordings/LevFile.h"
+#include "support/RecordingFakes.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+using namespace snv;
+using namespace snv::test;
+
+namespace {
+
+constexpr double noLevel = std::numeric_limits<double>::quiet_NaN();
+
+std::string calFixture(const std::string& name)
+{
+    const char* root = std::getenv("SONIVEL_TEST_DATA");
+    return std::string(root ? root : "tests/data") + "/cal/" + name;
+}
+
+TCalibration calibration(double actual, double wav, double correction = 0)
+{
+    TCalibration c;
+    c.actualLevel = actual;
+    c.wavFileLevel = wav;
+    c.calibVerLevCorrection = correction;
+    return c;
+}
+
+// Reading into a calibration that already holds 100 / 0.
+struct ReadCase {
+    const char* file;
+    bool result;
+    const char* message;  // empty: none
+    double actual;
+    double wav;
+    double factor;
+};
+
+class CalibrationRead : public ::testing::TestWithParam<ReadCase> {};
+
+} // namespace
+
+TEST_P(CalibrationRead, GivesTheFilesLevelsOrLeavesTheCalibrationWhole)
+{
+    const ReadCase c = GetParam();
+    RecordingMessageBox box;
+    TCalibration cal = calibration(100, 0);
+    EXPECT_EQ(cal.readFromCALFile(calFixture(c.file)), c.result);
+    if (*c.message)
+        EXPECT_EQ(box.messages, std::vector<std::string>{c.message});
+    else
+        EXPECT_TRUE(box.messages.empty());
+    EXPECT_EQ(cal.actualLevel, c.actual);
+    EXPECT_EQ(cal.wavFileLevel, c.wav);
+    EXPECT_NEAR(cal.calibrationFactor(), c.factor, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CalibrationRead,
+    ::testing::Values(
+        ReadCase{"full_v2.cal", true, "", 94, -80, 174},
+        // Version 1: 94 + 80 + 90.309.
+        ReadCase{"full_v1.cal", true, "", 94, -80, 264.309},
+        ReadCase{"short_comma.cal", true, "", 94.25, -12.5, 106.75},
+        ReadCase{"version3.cal", false, "Calibration file is incorrect version, try recreating", 100, 0, 100},
+        ReadCase{"version_text.cal", false, "Calibration file is incorrect version, try recreating", 100, 0, 100},
+        ReadCase{"no_version.cal", false, "Calibration file is incorrect version, try recreating", 100, 0, 100},
+        // Partial files: the old calibration stays whole, never mixed with the file.
+        ReadCase{"version_only.cal", false, "", 100, 0, 100},
+        ReadCase{"actual_only_v1.cal", false, "", 100, 0, 100},
+        ReadCase{"level_not_a_number.cal", false, "", 100, 0, 100},
+        ReadCase{"wrong_root.cal", false, "Unable to find file header, check file type", 100, 0, 100},
+        ReadCase{"truncated.cal", false, "Unable to find file header, check file type", 100, 0, 100},
+        ReadCase{"not_xml.cal", false, "Unable to find file header, check file type", 100, 0, 100},
+        ReadCase{"missing.cal", false, "", 100, 0, 100}));
+
+TEST(Calibration, StatesAndFactor)
+{
+    TCalibration cal;
+    EXPECT_FALSE(cal.isOK());
+    EXPECT_TRUE(std::isnan(cal.actualLevel));
+    EXPECT_EQ(cal.calibVerLevCorrection, 0);
+    cal.zero();
+    EXPECT_TRUE(cal.isOK());
+    EXPECT_EQ(cal.calibrationFactor(), 0);
+    cal = calibration(94, noLevel);
+    EXPECT_FALSE(cal.isOK());
+    cal.clear();
+    EXPECT_FALSE(cal.isOK());
+    RecordingMessageBox box;
+    EXPECT_FALSE(cal.readFromCALFile(""));
+    EXPECT_TRUE(box.messages.empty());
+}
+
+TEST(Calibration, EmbeddedFragment)
+{
+    EXPECT_EQ(calibration(94.25, -80).simpleXML(),
+              "<calibration><version>2</version><actualSoundLevel>94.25</actualSoundLevel>"
+              "<wavFileLevel>-80</wavFileLevel></calibration>");
+    EXPECT_EQ(calibration(94, noLevel).simpleXML(), "");
+    EXPECT_EQ(TCalibration().simpleXML(), "");
+    TCalibration zero;
+    zero.zero();
+    EXPECT_EQ(zero.simpleXML(), "<calibration><version>2</version><actualSoundLevel>0</actualSoundLevel>"
+                                "<wavFileLevel>0</wavFileLevel></calibration>");
+    // A calibration read from a version-1 file keeps its factor in the
+    // version-2 fragment: 94 - (-80 - 90.309) = 264.309.
+    EXPECT_EQ(calibration(94, -80, 90.309).simpleXML(),
+              "<calibration><version>2</version><actualSoundLevel>94</actualSoundLevel>"
+              "<wavFileLevel>-170.309</wavFileLevel></calibration>");
+}
+
+TEST(Calibration, FullFormBesideTheRecordingEscapedAndLocaleIndependent)
+{
+    TempDir dir;
+    TLevFile lev;
+    lev.WAVFilename = dir.file("R&D <1> Ü_20230105_123000.wav");
+    lev.LVXFilename = dir.file("R&D <1> Ü_20230105_123000.lvx");
+    lev.hydrophoneID = "R&D <1> Ü";
+    lev.startTime = encodeDateTime({2023, 1, 5, 12, 30, 0, 0});
+    TFormatSettings local;
+    local.decimalSeparator = ',';
+    local.dateSeparator = '.';
+    setUserFormatSettings(local);
+    const std::string name = TCalibration::writeCALFile(lev, 94.25, -80.5);
+    setUserFormatSettings(TFormatSettings::invariant());
+
+    EXPECT_EQ(name, dir.file("R&D <1> Ü_20230105_123000.cal"));
+    EXPECT_EQ(readBytes(name),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><calibration><version>2</version><wavFilename>" +
+                  dir.file("R&amp;D &lt;1&gt; Ü_20230105_123000.wav") + "</wavFilename><lvxFilename>" +
+                  dir.file("R&amp;D &lt;1&gt; Ü_20230105_123000.lvx") +
+                  "</lvxFilename><phoneID>R&amp;D &lt;1&gt; Ü</phoneID><startTime>2023.01.05 12:30:00</startTime>"
+                  "<actualSoundLevel>94.25</actualSoundLevel><wavFileLevel>-80.5</wavFileLevel></calibration>\r\n");
+
+    // Names come back unchanged, non-ASCII included.
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(name.c_str()));
+    EXPECT_EQ(std::string(doc.child("calibration").child("wavFilename").text().get()), lev.WAVFilename);
+    EXPECT_EQ(std::string(doc.child("calibration").child("phoneID").text().get()), lev.hydrophoneID);
+    TCalibration cal;
+    ASSERT_TRUE(cal.readFromCALFile(name));
+    EXPECT_EQ(cal.actualLevel, 94.25);
+    EXPECT_EQ(cal.wavFileLevel, -80.5);
+}
+
+TEST(Calibration, ShortFormAndAverageOfASelection)
+{
+    TempDir dir;
+    const std::string name = TCalibration::writeDefaultCALFile(dir.file("trap.cal"), 173.01, 0);
+    EXPECT_EQ(name, dir.file("trap.cal"));
+    EXPECT_EQ(readBytes(name), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><calibration><version>2</version>"
+                               "<actualSoundLevel>173.01</actualSoundLevel><wavFileLevel>0</wavFileLevel>"
+                               "</calibration>\r\n");
+
+    // Two periods of -20 and -30 dB: 10 log10((0.01 + 0.001) / 2).
+    TLevFile lev;
+    lev.WAVFilename = dir.file("ref.wav");
+    lev.dt = 0.01;
+    lev.data = {{-20, -10}, {-30, -10}, {-40, -10}};
+    TCalibration::writeCALFile(lev, 120, TTimeRange(0.0, 0.01));
+    TCalibration cal;
+    ASSERT_TRUE(cal.readFromCALFile(dir.file("ref.cal")));
+    EXPECT_NEAR(cal.wavFileLevel, 10 * std::log10(0.011 / 2), 1e-12);
+}
+
+TEST(Calibration, FileNameIsTheRecordingsWithTheExtensionCal)
+{
+    TLevFile lev;
+    lev.WAVFilename = "/survey/H1_20230105_123000.wav";
+    EXPECT_EQ(TCalibration::getCALFileName(lev), "/survey/H1_20230105_123000.cal");
+    lev.WAVFilename = "/survey/AB12.20230401.wav";
+    EXPECT_EQ(TCalibration::getCALFileName(lev), "/survey/AB12.20230401.cal");
+    lev.WAVFilename = "/survey/noextension";
+    EXPECT_EQ(TCalibration::getCALFileName(lev), "/survey/noextension.cal");
+}
+
+TEST(Calibration, ARefusedWriteLeavesThePreviousFile)
+{
+    TempDir dir;
+    TLevFile lev;
+    lev.WAVFilename = dir.file("ref.wav");
+    const std::string name = TCalibration::writeCALFile(lev, 94, -80);
+    const std::string before = readBytes(name);
+    lev.hydrophoneID = "bad \xFF byte";
+    EXPECT_THROW(TCalibration::writeCALFile(lev, 100, -80), EFileError);
+    EXPECT_EQ(readBytes(name), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
+              1);
+}

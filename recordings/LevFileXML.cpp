@@ -1,0 +1,356 @@
+#include "recordings/LevFile.h"
+
+#include "core/AtomicFile.h"
+#include "core/Errors.h"
+#include "core/Helper.h"
+#include "core/MessageBox.h"
+#include "core/MyCompression.h"
+#include "core/MyCompressionError.h"
+#include "core/Settings.h"
+#include "core/TextCase.h"
+#include "recordings/FileDateTime.h"
+#include "recordings/XMLElementText.h"
+
+#include <pugixml.hpp>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+namespace snv {
+
+namespace {
+
+constexpr double version1Correction = -90.309;  // version-1 levels were 20 log10 32768 dB higher
+
+const char* const msgHeader = "Unable to find file header, check file type";
+const char* const msgVersion = "LVX file is corrupt or a currently unsupported version, please recreate";
+const char* const msgLevels = "Unable to decompress Leq or Lpk, file may be corrupted";
+const char* const msgSpectrum = "Unable to decompress spectrum, file may be corrupted";
+const char* const msgCorrupt = "Unable to read LVX file, file may be corrupted: ";
+
+constexpr std::array<const char*, 4> audioFormatNames = {"Invalid", "PCM", "NotUsed1", "IEEE754Float"};
+
+std::string audioFormatName(TWAVAudioFormat format)
+{
+    const auto index = static_cast<std::size_t>(format);
+    return index < audioFormatNames.size() ? audioFormatNames[index] : "Invalid";
+}
+
+std::string bandElementName(const TThirdOctaveBands& bands, int index)
+{
+    return "f" + THelper::floatToStrPnt(bands.nominalFreq(index));
+}
+
+// ---- Writing ---------------------------------------------------------------------
+
+void requireUtf8(const std::string& fileName, const std::string& text)
+{
+    if (!isValidUtf8(text))
+        throw EFileError("Unable to write file " + fileName + ": \"" + text +
+                         "\" is not valid UTF-8 text and cannot be stored");
+}
+
+void appendCompressed(std::string& out, const char* tag, std::span<const double> values)
+{
+    appendPlainElement(out, tag, TMyCompression::compressTDoubleDynArrayToBase64(values));
+}
+
+// The tag's span meets the file's: an end lies in the file, or the file lies
+// inside the tag.
+bool tagMeetsFile(const TLevFile& file, const TTag& tag)
+{
+    return file.containsTime(tag.startTime) || file.containsTime(tag.endTime) ||
+           file.isBetween(tag.startTime, tag.endTime);
+}
+
+void appendTag(std::string& out, const TTag& tag)
+{
+    out += "<tag>";
+    appendPlainElement(out, "startTime", formatFileDateTime(tag.startTime));
+    appendPlainElement(out, "endTime", formatFileDateTime(tag.endTime));
+    appendElement(out, "name", tag.name);
+    appendElement(out, "comment", tag.comment);
+    appendPlainElement(out, "exclude", tag.exclude ? "-1" : "0");
+    out += "</tag>";
+}
+
+// ---- Reading ---------------------------------------------------------------------
+
+// The element's text; empty when it is missing or holds none.
+std::string_view textOf(const pugi::xml_node& node)
+{
+    return node ? std::string_view(node.text().get()) : std::string_view();
+}
+
+std::int32_t wholeNumber(std::string_view text, const char* what)
+{
+    std::string_view s = trimmed(text);
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    std::int32_t value = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size())
+        throw EConvertError("'" + std::string(text) + "' is not a valid whole number (" + what + ")");
+    return value;
+}
+
+double levelNumber(std::string_view text, const char* what)
+{
+    if (!THelper::isFloat(text))
+        throw EConvertError("'" + std::string(text) + "' is not a valid number (" + what + ")");
+    return THelper::strAnyToFloat(text);
+}
+
+TDateTime fileDateTime(std::string_view text, const char* what)
+{
+    if (const auto t = parseFileDateTime(text))
+        return *t;
+    // A series without a start time is written as the missing date.
+    if (trimmed(text) == formatFileDateTime(nullDate))
+        return nullDate;
+    throw EConvertError("'" + std::string(text) + "' is not a valid date and time (" + what + ")");
+}
+
+bool booleanValue(std::string_view text)
+{
+    const std::string_view s = trimmed(text);
+    if (THelper::isFloat(s))
+        return THelper::strAnyToFloat(s) != 0;
+    if (equalsIgnoreCase(s, "true"))
+        return true;
+    if (equalsIgnoreCase(s, "false"))
+        return false;
+    throw EConvertError("'" + std::string(text) + "' is not a valid Boolean (exclude)");
+}
+
+std::vector<double> decompressed(std::string_view text) { return TMyCompression::decompressTDoubleDynArrayFromBase64(text); }
+
+void addCorrection(std::vector<double>& values, double correction)
+{
+    // Version-2 files are taken bit for bit (adding 0 would turn -0 into +0).
+    if (correction != 0)
+        for (double& v : values)
+            v += correction;
+}
+
+// A complete tag, or none when one of its five elements is missing or has
+// no start, end or exclude text.  Text that is there but does not convert
+// is a corrupt file.
+std::optional<TTag> tagFromXML(const pugi::xml_node& node)
+{
+    const pugi::xml_node start = node.child("startTime");
+    const pugi::xml_node end = node.child("endTime");
+    const pugi::xml_node name = node.child("name");
+    const pugi::xml_node comment = node.child("comment");
+    const pugi::xml_node exclude = node.child("exclude");
+    if (!start || !end || !name || !comment || !exclude)
+        return std::nullopt;
+    if (trimmed(textOf(start)).empty() || trimmed(textOf(end)).empty() || trimmed(textOf(exclude)).empty())
+        return std::nullopt;
+    TTag tag;
+    tag.startTime = fileDateTime(textOf(start), "tag startTime");
+    tag.endTime = fileDateTime(textOf(end), "tag endTime");
+    tag.name = textOf(name);
+    tag.comment = textOf(comment);
+    tag.exclude = booleanValue(textOf(exclude));
+    return tag;
+}
+
+// Fills lev from the document; the failure's message, or empty.  Conversion
+// errors of element texts are thrown as EConvertError.
+std::string readDocument(const pugi::xml_document& doc, TLevFile& lev, std::vector<TTag>& tagsFound)
+{
+    const pugi::xml_node root = doc.child("lvx");
+    if (!root)
+        return msgHeader;
+    const std::string_view versionText = textOf(root.child("version"));
+    const double version = THelper::isInt(versionText) ? THelper::strAnyToFloat(versionText) : 0;
+    if (version != 1 && version != 2)
+        return msgVersion;
+    lev.LVXverLevCorrection = version == 1 ? version1Correction : 0;
+
+    if (const auto t = textOf(root.child("hydrophoneID")); !t.empty())
+        lev.hydrophoneID = t;
+    if (const auto t = textOf(root.child("channel")); !t.empty())
+        lev.channel = wholeNumber(t, "channel");
+    if (const auto t = textOf(root.child("dt")); !t.empty() && THelper::isFloat(t))
+        lev.dt = THelper::strAnyToFloat(t);
+    lev.bits = 16;
+    if (const auto t = textOf(root.child("bits")); !t.empty())
+        lev.bits = wholeNumber(t, "bits");
+    lev.audioFormat = lev.bits == 32 ? TWAVAudioFormat::IEEE754Float : TWAVAudioFormat::PCM;
+    const std::string_view formatText = trimmed(textOf(root.child("AudioFormat")));
+    for (std::size_t i = 0; i < audioFormatNames.size(); ++i)
+        if (equalsIgnoreCase(formatText, audioFormatNames[i]))
+            lev.audioFormat = static_cast<TWAVAudioFormat>(i);
+    if (const auto t = textOf(root.child("startTime")); !t.empty())
+        lev.startTime = fileDateTime(t, "startTime");
+    if (const auto t = textOf(root.child("WAVFilename")); !t.empty())
+        lev.WAVFilename = t;
+    if (const auto t = textOf(root.child("CALFilename")); !t.empty())
+        lev.CALFileName = t;
+
+    const pugi::xml_node levels = root.child("levels");
+    const std::string_view lengthText = textOf(levels.child("length"));
+    const std::int64_t length = lengthText.empty() ? 0 : wholeNumber(lengthText, "length");
+    std::vector<double> leq, lpk;
+    try {
+        leq = decompressed(textOf(levels.child("Leq")));
+        lpk = decompressed(textOf(levels.child("Lpk")));
+    } catch (const ECompressedDataError&) {
+        return msgLevels;
+    }
+    if (static_cast<std::int64_t>(leq.size()) != length || leq.size() != lpk.size())
+        return msgLevels;
+
+    if (const pugi::xml_node cal = root.child("calibration")) {
+        if (const auto t = textOf(cal.child("actualSoundLevel")); !trimmed(t).empty())
+            lev.tempCalibration.actualLevel = levelNumber(t, "actualSoundLevel");
+        if (const auto t = textOf(cal.child("wavFileLevel")); !trimmed(t).empty())
+            lev.tempCalibration.wavFileLevel = levelNumber(t, "wavFileLevel");
+    }
+
+    addCorrection(leq, lev.LVXverLevCorrection);
+    addCorrection(lpk, lev.LVXverLevCorrection);
+    lev.data.resize(leq.size());
+    for (std::size_t k = 0; k < leq.size(); ++k)
+        lev.data[k] = {leq[k], lpk[k]};
+
+    lev.bands.init(currentMedium);
+    if (const pugi::xml_node spectrumNode = levels.child("spectrum")) {
+        lev.spectrum.assign(static_cast<std::size_t>(lev.bands.bandsLength()), {});
+        int first = -1, last = -1;
+        for (int i = 0; i <= lev.bands.maxBandInd(); ++i) {
+            const std::string_view text = textOf(spectrumNode.child(bandElementName(lev.bands, i).c_str()));
+            if (text.empty())
+                continue;
+            std::vector<double> row;
+            try {
+                row = decompressed(text);
+            } catch (const ECompressedDataError&) {
+                return msgSpectrum;
+            }
+            if (static_cast<std::int64_t>(row.size()) != length)
+                return msgSpectrum;
+            addCorrection(row, lev.LVXverLevCorrection);
+            lev.spectrum[static_cast<std::size_t>(i)] = std::move(row);
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+        if (first < 0) {
+            lev.spectrum.clear();
+        } else {
+            // The bands run from the first to the last band the file holds,
+            // as the computation that wrote it had them.
+            lev.bands.setMaxBandInd(last);
+            lev.spectrum.resize(static_cast<std::size_t>(last + 1));
+            lev.spectrum.erase(lev.spectrum.begin(), lev.spectrum.begin() + first);
+            lev.bands.firstBandRelInd += first;
+        }
+    }
+
+    for (const pugi::xml_node node : root.child("tags").children())
+        if (node.type() == pugi::node_element)
+            if (auto tag = tagFromXML(node))
+                tagsFound.push_back(std::move(*tag));
+    return {};
+}
+
+} // namespace
+
+void TLevFile::writeXML(const TTagList* tags, const std::string& formattedCalibration) const
+{
+    if (LVXFilename.empty())
+        throw EFileError("Unable to write level file: it has no file name");
+    for (const std::string* text : {&hydrophoneID, &WAVFilename, &LVXFilename, &CALFileName, &formattedCalibration})
+        requireUtf8(LVXFilename, *text);
+
+    // Base64 of SynLZ output is at most about 1.5 times the raw bytes.
+    const std::size_t arrays = 2 + spectrum.size();
+    std::string out;
+    out.reserve(4096 + arrays * (data.size() * 8 * 3 / 2 + 64));
+    out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?><lvx>";
+    appendPlainElement(out, "version", "2");
+    appendElement(out, "hydrophoneID", hydrophoneID);
+    appendPlainElement(out, "dataLength", std::to_string(dataLength()));
+    appendPlainElement(out, "dt", THelper::floatToStrPnt(dt));
+    appendPlainElement(out, "bits", std::to_string(bits));
+    appendPlainElement(out, "AudioFormat", audioFormatName(audioFormat));
+    appendPlainElement(out, "startTime", formatFileDateTime(startTime));
+    appendPlainElement(out, "channel", std::to_string(channel));
+    appendElement(out, "WAVFilename", WAVFilename);
+    appendElement(out, "LVXFilename", LVXFilename);
+    appendElement(out, "CALFilename", CALFileName);
+    out += formattedCalibration;
+
+    out += "<tags>";
+    if (tags) {
+        for (const TTag& tag : *tags) {
+            if (!tagMeetsFile(*this, tag))
+                continue;
+            requireUtf8(LVXFilename, tag.name);
+            requireUtf8(LVXFilename, tag.comment);
+            appendTag(out, tag);
+        }
+    }
+    out += "</tags>";
+
+    out += "<levels>";
+    appendPlainElement(out, "length", std::to_string(dataLength()));
+    std::vector<double> column(data.size());
+    for (std::size_t k = 0; k < data.size(); ++k)
+        column[k] = data[k].Leq;
+    appendCompressed(out, "Leq", column);
+    for (std::size_t k = 0; k < data.size(); ++k)
+        column[k] = data[k].Lpk;
+    appendCompressed(out, "Lpk", column);
+    if (hasSpectrum()) {
+        out += "<spectrum>";
+        const auto rows = std::min(spectrum.size(), static_cast<std::size_t>(bands.bandsLength()));
+        for (std::size_t i = 0; i < rows; ++i)
+            if (!spectrum[i].empty())
+                appendCompressed(out, bandElementName(bands, static_cast<int>(i)).c_str(), spectrum[i]);
+        out += "</spectrum>";
+    }
+    out += "</levels></lvx>\r\n";
+    writeFileAtomically(LVXFilename, out);
+}
+
+std::unique_ptr<TLevFile> TLevFile::createFromXML(const std::string& filename, TTagList& tags)
+{
+    auto lev = std::make_unique<TLevFile>();
+    lev->LVXFilename = filename;
+    std::vector<TTag> tagsFound;
+    std::string failure;
+    try {
+        std::string bytes = readFileBytes(filename);
+        pugi::xml_document doc;
+        const pugi::xml_parse_result parsed = doc.load_buffer_inplace(
+            bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8);
+        if (!parsed)
+            failure = msgCorrupt + std::string(parsed.description()) + " at byte " + std::to_string(parsed.offset);
+        else
+            failure = readDocument(doc, *lev, tagsFound);
+    } catch (const EFileError& e) {
+        failure = e.what();
+    } catch (const EConvertError& e) {
+        failure = msgCorrupt + std::string(e.what());
+    }
+    if (!failure.empty()) {
+        showMessage(failure);
+        // Nothing of a file that failed is kept: no levels, no spectrum, no tags.
+        auto empty = std::make_unique<TLevFile>();
+        empty->LVXFilename = filename;
+        return empty;
+    }
+    for (const TTag& tag : tagsFound)
+        if (!tags.matchesExisting(tag))
+            tags.add(tag);
+    return lev;
+}
+
+} // namespace snv

@@ -1,0 +1,449 @@
+#include "LevelSignals.h"
+
+#include "core/Errors.h"
+#include "core/FormatSettings.h"
+#include "core/Settings.h"
+#include "recordings/Calibration.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+using namespace snv;
+using namespace snv::test;
+
+namespace {
+
+constexpr double missing = std::numeric_limits<double>::quiet_NaN();
+
+std::string lvxFixture(const std::string& name)
+{
+    const char* root = std::getenv("SONIVEL_TEST_DATA");
+    return std::string(root ? root : "tests/data") + "/lvx/" + name;
+}
+
+TDateTime at(int h, int n, int s) { return encodeDateTime({2023, 1, 5, h, n, s, 0}); }
+
+bool sameBits(const std::vector<double>& a, const std::vector<double>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+// A level file as the computation leaves it, with awkward values: NaN, -0,
+// infinities, denormals and full-precision fractions.
+TLevFile sampleLevFile(const std::string& lvxName, int periods)
+{
+    TLevFile lev;
+    lev.hydrophoneID = "Bjørn & <Ü>";
+    lev.startTime = at(12, 30, 0);
+    lev.dt = 0.1;
+    lev.bits = 24;
+    lev.audioFormat = TWAVAudioFormat::PCM;
+    lev.channel = 2;
+    lev.WAVFilename = "/survey/Été/Bjørn_20230105_123000.wav";
+    lev.LVXFilename = lvxName;
+    lev.CALFileName = "/survey/Été/Bjørn.cal";
+    lev.bands.init(TMedium::Water);
+    lev.bands.maxFreqBand(48000);
+    lev.bands.minFreqBand(11);
+    std::mt19937_64 rng(5);
+    std::uniform_real_distribution<double> u(-120, 0);
+    lev.data.resize(static_cast<std::size_t>(periods));
+    for (auto& d : lev.data)
+        d = {u(rng), u(rng)};
+    lev.spectrum.assign(static_cast<std::size_t>(lev.bands.bandsLength()),
+                        std::vector<double>(static_cast<std::size_t>(periods)));
+    for (auto& row : lev.spectrum)
+        for (double& v : row)
+            v = u(rng);
+    if (periods >= 5) {
+        lev.data[0].Leq = missing;
+        lev.data[1].Lpk = -0.0;
+        lev.data[2].Leq = std::numeric_limits<double>::infinity();
+        lev.data[3].Lpk = std::numeric_limits<double>::denorm_min();
+        lev.spectrum[0][4] = missing;
+        lev.spectrum[1][0] = -0.0;
+    }
+    return lev;
+}
+
+std::unique_ptr<TLevFile> readLevFile(const std::string& file, TTagList& tags, std::vector<std::string>* messages)
+{
+    RecordingMessageBox box;
+    auto lev = TLevFile::createFromXML(file, tags);
+    if (messages)
+        *messages = box.messages;
+    return lev;
+}
+
+} // namespace
+
+TEST(LevFileXML, WrittenAndReadBackIsIdentical)
+{
+    TempDir dir;
+    const std::string name = dir.file("Bjørn_20230105_123000.lvx");
+    const TLevFile lev = sampleLevFile(name, 1000);
+    TTagList tags;
+    tags.add({at(12, 30, 5), at(12, 30, 9), "Ship & <tug>", "passing\tslowly", true});
+    TCalibration cal;
+    cal.actualLevel = 94.25;
+    cal.wavFileLevel = -80;
+    lev.writeXML(&tags, cal.simpleXML());
+
+    TTagList readTags;
+    std::vector<std::string> messages;
+    auto back = readLevFile(name, readTags, &messages);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(back->hydrophoneID, lev.hydrophoneID);
+    EXPECT_EQ(back->startTime, lev.startTime);
+    EXPECT_EQ(back->dt, lev.dt);
+    EXPECT_EQ(back->bits, lev.bits);
+    EXPECT_EQ(back->audioFormat, lev.audioFormat);
+    EXPECT_EQ(back->channel, lev.channel);
+    EXPECT_EQ(back->WAVFilename, lev.WAVFilename);
+    EXPECT_EQ(back->LVXFilename, name);
+    EXPECT_EQ(back->CALFileName, lev.CALFileName);
+    EXPECT_EQ(back->LVXverLevCorrection, 0);
+    EXPECT_EQ(back->tempCalibration.actualLevel, 94.25);
+    EXPECT_EQ(back->tempCalibration.wavFileLevel, -80);
+    EXPECT_EQ(back->bands.firstBandRelInd, lev.bands.firstBandRelInd);
+    EXPECT_EQ(back->bands.lastBandRelInd, lev.bands.lastBandRelInd);
+    ASSERT_EQ(back->data.size(), lev.data.size());
+    EXPECT_EQ(std::memcmp(back->data.data(), lev.data.data(), lev.data.size() * sizeof(TLeqLpk)), 0);
+    ASSERT_EQ(back->spectrum.size(), lev.spectrum.size());
+    for (std::size_t i = 0; i < lev.spectrum.size(); ++i)
+        EXPECT_TRUE(sameBits(back->spectrum[i], lev.spectrum[i])) << i;
+    ASSERT_EQ(readTags.size(), 1u);
+    EXPECT_EQ(readTags[0].name, "Ship & <tug>");
+    EXPECT_EQ(readTags[0].comment, "passing\tslowly");
+    EXPECT_TRUE(readTags[0].exclude);
+    EXPECT_EQ(readTags[0].startTime, at(12, 30, 5));
+
+    // Written again from what was read: the same bytes.
+    const std::string first = readBytes(name);
+    back->writeXML(&readTags, cal.simpleXML());
+    EXPECT_EQ(readBytes(name), first);
+}
+
+TEST(LevFileXML, HeaderFieldsInTheirFileForm)
+{
+    TempDir dir;
+    TLevFile lev;
+    lev.hydrophoneID = "H1";
+    lev.startTime = at(12, 30, 0);
+    lev.dt = 1;
+    lev.bits = 16;
+    lev.audioFormat = TWAVAudioFormat::PCM;
+    lev.WAVFilename = "/s/H1.wav";
+    lev.LVXFilename = dir.file("H1.lvx");
+    lev.data.assign(3600, TLeqLpk{-20, -10});
+    TFormatSettings local;
+    local.dateSeparator = '.';
+    local.timeSeparator = '-';
+    local.decimalSeparator = ',';
+    setUserFormatSettings(local);
+    lev.writeXML(nullptr, "");
+    setUserFormatSettings(TFormatSettings::invariant());
+
+    const std::string text = readBytes(lev.LVXFilename);
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><lvx><version>2</version><hydrophoneID>H1"
+                             "</hydrophoneID><dataLength>3600</dataLength><dt>1</dt><bits>16</bits><AudioFormat>PCM"
+                             "</AudioFormat><startTime>2023/01/05 12:30:00</startTime><channel>0</channel>"
+                             "<WAVFilename>/s/H1.wav</WAVFilename><LVXFilename>" +
+                             lev.LVXFilename + "</LVXFilename><CALFilename></CALFilename><tags></tags><levels>"
+                                               "<length>3600</length><Leq>";
+    EXPECT_EQ(text.substr(0, head.size()), head);
+    EXPECT_EQ(text.find("<spectrum>"), std::string::npos);
+    EXPECT_TRUE(text.ends_with("</Lpk></levels></lvx>\r\n"));
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
+
+    TTagList tags;
+    auto back = TLevFile::createFromXML(lev.LVXFilename, tags);
+    EXPECT_EQ(back->dataLength(), 3600);
+    EXPECT_EQ(back->startTime, lev.startTime);
+    EXPECT_EQ(back->dt, 1);
+    EXPECT_FALSE(back->hasSpectrum());
+    EXPECT_FALSE(back->tempCalibration.isOK());
+}
+
+TEST(LevFileXML, FixtureWrittenByHandReads)
+{
+    TTagList tags;
+    tags.add({at(12, 30, 3), at(12, 30, 4), "existing", "", false});
+    std::vector<std::string> messages;
+    auto lev = readLevFile(lvxFixture("v2_small.lvx"), tags, &messages);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(lev->hydrophoneID, "H1 & co");
+    EXPECT_EQ(lev->dt, 0.5);
+    EXPECT_EQ(lev->bits, 24);
+    EXPECT_EQ(lev->audioFormat, TWAVAudioFormat::PCM);
+    EXPECT_EQ(lev->startTime, at(12, 30, 0));
+    EXPECT_EQ(lev->channel, 1);
+    EXPECT_EQ(lev->WAVFilename, "D:\\Survey\\H1_20230105_123000.wav");
+    EXPECT_EQ(lev->LVXFilename, lvxFixture("v2_small.lvx"));
+    EXPECT_EQ(lev->CALFileName, "D:\\Survey\\H1_20230105_123000.cal");
+    EXPECT_EQ(lev->tempCalibration.actualLevel, 94.5);
+    EXPECT_EQ(lev->tempCalibration.wavFileLevel, -80);
+    ASSERT_EQ(lev->dataLength(), 3);
+    EXPECT_EQ(lev->data[0].Leq, -10);
+    EXPECT_EQ(lev->data[1].Lpk, -15);
+    EXPECT_TRUE(std::isnan(lev->data[2].Leq));
+    // Bands 12.5 .. 25 Hz; the 20 Hz row is not in the file.
+    EXPECT_EQ(lev->bands.bandsLength(), 4);
+    EXPECT_EQ(lev->bands.nominalFreq(0), 12.5);
+    ASSERT_EQ(lev->spectrum.size(), 4u);
+    EXPECT_EQ(lev->spectrum[0], (std::vector<double>{-30, -31, -32}));
+    EXPECT_TRUE(std::isnan(lev->spectrum[1][1]));
+    EXPECT_TRUE(lev->spectrum[2].empty());
+    EXPECT_EQ(lev->spectrum[3][2], -52);
+    EXPECT_EQ(lev->endTime(), at(12, 30, 1));
+    // The tag without comment and the one starting with the first are dropped.
+    ASSERT_EQ(tags.size(), 3u);
+    EXPECT_EQ(tags[1].name, "Ship <A>");
+    EXPECT_EQ(tags[1].comment, "");
+    EXPECT_TRUE(tags[1].exclude);
+    EXPECT_EQ(tags[2].name, "Rain");
+    EXPECT_FALSE(tags[2].exclude);
+}
+
+TEST(LevFileXML, AirBandsStartAtTheFirstBandTheFileHolds)
+{
+    const TMedium saved = currentMedium;
+    currentMedium = TMedium::Air;
+    TTagList tags;
+    auto lev = readLevFile(lvxFixture("v2_small.lvx"), tags, nullptr);
+    currentMedium = saved;
+    EXPECT_EQ(lev->bands.medium, TMedium::Air);
+    EXPECT_EQ(lev->bands.nominalFreq(0), 12.5);
+    ASSERT_EQ(lev->spectrum.size(), 4u);
+    EXPECT_EQ(lev->spectrum[0][0], -30);
+    const std::vector<double> flat(4, 0.0);
+    EXPECT_NEAR(lev->LeqWeighted(0, 0, flat), 10 * std::log10(1e-3 + 1e-4 + 1e-5), 1e-12);
+}
+
+TEST(LevFileXML, VersionOneIsBroughtToVersionTwoLevels)
+{
+    TempDir dir;
+    TTagList tags;
+    auto lev = readLevFile(lvxFixture("v1_small.lvx"), tags, nullptr);
+    EXPECT_EQ(lev->LVXverLevCorrection, -90.309);
+    ASSERT_EQ(lev->dataLength(), 1);
+    EXPECT_DOUBLE_EQ(lev->data[0].Leq, -100.309);
+    EXPECT_DOUBLE_EQ(lev->data[0].Lpk, -90.309);
+    EXPECT_DOUBLE_EQ(lev->spectrum[0][0], -100.309);
+    EXPECT_EQ(lev->bits, 16);
+    EXPECT_EQ(lev->audioFormat, TWAVAudioFormat::IEEE754Float);
+
+    lev->LVXFilename = dir.file("again.lvx");
+    lev->writeXML(&tags, "");
+    EXPECT_NE(readBytes(lev->LVXFilename).find("<version>2</version>"), std::string::npos);
+    auto again = readLevFile(lev->LVXFilename, tags, nullptr);
+    EXPECT_EQ(again->LVXverLevCorrection, 0);
+    EXPECT_EQ(again->data[0].Leq, lev->data[0].Leq);
+    EXPECT_EQ(again->spectrum[0][0], lev->spectrum[0][0]);
+}
+
+TEST(LevFileXML, ComputedLevelFileRoundTrips)
+{
+    TempDir dir;
+    const auto wav = writeFloatWav(dir, "H1_20230105_123000.wav", 48000, sine(200000, 48000, 250, 0.3));
+    LevelRun run;
+    run.dt = 0.1;
+    run.highF = 10;
+    auto lev = computeLevels(wav, run);
+    ASSERT_TRUE(lev);
+    lev->LVXFilename = dir.file("H1_20230105_123000.lvx");
+    lev->writeXML(nullptr, "");
+    TTagList tags;
+    auto back = readLevFile(lev->LVXFilename, tags, nullptr);
+    ASSERT_EQ(back->dataLength(), lev->dataLength());
+    EXPECT_EQ(std::memcmp(back->data.data(), lev->data.data(), lev->data.size() * sizeof(TLeqLpk)), 0);
+    ASSERT_EQ(back->spectrum.size(), lev->spectrum.size());
+    for (std::size_t i = 0; i < lev->spectrum.size(); ++i)
+        EXPECT_TRUE(sameBits(back->spectrum[i], lev->spectrum[i]));
+    EXPECT_EQ(back->bands.lastBandRelInd, lev->bands.lastBandRelInd);
+}
+
+// A tag across the boundary of two hourly files is stored in both and
+// enters the project once.
+TEST(LevFileXML, TagsAreStoredInEveryFileTheyMeet)
+{
+    TempDir dir;
+    TTagList project;
+    project.add({at(10, 59, 0), at(11, 1, 0), "across", "", false});
+    project.add({at(9, 0, 0), at(13, 0, 0), "covering", "", false});
+    project.add({at(13, 30, 0), at(13, 40, 0), "later", "", false});
+    for (const int hour : {10, 11}) {
+        TLevFile lev;
+        lev.startTime = at(hour, 0, 0);
+        lev.dt = 1;
+        lev.data.assign(3600, TLeqLpk{-20, -10});
+        lev.LVXFilename = dir.file(std::to_string(hour) + ".lvx");
+        lev.writeXML(&project, "");
+    }
+    TTagList opened;
+    readLevFile(dir.file("10.lvx"), opened, nullptr);
+    ASSERT_EQ(opened.size(), 2u);
+    readLevFile(dir.file("11.lvx"), opened, nullptr);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0].name, "across");
+    EXPECT_EQ(opened[1].name, "covering");
+}
+
+TEST(LevFileXML, TextsThatAreNotUTF8AreRefusedAndThePreviousFileStays)
+{
+    TempDir dir;
+    TLevFile lev = sampleLevFile(dir.file("x.lvx"), 10);
+    lev.writeXML(nullptr, "");
+    const std::string before = readBytes(lev.LVXFilename);
+    lev.WAVFilename = "/survey/\xE9t\xE9.wav";  // Latin-1 bytes
+    EXPECT_THROW(lev.writeXML(nullptr, ""), EFileError);
+    lev.WAVFilename = "/ok.wav";
+    TTagList tags;
+    tags.add({lev.startTime, lev.startTime, "bad \xFF", "", false});
+    EXPECT_THROW(lev.writeXML(&tags, ""), EFileError);
+    EXPECT_EQ(readBytes(lev.LVXFilename), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
+              1);
+}
+
+// Faulty files: each shows one message and loads nothing.
+struct CorruptCase {
+    const char* what;
+    std::function<std::string(const std::string& good)> make;
+    const char* message;
+};
+
+class LevFileCorrupt : public ::testing::TestWithParam<CorruptCase> {};
+
+namespace {
+
+std::string replaced(const std::string& text, const std::string& from, const std::string& to)
+{
+    std::string out = text;
+    const auto pos = out.find(from);
+    if (pos == std::string::npos)
+        throw std::logic_error("fixture lacks " + from);
+    out.replace(pos, from.size(), to);
+    return out;
+}
+
+// The element text between <tag> and </tag>.
+std::string elementText(const std::string& text, const std::string& tag)
+{
+    const auto start = text.find("<" + tag + ">") + tag.size() + 2;
+    return text.substr(start, text.find("</" + tag + ">") - start);
+}
+
+const std::string oneDouble = "CAAAAAAAAAAAAAAA+D8=";
+
+} // namespace
+
+TEST_P(LevFileCorrupt, ShowsItsMessageAndLoadsNothing)
+{
+    const CorruptCase c = GetParam();
+    TempDir dir;
+    const std::string good = readBytes(lvxFixture("v2_small.lvx"));
+    const std::string file = dir.file("bad.lvx");
+    writeBytes(file, c.make(good));
+    TTagList tags;
+    tags.add({at(1, 0, 0), at(2, 0, 0), "kept", "", false});
+    std::vector<std::string> messages;
+    auto lev = readLevFile(file, tags, &messages);
+    ASSERT_EQ(messages.size(), 1u) << c.what;
+    EXPECT_EQ(messages[0].rfind(c.message, 0), 0u) << c.what << ": " << messages[0];
+    EXPECT_EQ(lev->dataLength(), 0) << c.what;
+    EXPECT_FALSE(lev->hasSpectrum()) << c.what;
+    EXPECT_TRUE(lev->hydrophoneID.empty()) << c.what;
+    EXPECT_FALSE(lev->tempCalibration.isOK()) << c.what;
+    EXPECT_EQ(lev->LVXFilename, file);
+    EXPECT_EQ(tags.size(), 1u) << c.what;
+}
+
+const char* const corruptXML = "Unable to read LVX file, file may be corrupted: ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LevFileCorrupt,
+    ::testing::Values(
+        CorruptCase{"truncated in the levels", [](const std::string& g) { return g.substr(0, g.size() * 3 / 4); },
+                    corruptXML},
+        CorruptCase{"truncated in the header", [](const std::string& g) { return g.substr(0, 60); }, corruptXML},
+        CorruptCase{"empty", [](const std::string&) { return std::string(); }, corruptXML},
+        CorruptCase{"not XML", [](const std::string&) { return std::string("RIFF\x10\0\0\0WAVE", 12); }, corruptXML},
+        CorruptCase{"other root", [](const std::string&) { return std::string("<calibration/>"); },
+                    "Unable to find file header, check file type"},
+        CorruptCase{"version 3",
+                    [](const std::string& g) { return replaced(g, "<version>2</version>", "<version>3</version>"); },
+                    "LVX file is corrupt or a currently unsupported version, please recreate"},
+        CorruptCase{"version empty",
+                    [](const std::string& g) { return replaced(g, "<version>2</version>", "<version></version>"); },
+                    "LVX file is corrupt or a currently unsupported version, please recreate"},
+        CorruptCase{"version missing", [](const std::string& g) { return replaced(g, "<version>2</version>", ""); },
+                    "LVX file is corrupt or a currently unsupported version, please recreate"},
+        CorruptCase{"length differs",
+                    [](const std::string& g) { return replaced(g, "<length>3</length>", "<length>4</length>"); },
+                    "Unable to decompress Leq or Lpk, file may be corrupted"},
+        CorruptCase{"Lpk shorter",
+                    [](const std::string& g) { return replaced(g, elementText(g, "Lpk"), oneDouble); },
+                    "Unable to decompress Leq or Lpk, file may be corrupted"},
+        CorruptCase{"Leq not Base64",
+                    [](const std::string& g) { return replaced(g, elementText(g, "Leq"), "@@@@"); },
+                    "Unable to decompress Leq or Lpk, file may be corrupted"},
+        CorruptCase{"Leq stream cut",
+                    [](const std::string& g) {
+                        const std::string leq = elementText(g, "Leq");
+                        return replaced(g, leq, leq.substr(0, 16));
+                    },
+                    "Unable to decompress Leq or Lpk, file may be corrupted"},
+        CorruptCase{"spectrum row shorter",
+                    [](const std::string& g) { return replaced(g, elementText(g, "f16"), oneDouble); },
+                    "Unable to decompress spectrum, file may be corrupted"},
+        CorruptCase{"spectrum row not Base64",
+                    [](const std::string& g) { return replaced(g, elementText(g, "f25"), "A"); },
+                    "Unable to decompress spectrum, file may be corrupted"},
+        CorruptCase{"channel not a number",
+                    [](const std::string& g) { return replaced(g, "<channel>1</channel>", "<channel>one</channel>"); },
+                    corruptXML},
+        CorruptCase{"bits not a number",
+                    [](const std::string& g) { return replaced(g, "<bits>24</bits>", "<bits>24.5</bits>"); },
+                    corruptXML},
+        CorruptCase{"start time not a date",
+                    [](const std::string& g) {
+                        return replaced(g, "<startTime>2023/01/05 12:30:00</startTime><channel>",
+                                        "<startTime>2023/02/30 12:30:00</startTime><channel>");
+                    },
+                    corruptXML},
+        CorruptCase{"calibration level not a number",
+                    [](const std::string& g) { return replaced(g, "<wavFileLevel>-80<", "<wavFileLevel>low<"); },
+                    corruptXML},
+        CorruptCase{"tag exclude not a Boolean",
+                    [](const std::string& g) { return replaced(g, "<exclude>-1</exclude>", "<exclude>maybe</exclude>"); },
+                    corruptXML}));
+
+TEST(LevFileXML, MissingFileShowsAMessageAndLoadsNothing)
+{
+    TempDir dir;
+    TTagList tags;
+    std::vector<std::string> messages;
+    auto lev = readLevFile(dir.file("none.lvx"), tags, &messages);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("none.lvx"), std::string::npos);
+    EXPECT_EQ(lev->dataLength(), 0);
+}
+
+TEST(LevFileXML, SeriesWithoutStartTimeRoundTrips)
+{
+    TempDir dir;
+    TLevFile lev = sampleLevFile(dir.file("nostart.lvx"), 3);
+    lev.startTime = nullDate;
+    lev.writeXML(nullptr, "");
+    TTagList tags;
+    std::vector<std::string> messages;
+    auto back = readLevFile(lev.LVXFilename, tags, &messages);
+    EXPECT_TRUE(messages.empty()) << messages[0];
+    EXPECT_EQ(back->startTime, nullDate);
+    EXPECT_EQ(back->dataLength(), 3);
+}

@@ -7,6 +7,7 @@
 // global allocation functions below: peak_heap_MB is the highest heap in use
 // during the computation above what was in use before it, result_MB the size
 // of the level series it returns, working_MB the difference.
+#include "core/Tag.h"
 #include "core/WrappedBool.h"
 #include "recordings/LevFile.h"
 #include "recordings/WAVReader.h"
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <random>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -246,5 +248,63 @@ void BM_LevelsMemory96k24_60min(benchmark::State& s) { runMemory(s, 60); }
 
 BENCHMARK(BM_LevelsMemory96k24_10min)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_LevelsMemory96k24_60min)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// ---- Level files -----------------------------------------------------------------
+
+// One day at 0.1 s periods with spectra: 864000 periods, 43 bands, levels
+// with full-precision fractions as the computation gives them.
+const TLevFile& dayLevFile()
+{
+    static const TLevFile lev = [] {
+        TLevFile f;
+        f.hydrophoneID = "H1";
+        f.startTime = 45000;
+        f.dt = 0.1;
+        f.bits = 24;
+        f.audioFormat = TWAVAudioFormat::PCM;
+        f.WAVFilename = "/survey/H1_20230105_000000.wav";
+        f.LVXFilename = folder().file("H1_20230105_000000.lvx");
+        f.bands.init(TMedium::Water);
+        const std::size_t periods = 864000;
+        std::mt19937_64 rng(3);
+        std::normal_distribution<double> g(0, 3);
+        f.data.resize(periods);
+        for (std::size_t k = 0; k < periods; ++k) {
+            const double slow = -60 + 10 * std::sin(static_cast<double>(k) * 1e-4);
+            f.data[k] = {slow + g(rng), slow + 12 + g(rng)};
+        }
+        f.spectrum.assign(43, std::vector<double>(periods));
+        for (std::size_t i = 0; i < 43; ++i)
+            for (std::size_t k = 0; k < periods; ++k)
+                f.spectrum[i][k] = f.data[k].Leq - 15 - 0.3 * static_cast<double>(i) + g(rng);
+        return f;
+    }();
+    return lev;
+}
+
+void BM_LvxWriteDay(benchmark::State& state)
+{
+    const TLevFile& lev = dayLevFile();
+    TTagList tags;
+    for (auto _ : state)
+        lev.writeXML(&tags, "");
+    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(lev.LVXFilename)) / 1e6;
+}
+
+void BM_LvxReadDay(benchmark::State& state)
+{
+    const TLevFile& lev = dayLevFile();
+    TTagList tags;
+    lev.writeXML(&tags, "");
+    for (auto _ : state) {
+        auto read = TLevFile::createFromXML(lev.LVXFilename, tags);
+        if (read->dataLength() != lev.dataLength())
+            state.SkipWithError("level file did not read back");
+        benchmark::DoNotOptimize(read->data.data());
+    }
+}
+
+BENCHMARK(BM_LvxWriteDay)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_LvxReadDay)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace

@@ -31,9 +31,11 @@ void writeAll(int fd, std::string_view bytes, const std::string& name)
     }
 }
 
+constexpr std::size_t writeBufferSize = 1 << 20;
+
 } // namespace
 
-void writeFileAtomically(const std::string& fileName, std::string_view bytes)
+TAtomicFileWriter::TAtomicFileWriter(const std::string& fileName) : fileName_(fileName)
 {
     namespace fs = std::filesystem;
     const fs::path target(fileName);
@@ -43,34 +45,75 @@ void writeFileAtomically(const std::string& fileName, std::string_view bytes)
     // The temporary name stays within the file system's name length limit
     // even when the target's own name is near it.
     const std::string stem = target.filename().string().substr(0, 100);
-    std::string pattern = (folder / ("." + stem + ".XXXXXX")).string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
+    tempName_ = (folder / ("." + stem + ".XXXXXX")).string();
+    fd_ = ::mkstemp(tempName_.data());
+    if (fd_ < 0)
         throw EFileError("Cannot create file \"" + fileName + "\". " + systemError());
-    try {
-        writeAll(fd, bytes, fileName);
-        if (::fsync(fd) != 0)
-            throw EFileError("Unable to write file " + fileName + ": " + systemError());
-    } catch (...) {
-        ::close(fd);
-        ::unlink(pattern.c_str());
-        throw;
+}
+
+TAtomicFileWriter::~TAtomicFileWriter() { discard(); }
+
+void TAtomicFileWriter::discard() noexcept
+{
+    if (fd_ < 0)
+        return;
+    ::close(fd_);
+    ::unlink(tempName_.c_str());
+    fd_ = -1;
+}
+
+void TAtomicFileWriter::write(std::string_view bytes)
+{
+    if (fd_ < 0)
+        throw EFileError("Unable to write file " + fileName_ + ": already closed");
+    if (buffer_.size() + bytes.size() <= writeBufferSize) {
+        buffer_ += bytes;
+        return;
     }
+    flush();
+    if (bytes.size() >= writeBufferSize)
+        writeAll(fd_, bytes, fileName_);
+    else
+        buffer_ += bytes;
+}
+
+void TAtomicFileWriter::flush()
+{
+    writeAll(fd_, buffer_, fileName_);
+    buffer_.clear();
+}
+
+void TAtomicFileWriter::commit()
+{
+    if (fd_ < 0)
+        throw EFileError("Unable to write file " + fileName_ + ": already closed");
+    flush();
+    if (::fsync(fd_) != 0)
+        throw EFileError("Unable to write file " + fileName_ + ": " + systemError());
+    const int fd = fd_;
+    fd_ = -1;
     if (::close(fd) != 0) {
         const std::string reason = systemError();
-        ::unlink(pattern.c_str());
-        throw EFileError("Unable to write file " + fileName + ": " + reason);
+        ::unlink(tempName_.c_str());
+        throw EFileError("Unable to write file " + fileName_ + ": " + reason);
     }
     // mkstemp makes the file private: keep the rights of the file replaced, or
     // give a new document the usual ones.
     struct stat existing {};
-    const mode_t mode = ::stat(fileName.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
-    ::chmod(pattern.c_str(), mode);
-    if (std::rename(pattern.c_str(), fileName.c_str()) != 0) {
+    const mode_t mode = ::stat(fileName_.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
+    ::chmod(tempName_.c_str(), mode);
+    if (std::rename(tempName_.c_str(), fileName_.c_str()) != 0) {
         const std::string reason = systemError();
-        ::unlink(pattern.c_str());
-        throw EFileError("Cannot create file \"" + fileName + "\". " + reason);
+        ::unlink(tempName_.c_str());
+        throw EFileError("Cannot create file \"" + fileName_ + "\". " + reason);
     }
+}
+
+void writeFileAtomically(const std::string& fileName, std::string_view bytes)
+{
+    TAtomicFileWriter writer(fileName);
+    writer.write(bytes);
+    writer.commit();
 }
 
 std::string readFileBytes(const std::string& fileName)

@@ -9,6 +9,8 @@
 #include "core/Settings.h"
 #include "core/TextCase.h"
 #include "recordings/FileDateTime.h"
+#include "recordings/FileImage.h"
+#include "recordings/ParallelMap.h"
 #include "recordings/XMLElementText.h"
 
 #include <pugixml.hpp>
@@ -30,6 +32,9 @@ const char* const msgVersion = "LVX file is corrupt or a currently unsupported v
 const char* const msgLevels = "Unable to decompress Leq or Lpk, file may be corrupted";
 const char* const msgSpectrum = "Unable to decompress spectrum, file may be corrupted";
 const char* const msgCorrupt = "Unable to read LVX file, file may be corrupted: ";
+
+// Arrays are compressed and decompressed on a few threads at once.
+constexpr unsigned arrayWorkers = 4;
 
 constexpr std::array<const char*, 4> audioFormatNames = {"Invalid", "PCM", "NotUsed1", "IEEE754Float"};
 
@@ -53,9 +58,32 @@ void requireUtf8(const std::string& fileName, const std::string& text)
                          "\" is not valid UTF-8 text and cannot be stored");
 }
 
-void appendCompressed(std::string& out, const char* tag, std::span<const double> values)
+struct TNamedArray {
+    std::string tag;
+    std::span<const double> values;
+};
+
+// Leq and Lpk, then (inside "spectrum" when withSpectrum) the band rows,
+// compressed a few at a time in parallel and written in order.
+void writeCompressedArrays(TAtomicFileWriter& file, const std::vector<TNamedArray>& arrays, bool withSpectrum)
 {
-    appendPlainElement(out, tag, TMyCompression::compressTDoubleDynArrayToBase64(values));
+    for (std::size_t first = 0; first < arrays.size(); first += arrayWorkers) {
+        const std::size_t n = std::min<std::size_t>(arrayWorkers, arrays.size() - first);
+        const auto texts = parallelMap<std::string>(n, arrayWorkers, [&](std::size_t i) {
+            return TMyCompression::compressTDoubleDynArrayToBase64(arrays[first + i].values);
+        });
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t index = first + i;
+            if (index == 2 && withSpectrum)
+                file.write("<spectrum>");
+            const std::string& tag = arrays[index].tag;
+            file.write("<" + tag + ">");
+            file.write(texts[i]);
+            file.write("</" + tag + ">");
+        }
+    }
+    if (withSpectrum)
+        file.write(arrays.size() == 2 ? "<spectrum></spectrum>" : "</spectrum>");
 }
 
 // The tag's span meets the file's: an end lies in the file, or the file lies
@@ -126,7 +154,22 @@ bool booleanValue(std::string_view text)
     throw EConvertError("'" + std::string(text) + "' is not a valid Boolean (exclude)");
 }
 
-std::vector<double> decompressed(std::string_view text) { return TMyCompression::decompressTDoubleDynArrayFromBase64(text); }
+// A decoded array; ok is false when the text is not a compressed array.
+struct TDecoded {
+    std::vector<double> values;
+    bool ok = true;
+};
+
+std::vector<TDecoded> decompressAll(const std::vector<std::string_view>& texts)
+{
+    return parallelMap<TDecoded>(texts.size(), arrayWorkers, [&](std::size_t i) {
+        try {
+            return TDecoded{TMyCompression::decompressTDoubleDynArrayFromBase64(texts[i]), true};
+        } catch (const ECompressedDataError&) {
+            return TDecoded{{}, false};
+        }
+    });
+}
 
 void addCorrection(std::vector<double>& values, double correction)
 {
@@ -196,14 +239,25 @@ std::string readDocument(const pugi::xml_document& doc, TLevFile& lev, std::vect
     const pugi::xml_node levels = root.child("levels");
     const std::string_view lengthText = textOf(levels.child("length"));
     const std::int64_t length = lengthText.empty() ? 0 : wholeNumber(lengthText, "length");
-    std::vector<double> leq, lpk;
-    try {
-        leq = decompressed(textOf(levels.child("Leq")));
-        lpk = decompressed(textOf(levels.child("Lpk")));
-    } catch (const ECompressedDataError&) {
-        return msgLevels;
+
+    // Every array at once: Leq, Lpk, then the band rows the file holds.
+    lev.bands.init(currentMedium);
+    const pugi::xml_node spectrumNode = levels.child("spectrum");
+    std::vector<std::string_view> texts = {textOf(levels.child("Leq")), textOf(levels.child("Lpk"))};
+    std::vector<int> bandOfText = {-1, -1};
+    if (spectrumNode) {
+        for (int i = 0; i <= lev.bands.maxBandInd(); ++i) {
+            const std::string_view text = textOf(spectrumNode.child(bandElementName(lev.bands, i).c_str()));
+            if (!text.empty()) {
+                texts.push_back(text);
+                bandOfText.push_back(i);
+            }
+        }
     }
-    if (static_cast<std::int64_t>(leq.size()) != length || leq.size() != lpk.size())
+    std::vector<TDecoded> arrays = decompressAll(texts);
+    std::vector<double>& leq = arrays[0].values;
+    std::vector<double>& lpk = arrays[1].values;
+    if (!arrays[0].ok || !arrays[1].ok || static_cast<std::int64_t>(leq.size()) != length || leq.size() != lpk.size())
         return msgLevels;
 
     if (const pugi::xml_node cal = root.child("calibration")) {
@@ -219,33 +273,21 @@ std::string readDocument(const pugi::xml_document& doc, TLevFile& lev, std::vect
     for (std::size_t k = 0; k < leq.size(); ++k)
         lev.data[k] = {leq[k], lpk[k]};
 
-    lev.bands.init(currentMedium);
-    if (const pugi::xml_node spectrumNode = levels.child("spectrum")) {
+    if (spectrumNode) {
         lev.spectrum.assign(static_cast<std::size_t>(lev.bands.bandsLength()), {});
-        int first = -1, last = -1;
-        for (int i = 0; i <= lev.bands.maxBandInd(); ++i) {
-            const std::string_view text = textOf(spectrumNode.child(bandElementName(lev.bands, i).c_str()));
-            if (text.empty())
-                continue;
-            std::vector<double> row;
-            try {
-                row = decompressed(text);
-            } catch (const ECompressedDataError&) {
+        for (std::size_t t = 2; t < arrays.size(); ++t) {
+            if (!arrays[t].ok || static_cast<std::int64_t>(arrays[t].values.size()) != length)
                 return msgSpectrum;
-            }
-            if (static_cast<std::int64_t>(row.size()) != length)
-                return msgSpectrum;
-            addCorrection(row, lev.LVXverLevCorrection);
-            lev.spectrum[static_cast<std::size_t>(i)] = std::move(row);
-            if (first < 0)
-                first = i;
-            last = i;
+            addCorrection(arrays[t].values, lev.LVXverLevCorrection);
+            lev.spectrum[static_cast<std::size_t>(bandOfText[t])] = std::move(arrays[t].values);
         }
-        if (first < 0) {
+        if (arrays.size() == 2) {
             lev.spectrum.clear();
         } else {
             // The bands run from the first to the last band the file holds,
             // as the computation that wrote it had them.
+            const int first = bandOfText[2];
+            const int last = bandOfText.back();
             lev.bands.setMaxBandInd(last);
             lev.spectrum.resize(static_cast<std::size_t>(last + 1));
             lev.spectrum.erase(lev.spectrum.begin(), lev.spectrum.begin() + first);
@@ -269,11 +311,9 @@ void TLevFile::writeXML(const TTagList* tags, const std::string& formattedCalibr
     for (const std::string* text : {&hydrophoneID, &WAVFilename, &LVXFilename, &CALFileName, &formattedCalibration})
         requireUtf8(LVXFilename, *text);
 
-    // Base64 of SynLZ output is at most about 1.5 times the raw bytes.
-    const std::size_t arrays = 2 + spectrum.size();
-    std::string out;
-    out.reserve(4096 + arrays * (data.size() * 8 * 3 / 2 + 64));
-    out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?><lvx>";
+    // The file goes out piece by piece: a day of spectra is hundreds of MB.
+    TAtomicFileWriter file(LVXFilename);
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><lvx>";
     appendPlainElement(out, "version", "2");
     appendElement(out, "hydrophoneID", hydrophoneID);
     appendPlainElement(out, "dataLength", std::to_string(dataLength()));
@@ -297,27 +337,23 @@ void TLevFile::writeXML(const TTagList* tags, const std::string& formattedCalibr
             appendTag(out, tag);
         }
     }
-    out += "</tags>";
-
-    out += "<levels>";
+    out += "</tags><levels>";
     appendPlainElement(out, "length", std::to_string(dataLength()));
-    std::vector<double> column(data.size());
-    for (std::size_t k = 0; k < data.size(); ++k)
-        column[k] = data[k].Leq;
-    appendCompressed(out, "Leq", column);
-    for (std::size_t k = 0; k < data.size(); ++k)
-        column[k] = data[k].Lpk;
-    appendCompressed(out, "Lpk", column);
-    if (hasSpectrum()) {
-        out += "<spectrum>";
-        const auto rows = std::min(spectrum.size(), static_cast<std::size_t>(bands.bandsLength()));
-        for (std::size_t i = 0; i < rows; ++i)
-            if (!spectrum[i].empty())
-                appendCompressed(out, bandElementName(bands, static_cast<int>(i)).c_str(), spectrum[i]);
-        out += "</spectrum>";
+    file.write(out);
+
+    std::vector<double> leq(data.size()), lpk(data.size());
+    for (std::size_t k = 0; k < data.size(); ++k) {
+        leq[k] = data[k].Leq;
+        lpk[k] = data[k].Lpk;
     }
-    out += "</levels></lvx>\r\n";
-    writeFileAtomically(LVXFilename, out);
+    std::vector<TNamedArray> arrays = {{"Leq", leq}, {"Lpk", lpk}};
+    const auto rows = std::min(spectrum.size(), static_cast<std::size_t>(bands.bandsLength()));
+    for (std::size_t i = 0; i < rows; ++i)
+        if (!spectrum[i].empty())
+            arrays.push_back({bandElementName(bands, static_cast<int>(i)), spectrum[i]});
+    writeCompressedArrays(file, arrays, hasSpectrum());
+    file.write("</levels></lvx>\r\n");
+    file.commit();
 }
 
 std::unique_ptr<TLevFile> TLevFile::createFromXML(const std::string& filename, TTagList& tags)
@@ -327,10 +363,10 @@ std::unique_ptr<TLevFile> TLevFile::createFromXML(const std::string& filename, T
     std::vector<TTag> tagsFound;
     std::string failure;
     try {
-        std::string bytes = readFileBytes(filename);
+        TFileImage image(filename);
         pugi::xml_document doc;
         const pugi::xml_parse_result parsed = doc.load_buffer_inplace(
-            bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8);
+            image.data(), image.size(), pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8);
         if (!parsed)
             failure = msgCorrupt + std::string(parsed.description()) + " at byte " + std::to_string(parsed.offset);
         else

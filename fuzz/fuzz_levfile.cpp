@@ -1,0 +1,89 @@
+// The level-file and calibration-file readers on arbitrary bytes: nothing may
+// throw or crash; a level file that reads must write and read back to the
+// same levels, and a failed read must leave no levels and add no tags.
+#include "core/MessageBox.h"
+#include "core/Tag.h"
+#include "recordings/Calibration.h"
+#include "recordings/LevFile.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+using namespace snv;
+
+namespace {
+
+class SilentMessages final : public IMessageBox {
+public:
+    void showMessage(const std::string&) override { ++shown; }
+    bool askYesNo(const std::string&) override { return false; }
+    int shown = 0;
+};
+
+const std::string& scratchFolder()
+{
+    static const std::string name = [] {
+        std::string pattern = "/tmp/fuzz_levfile_XXXXXX";
+        if (!::mkdtemp(pattern.data()))
+            std::abort();
+        return pattern;
+    }();
+    return name;
+}
+
+bool sameLevels(const TLevFile& a, const TLevFile& b)
+{
+    if (a.data.size() != b.data.size() || a.spectrum.size() != b.spectrum.size())
+        return false;
+    if (!a.data.empty() && std::memcmp(a.data.data(), b.data.data(), a.data.size() * sizeof(TLeqLpk)) != 0)
+        return false;
+    for (std::size_t i = 0; i < a.spectrum.size(); ++i)
+        if (a.spectrum[i].size() != b.spectrum[i].size() ||
+            (!a.spectrum[i].empty() &&
+             std::memcmp(a.spectrum[i].data(), b.spectrum[i].data(), a.spectrum[i].size() * sizeof(double)) != 0))
+            return false;
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static SilentMessages messages;
+    installMessageBox(&messages);
+    const std::string input = scratchFolder() + "/input";
+    {
+        std::ofstream out(input, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+
+    TCalibration calibration;
+    calibration.readFromCALFile(input);
+
+    TTagList tags;
+    const int before = messages.shown;
+    auto lev = TLevFile::createFromXML(input, tags);
+    if (messages.shown != before) {
+        if (lev->dataLength() != 0 || lev->hasSpectrum() || !tags.empty())
+            std::abort();
+        return 0;
+    }
+    if (lev->dataLength() == 0)
+        return 0;
+    lev->LVXFilename = scratchFolder() + "/again.lvx";
+    try {
+        lev->writeXML(&tags, "");
+    } catch (const std::exception&) {
+        return 0;  // texts that are not UTF-8 are refused
+    }
+    TTagList tags2;
+    auto again = TLevFile::createFromXML(lev->LVXFilename, tags2);
+    if (messages.shown != before || !sameLevels(*lev, *again))
+        std::abort();
+    return 0;
+}

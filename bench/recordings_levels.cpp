@@ -6,7 +6,8 @@
 // included.  The memory benchmarks count heap bytes through the replaced
 // global allocation functions below: peak_heap_MB is the highest heap in use
 // during the computation above what was in use before it, result_MB the size
-// of the level series it returns, working_MB the difference.
+// of the level series it returns, working_MB the difference; allocations
+// counts the allocations made, which do not grow with the recording.
 #include "core/Tag.h"
 #include "core/WrappedBool.h"
 #include "recordings/LevFile.h"
@@ -39,11 +40,13 @@ namespace {
 
 std::atomic<std::int64_t> heapInUse{0};
 std::atomic<std::int64_t> heapPeak{0};
+std::atomic<std::int64_t> heapAllocations{0};
 
 void noteAllocation(void* p)
 {
     if (!p)
         return;
+    heapAllocations.fetch_add(1, std::memory_order_relaxed);
     const auto now = heapInUse.fetch_add(static_cast<std::int64_t>(malloc_usable_size(p))) +
                      static_cast<std::int64_t>(malloc_usable_size(p));
     std::int64_t peak = heapPeak.load();
@@ -222,6 +225,7 @@ void runMemory(benchmark::State& state, double minutes)
 {
     const std::string& file = folder().recording(96000, 24, minutes * 60);
     double peakMB = 0, resultMB = 0;
+    std::int64_t allocations = 0;
     long maxrssBefore = 0, maxrssAfter = 0;
     for (auto _ : state) {
         rusage usage{};
@@ -229,7 +233,9 @@ void runMemory(benchmark::State& state, double minutes)
         maxrssBefore = usage.ru_maxrss;
         const std::int64_t before = heapInUse.load();
         heapPeak.store(before);
+        const std::int64_t allocationsBefore = heapAllocations.load();
         auto lev = compute(file, true);
+        allocations = heapAllocations.load() - allocationsBefore;
         peakMB = static_cast<double>(heapPeak.load() - before) / 1e6;
         resultMB = static_cast<double>(resultBytes(*lev)) / 1e6;
         getrusage(RUSAGE_SELF, &usage);
@@ -238,6 +244,7 @@ void runMemory(benchmark::State& state, double minutes)
     state.counters["peak_heap_MB"] = peakMB;
     state.counters["result_MB"] = resultMB;
     state.counters["working_MB"] = peakMB - resultMB;
+    state.counters["allocations"] = static_cast<double>(allocations);
     state.counters["maxrss_growth_MB"] = static_cast<double>(maxrssAfter - maxrssBefore) / 1024.0;
     state.counters["x_realtime"] =
         benchmark::Counter(minutes * 60 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

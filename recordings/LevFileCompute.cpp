@@ -247,8 +247,11 @@ std::unique_ptr<TLevFile> TLevFile::createFromWAVChunk(const std::string& filena
     const auto numPeriods = static_cast<std::size_t>(std::max(1.0, periods));
     lev->data.assign(numPeriods, TLeqLpk::withVal(nan));
     const auto numBands = static_cast<std::size_t>(lev->bands.bandsLength());
-    if (calcSpectra)
-        lev->spectrum.assign(numBands, std::vector<double>(numPeriods, nan));
+    if (calcSpectra) {
+        lev->spectrum.resize(numBands);
+        for (auto& row : lev->spectrum)
+            row.assign(numPeriods, nan);
+    }
 
     auto comp = std::make_unique<TComputation>();
     comp->fs = fs;

@@ -209,6 +209,20 @@ TEST(LevFileXML, FixtureWrittenByHandReads)
     EXPECT_FALSE(tags[2].exclude);
 }
 
+TEST(LevFileXML, SampleFormatDefaultsWithoutBitsAndAudioFormat)
+{
+    TempDir dir;
+    std::string text = readBytes(lvxFixture("v2_small.lvx"));
+    for (const std::string element : {"<bits>24</bits>", "<AudioFormat>PCM</AudioFormat>"})
+        text.erase(text.find(element), element.size());
+    writeBytes(dir.file("plain.lvx"), text);
+    TTagList tags;
+    auto lev = readLevFile(dir.file("plain.lvx"), tags, nullptr);
+    EXPECT_EQ(lev->dataLength(), 3);
+    EXPECT_EQ(lev->bits, 16);
+    EXPECT_EQ(lev->audioFormat, TWAVAudioFormat::PCM);
+}
+
 TEST(LevFileXML, AirBandsStartAtTheFirstBandTheFileHolds)
 {
     const TMedium saved = currentMedium;

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "recordings/LevFile.h"
+
+#include <cstddef>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+namespace snv {
+
+// A list of level files in the order they were added.  Whether it owns its
+// files is chosen when it is made: an owning list frees a file when it is
+// removed or when the list goes; a list that does not own its files only
+// refers to files that live elsewhere.
+class TLevFileList {
+    struct Entry {
+        TLevFile* file = nullptr;
+        std::unique_ptr<TLevFile> holder;  // set in an owning list
+    };
+
+public:
+    template <typename File, typename Base>
+    class Iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = TLevFile;
+        using difference_type = std::ptrdiff_t;
+        using pointer = File*;
+        using reference = File&;
+
+        Iterator() = default;
+        explicit Iterator(Base it) : it_(it) {}
+        reference operator*() const { return *it_->file; }
+        pointer operator->() const { return it_->file; }
+        Iterator& operator++()
+        {
+            ++it_;
+            return *this;
+        }
+        Iterator operator++(int)
+        {
+            Iterator old = *this;
+            ++it_;
+            return old;
+        }
+        bool operator==(const Iterator& other) const = default;
+
+    private:
+        Base it_{};
+    };
+    using iterator = Iterator<TLevFile, std::vector<Entry>::iterator>;
+    using const_iterator = Iterator<const TLevFile, std::vector<Entry>::const_iterator>;
+
+    explicit TLevFileList(bool ownObjects) : ownsObjects_(ownObjects) {}
+    TLevFileList(TLevFileList&&) noexcept = default;
+    TLevFileList& operator=(TLevFileList&&) noexcept = default;
+
+    bool ownsObjects() const { return ownsObjects_; }
+
+    // Appends a file to an owning list, which takes it over; returns it.
+    // Throws std::logic_error for a list that does not own its files, or
+    // std::invalid_argument for none.
+    TLevFile& add(std::unique_ptr<TLevFile> file);
+    // Appends a file that lives elsewhere to a list that does not own its
+    // files; throws std::logic_error for an owning list.
+    void add(TLevFile& file);
+    // Removes the file (an owning list frees it); false when not in the list.
+    bool remove(const TLevFile* file);
+    // Takes the file out of an owning list without freeing it; none when it
+    // is not in the list.  Throws std::logic_error for a list that does not
+    // own its files.
+    std::unique_ptr<TLevFile> extract(const TLevFile* file);
+    void clear() { entries_.clear(); }
+
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    TLevFile& operator[](std::size_t index) { return *entries_[index].file; }
+    const TLevFile& operator[](std::size_t index) const { return *entries_[index].file; }
+    // Position of the file, -1 when not in the list.
+    int indexOf(const TLevFile* file) const;
+
+    iterator begin() { return iterator(entries_.begin()); }
+    iterator end() { return iterator(entries_.end()); }
+    const_iterator begin() const { return const_iterator(entries_.begin()); }
+    const_iterator end() const { return const_iterator(entries_.end()); }
+
+private:
+    bool ownsObjects_;
+    std::vector<Entry> entries_;
+};
+
+} // namespace snv

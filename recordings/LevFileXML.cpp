@@ -18,7 +18,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <optional>
 
 namespace snv {
@@ -51,11 +50,11 @@ std::string bandElementName(const TThirdOctaveBands& bands, int index)
 
 // ---- Writing ---------------------------------------------------------------------
 
-void requireUtf8(const std::string& fileName, const std::string& text)
+void requireUtf8(const std::string& fileName, const std::string& text, const char* what)
 {
     if (!isValidUtf8(text))
-        throw EFileError("Unable to write file " + fileName + ": \"" + text +
-                         "\" is not valid UTF-8 text and cannot be stored");
+        throw EFileError("Unable to write file " + fileName + ": the " + what +
+                         " is not valid UTF-8 text and cannot be stored");
 }
 
 struct TNamedArray {
@@ -308,8 +307,11 @@ void TLevFile::writeXML(const TTagList* tags, const std::string& formattedCalibr
 {
     if (LVXFilename.empty())
         throw EFileError("Unable to write level file: it has no file name");
-    for (const std::string* text : {&hydrophoneID, &WAVFilename, &LVXFilename, &CALFileName, &formattedCalibration})
-        requireUtf8(LVXFilename, *text);
+    requireUtf8(LVXFilename, hydrophoneID, "recorder id");
+    requireUtf8(LVXFilename, WAVFilename, "recording's path");
+    requireUtf8(LVXFilename, LVXFilename, "level file's path");
+    requireUtf8(LVXFilename, CALFileName, "calibration file's path");
+    requireUtf8(LVXFilename, formattedCalibration, "calibration");
 
     // The file goes out piece by piece: a day of spectra is hundreds of MB.
     TAtomicFileWriter file(LVXFilename);
@@ -332,8 +334,8 @@ void TLevFile::writeXML(const TTagList* tags, const std::string& formattedCalibr
         for (const TTag& tag : *tags) {
             if (!tagMeetsFile(*this, tag))
                 continue;
-            requireUtf8(LVXFilename, tag.name);
-            requireUtf8(LVXFilename, tag.comment);
+            requireUtf8(LVXFilename, tag.name, "name of a tag");
+            requireUtf8(LVXFilename, tag.comment, "comment of a tag");
             appendTag(out, tag);
         }
     }

@@ -80,6 +80,9 @@ bool TCalibration::readFromCALFile(const std::string& filename)
     std::error_code ec;
     if (filename.empty() || !std::filesystem::is_regular_file(filename, ec))
         return false;
+    // A file that is there replaces the calibration whole: what it does not
+    // hold stays missing instead of keeping an older value.
+    clear();
     std::string bytes;
     try {
         bytes = readFileBytes(filename);
@@ -102,14 +105,10 @@ bool TCalibration::readFromCALFile(const std::string& filename)
         showMessage("Calibration file is incorrect version, try recreating");
         return false;
     }
-    TCalibration read;
-    read.calibVerLevCorrection = version == 1 ? version1Correction : 0;
-    readLevel(root, "actualSoundLevel", read.actualLevel);
-    readLevel(root, "wavFileLevel", read.wavFileLevel);
-    if (!read.isOK())
-        return false;
-    *this = read;
-    return true;
+    calibVerLevCorrection = version == 1 ? version1Correction : 0;
+    readLevel(root, "actualSoundLevel", actualLevel);
+    readLevel(root, "wavFileLevel", wavFileLevel);
+    return isOK();
 }
 
 std::string TCalibration::writeCALFile(const TLevFile& levFile, double actualSoundLevel, double wavFileLevel)

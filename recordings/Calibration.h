@@ -36,10 +36,10 @@ public:
     std::string simpleXML() const;
 
     // Reads a .cal file.  A missing file (or an empty name) gives false and
-    // changes nothing.  Otherwise the file is read into fresh values, which
-    // replace this calibration only when both levels were read: a partial or
-    // faulty file gives false (with a message for a missing header or a wrong
-    // version) and leaves this calibration whole, never mixed with the file.
+    // changes nothing.  Otherwise the calibration starts from empty values and
+    // takes what the file holds, so a partial or faulty file (false, with a
+    // message for a missing header or a wrong version) leaves it missing
+    // rather than keeping an older level.
     bool readFromCALFile(const std::string& filename);
 
     // The full form beside the level file's recording (getCALFileName);

@@ -49,7 +49,7 @@ class CalibrationRead : public ::testing::TestWithParam<ReadCase> {};
 
 } // namespace
 
-TEST_P(CalibrationRead, GivesTheFilesLevelsOrLeavesTheCalibrationWhole)
+TEST_P(CalibrationRead, GivesTheFilesLevelsAndNothingOlder)
 {
     const ReadCase c = GetParam();
     RecordingMessageBox box;
@@ -59,9 +59,12 @@ TEST_P(CalibrationRead, GivesTheFilesLevelsOrLeavesTheCalibrationWhole)
         EXPECT_EQ(box.messages, std::vector<std::string>{c.message});
     else
         EXPECT_TRUE(box.messages.empty());
-    EXPECT_EQ(cal.actualLevel, c.actual);
-    EXPECT_EQ(cal.wavFileLevel, c.wav);
-    EXPECT_NEAR(cal.calibrationFactor(), c.factor, 1e-9);
+    auto sameLevel = [](double actual, double expected) {
+        return std::isnan(expected) ? std::isnan(actual) : std::fabs(actual - expected) < 1e-9;
+    };
+    EXPECT_TRUE(sameLevel(cal.actualLevel, c.actual)) << cal.actualLevel;
+    EXPECT_TRUE(sameLevel(cal.wavFileLevel, c.wav)) << cal.wavFileLevel;
+    EXPECT_TRUE(sameLevel(cal.calibrationFactor(), c.factor)) << cal.calibrationFactor();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -71,16 +74,18 @@ INSTANTIATE_TEST_SUITE_P(
         // Version 1: 94 + 80 + 90.309.
         ReadCase{"full_v1.cal", true, "", 94, -80, 264.309},
         ReadCase{"short_comma.cal", true, "", 94.25, -12.5, 106.75},
-        ReadCase{"version3.cal", false, "Calibration file is incorrect version, try recreating", 100, 0, 100},
-        ReadCase{"version_text.cal", false, "Calibration file is incorrect version, try recreating", 100, 0, 100},
-        ReadCase{"no_version.cal", false, "Calibration file is incorrect version, try recreating", 100, 0, 100},
-        // Partial files: the old calibration stays whole, never mixed with the file.
-        ReadCase{"version_only.cal", false, "", 100, 0, 100},
-        ReadCase{"actual_only_v1.cal", false, "", 100, 0, 100},
-        ReadCase{"level_not_a_number.cal", false, "", 100, 0, 100},
-        ReadCase{"wrong_root.cal", false, "Unable to find file header, check file type", 100, 0, 100},
-        ReadCase{"truncated.cal", false, "Unable to find file header, check file type", 100, 0, 100},
-        ReadCase{"not_xml.cal", false, "Unable to find file header, check file type", 100, 0, 100},
+        // A file that is there starts from empty values: a faulty or partial
+        // one leaves the calibration missing, never an older level mixed in.
+        ReadCase{"version3.cal", false, "Calibration file is incorrect version, try recreating", noLevel, noLevel, noLevel},
+        ReadCase{"version_text.cal", false, "Calibration file is incorrect version, try recreating", noLevel, noLevel, noLevel},
+        ReadCase{"no_version.cal", false, "Calibration file is incorrect version, try recreating", noLevel, noLevel, noLevel},
+        ReadCase{"version_only.cal", false, "", noLevel, noLevel, noLevel},
+        ReadCase{"actual_only_v1.cal", false, "", 120, noLevel, noLevel},
+        ReadCase{"level_not_a_number.cal", false, "", 120, noLevel, noLevel},
+        ReadCase{"wrong_root.cal", false, "Unable to find file header, check file type", noLevel, noLevel, noLevel},
+        ReadCase{"truncated.cal", false, "Unable to find file header, check file type", noLevel, noLevel, noLevel},
+        ReadCase{"not_xml.cal", false, "Unable to find file header, check file type", noLevel, noLevel, noLevel},
+        // No file at all changes nothing.
         ReadCase{"missing.cal", false, "", 100, 0, 100}));
 
 TEST(Calibration, StatesAndFactor)

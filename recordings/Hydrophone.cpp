@@ -1,0 +1,381 @@
+#include "recordings/Hydrophone.h"
+
+#include "core/Helper.h"
+#include "core/MessageBox.h"
+#include "core/Settings.h"
+#include "core/TextCase.h"
+#include "dsp/Weighting.h"
+#include "recordings/LevelEnergy.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace snv {
+
+namespace {
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+bool hasStart(const TLevFile& file) { return !std::isnan(file.startTime) && file.startTime != nullDate; }
+
+// Periods of length dt in a span of seconds; 0 when either is unusable.
+std::int64_t periodsIn(double seconds, double dt)
+{
+    const double n = std::floor(seconds / dt);
+    return dt > 0 && n > 0 && n < 9e15 ? static_cast<std::int64_t>(n) : 0;
+}
+
+// Energy sums of the weighted band levels of periods first ... first +
+// sums.size() - 1 of a file, bands in rising order; only bands with a
+// value add to a period's sum.
+void weightedPeriodSums(const TLevFile& file, std::int64_t first, double calibrationFactor,
+                        std::span<const double> linearGains, std::span<double> sums)
+{
+    std::fill(sums.begin(), sums.end(), 0.0);
+    const std::size_t bandCount = std::min({static_cast<std::size_t>(std::max(file.bands.bandsLength(), 0)),
+                                            file.spectrum.size(), linearGains.size()});
+    for (std::size_t b = 0; b < bandCount; ++b) {
+        const std::vector<double>& row = file.spectrum[b];
+        const double gain = linearGains[b];
+        const auto from = static_cast<std::size_t>(first);
+        const std::size_t count = from < row.size() ? std::min(sums.size(), row.size() - from) : 0;
+        for (std::size_t k = 0; k < count; ++k) {
+            const double level = row[from + k] + calibrationFactor;
+            if (!std::isnan(row[from + k]))
+                sums[k] += energyOfLevel(level) * gain;
+        }
+    }
+}
+
+std::vector<double> linearGains(std::span<const double> weightsdB)
+{
+    std::vector<double> gains(weightsdB.size());
+    for (std::size_t i = 0; i < gains.size(); ++i)
+        gains[i] = std::pow(10.0, 0.1 * weightsdB[i]);
+    return gains;
+}
+
+} // namespace
+
+THydrophone::THydrophone() { bands.init(currentMedium); }
+
+THydrophone::~THydrophone() = default;
+
+TLevFile& THydrophone::levFileForEdit(std::size_t i)
+{
+    invalidateTimeline();
+    return *files_[i];
+}
+
+bool THydrophone::addLevFile(std::unique_ptr<TLevFile>& levFile)
+{
+    if (!levFile)
+        return false;
+    if (!files_.empty() && std::fabs(levFile->dt - dt()) > dt() / 1000) {
+        showMessage("Unable to add .lev file with different sampling period");
+        return false;
+    }
+    if (levFileLoaded(*levFile)) {
+        showMessage("LVX file" + levFile->LVXFilename + " has already been loaded");
+        return false;
+    }
+    const TTempCalibration embedded = levFile->tempCalibration;
+    files_.push_back(std::move(levFile));
+    invalidateTimeline();
+    if (embedded.isOK() && !calibration.isOK()) {
+        calibration.actualLevel = embedded.actualLevel;
+        calibration.wavFileLevel = embedded.wavFileLevel;
+    }
+    return true;
+}
+
+bool THydrophone::levFileLoaded(const TLevFile& levFile) const
+{
+    return std::any_of(files_.begin(), files_.end(), [&](const std::unique_ptr<TLevFile>& f) {
+        return equalsIgnoreCase(f->LVXFilename, levFile.LVXFilename);
+    });
+}
+
+std::string THydrophone::id() const
+{
+    if (files_.empty())
+        return {};
+    std::string result = files_.front()->hydrophoneID;
+    std::erase(result, '\0');
+    return result;
+}
+
+bool THydrophone::idMatch(const std::string& otherId) const { return equalsIgnoreCase(otherId, id()); }
+
+double THydrophone::dt() const { return files_.empty() ? nan : files_.front()->dt; }
+
+TDateTime THydrophone::startTime() const
+{
+    TDateTime result = nullDate;
+    for (const auto& f : files_)
+        if (hasStart(*f) && (result == nullDate || f->startTime < result))
+            result = f->startTime;
+    return result;
+}
+
+TDateTime THydrophone::endTime() const
+{
+    TDateTime result = nullDate;
+    for (const auto& f : files_) {
+        if (!hasStart(*f))
+            continue;
+        const TDateTime end = f->endTime();
+        if (!std::isnan(end) && (result == nullDate || end > result))
+            result = end;
+    }
+    return result;
+}
+
+double THydrophone::totalTimeSeconds() const
+{
+    const TDateTime start = startTime();
+    const TDateTime end = endTime();
+    if (start == nullDate || end == nullDate)
+        return 0;
+    return THelper::secsBetween(end, start);
+}
+
+std::int64_t THydrophone::startSampleForFile(const TLevFile& levFile) const
+{
+    const double index = std::floor(THelper::secsBetween(levFile.startTime, startTime()) / dt());
+    return std::isfinite(index) ? static_cast<std::int64_t>(index) : 0;
+}
+
+bool THydrophone::hasDataForTimeRange(const TTimeRange& ts) const
+{
+    const auto within = [&](TDateTime t) { return ts.startTime <= t && t <= ts.endTime; };
+    return std::any_of(files_.begin(), files_.end(), [&](const std::unique_ptr<TLevFile>& f) {
+        if (!hasStart(*f))
+            return false;
+        const TDateTime end = f->endTime();
+        return within(f->startTime) || within(end) || (f->startTime <= ts.startTime && end >= ts.endTime);
+    });
+}
+
+bool THydrophone::timeHasData(TDateTime atime) const
+{
+    return std::any_of(files_.begin(), files_.end(),
+                       [&](const std::unique_ptr<TLevFile>& f) { return f->containsTime(atime); });
+}
+
+TAlphaColorF THydrophone::colorPk() const { return {color.r * 0.6f, color.g * 0.6f, color.b * 0.6f, 1.0f}; }
+
+// ---- Look-ups -----------------------------------------------------------------------
+
+const TLevFileTimeline& THydrophone::timeline() const
+{
+    if (!timeline_) {
+        std::vector<const TLevFile*> files;
+        files.reserve(files_.size());
+        for (const auto& f : files_)
+            files.push_back(f.get());
+        timeline_.emplace(files);
+    }
+    return *timeline_;
+}
+
+const TLevFile* THydrophone::fileAt(TDateTime time, std::int64_t& period) const
+{
+    if (std::isnan(time))
+        return nullptr;
+    const std::int64_t t = dateTimeToMillis(time);
+    const TLevFileTimeline& line = timeline();
+    const int index = line.fileAt(t);
+    if (index < 0)
+        return nullptr;
+    period = line.span(index).periodAt(t);
+    return files_[static_cast<std::size_t>(index)].get();
+}
+
+TLeqLpk THydrophone::getSample(TDateTime time) const
+{
+    std::int64_t period = 0;
+    const TLevFile* file = calibration.isOK() ? fileAt(time, period) : nullptr;
+    if (!file)
+        return TLeqLpk::withVal(nan);
+    return file->data[static_cast<std::size_t>(period)].calibrated(calibration.calibrationFactor());
+}
+
+double THydrophone::spectrumAtTime(TDateTime time, int bandIndex) const
+{
+    std::int64_t period = 0;
+    const TLevFile* file = calibration.isOK() ? fileAt(time, period) : nullptr;
+    if (!file || bandIndex < 0 || bandIndex > file->bands.maxBandInd() ||
+        static_cast<std::size_t>(bandIndex) >= file->spectrum.size())
+        return nan;
+    const std::vector<double>& row = file->spectrum[static_cast<std::size_t>(bandIndex)];
+    if (static_cast<std::size_t>(period) >= row.size())
+        return nan;
+    return row[static_cast<std::size_t>(period)] + calibration.calibrationFactor();
+}
+
+std::vector<double> THydrophone::weightArray(const TWeighting& weighting) const
+{
+    std::vector<double> w(static_cast<std::size_t>(std::max(bands.bandsLength(), 0)));
+    for (std::size_t i = 0; i < w.size(); ++i)
+        w[i] = weighting.weighting(bands.centreFreq(static_cast<int>(i)));
+    return w;
+}
+
+double THydrophone::LeqWeightedAtTime(TDateTime time, const TWeighting& weighting) const
+{
+    std::int64_t period = 0;
+    const TLevFile* file = calibration.isOK() ? fileAt(time, period) : nullptr;
+    if (!file || !file->hasSpectrum())
+        return nan;
+    return file->LeqWeighted(static_cast<int>(period), calibration.calibrationFactor(), weightArray(weighting));
+}
+
+// ---- Series ---------------------------------------------------------------------------
+
+void THydrophone::allSamplesLeqLpkTime(std::vector<double>& Leqs, std::vector<double>& Lpeaks,
+                                       std::vector<double>& LeqWeighteds, std::vector<TDateTime>& phoneTimeValues,
+                                       double phoneStartIndex, TDateTime startTime, const TWeighting& weighting,
+                                       IProgress* pb) const
+{
+    if (!calibration.isOK())
+        return;
+    if (pb) {
+        pb->setPosition(0);
+        pb->setMaximum(static_cast<double>(files_.size()));
+    }
+    const double period = dt();
+    const auto n = static_cast<std::size_t>(periodsIn(totalTimeSeconds(), period));
+    Leqs.assign(n, nan);
+    Lpeaks.assign(n, nan);
+    LeqWeighteds.assign(n, nan);
+    phoneTimeValues.resize(n);
+    // Element i is the recorder's period i, which starts phoneStartIndex + i
+    // periods after the project's start (index + 1 in the 1-based counting
+    // of indexToOverallTime).
+    const auto first = static_cast<std::int64_t>(std::floor(phoneStartIndex));
+    for (std::size_t i = 0; i < n; ++i)
+        phoneTimeValues[i] = THelper::indexToOverallTime(first + static_cast<std::int64_t>(i) + 1, period, startTime);
+
+    const std::vector<double> gains = linearGains(weightArray(weighting));
+    const double f = calibration.calibrationFactor();
+    std::vector<double> sums;
+    // Later files first, so that where files overlap the earlier one is
+    // written last and wins, as in every look-up.
+    int done = 0;
+    for (auto it = files_.rbegin(); it != files_.rend(); ++it) {
+        const TLevFile& file = **it;
+        const std::int64_t s = startSampleForFile(file);
+        const std::int64_t from = std::max<std::int64_t>(0, -s);
+        const std::int64_t to = std::min<std::int64_t>(file.dataLength(), static_cast<std::int64_t>(n) - s);
+        if (from < to) {
+            const bool weighted = !file.spectrum.empty() && !file.spectrum[0].empty();
+            if (weighted) {
+                sums.resize(static_cast<std::size_t>(to - from));
+                weightedPeriodSums(file, from, f, gains, sums);
+            }
+            for (std::int64_t k = from; k < to; ++k) {
+                const auto idx = static_cast<std::size_t>(s + k);
+                const TLeqLpk levels = file.data[static_cast<std::size_t>(k)].calibrated(f);
+                Leqs[idx] = levels.Leq;
+                Lpeaks[idx] = levels.Lpk;
+                double w = nan;
+                // A period beyond the first band's row has no weighted level.
+                if (weighted && static_cast<std::size_t>(k) < file.spectrum[0].size()) {
+                    const double sum = sums[static_cast<std::size_t>(k - from)];
+                    w = sum > 0 ? 10.0 * std::log10(sum) : nan;
+                }
+                LeqWeighteds[idx] = w;
+            }
+        }
+        if (pb) {
+            pb->setPosition(++done);
+            pb->processMessages();
+        }
+    }
+}
+
+void THydrophone::allSamplesSpectrumByte(std::vector<std::vector<std::uint8_t>>& spectrumByteArray,
+                                         std::int64_t startSampleForPhone) const
+{
+    if (!calibration.isOK() || files_.empty())
+        return;
+    const auto b = static_cast<std::size_t>(std::max(files_.front()->bands.bandsLength(), 0));
+    for (auto& row : spectrumByteArray)
+        std::fill_n(row.begin(), std::min(b, row.size()), std::uint8_t{0});
+    const double f = calibration.calibrationFactor();
+    const auto rows = static_cast<std::int64_t>(spectrumByteArray.size());
+    // Later files first: where files overlap the earlier one wins.
+    for (auto it = files_.rbegin(); it != files_.rend(); ++it) {
+        const TLevFile& file = **it;
+        const std::int64_t c = startSampleForPhone + startSampleForFile(file);
+        const std::int64_t from = std::max<std::int64_t>(0, -c);
+        const std::int64_t to = std::min<std::int64_t>(file.dataLength(), rows - c);
+        for (std::size_t i = 0; i < b; ++i) {
+            const std::vector<double>* band = i < file.spectrum.size() ? &file.spectrum[i] : nullptr;
+            for (std::int64_t j = from; j < to; ++j) {
+                std::vector<std::uint8_t>& row = spectrumByteArray[static_cast<std::size_t>(c + j)];
+                if (i >= row.size())
+                    continue;
+                std::uint8_t value = 0;
+                if (band && static_cast<std::size_t>(j) < band->size() &&
+                    !std::isnan((*band)[static_cast<std::size_t>(j)])) {
+                    const double v = roundHalfEven((*band)[static_cast<std::size_t>(j)] + f);
+                    if (v >= 1 && v <= 255)
+                        value = static_cast<std::uint8_t>(v);
+                }
+                row[i] = value;
+            }
+        }
+    }
+}
+
+std::vector<TLeqLpk> THydrophone::allLevsInTimeSelection(const TTimeRange& tr) const
+{
+    const double period = dt();
+    const auto n = static_cast<std::size_t>(periodsIn(tr.totalSeconds(), period));
+    std::vector<TLeqLpk> result(n);
+    for (std::size_t c = 0; c < n; ++c) {
+        const auto offset = static_cast<std::int64_t>(roundHalfEven(static_cast<double>(c) * period * 1000));
+        result[c] = getSample(incMilliSecond(tr.startTime, offset));
+    }
+    return result;
+}
+
+std::vector<TLeqLpk> THydrophone::allSamples() const
+{
+    if (!calibration.isOK())
+        return {};
+    const auto n = static_cast<std::int64_t>(periodsIn(totalTimeSeconds(), dt()));
+    std::vector<TLeqLpk> result(static_cast<std::size_t>(n), TLeqLpk::withVal(nan));
+    const double f = calibration.calibrationFactor();
+    for (auto it = files_.rbegin(); it != files_.rend(); ++it) {
+        const TLevFile& file = **it;
+        const std::int64_t s = startSampleForFile(file);
+        for (std::int64_t k = std::max<std::int64_t>(0, -s); k < file.dataLength() && s + k < n; ++k)
+            result[static_cast<std::size_t>(s + k)] = file.data[static_cast<std::size_t>(k)].calibrated(f);
+    }
+    return result;
+}
+
+// ---- Files ------------------------------------------------------------------------------
+
+void THydrophone::saveAll(const TTagList& tags, IProgress* progressBar) const
+{
+    const std::string formatted = calibration.simpleXML();
+    if (progressBar) {
+        progressBar->setPosition(0);
+        progressBar->setMaximum(static_cast<double>(files_.size()));
+    }
+    int done = 0;
+    for (const auto& file : files_) {
+        file->writeXML(&tags, formatted);
+        if (progressBar) {
+            progressBar->setPosition(++done);
+            progressBar->processMessages();
+        }
+    }
+}
+
+} // namespace snv

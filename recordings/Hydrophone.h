@@ -1,0 +1,153 @@
+#pragma once
+
+#include "core/DateTime.h"
+#include "core/Progress.h"
+#include "core/Tag.h"
+#include "core/ThirdOctaveBands.h"
+#include "core/TimeRange.h"
+#include "core/WAVTypes.h"
+#include "dsp/LeqLpk.h"
+#include "recordings/AlphaColorF.h"
+#include "recordings/Calibration.h"
+#include "recordings/LevFile.h"
+#include "recordings/LevFileTimeline.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace snv {
+
+class TWeighting;
+
+// One recorder (a hydrophone, or a microphone in air): the level files it
+// produced, in the order they were added, with its calibration, chart colour,
+// visibility switches and band layout.  It answers every question asked by
+// time: calibrated levels at an instant, level and band series of its span,
+// and the audio samples of a time window across its recordings.
+//
+// Levels are stored uncalibrated; every level handed out has the
+// calibration factor added, and an uncalibrated recorder hands out NaN.
+//
+// Where level files overlap in time, the file added first answers: look-ups,
+// statistics, chart series and band images all follow that one rule.
+class THydrophone {
+public:
+    // Owns its level files.  Bands of the program-wide medium.
+    THydrophone();
+    ~THydrophone();
+    THydrophone(const THydrophone&) = delete;
+    THydrophone& operator=(const THydrophone&) = delete;
+
+    TAlphaColorF color;            // opaque black
+    bool visibleLeq = true;        // Leq series shown on the level chart
+    bool visibleLpk = false;       // Lpk series shown on the level chart
+    bool activeSpectrogram = false; // feeds the spectrogram image
+    double eventCounts = 0;        // kept for the owner; never changed here
+    // Start times of the events the last statistics run found.
+    TDateTimeDynArray eventTimes;
+    TCalibration calibration;      // not calibrated until set
+    TThirdOctaveBands bands;       // layout of the recorder's spectra
+
+    // ---- Level files -------------------------------------------------------
+
+    std::size_t count() const { return files_.size(); }
+    bool empty() const { return files_.empty(); }
+    const TLevFile& levFile(std::size_t i) const { return *files_[i]; }
+    // A file to change in place; its periods are looked up afresh afterwards.
+    TLevFile& levFileForEdit(std::size_t i);
+
+    // Adds a level file.  Refused, with a message, when its period differs
+    // from the recorder's by more than a thousandth or a file of the same
+    // LVX name (letter case ignored) is held; levFile is then left with the
+    // caller.  An embedded calibration is adopted when the recorder has none.
+    bool addLevFile(std::unique_ptr<TLevFile>& levFile);
+    bool levFileLoaded(const TLevFile& levFile) const;
+
+    // ---- Identity and span --------------------------------------------------
+
+    // The first file's recorder id without NUL characters; empty when none.
+    std::string id() const;
+    bool idMatch(const std::string& otherId) const;
+    // The first file's period, s; NaN when empty.
+    double dt() const;
+    // Earliest start and latest end of the files that have a start; the null
+    // date when there is none.
+    TDateTime startTime() const;
+    TDateTime endTime() const;
+    double totalTimeSeconds() const;
+    // The file's first period in the recorder's own numbering.
+    std::int64_t startSampleForFile(const TLevFile& levFile) const;
+    // Some file with a start overlaps ts (bounds included).
+    bool hasDataForTimeRange(const TTimeRange& ts) const;
+    bool timeHasData(TDateTime atime) const;
+    // The colour of the Lpk series: color darkened to 60 %, opaque.
+    TAlphaColorF colorPk() const;
+
+    // ---- Look-ups by time (calibrated; NaN when not calibrated or no file
+    // holds a period at the time) --------------------------------------------
+
+    TLeqLpk getSample(TDateTime time) const;
+    double spectrumAtTime(TDateTime time, int bandIndex) const;
+    // Energy sum of the period's bands with the weighting's gain at each
+    // band's exact centre frequency.
+    double LeqWeightedAtTime(TDateTime time, const TWeighting& weighting) const;
+    // The weighting's gain, dB, for each of the recorder's bands.
+    std::vector<double> weightArray(const TWeighting& weighting) const;
+    // Which file answers at which time.  Rebuilt after the files change;
+    // not to be used from two threads while the files change.
+    const TLevFileTimeline& timeline() const;
+
+    // ---- Series over the recorder's span -------------------------------------
+
+    // Leq, Lpk and weighted Leq of every period of the recorder's span, for
+    // the level chart, with the time of each period on the project's grid:
+    // phoneStartIndex is the recorder's first period within the project
+    // (counted from 0) and startTime the project's start.  Nothing changes
+    // when the recorder is not calibrated.
+    void allSamplesLeqLpkTime(std::vector<double>& Leqs, std::vector<double>& Lpeaks,
+                              std::vector<double>& LeqWeighteds, std::vector<TDateTime>& phoneTimeValues,
+                              double phoneStartIndex, TDateTime startTime, const TWeighting& weighting,
+                              IProgress* pb) const;
+    // Calibrated band levels as whole decibels 1 ... 255 (0: no value) into
+    // rows startSampleForPhone + period of the recorder.  Rows are set to 0
+    // first; rows and bands the array does not hold are skipped.  Nothing
+    // happens when the recorder is not calibrated or holds no file.
+    void allSamplesSpectrumByte(std::vector<std::vector<std::uint8_t>>& spectrumByteArray,
+                                std::int64_t startSampleForPhone) const;
+    // Floor(tr.totalSeconds / dt) samples at tr.startTime + c dt.
+    std::vector<TLeqLpk> allLevsInTimeSelection(const TTimeRange& tr) const;
+    // Floor(totalTimeSeconds / dt) calibrated records of the recorder's own
+    // period numbering (NaN where no file holds the period); empty when not
+    // calibrated.
+    std::vector<TLeqLpk> allSamples() const;
+
+    // ---- Files and samples ----------------------------------------------------
+
+    // Rewrites every level file with the tags and the calibration.
+    void saveAll(const TTagList& tags, IProgress* progressBar) const;
+    // The first file holding both ends writes the window to a WAV file; false
+    // when no single file holds both.
+    bool exportSelectedAsWAV(TDateTime exportStart, TDateTime exportEnd, const std::string& outFilename) const;
+    // The audio of a window as floats (integer recordings scaled to +-1),
+    // across as many recordings as it touches, gaps as silence.  Level files
+    // whose recording is missing are added to wavFilePatches when given.  A
+    // window needing more memory than the sample-window budget is refused
+    // with a message (error TReadFileError, no samples).
+    void selectedSamples(TDateTime exportStart, TDateTime exportEnd, TDateTime& actualStart, TDateTime& actualEnd,
+                         double& fs, std::vector<float>& result, TWAVReadError& error,
+                         std::vector<const TLevFile*>* wavFilePatches) const;
+
+private:
+    // The file holding a period at time, with that period's index.
+    const TLevFile* fileAt(TDateTime time, std::int64_t& period) const;
+    void invalidateTimeline() { timeline_.reset(); }
+
+    std::vector<std::unique_ptr<TLevFile>> files_;
+    mutable std::optional<TLevFileTimeline> timeline_;
+};
+
+} // namespace snv

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "core/DateTime.h"
+#include "core/EventSettings.h"
+#include "core/Progress.h"
+#include "core/Tag.h"
+#include "core/TimeRange.h"
+#include "core/WAVTypes.h"
+#include "core/WrappedBool.h"
+#include "dsp/LeqLpkSEL.h"
+#include "dsp/LevelsStatistics.h"
+#include "dsp/Weighting.h"
+#include "recordings/AlphaColorF.h"
+#include "recordings/Hydrophone.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace snv {
+
+// A callback handed to levelsMapsWithTimeRange; the computation does not call it.
+using TContinueFunc = std::function<bool()>;
+
+// Per recorder id, one level record per period of a selection.
+using TLevelMaps = std::map<std::string, std::vector<TLeqLpkSEL>>;
+
+// The recorder model of one project: its recorders, its tags and the
+// weighting the user has selected.  Matches each new level file to its
+// recorder by id, defines the project's span and its grid of periods, and
+// computes what the tables, charts and analysis windows show for a time
+// selection.
+//
+// The project's period index i (counted from 1) is the period that starts at
+// startTime + (i - 1) dt; the project's periods are 1 ... totalSamples.
+class THydrophones {
+public:
+    THydrophones();
+    ~THydrophones();
+    THydrophones(const THydrophones&) = delete;
+    THydrophones& operator=(const THydrophones&) = delete;
+
+    TTagList tags;                  // tags with exclude set leave the statistics
+    TDateTimeDynArray allEventTimes; // not filled here
+    TWeighting weighting;           // the selected weighting
+
+    // ---- Recorders and level files -----------------------------------------
+
+    std::size_t count() const { return phones_.size(); }
+    bool empty() const { return phones_.empty(); }
+    THydrophone& operator[](std::size_t i) { return *phones_[i]; }
+    const THydrophone& operator[](std::size_t i) const { return *phones_[i]; }
+    // Removes every recorder (and with it every level file).
+    void clear() { phones_.clear(); }
+
+    // Adds a level file to the recorder of its id, creating the recorder when
+    // there is none.  nullptr, with a message, when its period differs from
+    // the project's by more than a thousandth; otherwise the recorder, also
+    // when that recorder refused the file as a duplicate (levFile is then
+    // still the caller's).
+    THydrophone* addLevFile(std::unique_ptr<TLevFile>& levFile);
+    THydrophone* phoneMatchingLevFile(const TLevFile& levFile) const;
+    THydrophone* phoneMatchingId(const std::string& id) const;
+    int phoneIndexMatchingId(const std::string& id) const;
+    // The recorder with the most bands (the earlier on a tie); nullptr when
+    // none has more than one.
+    THydrophone* maxBandPhone() const;
+    THydrophone* activeSpectrogram() const;
+    bool anyVisibleSeries() const;
+    bool anyCalibrated() const;
+    std::vector<THydrophone*> phonesWithDataForTimeRange(const TTimeRange& ts) const;
+    // Each level file meeting ts (an end inside it, or lying inside ts) with
+    // its recorder, in parallel arrays.
+    void levFilesAcrossTimeRange(const TTimeRange& ts, std::vector<const TLevFile*>& levFileArray,
+                                 std::vector<THydrophone*>& phoneArray);
+    void generateColors();
+    // The table colour for indices 0 ... 25, a random opaque colour beyond.
+    static TAlphaColorF defaultColor(int ind);
+
+    // ---- Span and grid --------------------------------------------------------
+
+    TDateTime startTime() const;
+    TDateTime endTime() const;
+    double totalTimeSeconds() const;
+    // The first recorder's period, s; NaN when empty.
+    double dt() const;
+    std::int64_t totalSamples() const;
+    // The recorder's first period on the project grid, counted from 0.
+    std::int64_t startSampleForPhone(const THydrophone& phone) const;
+    // The project period indices of the first and last period of a
+    // selection, limited to the project's periods (Floor of the seconds from
+    // the start to each end of the selection, over dt).  Loops from startInd
+    // to endInd keep the periods whose time lies within the selection.
+    void startEndIndexWithTimeRange(const TTimeRange& tr, std::int64_t& startInd, std::int64_t& endInd) const;
+    TDateTime visibleLeqLpkStartTime() const;
+    TDateTime visibleLeqLpkEndTime() const;
+    TDateTime timeAtPortion(double p) const;
+    double startDelay(const THydrophone& phone) const;
+
+    // ---- Statistics and series ------------------------------------------------
+
+    // The statistics of every recorder over a selection, in list order (see
+    // HydrophonesStatistics.cpp).  Empty for an empty project, a selection
+    // that does not exist, or after a cancel.  With event detection on,
+    // each recorder's eventTimes is overwritten.  Recorders are computed on
+    // worker threads; progress and pending messages run on the calling thread.
+    std::vector<TLevelsStatistics> levelsWithTimeRange(const TTimeRange& tr, const TWeighting& weighting,
+                                                       const TEventSettings& eventSettings, IProgress* progressBar,
+                                                       TWrappedBool* cancelPointer);
+    // Per recorder id, the levels and band spectrum of every period of a
+    // selection (periods between the first and last period time within the
+    // selection).  Tags exclude nothing here.  Empty after a cancel or for a
+    // selection holding fewer than two period times.
+    void levelsMapsWithTimeRange(const TTimeRange& tr, const TWeighting& weighting, TLevelMaps& result,
+                                 const TContinueFunc& continueFunc, IProgress* progressBar,
+                                 TWrappedBool* cancelPointer) const;
+
+    // ---- Samples, export, saving ------------------------------------------------
+
+    // The recorder's samples of ts with the DC offset removed.
+    void selectedSamples(int phoneIndex, const TTimeRange& ts, TTimeRange& actualTimeRange, double& fs,
+                         std::string& hydrophoneId, std::vector<float>& result, TWAVReadError& error,
+                         std::vector<const TLevFile*>* wavFilePatches) const;
+    bool exportSelectedAsWAV(int phoneIndex, const TTimeRange& ts, const std::string& outFilename) const;
+    // Rewrites every level file with the project's tags and its recorder's calibration.
+    void saveAll(IProgress* progressBar) const;
+
+private:
+    std::vector<std::unique_ptr<THydrophone>> phones_;
+};
+
+} // namespace snv

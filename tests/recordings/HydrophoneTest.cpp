@@ -1,0 +1,256 @@
+#include "RecorderFixtures.h"
+
+#include "core/Helper.h"
+#include "support/RecordingFakes.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace snv;
+using namespace snv::test;
+
+// ---- Adding level files -------------------------------------------------------------------
+
+TEST(Hydrophone, RefusesAnotherPeriodAndADuplicateNameWithTheirMessages)
+{
+    RecordingMessageBox messages;
+    THydrophone phone;
+    auto first = constantFile("H1", T0(), 1, 10, 60);
+    first->LVXFilename = "/data/H1_a.lvx";
+    ASSERT_TRUE(phone.addLevFile(first));
+    EXPECT_EQ(first, nullptr); // the recorder owns it now
+
+    auto close = constantFile("H1", T0(10), 1.0005, 10, 60);
+    EXPECT_TRUE(phone.addLevFile(close));
+
+    auto other = constantFile("H1", T0(20), 1.002, 10, 60);
+    EXPECT_FALSE(phone.addLevFile(other));
+    ASSERT_NE(other, nullptr); // still the caller's
+    auto duplicate = constantFile("H1", T0(30), 1, 10, 60);
+    duplicate->LVXFilename = "/DATA/h1_A.LVX";
+    EXPECT_FALSE(phone.addLevFile(duplicate));
+    ASSERT_NE(duplicate, nullptr);
+
+    EXPECT_EQ(messages.messages, (std::vector<std::string>{"Unable to add .lev file with different sampling period",
+                                                          "LVX file/DATA/h1_A.LVX has already been loaded"}));
+    EXPECT_EQ(phone.count(), 2u);
+}
+
+TEST(Hydrophone, AdoptsTheFirstEmbeddedCalibrationOnly)
+{
+    THydrophone phone;
+    auto plain = constantFile("H1", T0(), 1, 10, 60);
+    ASSERT_TRUE(phone.addLevFile(plain));
+    EXPECT_FALSE(phone.calibration.isOK());
+    EXPECT_TRUE(std::isnan(phone.getSample(T0(1)).Leq));
+
+    auto embedded = constantFile("H1", T0(10), 1, 10, 60);
+    embedded->tempCalibration.actualLevel = 170;
+    embedded->tempCalibration.wavFileLevel = -10;
+    ASSERT_TRUE(phone.addLevFile(embedded));
+    auto later = constantFile("H1", T0(20), 1, 10, 60);
+    later->tempCalibration.actualLevel = 100;
+    later->tempCalibration.wavFileLevel = 0;
+    ASSERT_TRUE(phone.addLevFile(later));
+    EXPECT_DOUBLE_EQ(phone.calibration.calibrationFactor(), 180);
+    EXPECT_DOUBLE_EQ(phone.getSample(T0(25)).Leq, 240);
+    EXPECT_DOUBLE_EQ(phone.getSample(T0(25)).Lpk, 250);
+}
+
+TEST(Hydrophone, IdentitySpanAndColours)
+{
+    THydrophone phone;
+    EXPECT_EQ(phone.id(), "");
+    EXPECT_TRUE(std::isnan(phone.dt()));
+    EXPECT_EQ(phone.startTime(), nullDate);
+    EXPECT_EQ(phone.totalTimeSeconds(), 0);
+
+    auto b = constantFile(std::string("H1\0\0", 4), T0(100), 0.5, 9, 60);
+    auto a = constantFile("H1", T0(10), 0.5, 20, 60);
+    ASSERT_TRUE(phone.addLevFile(b));
+    ASSERT_TRUE(phone.addLevFile(a));
+    EXPECT_EQ(phone.id(), "H1");
+    EXPECT_TRUE(phone.idMatch("h1"));
+    EXPECT_EQ(phone.startTime(), T0(10));
+    EXPECT_EQ(phone.endTime(), T0(104)); // 9 periods of 0.5 s: whole seconds only
+    EXPECT_DOUBLE_EQ(phone.totalTimeSeconds(), 94);
+    EXPECT_EQ(phone.startSampleForFile(phone.levFile(0)), 180);
+    EXPECT_TRUE(phone.hasDataForTimeRange({T0(0), T0(10)}));
+    EXPECT_TRUE(phone.hasDataForTimeRange({T0(12), T0(15)}));
+    EXPECT_FALSE(phone.hasDataForTimeRange({T0(21), T0(99)}));
+
+    phone.color = {1, 0.5f, 0, 1};
+    EXPECT_EQ(phone.colorPk(), (TAlphaColorF{0.6f, 0.3f, 0, 1}));
+    EXPECT_EQ(THydrophones::defaultColor(0), (TAlphaColorF{0, 193 / 255.0f, 222 / 255.0f, 1}));
+    const TAlphaColorF random = THydrophones::defaultColor(26);
+    EXPECT_EQ(random.a, 1);
+    EXPECT_LE(random.r, 254 / 255.0f);
+}
+
+TEST(Hydrophones, ProjectRefusesAnotherPeriodAndGroupsFilesById)
+{
+    RecordingMessageBox messages;
+    THydrophones project;
+    auto first = constantFile("H1", T0(), 0.125, 10, 60, {1, 2, 3});
+    THydrophone* h1 = project.addLevFile(first);
+    ASSERT_NE(h1, nullptr);
+    EXPECT_EQ(h1->bands.bandsLength(), 3);
+
+    auto close = constantFile("H2", T0(), 0.125124, 10, 60);
+    EXPECT_NE(project.addLevFile(close), nullptr);
+    auto off = constantFile("H2", T0(5), 0.1252, 10, 60);
+    EXPECT_EQ(project.addLevFile(off), nullptr);
+    EXPECT_NE(off, nullptr);
+    EXPECT_EQ(messages.messages, std::vector<std::string>{"Unable to add .lev file with different sampling period"});
+
+    auto again = constantFile("h1", T0(10), 0.125, 10, 60);
+    EXPECT_EQ(project.addLevFile(again), h1);
+    EXPECT_EQ(project.count(), 2u);
+    EXPECT_EQ(h1->count(), 2u);
+    EXPECT_EQ(project.phoneIndexMatchingId("H2"), 1);
+    EXPECT_EQ(project.phoneIndexMatchingId("H3"), -1);
+    EXPECT_EQ(project.maxBandPhone(), h1);
+    EXPECT_FALSE(project.anyCalibrated());
+    h1->calibration.zero();
+    EXPECT_TRUE(project.anyCalibrated());
+}
+
+// ---- One rule for overlapping files ------------------------------------------------------
+
+namespace {
+
+// The first file in list order that holds a period at the time, found by
+// asking every file.
+TLeqLpk scanAllFiles(const THydrophone& phone, TDateTime time)
+{
+    for (std::size_t i = 0; i < phone.count(); ++i) {
+        const TLevFile& f = phone.levFile(i);
+        if (f.containsTime(time) && !std::isnan(f.getSample(time).Leq))
+            return f.getSample(time);
+    }
+    return TLeqLpk::withVal(missing);
+}
+
+} // namespace
+
+TEST(Hydrophone, LookUpsTakeTheFirstFileHoldingThePeriod)
+{
+    THydrophone phone;
+    const auto add = [&](std::unique_ptr<TLevFile> f) { ASSERT_TRUE(phone.addLevFile(f)); };
+    add(constantFile("H1", T0(0), 1, 10, 60));  // 0 ... 10 s
+    add(constantFile("H1", T0(10), 1, 10, 70)); // touches the first at 10 s
+    add(constantFile("H1", T0(5), 1, 10, 80));  // overlaps both; added last, so it loses
+    add(constantFile("H1", T0(30.5), 1, 4, 90)); // after a gap, off the whole seconds
+    phone.calibration.zero();
+
+    EXPECT_EQ(phone.getSample(T0(9.999)).Leq, 60);
+    EXPECT_EQ(phone.getSample(T0(10)).Leq, 70); // the first file ends here but holds no period
+    EXPECT_EQ(phone.getSample(T0(7)).Leq, 60);
+    EXPECT_TRUE(std::isnan(phone.getSample(T0(25)).Leq));
+    EXPECT_EQ(phone.getSample(T0(34)).Leq, 90);
+
+    // Every value of a file is told apart by its period and its file.
+    for (std::size_t i = 0; i < phone.count(); ++i)
+        for (int k = 0; k < phone.levFile(i).dataLength(); ++k)
+            phone.levFileForEdit(i).data[static_cast<std::size_t>(k)].Leq = 100.0 * static_cast<double>(i) + k;
+    std::mt19937 random(3);
+    std::uniform_int_distribution<std::int64_t> millis(-2000, 40000);
+    for (int i = 0; i < 2000; ++i) {
+        const TDateTime t = incMilliSecond(T0(), millis(random));
+        const double expected = scanAllFiles(phone, t).Leq;
+        const double got = phone.getSample(t).Leq;
+        if (std::isnan(expected))
+            EXPECT_TRUE(std::isnan(got)) << t;
+        else
+            EXPECT_EQ(got, expected) << t;
+    }
+}
+
+TEST(Hydrophone, ChartSeriesSitOnTheProjectGridAndAgreeWithTheLookUps)
+{
+    THydrophones project;
+    addCalibrated(project, constantFile("H0", T0(0), 1, 30, 50));
+    THydrophone& phone = addCalibrated(project, levFile("H1", T0(2), 1, {60, 61, 62, 63, 64, 65}, {50, 50}));
+    auto overlapping = levFile("H1", T0(5), 1, {70, 71, 72, 73, 74, 75}, {40, 40});
+    ASSERT_TRUE(project.addLevFile(overlapping));
+    ASSERT_EQ(phone.count(), 2u);
+    EXPECT_EQ(project.startSampleForPhone(phone), 2);
+
+    TWeighting table;
+    table.addAttenuation(TFreqAtten(10, -6)).addAttenuation(TFreqAtten(20, 0));
+    std::vector<double> leqs, lpks, weighted;
+    std::vector<TDateTime> times;
+    phone.allSamplesLeqLpkTime(leqs, lpks, weighted, times, project.startSampleForPhone(phone), project.startTime(),
+                               table, nullptr);
+    ASSERT_EQ(leqs.size(), 9u);
+    EXPECT_EQ(times.front(), T0(2)); // the recorder's first period, not one period before
+    EXPECT_EQ(leqs.front(), 60);
+    for (std::size_t i = 0; i < leqs.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(times[i], T0(2 + static_cast<double>(i)));
+        EXPECT_EQ(leqs[i], phone.getSample(times[i]).Leq);
+        EXPECT_EQ(lpks[i], phone.getSample(times[i]).Lpk);
+        EXPECT_NEAR(weighted[i], phone.LeqWeightedAtTime(times[i], table), 1e-9);
+    }
+    EXPECT_EQ(leqs[4], 64); // overlap: the earlier file
+    EXPECT_EQ(leqs[6], 73);
+    EXPECT_NEAR(weighted[0], 10 * std::log10(std::pow(10.0, 4.4) + 1e5), 1e-9);
+
+    // Not calibrated: the arrays stay as they were.
+    phone.calibration.clear();
+    std::vector<double> untouched{1, 2};
+    phone.allSamplesLeqLpkTime(untouched, lpks, weighted, times, 2, project.startTime(), table, nullptr);
+    EXPECT_EQ(untouched, (std::vector<double>{1, 2}));
+}
+
+TEST(Hydrophone, BandBytesAreWholeDecibelsOneTo255)
+{
+    THydrophone phone;
+    auto file = levFile("H1", T0(), 1, {60, 60, 60, 60, 60, 60}, {0, 0, 0});
+    file->spectrum[0] = {0.4, 0.5, 1.5, 255.6, 254.4, missing};
+    file->spectrum[1] = {-3, 2.5, 3.5, 100, 100, 100};
+    file->spectrum[2].resize(3); // a shorter row
+    ASSERT_TRUE(phone.addLevFile(file));
+    auto overlap = levFile("H1", T0(4), 1, {60, 60, 60}, {200});
+    ASSERT_TRUE(phone.addLevFile(overlap));
+    phone.calibration.zero();
+
+    std::vector<std::vector<std::uint8_t>> bytes(9, std::vector<std::uint8_t>(4, 9));
+    phone.allSamplesSpectrumByte(bytes, 1);
+    using Row = std::vector<std::uint8_t>;
+    EXPECT_EQ(bytes[0], (Row{0, 0, 0, 9}));
+    EXPECT_EQ(bytes[1], (Row{0, 0, 0, 9}));
+    EXPECT_EQ(bytes[2], (Row{0, 2, 0, 9}));
+    EXPECT_EQ(bytes[3], (Row{2, 4, 0, 9}));
+    EXPECT_EQ(bytes[4], (Row{0, 100, 0, 9}));
+    EXPECT_EQ(bytes[5], (Row{254, 100, 0, 9}));
+    EXPECT_EQ(bytes[6], (Row{0, 100, 0, 9})); // the first file's missing value, not the later file's
+    EXPECT_EQ(bytes[7], (Row{200, 0, 0, 9}));
+    EXPECT_EQ(bytes[8], (Row{0, 0, 0, 9}));  // beyond every file's periods
+}
+
+TEST(Hydrophone, SaveAllWritesEveryFileWithTheCalibration)
+{
+    TempDir dir;
+    THydrophones project;
+    auto a = constantFile("H1", T0(), 1, 5, -60);
+    a->LVXFilename = dir.file("a.lvx");
+    auto b = constantFile("H1", T0(10), 1, 5, -50);
+    b->LVXFilename = dir.file("b.lvx");
+    THydrophone& phone = addCalibrated(project, std::move(a));
+    ASSERT_TRUE(project.addLevFile(b));
+    phone.calibration.actualLevel = 120;
+    phone.calibration.wavFileLevel = -40;
+    RecordingProgress progress;
+    project.saveAll(&progress);
+    EXPECT_EQ(progress.maximum, 2);
+    for (const char* name : {"a.lvx", "b.lvx"}) {
+        TTagList tags;
+        auto read = TLevFile::createFromXML(dir.file(name), tags);
+        EXPECT_EQ(read->dataLength(), 5);
+        EXPECT_EQ(read->tempCalibration.actualLevel, 120);
+        EXPECT_EQ(read->tempCalibration.wavFileLevel, -40);
+    }
+}

@@ -33,18 +33,19 @@ void weightedPeriodSums(const TLevFile& file, std::int64_t first, double calibra
                         std::span<const double> linearGains, std::span<double> sums)
 {
     std::fill(sums.begin(), sums.end(), 0.0);
+    std::vector<double> energies(sums.size());
     const std::size_t bandCount = std::min({static_cast<std::size_t>(std::max(file.bands.bandsLength(), 0)),
                                             file.spectrum.size(), linearGains.size()});
     for (std::size_t b = 0; b < bandCount; ++b) {
         const std::vector<double>& row = file.spectrum[b];
-        const double gain = linearGains[b];
         const auto from = static_cast<std::size_t>(first);
         const std::size_t count = from < row.size() ? std::min(sums.size(), row.size() - from) : 0;
-        for (std::size_t k = 0; k < count; ++k) {
-            const double level = row[from + k] + calibrationFactor;
-            if (!std::isnan(row[from + k]))
-                sums[k] += energyOfLevel(level) * gain;
-        }
+        const std::span<const double> levels(row.data() + from, count);
+        energiesOfLevels(levels, calibrationFactor, energies);
+        const double gain = linearGains[b];
+        for (std::size_t k = 0; k < count; ++k)
+            if (!std::isnan(levels[k]))
+                sums[k] += energies[k] * gain;
     }
 }
 

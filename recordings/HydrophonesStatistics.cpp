@@ -30,6 +30,7 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <thread>
 
 namespace snv {
@@ -44,6 +45,9 @@ constexpr std::int64_t workChunk = 4096;
 // Below this many recorder periods the work runs on the calling thread.
 constexpr std::int64_t inlineWork = 100000;
 constexpr auto progressInterval = std::chrono::milliseconds(40);
+// Periods whose band energies are worked out together, small enough for
+// the rows read to stay in the cache.
+constexpr std::size_t energyBlock = 2048;
 
 // ---- Excluded spans ------------------------------------------------------------------
 
@@ -125,6 +129,20 @@ struct TRun {
     std::int64_t ind0; // the project index of the first period
     std::size_t j0;    // position among the recorder's periods with data
     std::size_t length;
+};
+
+// Count and extremes of a band's values.
+struct TBandRange {
+    std::size_t count = 0;
+    double lo = infinity;
+    double hi = -infinity;
+
+    void add(double v)
+    {
+        ++count;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
 };
 
 struct TRecorderTotals {
@@ -255,41 +273,74 @@ private:
         }
     }
 
-    // Band energies, band percentiles and, in bands order per period, the
-    // weighted energy of every period.
+    // Band energies and, bands in rising order within each period, the
+    // weighted energy of every period, file by file so that a file's rows
+    // are read while they are in the cache; then the percentiles of each
+    // band, read from the rows in place.
     bool bandPasses(TRecorderTotals& out)
     {
+        const std::size_t bandCount = gains_.size();
+        std::vector<TBandRange> ranges(bandCount);
+        std::vector<double> energies(energyBlock);
         weightedSums_.assign(periodsWithData_, 0.0);
-        std::vector<double> values;
-        values.reserve(periodsWithData_);
-        for (std::size_t b = 0; b < gains_.size(); ++b) {
+        for (const TRun& run : runs_) {
             if (progress_.stopRequested())
                 return false;
-            const double gain = gains_[b];
-            double energy = 0;
-            values.clear();
-            for (const TRun& run : runs_) {
-                const TLevFile& file = fileOf(run);
-                if (static_cast<int>(b) > file.bands.maxBandInd() || b >= file.spectrum.size())
-                    continue;
-                const std::vector<double>& row = file.spectrum[b];
-                const auto k0 = static_cast<std::size_t>(run.k0);
-                const std::size_t end = std::min(k0 + run.length, row.size());
-                double* sums = weightedSums_.data() + run.j0;
-                for (std::size_t k = k0; k < end; ++k) {
-                    const double level = row[k] + f_;
-                    if (std::isnan(level))
+            for (std::size_t first = 0; first < run.length; first += energyBlock) {
+                double* sums = weightedSums_.data() + run.j0 + first;
+                for (std::size_t b = 0; b < bandCount; ++b) {
+                    const std::span<const double> row = bandLevels(run, b);
+                    if (first >= row.size())
                         continue;
-                    const double e = energyOfLevel(level);
-                    energy += e;
-                    sums[k - k0] += e * gain;
-                    values.push_back(level);
+                    const std::span<const double> levels = row.subspan(first, std::min(energyBlock, row.size() - first));
+                    energiesOfLevels(levels, f_, energies);
+                    // Kept in registers: the stores to sums could otherwise alias them.
+                    const double gain = gains_[b];
+                    double energy = out.bandEnergy[b];
+                    TBandRange range = ranges[b];
+                    for (std::size_t m = 0; m < levels.size(); ++m) {
+                        const double level = levels[m] + f_;
+                        if (std::isnan(level))
+                            continue;
+                        const double e = energies[m];
+                        energy += e;
+                        sums[m] += e * gain;
+                        range.add(level);
+                    }
+                    out.bandEnergy[b] = energy;
+                    ranges[b] = range;
                 }
             }
-            out.bandEnergy[b] = energy;
-            out.bandPercentiles[b] = levelPercentiles(values, energy);
+        }
+        for (std::size_t b = 0; b < bandCount; ++b) {
+            if (progress_.stopRequested())
+                return false;
+            const TBandRange& range = ranges[b];
+            out.bandPercentiles[b] =
+                levelPercentilesOf(range.count, range.lo, range.hi, out.bandEnergy[b], [&](auto&& visit) {
+                    for (const TRun& run : runs_)
+                        for (const double stored : bandLevels(run, b)) {
+                            const double level = stored + f_;
+                            if (!std::isnan(level))
+                                visit(level);
+                        }
+                });
         }
         return true;
+    }
+
+    // The stored levels of band b for the run's periods (fewer, or none, where
+    // the file holds fewer).
+    std::span<const double> bandLevels(const TRun& run, std::size_t b) const
+    {
+        const TLevFile& file = fileOf(run);
+        if (static_cast<int>(b) > file.bands.maxBandInd() || b >= file.spectrum.size())
+            return {};
+        const std::vector<double>& row = file.spectrum[b];
+        const auto k0 = static_cast<std::size_t>(run.k0);
+        if (k0 >= row.size())
+            return {};
+        return std::span<const double>(row).subspan(k0, std::min(run.length, row.size() - k0));
     }
 
     void weightedPass()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <span>
 
 namespace snv {
 
@@ -12,5 +13,10 @@ inline double energyOfLevel(double dB)
     constexpr double ln10Over10 = 0.23025850929940458; // ln(10) / 10
     return std::exp(dB * ln10Over10);
 }
+
+// energies[i] := energyOfLevel(levels[i] + offset) for every level (NaN for
+// NaN), within an ulp of it; four at a time where the processor has AVX2 and
+// FMA.  energies holds at least as many elements as levels.
+void energiesOfLevels(std::span<const double> levels, double offset, std::span<double> energies);
 
 } // namespace snv

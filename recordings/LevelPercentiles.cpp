@@ -1,11 +1,9 @@
 #include "recordings/LevelPercentiles.h"
 
 #include <algorithm>
-#include <array>
+#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <limits>
-#include <vector>
 
 namespace snv {
 
@@ -13,127 +11,136 @@ namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-// Below this many values a plain sort is as quick as the histogram.
-constexpr std::size_t sortBelow = 4096;
-constexpr std::size_t bucketCount = 8192;
+// Below this many values they are simply all kept.
+constexpr std::size_t keepAllBelow = 256;
+// Few enough for the counts to stay in the first-level cache.
+constexpr std::size_t maxBuckets = 4096;
 
-struct RankRequest {
-    std::size_t rank;  // position among the sorted numbers
-    double* value;
-};
+double& entry(TPercentileResult& r, TPercentile p) { return r[static_cast<std::size_t>(ord(p))]; }
 
-void selectBySorting(std::span<double> x, std::span<RankRequest> requests)
+// The L1 ... L99 ranks of a list of count values whose first nanCount
+// (in the sorted order) are NaN; ranks that fall outside the list or on a
+// NaN stay NaN.
+void requestPercentiles(TPercentileResult& result, std::size_t count, std::size_t nanCount, TRankSelection& selection)
 {
-    std::sort(x.begin(), x.end());
-    for (RankRequest& r : requests)
-        *r.value = x[r.rank];
-}
-
-void selectOneByOne(std::span<double> x, std::span<RankRequest> requests)
-{
-    for (RankRequest& r : requests) {
-        std::nth_element(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(r.rank), x.end());
-        *r.value = x[r.rank];
-    }
-}
-
-// Buckets of equal width between lo and hi: the bucket of a value never
-// decreases as the value grows, so each requested rank lies in a known
-// bucket and only that bucket's values need ordering.
-void selectByHistogram(std::span<const double> x, double lo, double hi, std::span<RankRequest> requests)
-{
-    const double scale = static_cast<double>(bucketCount - 1) / (hi - lo);
-    const auto bucketOf = [&](double v) {
-        return std::min(static_cast<std::size_t>((v - lo) * scale), bucketCount - 1);
-    };
-    std::vector<std::uint32_t> counts(bucketCount, 0);
-    for (double v : x)
-        ++counts[bucketOf(v)];
-
-    struct Wanted {
-        std::size_t bucket;
-        std::size_t rankInBucket;
-    };
-    std::vector<Wanted> wanted;
-    std::vector<int> slotOf(bucketCount, -1);
-    std::vector<std::vector<double>> slots;
-    for (const RankRequest& r : requests) {
-        std::size_t below = 0;
-        std::size_t b = 0;
-        while (below + counts[b] <= r.rank)
-            below += counts[b++];
-        if (slotOf[b] < 0) {
-            slotOf[b] = static_cast<int>(slots.size());
-            slots.emplace_back().reserve(counts[b]);
-        }
-        wanted.push_back({b, r.rank - below});
-    }
-    for (double v : x)
-        if (const int s = slotOf[bucketOf(v)]; s >= 0)
-            slots[static_cast<std::size_t>(s)].push_back(v);
-    for (std::size_t i = 0; i < requests.size(); ++i) {
-        std::vector<double>& values = slots[static_cast<std::size_t>(slotOf[wanted[i].bucket])];
-        const auto nth = values.begin() + static_cast<std::ptrdiff_t>(wanted[i].rankInBucket);
-        std::nth_element(values.begin(), nth, values.end());
-        *requests[i].value = *nth;
-    }
-}
-
-} // namespace
-
-TPercentileResult levelPercentiles(std::span<double> values, double energy)
-{
-    TPercentileResult result;
-    result.fill(nan);
-    const std::size_t count = values.size();
-    if (count == 0)
-        return result;
-
-    const auto firstNumber = std::partition(values.begin(), values.end(), [](double v) { return std::isnan(v); });
-    const auto nanCount = static_cast<std::size_t>(firstNumber - values.begin());
-    const std::span<double> numbers(firstNumber, values.end());
-
-    double lo = std::numeric_limits<double>::infinity();
-    double hi = -lo;
-    for (double v : numbers) {
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-    }
-    const auto at = [&](TPercentile p) -> double& { return result[static_cast<std::size_t>(ord(p))]; };
-    if (nanCount == 0) {
-        at(TPercentile::Leq) = 10 * std::log10(energy / static_cast<double>(count));
-        at(TPercentile::MinLeq) = lo;
-    }
-    if (!numbers.empty())
-        at(TPercentile::MaxLeq) = hi;
-
-    std::array<RankRequest, percentileCount> requests{};
-    std::size_t requestCount = 0;
     const double n = static_cast<double>(count);
     for (TPercentile p : allPercentiles) {
         const int number = percentileNumber(p);
         if (number < 0)
             continue;
         const double index = std::nearbyint((100 - static_cast<double>(number)) / 100 * n);
-        // Ranks outside the list, and ranks that fall on a NaN, stay NaN.
-        if (!(index >= static_cast<double>(nanCount) && index < n))
+        if (index >= static_cast<double>(nanCount) && index < n)
+            selection.request(static_cast<std::size_t>(index) - nanCount, &entry(result, p));
+    }
+}
+
+} // namespace
+
+TRankSelection::TRankSelection(std::size_t count, double lo, double hi) : count_(count), lo_(lo), hi_(hi)
+{
+    if (count < keepAllBelow || !(hi > lo))
+        return;
+    bucketCount_ = std::clamp<std::size_t>(std::bit_ceil(count / 8), 64, maxBuckets);
+    scale_ = static_cast<double>(bucketCount_ - 1) / (hi - lo);
+    bucketed_ = std::isfinite(scale_) && scale_ > 0 && std::isfinite(lo) && std::isfinite(hi);
+    if (bucketed_)
+        counts_.assign(bucketCount_, 0);
+}
+
+void TRankSelection::request(std::size_t rank, double* out) { requests_.push_back({rank, out}); }
+
+bool TRankSelection::needsCollecting()
+{
+    if (requests_.empty() || hi_ == lo_)
+        return false;
+    if (!bucketed_) {
+        kept_.assign(1, {});
+        kept_[0].reserve(count_);
+        for (Request& r : requests_)
+            r.rankInSlot = r.rank;
+        return true;
+    }
+    wanted_.assign((bucketCount_ + 63) / 64, 0);
+    for (Request& r : requests_) {
+        std::size_t below = 0;
+        std::size_t b = 0;
+        while (below + counts_[b] <= r.rank)
+            below += counts_[b++];
+        if (!((wanted_[b >> 6] >> (b & 63)) & 1)) {
+            wanted_[b >> 6] |= std::uint64_t(1) << (b & 63);
+            keptBuckets_.push_back(b);
+            kept_.emplace_back().reserve(counts_[b]);
+        }
+        r.slot = slotOfBucket(b);
+        r.rankInSlot = r.rank - below;
+    }
+    return true;
+}
+
+void TRankSelection::finish()
+{
+    for (Request& r : requests_) {
+        if (hi_ == lo_) {
+            *r.out = lo_;
             continue;
-        requests[requestCount++] = {static_cast<std::size_t>(index) - nanCount, &at(p)};
+        }
+        std::vector<double>& values = kept_[r.slot];
+        const auto nth = values.begin() + static_cast<std::ptrdiff_t>(r.rankInSlot);
+        std::nth_element(values.begin(), nth, values.end());
+        *r.out = *nth;
     }
-    const std::span<RankRequest> wanted(requests.data(), requestCount);
-    if (wanted.empty())
+}
+
+TPercentileResult levelStatistics(std::size_t count, double lo, double hi, double energy, TRankSelection& selection)
+{
+    TPercentileResult result;
+    result.fill(nan);
+    if (count == 0)
         return result;
-    if (lo == hi) {
-        for (RankRequest& r : wanted)
-            *r.value = lo;
-    } else if (numbers.size() < sortBelow) {
-        selectBySorting(numbers, wanted);
-    } else if (const double scale = static_cast<double>(bucketCount - 1) / (hi - lo); !std::isfinite(scale) ||
-                                                                                      scale <= 0) {
-        selectOneByOne(numbers, wanted);
-    } else {
-        selectByHistogram(numbers, lo, hi, wanted);
+    entry(result, TPercentile::Leq) = 10 * std::log10(energy / static_cast<double>(count));
+    entry(result, TPercentile::MaxLeq) = hi;
+    entry(result, TPercentile::MinLeq) = lo;
+    requestPercentiles(result, count, 0, selection);
+    return result;
+}
+
+TPercentileResult levelPercentiles(std::span<const double> values, double energy)
+{
+    std::size_t nanCount = 0;
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -lo;
+    for (double v : values) {
+        if (std::isnan(v)) {
+            ++nanCount;
+            continue;
+        }
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
     }
+    if (nanCount == 0)
+        return levelPercentilesOf(values.size(), lo, hi, energy, [&](auto&& f) {
+            for (double v : values)
+                f(v);
+        });
+
+    // NaN sorts first: it takes the lowest ranks, the minimum and the Leq.
+    TPercentileResult result;
+    result.fill(nan);
+    const std::size_t numbers = values.size() - nanCount;
+    if (numbers > 0)
+        entry(result, TPercentile::MaxLeq) = hi;
+    TRankSelection selection(numbers, lo, hi);
+    requestPercentiles(result, values.size(), nanCount, selection);
+    const auto eachNumber = [&](auto&& f) {
+        for (double v : values)
+            if (!std::isnan(v))
+                f(v);
+    };
+    if (selection.needsCounting())
+        eachNumber([&](double v) { selection.count(v); });
+    if (selection.needsCollecting())
+        eachNumber([&](double v) { selection.collect(v); });
+    selection.finish();
     return result;
 }
 

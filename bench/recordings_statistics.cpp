@@ -1,0 +1,132 @@
+// Statistics of a selection over a project of long recordings.
+//
+// One project is generated in memory once: 4 recorders of 30 days each, as
+// hourly level files of 1 s periods with 43 third-octave bands (water) and a
+// few missing values, all calibrated.  Selections of 1 hour to 30 days are
+// worked out with a marine-mammal weighting (a formula weighting, the
+// costliest kind to evaluate).  "periods" is the number of recorder periods
+// of the selection, "ns_per_period" the cost of one (all 43 bands
+// included); the cost is linear in the selection when ns_per_period stays
+// flat.  The single-recorder runs leave the other recorders uncalibrated, so
+// they measure the work of one recorder on one thread.  The CPU column is
+// the processor time of all threads.
+#include "core/Settings.h"
+#include "recordings/Hydrophones.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+
+using namespace snv;
+
+namespace {
+
+constexpr int recorderCount = 4;
+constexpr int days = 30;
+constexpr int periodsPerFile = 3600;
+constexpr int bandCount = 43;
+
+TDateTime projectStart() { return encodeDateTime({2023, 1, 1, 0, 0, 0, 0}); }
+
+// A quick generator of levels around 100 dB with an occasional gap.
+class Levels {
+public:
+    explicit Levels(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
+    double next()
+    {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 7;
+        state_ ^= state_ << 17;
+        if (state_ % 997 == 0)
+            return std::numeric_limits<double>::quiet_NaN();
+        return 70 + static_cast<double>(state_ % 60000) / 1000.0;
+    }
+
+private:
+    std::uint64_t state_;
+};
+
+std::unique_ptr<TLevFile> hourFile(const std::string& id, int hour, Levels& levels)
+{
+    auto file = std::make_unique<TLevFile>();
+    file->hydrophoneID = id;
+    file->LVXFilename = id + "_" + std::to_string(hour) + ".lvx";
+    file->startTime = incMilliSecond(projectStart(), std::int64_t(hour) * 3600 * 1000);
+    file->dt = 1;
+    file->bands.init(TMedium::Water);
+    file->data.resize(periodsPerFile);
+    for (TLeqLpk& d : file->data)
+        d = {levels.next() - 150, levels.next() - 130};
+    file->spectrum.assign(bandCount, std::vector<double>(periodsPerFile));
+    for (auto& row : file->spectrum)
+        for (double& v : row)
+            v = levels.next() - 165;
+    return file;
+}
+
+THydrophones& project()
+{
+    static const std::unique_ptr<THydrophones> p = [] {
+        currentMedium = TMedium::Water;
+        auto made = std::make_unique<THydrophones>();
+        for (int r = 0; r < recorderCount; ++r) {
+            Levels levels(static_cast<std::uint64_t>(r + 1));
+            const std::string id = "H" + std::to_string(r + 1);
+            for (int hour = 0; hour < days * 24; ++hour) {
+                auto file = hourFile(id, hour, levels);
+                made->addLevFile(file);
+            }
+            (*made)[static_cast<std::size_t>(r)].calibration.actualLevel = 170;
+            (*made)[static_cast<std::size_t>(r)].calibration.wavFileLevel = 0;
+        }
+        return made;
+    }();
+    return *p;
+}
+
+TWeighting noaaLowFrequency()
+{
+    TWeighting w;
+    w.isFormula = true;
+    w.formulaName = "MarineMammal";
+    w.setSeaMammalParams(1, 2, 0.2, 19, 0.13, 179);
+    return w;
+}
+
+void runStatistics(benchmark::State& state, int calibratedRecorders)
+{
+    THydrophones& p = project();
+    for (int r = 0; r < recorderCount; ++r) {
+        TCalibration& c = p[static_cast<std::size_t>(r)].calibration;
+        c.actualLevel = r < calibratedRecorders ? 170 : std::numeric_limits<double>::quiet_NaN();
+    }
+    const TWeighting weighting = noaaLowFrequency();
+    const auto hours = state.range(0);
+    const TTimeRange selection(projectStart(), incMilliSecond(projectStart(), hours * 3600 * 1000));
+    std::size_t recorders = 0;
+    for (auto _ : state) {
+        auto stats = p.levelsWithTimeRange(selection, weighting, {}, nullptr, nullptr);
+        recorders = stats.size();
+        benchmark::DoNotOptimize(stats.data());
+    }
+    const double periods = static_cast<double>(hours) * 3600.0 * calibratedRecorders;
+    state.counters["periods"] = periods;
+    state.counters["ns_per_period"] =
+        benchmark::Counter(periods * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["recorders"] = static_cast<double>(recorders);
+    for (int r = 0; r < recorderCount; ++r)
+        p[static_cast<std::size_t>(r)].calibration.actualLevel = 170;
+}
+
+void BM_StatisticsFourRecorders(benchmark::State& state) { runStatistics(state, recorderCount); }
+void BM_StatisticsOneRecorder(benchmark::State& state) { runStatistics(state, 1); }
+
+} // namespace
+
+BENCHMARK(BM_StatisticsFourRecorders)->ArgName("hours")->Arg(1)->Arg(24)->Arg(24 * 7)->Arg(24 * 30)
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_StatisticsOneRecorder)->ArgName("hours")->Arg(1)->Arg(24 * 30)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();

@@ -66,7 +66,7 @@ THydrophone::~THydrophone() = default;
 TLevFile& THydrophone::levFileForEdit(std::size_t i)
 {
     invalidateTimeline();
-    return *files_[i];
+    return files_[i];
 }
 
 bool THydrophone::addLevFile(std::unique_ptr<TLevFile>& levFile)
@@ -82,7 +82,7 @@ bool THydrophone::addLevFile(std::unique_ptr<TLevFile>& levFile)
         return false;
     }
     const TTempCalibration embedded = levFile->tempCalibration;
-    files_.push_back(std::move(levFile));
+    files_.add(std::move(levFile));
     invalidateTimeline();
     if (embedded.isOK() && !calibration.isOK()) {
         calibration.actualLevel = embedded.actualLevel;
@@ -93,8 +93,8 @@ bool THydrophone::addLevFile(std::unique_ptr<TLevFile>& levFile)
 
 bool THydrophone::levFileLoaded(const TLevFile& levFile) const
 {
-    return std::any_of(files_.begin(), files_.end(), [&](const std::unique_ptr<TLevFile>& f) {
-        return equalsIgnoreCase(f->LVXFilename, levFile.LVXFilename);
+    return std::any_of(files_.begin(), files_.end(), [&](const TLevFile& f) {
+        return equalsIgnoreCase(f.LVXFilename, levFile.LVXFilename);
     });
 }
 
@@ -102,31 +102,31 @@ std::string THydrophone::id() const
 {
     if (files_.empty())
         return {};
-    std::string result = files_.front()->hydrophoneID;
+    std::string result = files_[0].hydrophoneID;
     std::erase(result, '\0');
     return result;
 }
 
 bool THydrophone::idMatch(const std::string& otherId) const { return equalsIgnoreCase(otherId, id()); }
 
-double THydrophone::dt() const { return files_.empty() ? nan : files_.front()->dt; }
+double THydrophone::dt() const { return files_.empty() ? nan : files_[0].dt; }
 
 TDateTime THydrophone::startTime() const
 {
     TDateTime result = nullDate;
-    for (const auto& f : files_)
-        if (hasStart(*f) && (result == nullDate || f->startTime < result))
-            result = f->startTime;
+    for (const TLevFile& f : files_)
+        if (hasStart(f) && (result == nullDate || f.startTime < result))
+            result = f.startTime;
     return result;
 }
 
 TDateTime THydrophone::endTime() const
 {
     TDateTime result = nullDate;
-    for (const auto& f : files_) {
-        if (!hasStart(*f))
+    for (const TLevFile& f : files_) {
+        if (!hasStart(f))
             continue;
-        const TDateTime end = f->endTime();
+        const TDateTime end = f.endTime();
         if (!std::isnan(end) && (result == nullDate || end > result))
             result = end;
     }
@@ -151,18 +151,18 @@ std::int64_t THydrophone::startSampleForFile(const TLevFile& levFile) const
 bool THydrophone::hasDataForTimeRange(const TTimeRange& ts) const
 {
     const auto within = [&](TDateTime t) { return ts.startTime <= t && t <= ts.endTime; };
-    return std::any_of(files_.begin(), files_.end(), [&](const std::unique_ptr<TLevFile>& f) {
-        if (!hasStart(*f))
+    return std::any_of(files_.begin(), files_.end(), [&](const TLevFile& f) {
+        if (!hasStart(f))
             return false;
-        const TDateTime end = f->endTime();
-        return within(f->startTime) || within(end) || (f->startTime <= ts.startTime && end >= ts.endTime);
+        const TDateTime end = f.endTime();
+        return within(f.startTime) || within(end) || (f.startTime <= ts.startTime && end >= ts.endTime);
     });
 }
 
 bool THydrophone::timeHasData(TDateTime atime) const
 {
     return std::any_of(files_.begin(), files_.end(),
-                       [&](const std::unique_ptr<TLevFile>& f) { return f->containsTime(atime); });
+                       [&](const TLevFile& f) { return f.containsTime(atime); });
 }
 
 TAlphaColorF THydrophone::colorPk() const { return {color.r * 0.6f, color.g * 0.6f, color.b * 0.6f, 1.0f}; }
@@ -174,8 +174,8 @@ const TLevFileTimeline& THydrophone::timeline() const
     if (!timeline_) {
         std::vector<const TLevFile*> files;
         files.reserve(files_.size());
-        for (const auto& f : files_)
-            files.push_back(f.get());
+        for (const TLevFile& f : files_)
+            files.push_back(&f);
         timeline_.emplace(files);
     }
     return *timeline_;
@@ -191,7 +191,7 @@ const TLevFile* THydrophone::fileAt(TDateTime time, std::int64_t& period) const
     if (index < 0)
         return nullptr;
     period = line.span(index).periodAt(t);
-    return files_[static_cast<std::size_t>(index)].get();
+    return &files_[static_cast<std::size_t>(index)];
 }
 
 TLeqLpk THydrophone::getSample(TDateTime time) const
@@ -265,8 +265,8 @@ void THydrophone::allSamplesLeqLpkTime(std::vector<double>& Leqs, std::vector<do
     // Later files first, so that where files overlap the earlier one is
     // written last and wins, as in every look-up.
     int done = 0;
-    for (auto it = files_.rbegin(); it != files_.rend(); ++it) {
-        const TLevFile& file = **it;
+    for (std::size_t i = files_.size(); i-- > 0;) {
+        const TLevFile& file = files_[i];
         const std::int64_t s = startSampleForFile(file);
         const std::int64_t from = std::max<std::int64_t>(0, -s);
         const std::int64_t to = std::min<std::int64_t>(file.dataLength(), static_cast<std::int64_t>(n) - s);
@@ -302,14 +302,14 @@ void THydrophone::allSamplesSpectrumByte(std::vector<std::vector<std::uint8_t>>&
 {
     if (!calibration.isOK() || files_.empty())
         return;
-    const auto b = static_cast<std::size_t>(std::max(files_.front()->bands.bandsLength(), 0));
+    const auto b = static_cast<std::size_t>(std::max(files_[0].bands.bandsLength(), 0));
     for (auto& row : spectrumByteArray)
         std::fill_n(row.begin(), std::min(b, row.size()), std::uint8_t{0});
     const double f = calibration.calibrationFactor();
     const auto rows = static_cast<std::int64_t>(spectrumByteArray.size());
     // Later files first: where files overlap the earlier one wins.
-    for (auto it = files_.rbegin(); it != files_.rend(); ++it) {
-        const TLevFile& file = **it;
+    for (std::size_t i = files_.size(); i-- > 0;) {
+        const TLevFile& file = files_[i];
         const std::int64_t c = startSampleForPhone + startSampleForFile(file);
         const std::int64_t from = std::max<std::int64_t>(0, -c);
         const std::int64_t to = std::min<std::int64_t>(file.dataLength(), rows - c);
@@ -351,8 +351,8 @@ std::vector<TLeqLpk> THydrophone::allSamples() const
     const auto n = static_cast<std::int64_t>(periodsIn(totalTimeSeconds(), dt()));
     std::vector<TLeqLpk> result(static_cast<std::size_t>(n), TLeqLpk::withVal(nan));
     const double f = calibration.calibrationFactor();
-    for (auto it = files_.rbegin(); it != files_.rend(); ++it) {
-        const TLevFile& file = **it;
+    for (std::size_t i = files_.size(); i-- > 0;) {
+        const TLevFile& file = files_[i];
         const std::int64_t s = startSampleForFile(file);
         for (std::int64_t k = std::max<std::int64_t>(0, -s); k < file.dataLength() && s + k < n; ++k)
             result[static_cast<std::size_t>(s + k)] = file.data[static_cast<std::size_t>(k)].calibrated(f);
@@ -370,8 +370,8 @@ void THydrophone::saveAll(const TTagList& tags, IProgress* progressBar) const
         progressBar->setMaximum(static_cast<double>(files_.size()));
     }
     int done = 0;
-    for (const auto& file : files_) {
-        file->writeXML(&tags, formatted);
+    for (const TLevFile& file : files_) {
+        file.writeXML(&tags, formatted);
         if (progressBar) {
             progressBar->setPosition(++done);
             progressBar->processMessages();

@@ -10,6 +10,7 @@
 #include "recordings/AlphaColorF.h"
 #include "recordings/Calibration.h"
 #include "recordings/LevFile.h"
+#include "recordings/LevFileList.h"
 #include "recordings/LevFileTimeline.h"
 
 #include <cstdint>
@@ -56,7 +57,9 @@ public:
 
     std::size_t count() const { return files_.size(); }
     bool empty() const { return files_.empty(); }
-    const TLevFile& levFile(std::size_t i) const { return *files_[i]; }
+    const TLevFile& levFile(std::size_t i) const { return files_[i]; }
+    // The files in the order they were added.
+    const TLevFileList& levFiles() const { return files_; }
     // A file to change in place; its periods are looked up afresh afterwards.
     TLevFile& levFileForEdit(std::size_t i);
 
@@ -134,19 +137,20 @@ public:
     bool exportSelectedAsWAV(TDateTime exportStart, TDateTime exportEnd, const std::string& outFilename) const;
     // The audio of a window as floats (integer recordings scaled to +-1),
     // across as many recordings as it touches, gaps as silence.  Level files
-    // whose recording is missing are added to wavFilePatches when given.  A
+    // whose recording is missing are added to wavFilePatches (a list that
+    // refers to its files), when given, for the caller to locate them.  A
     // window needing more memory than the sample-window budget is refused
     // with a message (error TReadFileError, no samples).
     void selectedSamples(TDateTime exportStart, TDateTime exportEnd, TDateTime& actualStart, TDateTime& actualEnd,
                          double& fs, std::vector<float>& result, TWAVReadError& error,
-                         std::vector<const TLevFile*>* wavFilePatches) const;
+                         TLevFileList* wavFilePatches);
 
 private:
     // The file holding a period at time, with that period's index.
     const TLevFile* fileAt(TDateTime time, std::int64_t& period) const;
     void invalidateTimeline() { timeline_.reset(); }
 
-    std::vector<std::unique_ptr<TLevFile>> files_;
+    TLevFileList files_{true};
     mutable std::optional<TLevFileTimeline> timeline_;
 };
 

@@ -72,7 +72,7 @@ void scaleToFullScale(std::vector<float>& samples, Depth depth)
 
 // The largest rate and sample size among the files' recordings; rate 0 when
 // no header can be read (the reads then report the error).
-void largestFormat(std::span<const TLevFile* const> files, double& fs, int& bytes)
+void largestFormat(std::span<TLevFile* const> files, double& fs, int& bytes)
 {
     fs = 0;
     bytes = 2;
@@ -92,24 +92,23 @@ void largestFormat(std::span<const TLevFile* const> files, double& fs, int& byte
 bool THydrophone::exportSelectedAsWAV(TDateTime exportStart, TDateTime exportEnd,
                                       const std::string& outFilename) const
 {
-    for (const auto& file : files_)
-        if (file->containsTime(exportStart) && file->containsTime(exportEnd))
-            return file->exportSelectedAsWAV(exportStart, exportEnd, outFilename);
+    for (const TLevFile& file : files_)
+        if (file.containsTime(exportStart) && file.containsTime(exportEnd))
+            return file.exportSelectedAsWAV(exportStart, exportEnd, outFilename);
     return false;
 }
 
 void THydrophone::selectedSamples(TDateTime exportStart, TDateTime exportEnd, TDateTime& actualStart,
                                   TDateTime& actualEnd, double& fs, std::vector<float>& result,
-                                  TWAVReadError& error, std::vector<const TLevFile*>* wavFilePatches) const
+                                  TWAVReadError& error, TLevFileList* wavFilePatches)
 {
     result.clear();
     error = TWAVReadError::TNone;
 
-    std::vector<const TLevFile*> touched;
-    for (const auto& file : files_)
-        if (file->containsTime(exportStart) || file->containsTime(exportEnd) ||
-            file->isBetween(exportStart, exportEnd))
-            touched.push_back(file.get());
+    std::vector<TLevFile*> touched;
+    for (TLevFile& file : files_)
+        if (file.containsTime(exportStart) || file.containsTime(exportEnd) || file.isBetween(exportStart, exportEnd))
+            touched.push_back(&file);
 
     if (!touched.empty()) {
         double largestFs = 0;
@@ -124,14 +123,14 @@ void THydrophone::selectedSamples(TDateTime exportStart, TDateTime exportEnd, TD
         }
     }
 
-    const auto missing = [&](const TLevFile* file, TWAVReadError readError) {
+    const auto missing = [&](TLevFile* file, TWAVReadError readError) {
         if (readError == TWAVReadError::TFileNotFound && wavFilePatches)
-            wavFilePatches->push_back(file);
+            wavFilePatches->add(*file);
     };
 
     TSampleGroups groups;
     bool readFailed = false;
-    for (const TLevFile* file : touched) {
+    for (TLevFile* file : touched) {
         TSampleGroup group(file->bits, file->audioFormat);
         TWAVReadError readError = TWAVReadError::TNone;
         if (file->containsTime(exportStart) && file->containsTime(exportEnd)) {

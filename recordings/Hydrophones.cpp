@@ -262,13 +262,13 @@ double THydrophones::startDelay(const THydrophone& phone) const
 
 void THydrophones::selectedSamples(int phoneIndex, const TTimeRange& ts, TTimeRange& actualTimeRange, double& fs,
                                    std::string& hydrophoneId, std::vector<float>& result, TWAVReadError& error,
-                                   std::vector<const TLevFile*>* wavFilePatches) const
+                                   TLevFileList* wavFilePatches)
 {
     hydrophoneId.clear();
     result.clear();
     if (phoneIndex < 0 || phoneIndex >= static_cast<int>(phones_.size()))
         return;
-    const THydrophone& phone = *phones_[static_cast<std::size_t>(phoneIndex)];
+    THydrophone& phone = *phones_[static_cast<std::size_t>(phoneIndex)];
     hydrophoneId = phone.id();
     phone.selectedSamples(ts.startTime, ts.endTime, actualTimeRange.startTime, actualTimeRange.endTime, fs, result,
                           error, wavFilePatches);

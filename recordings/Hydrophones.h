@@ -123,7 +123,7 @@ public:
     // The recorder's samples of ts with the DC offset removed.
     void selectedSamples(int phoneIndex, const TTimeRange& ts, TTimeRange& actualTimeRange, double& fs,
                          std::string& hydrophoneId, std::vector<float>& result, TWAVReadError& error,
-                         std::vector<const TLevFile*>* wavFilePatches) const;
+                         TLevFileList* wavFilePatches);
     bool exportSelectedAsWAV(int phoneIndex, const TTimeRange& ts, const std::string& outFilename) const;
     // Rewrites every level file with the project's tags and its recorder's calibration.
     void saveAll(IProgress* progressBar) const;

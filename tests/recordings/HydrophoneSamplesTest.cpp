@@ -96,10 +96,13 @@ struct Window {
     std::vector<const TLevFile*> missing;
 };
 
-Window read(const THydrophone& phone, TDateTime from, TDateTime to)
+Window read(THydrophone& phone, TDateTime from, TDateTime to)
 {
     Window w;
-    phone.selectedSamples(from, to, w.actualStart, w.actualEnd, w.fs, w.samples, w.error, &w.missing);
+    TLevFileList missing(false);
+    phone.selectedSamples(from, to, w.actualStart, w.actualEnd, w.fs, w.samples, w.error, &missing);
+    for (const TLevFile& file : missing)
+        w.missing.push_back(&file);
     return w;
 }
 

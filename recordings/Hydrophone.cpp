@@ -107,7 +107,13 @@ std::string THydrophone::id() const
     return result;
 }
 
-bool THydrophone::idMatch(const std::string& otherId) const { return equalsIgnoreCase(otherId, id()); }
+bool THydrophone::idMatch(const std::string& otherId) const
+{
+    // Ids read from recordings may be padded with NUL characters.
+    std::string other = otherId;
+    std::erase(other, '\0');
+    return equalsIgnoreCase(other, id());
+}
 
 double THydrophone::dt() const { return files_.empty() ? nan : files_[0].dt; }
 

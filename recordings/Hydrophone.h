@@ -74,6 +74,7 @@ public:
 
     // The first file's recorder id without NUL characters; empty when none.
     std::string id() const;
+    // The ids are equal, letter case and NUL characters aside.
     bool idMatch(const std::string& otherId) const;
     // The first file's period, s; NaN when empty.
     double dt() const;

@@ -107,8 +107,10 @@ TEST(Hydrophones, ProjectRefusesAnotherPeriodAndGroupsFilesById)
 
     auto again = constantFile("h1", T0(10), 0.125, 10, 60);
     EXPECT_EQ(project.addLevFile(again), h1);
+    auto padded = constantFile(std::string("H1\0", 3), T0(20), 0.125, 10, 60);
+    EXPECT_EQ(project.addLevFile(padded), h1);
     EXPECT_EQ(project.count(), 2u);
-    EXPECT_EQ(h1->count(), 2u);
+    EXPECT_EQ(h1->count(), 3u);
     EXPECT_EQ(project.phoneIndexMatchingId("H2"), 1);
     EXPECT_EQ(project.phoneIndexMatchingId("H3"), -1);
     EXPECT_EQ(project.maxBandPhone(), h1);

@@ -528,3 +528,29 @@ TEST(HydrophonesMaps, PeriodLevelsAndSpectraOfTheSelection)
     project.levelsMapsWithTimeRange({T0(1.2), T0(1.7)}, linearWeighting(), maps, {}, nullptr, nullptr);
     EXPECT_TRUE(maps.empty());
 }
+
+TEST(HydrophonesStatistics, SingleIndexPeakFloorAndDayNightLevel)
+{
+    THydrophones project;
+    addCalibrated(project, levFile("A", T0(), 1, {-15, -17, -19, -21}, {-20})); // peaks 10 dB higher
+
+    // Both ends within one period: that one index counts, even though its
+    // period starts before the selection.
+    const auto single = statistics(project, {T0(2.2), T0(2.7)})[0];
+    EXPECT_DOUBLE_EQ(single.average.duration, 1);
+    EXPECT_NEAR(single.average.Leq, -17, 1e-9);
+    // Peaks all below 0 dB leave the maximum at 0 dB.
+    const auto all = statistics(project, {T0(0), T0(4)})[0];
+    EXPECT_EQ(all.average.Lpk, 0);
+    EXPECT_TRUE(std::isnan(all.average.Ldn));
+
+    // Two periods before 22:00 and two from it: the night ones carry the penalty.
+    const TDayNightDefinition saved = dayNightDefinition;
+    dayNightDefinition.showDayNightLevel = true;
+    THydrophones evening;
+    const TDateTime start = encodeDateTime({2023, 1, 5, 21, 59, 58, 0});
+    addCalibrated(evening, levFile("A", start, 1, {60, 60, 60, 60}, {60}));
+    const auto dn = statistics(evening, {start, incMilliSecond(start, 4000)})[0];
+    dayNightDefinition = saved;
+    EXPECT_NEAR(dn.average.Ldn, 10 * std::log10((2e6 + 2e6 * 10) / 4), 1e-9); // 67.40
+}

@@ -39,11 +39,12 @@ void weightedPeriodSums(const TLevFile& file, std::int64_t first, double calibra
     for (std::size_t b = 0; b < bandCount; ++b) {
         const std::vector<double>& row = file.spectrum[b];
         const auto from = static_cast<std::size_t>(first);
-        const std::size_t count = from < row.size() ? std::min(sums.size(), row.size() - from) : 0;
-        const std::span<const double> levels(row.data() + from, count);
+        if (from >= row.size())
+            continue;
+        const std::span<const double> levels = std::span(row).subspan(from, std::min(sums.size(), row.size() - from));
         energiesOfLevels(levels, calibrationFactor, energies);
         const double gain = linearGains[b];
-        for (std::size_t k = 0; k < count; ++k)
+        for (std::size_t k = 0; k < levels.size(); ++k)
             if (!std::isnan(levels[k]))
                 sums[k] += energies[k] * gain;
     }

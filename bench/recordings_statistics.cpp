@@ -2,7 +2,8 @@
 //
 // One project is generated in memory once: 4 recorders of 30 days each, as
 // hourly level files of 1 s periods with 43 third-octave bands (water) and a
-// few missing values, all calibrated.  Selections of 1 hour to 30 days are
+// few missing values, all calibrated (about 4 GB of levels, made in some
+// 15 s before the first run).  Selections of 1 hour to 30 days are
 // worked out with a marine-mammal weighting (a formula weighting, the
 // costliest kind to evaluate).  "periods" is the number of recorder periods
 // of the selection, "ns_per_period" the cost of one (all 43 bands

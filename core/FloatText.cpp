@@ -16,11 +16,13 @@ struct Decimal {
     int exponent = 0;   // value = 0.d1d2d3... * 10^(exponent + 1)  i.e. d1 is at 10^exponent
 };
 
-Decimal toDecimal(double value)
+// roundTrip: the shortest digits that read back exactly; otherwise 15.
+Decimal toDecimal(double value, bool roundTrip)
 {
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
-                             significantDigits - 1);
+    auto res = roundTrip
+        ? std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific)
+        : std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, significantDigits - 1);
     std::string text(buf, res.ptr);
     Decimal d;
     std::size_t pos = 0;
@@ -78,17 +80,27 @@ std::string scientificText(const Decimal& d, char sep)
     return out;
 }
 
-} // namespace
-
-std::string formatFloatGeneral(double value, char decimalSeparator)
+std::string formatGeneral(double value, char decimalSeparator, bool roundTrip)
 {
     if (std::isnan(value))
         return "NAN";
     if (std::isinf(value))
         return value > 0 ? "INF" : "-INF";
-    const Decimal d = toDecimal(value);
+    const Decimal d = toDecimal(value, roundTrip);
     const bool useFixed = d.digits == "0" || (d.exponent >= -4 && d.exponent < significantDigits);
     return useFixed ? fixedText(d, decimalSeparator) : scientificText(d, decimalSeparator);
+}
+
+} // namespace
+
+std::string formatFloatGeneral(double value, char decimalSeparator)
+{
+    return formatGeneral(value, decimalSeparator, false);
+}
+
+std::string formatFloatRoundTrip(double value, char decimalSeparator)
+{
+    return formatGeneral(value, decimalSeparator, true);
 }
 
 } // namespace snv

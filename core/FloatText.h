@@ -10,4 +10,8 @@ namespace snv {
 // NaN gives "NAN", infinities "INF" and "-INF".  No thousands separator.
 std::string formatFloatGeneral(double value, char decimalSeparator);
 
+// The same layout with as many significant digits as it takes to read back
+// the very same double (up to 17).
+std::string formatFloatRoundTrip(double value, char decimalSeparator);
+
 } // namespace snv

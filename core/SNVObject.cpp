@@ -1,5 +1,6 @@
 #include "core/SNVObject.h"
 
+#include "core/FloatText.h"
 #include "core/Helper.h"
 #include "core/TextCase.h"
 
@@ -28,12 +29,12 @@ bool refuse(TJSONReadMode mode, const std::string& name, const char* expected, c
     return false;
 }
 
-std::string jsonString(const std::string& text)
+std::string jsonString(const std::string& text, bool asciiOnly)
 {
-    return TJSONValue(text).dump(-1, ' ', false, TJSONValue::error_handler_t::replace);
+    return TJSONValue(text).dump(-1, ' ', asciiOnly, TJSONValue::error_handler_t::replace);
 }
 
-void appendText(std::string& out, const TJSONValue& v)
+void appendText(std::string& out, const TJSONValue& v, TSNVObject::TTextOptions options)
 {
     switch (v.type()) {
     case value_t::object: {
@@ -43,9 +44,9 @@ void appendText(std::string& out, const TJSONValue& v)
             if (!first)
                 out += ',';
             first = false;
-            out += jsonString(it.key());
+            out += jsonString(it.key(), options.asciiOnly);
             out += ':';
-            appendText(out, it.value());
+            appendText(out, it.value(), options);
         }
         out += '}';
         break;
@@ -57,18 +58,21 @@ void appendText(std::string& out, const TJSONValue& v)
             if (!first)
                 out += ',';
             first = false;
-            appendText(out, item);
+            appendText(out, item, options);
         }
         out += ']';
         break;
     }
     case value_t::number_float: {
         const double d = v.get<double>();
-        out += std::isfinite(d) ? THelper::floatToStrPnt(d) : jsonvalue::write(d).dump();
+        if (!std::isfinite(d))
+            out += jsonvalue::write(d).dump();
+        else
+            out += options.roundTripNumbers ? formatFloatRoundTrip(d, '.') : THelper::floatToStrPnt(d);
         break;
     }
     default:
-        out += v.dump(-1, ' ', false, TJSONValue::error_handler_t::replace);
+        out += v.dump(-1, ' ', options.asciiOnly, TJSONValue::error_handler_t::replace);
         break;
     }
 }
@@ -88,7 +92,7 @@ bool textToDouble(const std::string& text, double& value, TJSONReadMode mode, co
     } else if (THelper::isFloat(t)) {
         value = THelper::strAnyToFloat(t);
     } else if (mode == TJSONReadMode::Strict) {
-        throw EJSONError("JSON member " + quoted(name) + " holds " + jsonString(text)
+        throw EJSONError("JSON member " + quoted(name) + " holds " + jsonString(text, false)
                          + ", which is not a number");
     } else {
         value = std::numeric_limits<double>::quiet_NaN();
@@ -238,10 +242,10 @@ void TSNVObject::readFields(const TJSONValue& v, TJSONReadMode mode)
     }
 }
 
-std::string TSNVObject::jsonText(const TJSONValue& v)
+std::string TSNVObject::jsonText(const TJSONValue& v, TTextOptions options)
 {
     std::string out;
-    appendText(out, v);
+    appendText(out, v, options);
     return out;
 }
 

@@ -98,9 +98,16 @@ public:
     virtual void fromJSON(const TJSONValue& v);
 
     // The JSON as files hold it: one line without blanks, numbers in the
-    // program's general number format ('.' decimal separator, at most 15
-    // significant digits, 1000 rather than 1000.0).
-    static std::string jsonText(const TJSONValue& v);
+    // program's general number format ('.' decimal separator, 1000 rather
+    // than 1000.0) with at most 15 significant digits, or, with
+    // roundTripNumbers, as many as read back the same double; asciiOnly
+    // writes every other character as a \u escape.
+    struct TTextOptions {
+        bool roundTripNumbers = false;
+        bool asciiOnly = false;
+    };
+    static std::string jsonText(const TJSONValue& v, TTextOptions options);
+    static std::string jsonText(const TJSONValue& v) { return jsonText(v, TTextOptions{}); }
 
 protected:
     TSNVObject() = default;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/AtomicFile.h"
 #include "recordings/WAVInfo.h"
 
 #include <array>
@@ -23,9 +24,6 @@ class TWAVFileWriter {
 public:
     TWAVFileWriter(const std::string& fileName, const TWAVInfo& info, int formatTag, int bytesPerSample,
                    std::uint64_t dataBytes);
-    ~TWAVFileWriter();
-    TWAVFileWriter(const TWAVFileWriter&) = delete;
-    TWAVFileWriter& operator=(const TWAVFileWriter&) = delete;
 
     void append(const void* bytes, std::size_t n);
     void appendZeros(std::uint64_t n);
@@ -34,11 +32,8 @@ public:
     void commit();
 
 private:
-    void discard() noexcept;
-
     std::string fileName_;
-    std::string tempName_;
-    int fd_ = -1;
+    TAtomicFileWriter file_;
     std::uint64_t expected_ = 0;
     std::uint64_t written_ = 0;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DateTime.h"
+#include "core/IndirectIterator.h"
 
 #include <cstddef>
 #include <iterator>
@@ -38,37 +39,11 @@ struct TTag {
 class TTagList {
 public:
     // Iterates over the tags themselves, not their holders.
-    template <typename Tag, typename Base>
-    class Iterator {
-    public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = TTag;
-        using difference_type = std::ptrdiff_t;
-        using pointer = Tag*;
-        using reference = Tag&;
-
-        Iterator() = default;
-        explicit Iterator(Base it) : it_(it) {}
-        reference operator*() const { return **it_; }
-        pointer operator->() const { return it_->get(); }
-        Iterator& operator++()
-        {
-            ++it_;
-            return *this;
-        }
-        Iterator operator++(int)
-        {
-            Iterator old = *this;
-            ++it_;
-            return old;
-        }
-        bool operator==(const Iterator& other) const = default;
-
-    private:
-        Base it_{};
-    };
-    using iterator = Iterator<TTag, std::vector<std::unique_ptr<TTag>>::iterator>;
-    using const_iterator = Iterator<const TTag, std::vector<std::unique_ptr<TTag>>::const_iterator>;
+    using iterator = TIndirectIterator<TTag, std::vector<std::unique_ptr<TTag>>::iterator,
+                                       [](const std::unique_ptr<TTag>& tag) { return tag.get(); }>;
+    using const_iterator =
+        TIndirectIterator<const TTag, std::vector<std::unique_ptr<TTag>>::const_iterator,
+                          [](const std::unique_ptr<TTag>& tag) -> const TTag* { return tag.get(); }>;
 
     // Appends a copy of the tag and returns the list's own tag.
     TTag& add(const TTag& tag);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/IndirectIterator.h"
 #include "recordings/LevFile.h"
 
 #include <cstddef>
@@ -20,37 +21,10 @@ class TLevFileList {
     };
 
 public:
-    template <typename File, typename Base>
-    class Iterator {
-    public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = TLevFile;
-        using difference_type = std::ptrdiff_t;
-        using pointer = File*;
-        using reference = File&;
-
-        Iterator() = default;
-        explicit Iterator(Base it) : it_(it) {}
-        reference operator*() const { return *it_->file; }
-        pointer operator->() const { return it_->file; }
-        Iterator& operator++()
-        {
-            ++it_;
-            return *this;
-        }
-        Iterator operator++(int)
-        {
-            Iterator old = *this;
-            ++it_;
-            return old;
-        }
-        bool operator==(const Iterator& other) const = default;
-
-    private:
-        Base it_{};
-    };
-    using iterator = Iterator<TLevFile, std::vector<Entry>::iterator>;
-    using const_iterator = Iterator<const TLevFile, std::vector<Entry>::const_iterator>;
+    using iterator = TIndirectIterator<TLevFile, std::vector<Entry>::iterator,
+                                       [](const Entry& entry) { return entry.file; }>;
+    using const_iterator = TIndirectIterator<const TLevFile, std::vector<Entry>::const_iterator,
+                                             [](const Entry& entry) -> const TLevFile* { return entry.file; }>;
 
     explicit TLevFileList(bool ownObjects) : ownsObjects_(ownObjects) {}
     TLevFileList(TLevFileList&&) noexcept = default;

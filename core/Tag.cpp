@@ -28,11 +28,7 @@ bool TTag::overlaps(const TTag& tag) const
 
 void TTag::deepCopy(const TTag& tag)
 {
-    startTime = tag.startTime;
-    endTime = tag.endTime;
-    name = tag.name;
-    comment = tag.comment;
-    exclude = tag.exclude;
+    *this = tag;
 }
 
 TTag& TTagList::add(const TTag& tag)

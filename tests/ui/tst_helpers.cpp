@@ -4,6 +4,8 @@
 #include "core/FormatSettings.h"
 #include "ui/main/ChartHelper.h"
 #include "ui/main/DateTimeAxisTicker.h"
+#include "ui/main/FixedText.h"
+#include "ui/main/GridCellDelegate.h"
 #include "ui/main/HouseColours.h"
 #include "ui/main/MyCalloutPanel.h"
 #include "ui/main/StringGridHelper.h"
@@ -251,6 +253,57 @@ private slots:
         TFastLineSeriesHelper::setAltStyle(*line);
         QCOMPARE(line->data()->size(), 0);
         QCOMPARE(line->pen().color().rgba(), houseHoverColour);
+    }
+
+    // The legend's sample size: 4 significant digits, then 2 decimals,
+    // halves away from zero at each step.
+    void fixedText_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0.1") << 0.1 << "0.10";
+        QTest::newRow("60") << 60.0 << "60.00";
+        QTest::newRow("0") << 0.0 << "0.00";
+        QTest::newRow("exact half") << 0.125 << "0.13";
+        QTest::newRow("4 digits first") << 0.12345 << "0.12";
+        QTest::newRow("two roundings") << 1.005 << "1.01";
+        QTest::newRow("small half") << 0.005 << "0.01";
+        QTest::newRow("tiny") << 1e-300 << "0.00";
+        QTest::newRow("negative") << -2.5 << "-2.50";
+        QTest::newRow("4 integer digits") << 9999.4 << "9999.00";
+        QTest::newRow("carry to 5 digits") << 9999.5 << "1.000E+004";
+        QTest::newRow("5 integer digits") << 12345.0 << "1.235E+004";
+        QTest::newRow("NaN") << NaN << "NAN";
+    }
+
+    void fixedText()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(QString::fromStdString(formatFloatFixed(value, 4, 2, '.')), text);
+    }
+
+    void fixedTextUsesTheSeparator()
+    {
+        QCOMPARE(QString::fromStdString(formatFloatFixed(0.1, 4, 2, ',')), QString("0,10"));
+    }
+
+    // The recorder grids write on dark colours in white.
+    void colourBrightness_data()
+    {
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<double>("brightness");
+        QTest::newRow("white") << QColor(255, 255, 255) << 1.0;
+        QTest::newRow("black") << QColor(0, 0, 0) << 0.0;
+        QTest::newRow("green") << QColor(0, 255, 0) << 0.587;
+        QTest::newRow("house blue") << QColor(0x00, 0x65, 0xA1) << (0.587 * 0x65 + 0.114 * 0xA1) / 255.0;
+    }
+
+    void colourBrightness()
+    {
+        QFETCH(QColor, colour);
+        QFETCH(double, brightness);
+        QVERIFY(std::abs(snv::colourBrightness(colour) - brightness) < 1e-12);
     }
 
     void gridText_data()

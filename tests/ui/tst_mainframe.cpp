@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTreeWidget>
 #include <QtTest>
 #include <qcustomplot.h>
 
@@ -126,7 +127,12 @@ private slots:
         QCOMPARE(frame->percentiles, (TPercentiles{TPercentile::L10, TPercentile::L90}));
         QCOMPARE(frame->AnalysisOptions, defaultAnalysisOptions);
         QCOMPARE(frame->eventSettings, defaultEventSettings);
-        QCOMPARE(frame->viewType, TViewType::kLevels);
+        // No recorder shows a series yet.
+        QCOMPARE(frame->viewType, TViewType::kNoCharts);
+        QVERIFY(frame->chLev->isHidden());
+        QVERIFY(frame->hydrophones && frame->hydrophones->empty());
+        QVERIFY(frame->wr);
+        QVERIFY(frame->spectrogramParams.cache.empty());
         QCOMPARE(frame->colourMaps->count(), std::size_t(8));
         QVERIFY(frame->phoneIDtoSeriesIndex->empty());
         QCOMPARE(frame->hint->parentWidget(), static_cast<QWidget*>(frame->chLev));
@@ -134,6 +140,40 @@ private slots:
         QVERIFY(frame->hint->isHidden());
         QCOMPARE(frame->sgLegend->rowCount(), 0);
         QVERIFY(std::abs(frame->lastAudioCallbackTime - nowMillis()) < 60000);
+    }
+
+    // The built-in weightings of the medium, grouped by category in the tree;
+    // the first is current and selected.
+    void weightingList()
+    {
+        QCOMPARE(frame->weightingList->size(), std::size_t(7));
+        QCOMPARE(frame->weighting, &(*frame->weightingList)[0]);
+        std::size_t children = 0;
+        std::vector<std::string> categories;
+        QStringList selected;
+        for (int i = 0; i < frame->tvWeightings->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* node = frame->tvWeightings->topLevelItem(i);
+            QVERIFY(node->isExpanded());
+            categories.push_back(node->text(0).toStdString());
+            children += static_cast<std::size_t>(node->childCount());
+            for (int c = 0; c < node->childCount(); ++c) {
+                const int index = node->child(c)->data(0, Qt::UserRole).toInt();
+                QCOMPARE(node->child(c)->text(0).toStdString(),
+                         (*frame->weightingList)[static_cast<std::size_t>(index)].weightingLabel);
+                QCOMPARE((*frame->weightingList)[static_cast<std::size_t>(index)].category, categories.back());
+                if (node->child(c)->isSelected())
+                    selected << node->child(c)->text(0);
+            }
+        }
+        QCOMPARE(children, frame->weightingList->size());
+        QCOMPARE(categories.front(), (*frame->weightingList)[0].category);
+        QCOMPARE(selected, QStringList{QString::fromStdString(frame->weighting->weightingLabel)});
+
+        // In air, the air weightings.
+        currentMedium = TMedium::Air;
+        frame->updateWeightingList();
+        QCOMPARE(frame->weightingList->size(), std::size_t(3));
+        QCOMPARE(frame->weighting, &(*frame->weightingList)[0]);
     }
 
     // The band chart's statistics: the ten names of the medium, then SEL.
@@ -233,8 +273,11 @@ private slots:
 
     void processButtonIsReleased()
     {
+        test::FakeUserDialogs dialogs; // the file dialog is cancelled
         frame->btOpenMultipleWAV->click();
         QVERIFY(!frame->btOpenMultipleWAV->isChecked());
+        QCOMPARE(dialogs.fileSpecs.size(), std::size_t(1));
+        QVERIFY(frame->lyContent->isEnabled());
     }
 
     void setUpOkSavesTheOptions()

@@ -4,10 +4,12 @@
 #include "FakeUserDialogs.h"
 #include "support/RecordingFakes.h"
 #include "support/TempDir.h"
+#include "support/WavBytes.h"
 
 #include "core/EventLog.h"
 #include "core/IniFile.h"
 #include "core/Settings.h"
+#include "recordings/Calibration.h"
 #include "ui/dialogs/AnalysisOptionsForm.h"
 #include "ui/dialogs/TagForm.h"
 #include "ui/dialogs/WAVImportParams.h"
@@ -20,8 +22,13 @@
 #include "ui/main/Program.h"
 #include "ui/main/SplashForm.h"
 
+#include <QTableWidget>
 #include <QtTest>
 #include <qcustomplot.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
 
 #include <cstdlib>
 #include <filesystem>
@@ -263,7 +270,61 @@ private slots:
         forms().TagForm->tag = nullptr;
     }
 
+    // Process through the program's own windows: two calibrated recorders
+    // of a vessel passing, drawn on the level chart and listed in the legend.
+    void processAndScreenshot()
+    {
+        TMainForm* main = forms().MainForm;
+        TMainFrame* frame = main->activeFrame;
+        main->resize(1400, 860);
+        const test::TempDir recordings;
+        const std::vector<std::string> files = {recordings.file("H1_20230105_123000.wav"),
+                                                recordings.file("H2_20230105_123000.wav")};
+        writePassage(files[0], 0.42, 1.0, 1);
+        writePassage(files[1], 0.58, 0.55, 2);
+        TCalibration::writeDefaultCALFile(recordings.file("H1_20230105_123000.cal"), 160.5, 0);
+        TCalibration::writeDefaultCALFile(recordings.file("H2_20230105_123000.cal"), 163.0, 0);
+        messages->messages.clear();
+
+        dialogs->openFileAnswers.push_back(files);
+        QTest::mouseClick(frame->btOpenMultipleWAV, Qt::LeftButton);
+
+        QVERIFY2(messages->messages.empty(), messages->messages.empty() ? "" : messages->messages[0].c_str());
+        QVERIFY(fs::exists(recordings.file("H1_20230105_123000.lvx")));
+        QVERIFY(fs::exists(recordings.file("H2_20230105_123000.lvx")));
+        QCOMPARE(frame->sgLegend->rowCount(), 2);
+        QCOMPARE(frame->chLev->graphCount(), 4);
+        QVERIFY(frame->chLev->isVisible());
+        QVERIFY(frame->lyContent->isEnabled());
+        QCoreApplication::processEvents();
+        saveScreenshot(*main, "main-window-after-process.png");
+    }
+
 private:
+    // Three minutes at 24 kHz of sea noise with a vessel passing: the level
+    // rises to a peak at share `at` of the recording.
+    static void writePassage(const std::string& fileName, double at, double strength, unsigned seed)
+    {
+        constexpr std::uint32_t fs = 24000;
+        constexpr double seconds = 180;
+        const auto frames = static_cast<std::size_t>(seconds * fs);
+        std::mt19937 random(seed);
+        std::normal_distribution<double> noise(0.0, 1.0);
+        std::vector<std::int16_t> samples(frames);
+        double smoothed = 0;
+        for (std::size_t i = 0; i < frames; ++i) {
+            const double t = double(i) / fs / seconds;
+            const double distance = (t - at) / 0.08;
+            const double gainDb = -42 + 30 * strength / (1 + distance * distance) + 2 * std::sin(40 * t);
+            smoothed = 0.9 * smoothed + 0.1 * noise(random);
+            const double v = std::pow(10.0, gainDb / 20) * 3.0 * smoothed * 32768.0;
+            samples[i] = static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0));
+        }
+        test::WavFormat format;
+        format.fs = fs;
+        test::writeBytes(fileName, test::wavFile(format, test::samples16(samples)));
+    }
+
     std::unique_ptr<test::RecordingMessageBox> messages;
     std::unique_ptr<test::RecordingClipboard> clipboard;
     std::unique_ptr<test::FakeUserDialogs> dialogs;

@@ -3,10 +3,10 @@
 #include "ui/main/MainFrame.h"
 #include "ui/main/QtDateTime.h"
 
-#include <QFrame>
-#include <QLabel>
 #include "core/Progress.h"
 
+#include <QFrame>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -59,6 +59,19 @@ TWrappedBool& TLongStep::cancel()
 bool TLongStep::cancelled() const
 {
     return frame_.cancel->isSet();
+}
+
+TFrameBusy::TFrameBusy(TMainFrame& frame)
+    : frame_(frame), contentWasEnabled_(frame.lyContent->isEnabled())
+{
+    frame_.lyContent->setEnabled(false);
+    ++frame_.longStepDepth_;
+}
+
+TFrameBusy::~TFrameBusy()
+{
+    --frame_.longStepDepth_;
+    frame_.lyContent->setEnabled(contentWasEnabled_);
 }
 
 } // namespace snv

@@ -34,4 +34,20 @@ private:
     bool cancelWasEnabled_;
 };
 
+// A command of the frame that runs several long steps with questions between
+// them (a batch of recordings): the frame's controls stay disabled, and the
+// frame counts as busy, from the guard's start to its end, so nothing can
+// start between two steps either.  The processing panel is left to the steps.
+class TFrameBusy {
+public:
+    explicit TFrameBusy(TMainFrame& frame);
+    ~TFrameBusy();
+    TFrameBusy(const TFrameBusy&) = delete;
+    TFrameBusy& operator=(const TFrameBusy&) = delete;
+
+private:
+    TMainFrame& frame_;
+    bool contentWasEnabled_;
+};
+
 } // namespace snv

@@ -13,11 +13,15 @@
 #include "ui/main/ProgressBarProgress.h"
 #include "ui/main/QtDateTime.h"
 #include "ui/main/SonivelApplication.h"
+#include "ui/main/StringGridHelper.h"
 #include "ui/main/UserDialogs.h"
 
 #include <qcustomplot.h>
 
 #include <QCoreApplication>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -28,6 +32,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimeEdit>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -40,6 +45,35 @@ namespace {
 constexpr int processingPanelWidth = 600;
 constexpr int processingPanelHeight = 120;
 constexpr int bottomHeight = 375;
+
+// The frame's look: the command bar in the house frame colour, grids with
+// quiet headers, the processing panel as a raised card.
+const char* const frameStyleSheet = R"(
+#lyTopButtons { background: #1C355E; }
+#lyTopButtons QPushButton {
+    color: white; background: transparent; border: 1px solid rgba(255, 255, 255, 70);
+    border-radius: 3px; padding: 5px 16px; min-width: 56px;
+}
+#lyTopButtons QPushButton:hover { background: #0065A1; }
+#lyTopButtons QPushButton:pressed, #lyTopButtons QPushButton:checked { background: #00A19B; }
+#lyTopButtons QPushButton:disabled { color: rgba(255, 255, 255, 90); border-color: rgba(255, 255, 255, 35); }
+#lyChartButtons QPushButton {
+    color: #1C355E; background: white; border: 1px solid #B8C2D0; border-radius: 3px; padding: 3px 12px;
+}
+#lyChartButtons QPushButton:checked { background: #0065A1; color: white; border-color: #0065A1; }
+#lyChartButtons QPushButton:disabled { color: #9AA5B5; }
+#pnMainChart, #lbNoCharts { background: white; }
+#lbNoCharts { color: #5B6B82; }
+QTableWidget { gridline-color: #E1E6ED; }
+QHeaderView::section {
+    background: #EEF2F7; color: #1C355E; border: none;
+    border-right: 1px solid #D3DAE4; border-bottom: 1px solid #D3DAE4; padding: 3px 2px;
+}
+#pnProcessing { background: white; border: 1px solid #1C355E; border-radius: 4px; }
+#pnProcessing QLabel { color: #1C355E; }
+#pnProcessing QProgressBar { border: 1px solid #B8C2D0; border-radius: 2px; background: #F3F5F8; height: 14px; }
+#pnProcessing QProgressBar::chunk { background: #0065A1; }
+)";
 
 QTableWidget* grid(QWidget* parent, const QStringList& headers)
 {
@@ -66,6 +100,8 @@ std::int64_t nowMillis()
     return static_cast<std::int64_t>(roundHalfEven(localNow() * millisPerDay));
 }
 
+TTimeRange currentSelection;
+
 TMainFrame::TMainFrame(QWidget* owner, IMyForm* delegateForm)
     : QWidget(owner)
 {
@@ -79,6 +115,8 @@ TMainFrame::TMainFrame(QWidget* owner, IMyForm* delegateForm)
     setObjectName(QString()); // several frames may coexist
     projectName = "New Project";
 
+    hydrophones = std::make_unique<THydrophones>();
+    wr = std::make_unique<TWAVReader>();
     colourMaps = std::make_unique<TColourMaps>(TColourMap::defaultColourMaps());
     phoneIDtoSeriesIndex = std::make_unique<std::map<std::string, int>>();
 
@@ -110,12 +148,20 @@ TMainFrame::TMainFrame(QWidget* owner, IMyForm* delegateForm)
     eventSettings = defaultEventSettings;
     lastAudioCallbackTime = nowMillis();
 
+    updateWeightingList();
+    fitLegendWidth();
+
     weightingsListWidth = 140;
     pnWeightings->hide();
     tagsListWidth = 140;
 
+    updateLevelChartMargins();
     viewType = TViewType::kLevels;
+    updateViewType();
+
+    spectrogramParams.clear();
     chSpectrogram->hide();
+    Splitter3->handle(1)->hide();
 
     // Never shown in this program.
     lbMedium->hide();
@@ -127,8 +173,12 @@ TMainFrame::~TMainFrame()
 {
     // The engine objects go before the controls, in this order.
     cancel.reset();
+    hydrophones.reset();
+    wr.reset();
     phoneIDtoSeriesIndex.reset();
     colourMaps.reset();
+    weighting = nullptr;
+    weightingList.reset();
 }
 
 void TMainFrame::createControls()
@@ -139,7 +189,8 @@ void TMainFrame::createControls()
     frameLayout->addWidget(lyContent);
 
     auto* content = new QVBoxLayout(lyContent);
-    content->setContentsMargins(4, 4, 4, 4);
+    content->setContentsMargins(0, 0, 0, 0);
+    content->setSpacing(0);
     createTopButtons(lyContent);
     content->addWidget(lyTopButtons);
 
@@ -162,17 +213,22 @@ void TMainFrame::createControls()
     side->addWidget(pnWeightings);
     lyTagsWeightings->hide();
     body->addWidget(lyTagsWeightings);
+    body->setContentsMargins(4, 4, 4, 4);
     content->addLayout(body, 1);
 
     createProcessingPanel();
     progress_ = std::make_unique<TProgressBarProgress>(pb, lbProcessing);
+    setStyleSheet(QString::fromUtf8(frameStyleSheet));
 }
 
 void TMainFrame::createTopButtons(QWidget* parent)
 {
     lyTopButtons = new QWidget(parent);
+    lyTopButtons->setObjectName(QStringLiteral("lyTopButtons"));
+    lyTopButtons->setAttribute(Qt::WA_StyledBackground);
     auto* row = new QHBoxLayout(lyTopButtons);
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(6, 6, 6, 6);
+    row->setSpacing(6);
     btAnalysisOptions = new QPushButton(QStringLiteral("Set up"), lyTopButtons);
     btOpenMultipleWAV = new QPushButton(QStringLiteral("Process"), lyTopButtons);
     btOpenMultipleWAV->setCheckable(true); // stays pressed until its command releases it
@@ -199,6 +255,7 @@ void TMainFrame::createTopButtons(QWidget* parent)
 void TMainFrame::createProcessingPanel()
 {
     pnProcessing = new QFrame(this);
+    pnProcessing->setObjectName(QStringLiteral("pnProcessing"));
     pnProcessing->setFrameShape(QFrame::StyledPanel);
     pnProcessing->setAutoFillBackground(true);
     pnProcessing->resize(processingPanelWidth, processingPanelHeight);
@@ -226,8 +283,11 @@ void TMainFrame::createProcessingPanel()
 void TMainFrame::createCharts(QWidget* parent)
 {
     pnMainChart = new QWidget(parent);
+    pnMainChart->setObjectName(QStringLiteral("pnMainChart"));
+    pnMainChart->setAttribute(Qt::WA_StyledBackground);
     auto* column = new QVBoxLayout(pnMainChart);
     column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
     Splitter3 = new QSplitter(Qt::Vertical, pnMainChart);
     chLev = new QCustomPlot(Splitter3);
     chLev->xAxis->setLabel(QStringLiteral("Time (secs)"));
@@ -239,9 +299,24 @@ void TMainFrame::createCharts(QWidget* parent)
     Splitter3->addWidget(chSpectrogram);
     column->addWidget(Splitter3, 1);
 
+    lbNoCharts = new QLabel(QStringLiteral("Process recordings or open level files to show their levels."),
+                            pnMainChart);
+    lbNoCharts->setAlignment(Qt::AlignCenter);
+    lbNoCharts->setObjectName(QStringLiteral("lbNoCharts"));
+    column->addWidget(lbNoCharts, 1);
+
     lyChartButtons = new QWidget(pnMainChart);
+    lyChartButtons->setObjectName(QStringLiteral("lyChartButtons"));
     auto* buttons = new QHBoxLayout(lyChartButtons);
-    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setContentsMargins(55, 0, 2, 0);
+    btShowLevels = new QPushButton(QStringLiteral("Time Trace"), lyChartButtons);
+    btShowSpectrogram = new QPushButton(QStringLiteral("Spectrogram"), lyChartButtons);
+    for (QPushButton* toggle : {btShowLevels, btShowSpectrogram}) {
+        toggle->setCheckable(true); // stays pressed
+        buttons->addWidget(toggle);
+    }
+    // The band spectrogram is not drawn yet: its toggle stays out of sight.
+    btShowSpectrogram->hide();
     pbLevel = new QProgressBar(lyChartButtons);
     pbLevel->setOrientation(Qt::Vertical);
     pbLevel->setTextVisible(false);
@@ -263,26 +338,38 @@ void TMainFrame::createTabs(QWidget* parent)
     sgLegend = grid(tiSelectionOverview, {QStringLiteral("RMS"), QStringLiteral("Peak"), QStringLiteral("Spectrogram"),
                                           QStringLiteral("Name"), QStringLiteral("Sample Size"),
                                           QStringLiteral("Calibration"), QStringLiteral("Info"), QString()});
+    sgLegend->setItemDelegate(new TGridCellDelegate(
+        [this](int row, int column) { return legendCellLook(row, column); }, sgLegend));
+    sgLegend->setShowGrid(false);
+    sgLegend->horizontalHeader()->setHighlightSections(false);
+    sgLegend->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     sgLevelsOverall = grid(tiSelectionOverview, {QStringLiteral("Tag"), QStringLiteral("Start Time"),
                                                  QStringLiteral("End Time"), QStringLiteral("Duration (secs)")});
     int column = 0;
     for (int width : {30, 30, 65, 80, 65, 90, 30, 85})
         sgLegend->setColumnWidth(column++, width);
+    // Columns as wide as their headers where the font needs it.
+    for (int flag : {0, 1, 2, 4, 6})
+        TStringGridHelper::sizeColumnToHeader(*sgLegend, flag, sgLegend->columnWidth(flag));
     sgLevelsOverall->setColumnWidth(0, 30);
     sgLevelsOverall->setColumnWidth(3, 88);
-    overview->addWidget(sgLegend, 1);
-    overview->addWidget(sgLevelsOverall, 2);
+    overview->addWidget(sgLegend, 0, Qt::AlignLeft);
+    overview->addWidget(sgLevelsOverall, 1);
     tcAnalysis->addTab(tiSelectionOverview, QStringLiteral("Selection Overview"));
 
     tiChart = new QWidget(tcAnalysis);
     auto* chart = new QHBoxLayout(tiChart);
+    auto* chartArea = new QGridLayout;
     chSpectrumBands = new QCustomPlot(tiChart);
     chSpectrumBands->xAxis->setLabel(QStringLiteral("Frequency (Hz)"));
     chSpectrumBands->yAxis->setLabel(QStringLiteral("Sound Pressure Level (dB)"));
-    lbNoBandData = new QLabel(QStringLiteral("No band data to show"), chSpectrumBands);
+    lbNoBandData = new QLabel(QStringLiteral("No band data to show"), tiChart);
+    lbNoBandData->setAlignment(Qt::AlignCenter);
+    chartArea->addWidget(chSpectrumBands, 0, 0);
+    chartArea->addWidget(lbNoBandData, 0, 0);
     ltParameters = new QListWidget(tiChart);
     ltParameters->setMaximumWidth(120);
-    chart->addWidget(chSpectrumBands, 1);
+    chart->addLayout(chartArea, 1);
     chart->addWidget(ltParameters);
     tcAnalysis->addTab(tiChart, QStringLiteral("Chart"));
 
@@ -293,10 +380,21 @@ void TMainFrame::createTabs(QWidget* parent)
     tcAnalysis->addTab(tiTable, QStringLiteral("Table"));
 
     tiSetTimePeriod = new QWidget(tcAnalysis);
-    auto* periods = new QVBoxLayout(tiSetTimePeriod);
+    auto* periods = new QHBoxLayout(tiSetTimePeriod);
     sgSetTimePeriod = grid(tiSetTimePeriod, {QStringLiteral("Source"), QStringLiteral("Start Time"),
                                              QStringLiteral("End Time"), QStringLiteral("Duration (secs)")});
-    periods->addWidget(sgSetTimePeriod);
+    periods->addWidget(sgSetTimePeriod, 1);
+    pnSetTimePeriod = new QWidget(tiSetTimePeriod);
+    auto* edits = new QFormLayout(pnSetTimePeriod);
+    deStartDate = new QDateEdit(pnSetTimePeriod);
+    teStartTime = new QTimeEdit(pnSetTimePeriod);
+    deEndDate = new QDateEdit(pnSetTimePeriod);
+    teEndTime = new QTimeEdit(pnSetTimePeriod);
+    edits->addRow(QStringLiteral("Start Date"), deStartDate);
+    edits->addRow(QStringLiteral("Start Time"), teStartTime);
+    edits->addRow(QStringLiteral("End Date"), deEndDate);
+    edits->addRow(QStringLiteral("End Time"), teEndTime);
+    periods->addWidget(pnSetTimePeriod);
     tcAnalysis->addTab(tiSetTimePeriod, QStringLiteral("Time Periods"));
 }
 
@@ -308,6 +406,10 @@ void TMainFrame::connectCommands()
     connect(btCalibrate, &QPushButton::clicked, this, command(this, &TMainFrame::btCalibrateClick));
     connect(btOpenMultipleLEV, &QPushButton::clicked, this, command(this, &TMainFrame::btOpenMultipleLEVClick));
     connect(btClear, &QPushButton::clicked, this, command(this, &TMainFrame::btClearClick));
+    connect(btShowLevels, &QPushButton::clicked, this, command(this, &TMainFrame::btShowLevelsMouseUp));
+    connect(btShowSpectrogram, &QPushButton::clicked, this, command(this, &TMainFrame::btShowSpectrogramMouseUp));
+    connect(sgLegend, &QTableWidget::cellPressed, this,
+            [this](int row, int column) { guarded([&] { sgLegendMouseDown(row, column); }); });
     connect(btBurger, &QPushButton::clicked, this, command(this, &TMainFrame::btBurgerClick));
     connect(miAbout, &QAction::triggered, this, command(this, &TMainFrame::miAboutClick));
     connect(miPercentiles, &QAction::triggered, this, command(this, &TMainFrame::miPercentilesClick));
@@ -335,8 +437,10 @@ void TMainFrame::FrameShow()
     tcAnalysis->setCurrentWidget(tiSelectionOverview);
     const int total = spMainBottom->height();
     spMainBottom->setSizes({std::max(0, total - bottomHeight), bottomHeight});
+    updateLevelSeriesVisibility();
     for (QTableWidget* table : {sgLegend, sgBands, sgLevelsOverall})
         table->setRowCount(0);
+    updateSelectionControls();
 }
 
 void TMainFrame::FrameResize()
@@ -344,6 +448,7 @@ void TMainFrame::FrameResize()
     const int total = spMainBottom->height();
     const int chart = height() / 2;
     spMainBottom->setSizes({chart, std::max(0, total - chart)});
+    updateViewType();
     if (pnProcessing->isVisible())
         placeProcessingPanel();
 }
@@ -400,17 +505,6 @@ void TMainFrame::btAnalysisOptionsClick()
     defaultEventSettings = eventSettings;
     saveSettings();
 }
-
-void TMainFrame::btOpenMultipleWAVClick()
-{
-    btOpenMultipleWAV->setChecked(false);
-}
-
-void TMainFrame::btCalibrateClick() {}
-
-void TMainFrame::btOpenMultipleLEVClick() {}
-
-void TMainFrame::btClearClick() {}
 
 void TMainFrame::btBurgerClick()
 {

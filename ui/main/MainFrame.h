@@ -6,8 +6,15 @@
 #include "core/Percentile.h"
 #include "core/Tag.h"
 #include "core/TimeRange.h"
+#include "core/WAVTypes.h"
 #include "core/WrappedBool.h"
+#include "dsp/LevelsStatistics.h"
+#include "dsp/WeightingList.h"
+#include "recordings/Hydrophones.h"
+#include "recordings/WAVReader.h"
+#include "ui/main/GridCellDelegate.h"
 #include "ui/main/MyForm.h"
+#include "ui/main/SpectrogramParams.h"
 
 #include <QWidget>
 
@@ -15,8 +22,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
+class QDateEdit;
+class QTimeEdit;
 class QCustomPlot;
 class QFrame;
 class QLabel;
@@ -42,6 +52,10 @@ enum class TViewType { kNoCharts, kLevels, kLevelsSpectrogram, kSpectrogram };
 // stamp of the frame's throttles.
 std::int64_t nowMillis();
 
+// The program's one time selection: loading level files clears it; the
+// tables, charts, exports and analysis windows read it.
+extern TTimeRange currentSelection;
+
 // The workspace of one project: level chart and spectrogram above, the tables
 // and the band chart in tabs below, the command buttons on top.  Every long
 // step runs behind the processing panel (see TLongStep).
@@ -59,10 +73,72 @@ public:
     // Sets the cancel flag and nothing else.
     void btCancelClick();
     void btAnalysisOptionsClick();
-    void btOpenMultipleWAVClick();
     void btCalibrateClick();
-    void btOpenMultipleLEVClick();
+    // Empties the project: recorders, level files and tags.
     void btClearClick();
+
+    // ---- Filling the project ------------------------------------------------
+
+    // "Process": turns the chosen WAV recordings into level files, one after
+    // the other, and shows them.
+    void btOpenMultipleWAVClick();
+    // Computes, adds and writes the level file of one recording; the recorder
+    // that took it, or nullptr (unreadable, refused, cancelled).  Without
+    // meta the recorder id and start time come from the file name.
+    THydrophone* processWAVFile(const std::string& fileName, bool calcSpectra, const TWAVMeta* meta);
+    // "Open": reads the chosen level files.
+    void btOpenMultipleLEVClick();
+    // Reads level files into their recorders with their calibration, then
+    // redraws the project (also with no files).
+    void loadLVXFiles(const std::vector<std::string>& files);
+    // Applies every calibration file beside path whose name up to its first
+    // '.' equals path's; true when one matched.  Only for a recorder that is
+    // not calibrated.
+    bool calibrateFromFolder(THydrophone* phone, const std::string& path);
+    // Lets the user pick a calibration file for the recorder at index.
+    void chooseCalFile(int index);
+    // Calibrates the recorder from a .cal file and rewrites its level files.
+    void calibratePhone(THydrophone* phone, const std::string& calFileName);
+
+    // ---- Weightings and recalculation ---------------------------------------
+
+    // The weightings of the current medium (built-in, then the user's folder)
+    // and their tree; the first becomes the current weighting.
+    void updateWeightingList();
+    // Recomputes what depends on the selection and the weighting.
+    void recalculate();
+    // Enables the controls that need a time selection.
+    void updateSelectionControls();
+    // A message box with the recorder's id, calibration, span and files.
+    void showPhoneSummary(int index);
+
+    // ---- Charts ------------------------------------------------------------------
+
+    // Rebuilds the level chart: an Lpk and an Leq series for every
+    // calibrated recorder.
+    void loadLevelChart(std::int64_t drawMillis);
+    // Which series are shown, and the shown span.
+    void updateLevelSeriesVisibility();
+    // Derives viewType from the recorders and the toggles and lays out the charts.
+    void updateViewType();
+    void updateLevelChartMargins();
+    // The band chart of a selection's statistics (one per recorder).
+    void updateBandChart(const std::vector<TLevelsStatistics>& stats);
+    void btShowLevelsMouseUp();
+    void btShowSpectrogramMouseUp();
+
+    // ---- Legend and tables -----------------------------------------------------
+
+    // One legend row per recorder.
+    void updateLegend(const THydrophones& phones);
+    void updateLevelTables(const std::vector<TLevelsStatistics>& stats);
+    void sgLegendMouseDown(int row, int column);
+    void toggleLevelSeries(int row, bool leq);
+
+    // ---- Tags ------------------------------------------------------------------------
+
+    void drawTags();
+    void drawEvents();
     void btBurgerClick();
     void miAboutClick();
     void miPercentilesClick();
@@ -87,13 +163,18 @@ public:
     float chSpectrogramMouseX = 0;
     float chSpectrogramMouseY = 0;
     TViewType viewType = TViewType::kLevels;
+    TSpectrogramParams spectrogramParams;
     TTimeRange displayTimeRange;
     IMyForm* delegate = nullptr;
     float tagsListWidth = 140;
     float weightingsListWidth = 140;
     std::string projectName;
+    std::unique_ptr<THydrophones> hydrophones;
+    std::unique_ptr<TWAVReader> wr;
     std::unique_ptr<std::map<std::string, int>> phoneIDtoSeriesIndex;
     std::unique_ptr<TColourMaps> colourMaps;
+    std::unique_ptr<TWeightingList> weightingList;
+    TWeighting* weighting = nullptr; // an item of weightingList
     TAnalysisOptions AnalysisOptions;
     TEventSettings eventSettings;
 
@@ -126,7 +207,10 @@ public:
     QSplitter* Splitter3;
     QCustomPlot* chLev;
     QCustomPlot* chSpectrogram;
+    QLabel* lbNoCharts; // fills the chart panel while it shows no chart
     QWidget* lyChartButtons;
+    QPushButton* btShowLevels;      // "Time Trace"
+    QPushButton* btShowSpectrogram; // "Spectrogram"
     QProgressBar* pbLevel;
 
     QWidget* lyBottom;
@@ -142,6 +226,11 @@ public:
     QTableWidget* sgBands;
     QWidget* tiSetTimePeriod;
     QTableWidget* sgSetTimePeriod;
+    QWidget* pnSetTimePeriod;
+    QDateEdit* deStartDate;
+    QTimeEdit* teStartTime;
+    QDateEdit* deEndDate;
+    QTimeEdit* teEndTime;
 
     QWidget* lyTagsWeightings;
     QWidget* pnWeightings;
@@ -152,6 +241,7 @@ protected:
 
 private:
     friend class TLongStep;
+    friend class TFrameBusy;
 
     void createControls();
     void createTopButtons(QWidget* parent);
@@ -161,6 +251,19 @@ private:
     void connectCommands();
     void fillParameterList();
     void placeProcessingPanel();
+    void showCurrentFile(const std::string& fileName);
+    void hideCurrentFile();
+    // The Process command's handling of one chosen file; the recorder that
+    // took its level file, or nullptr.
+    THydrophone* processChosenWAVFile(const std::string& fileName);
+    // The first calibrated recorder becomes the spectrogram recorder when
+    // none is; false when there is none to pick.
+    bool pickSpectrogramPhone();
+    void setShowButton(QPushButton* button, bool pressed);
+    void setPeriodEdits();
+    TGridCellLook legendCellLook(int row, int column) const;
+    // The legend as wide as its shown columns.
+    void fitLegendWidth();
 
     std::unique_ptr<TProgressBarProgress> progress_;
     int longStepDepth_ = 0;

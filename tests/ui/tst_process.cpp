@@ -1,0 +1,576 @@
+// The project frame's roads into a project: Process of generated recordings,
+// Open of their level files, calibration files beside them, and the
+// refusals and cancels on the way.
+
+#include "FakeUserDialogs.h"
+#include "support/RecordingFakes.h"
+#include "support/TempDir.h"
+#include "support/WavBytes.h"
+
+#include "core/DateTime.h"
+#include "core/Settings.h"
+#include "recordings/Calibration.h"
+#include "recordings/LevFile.h"
+#include "ui/dialogs/WAVImportParams.h"
+#include "ui/main/Forms.h"
+#include "ui/main/LongStep.h"
+#include "ui/main/MainFrame.h"
+#include "ui/main/QtDateTime.h"
+#include "ui/main/StringGridHelper.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QtTest>
+#include <qcustomplot.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <numbers>
+
+using namespace snv;
+namespace fs = std::filesystem;
+
+namespace {
+
+class WindowDelegate final : public IMyForm {
+public:
+    explicit WindowDelegate(QWidget& window) : window_(window) {}
+    QPointF ClientToScreen(const QPointF& point) const override { return window_.mapToGlobal(point); }
+
+private:
+    QWidget& window_;
+};
+
+// A 16-bit recording of a 1 kHz tone of the given amplitude (a share of full
+// scale) on every channel.
+void writeTone(const std::string& fileName, double seconds, double amplitude, std::uint16_t channels = 1,
+               std::uint32_t fs = 48000)
+{
+    const auto frames = static_cast<std::size_t>(seconds * fs);
+    std::vector<std::int16_t> samples;
+    samples.reserve(frames * channels);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double v = amplitude * 32768.0 * std::sin(2 * std::numbers::pi * 1000.0 * double(i) / fs);
+        for (std::uint16_t c = 0; c < channels; ++c)
+            samples.push_back(static_cast<std::int16_t>(std::lround(v)));
+    }
+    test::WavFormat format;
+    format.channels = channels;
+    format.fs = fs;
+    test::writeBytes(fileName, test::wavFile(format, test::samples16(samples)));
+}
+
+// Leq of a sine of amplitude a (share of full scale), dB re full scale.
+double sineLeq(double a)
+{
+    return 20 * std::log10(a / std::sqrt(2.0));
+}
+
+QString legendCell(const TMainFrame& frame, int row, int col)
+{
+    return cellText(*frame.sgLegend, row, col);
+}
+
+// Mean of the Leq levels a level file holds, dB (energy mean).
+double meanLeq(const std::string& lvxFile)
+{
+    TTagList tags;
+    const auto lev = TLevFile::createFromXML(lvxFile, tags);
+    double energy = 0;
+    int n = 0;
+    for (const TLeqLpk& r : lev->data) {
+        if (std::isnan(r.Leq))
+            continue;
+        energy += std::pow(10.0, r.Leq / 10);
+        ++n;
+    }
+    return n ? 10 * std::log10(energy / n) : std::nan("");
+}
+
+} // namespace
+
+class TestProcess : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        assignSettingsStartValues();
+        currentSelection.clear();
+        folder = std::make_unique<test::TempDir>();
+        fileLocations.SonivelDataPath = folder->path().string();
+        fileLocations.WeightingsPath = (folder->path() / "Weightings").string();
+        messages = std::make_unique<test::RecordingMessageBox>();
+        dialogs = std::make_unique<test::FakeUserDialogs>();
+        window = std::make_unique<QWidget>();
+        window->resize(1100, 750);
+        importForm = new TWAVImportParams(window.get());
+        forms().WAVImportParams = importForm;
+        delegate = std::make_unique<WindowDelegate>(*window);
+        frame = new TMainFrame(window.get(), delegate.get());
+        frame->setGeometry(0, 0, 1100, 750);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        frame->FrameShow();
+    }
+
+    void cleanup()
+    {
+        forms().WAVImportParams = nullptr;
+        window.reset();
+        dialogs.reset();
+        messages.reset();
+        folder.reset();
+        fileLocations = TFileLocations{};
+    }
+
+    // A recording whose name carries recorder id and start time becomes a
+    // level file beside it, and its recorder is listed.
+    void processWritesTheLevelFileAndListsTheRecorder()
+    {
+        const std::string wav = file("H1_20230105_123000.wav");
+        writeTone(wav, 3, 0.5);
+        process({wav});
+
+        QCOMPARE(dialogs->fileSpecs.size(), std::size_t(1));
+        QCOMPARE(dialogs->fileSpecs[0].filter, std::string("Wav files|*.wav|Mpeg 3 files|*.mp3;*.mpeg3|All files|*.*"));
+        QVERIFY(dialogs->shownDialogs.empty()); // no import dialog
+        QVERIFY2(messages->messages.empty(), firstMessage());
+
+        const std::string lvx = file("H1_20230105_123000.lvx");
+        QVERIFY(fs::is_regular_file(lvx));
+        QCOMPARE(frame->hydrophones->count(), std::size_t(1));
+        const THydrophone& phone = (*frame->hydrophones)[0];
+        QCOMPARE(phone.id(), std::string("H1"));
+        QCOMPARE(dateTimeToMillis(phone.startTime()),
+                 dateTimeToMillis(encodeDateTime({2023, 1, 5, 12, 30, 0, 0})));
+        QCOMPARE(phone.levFile(0).LVXFilename, lvx);
+
+        // The level file holds the tone's level, one value per 0.1 s.
+        QVERIFY(std::abs(meanLeq(lvx) - sineLeq(0.5)) < 0.05);
+        QVERIFY(phone.levFile(0).dataLength() >= 29 && phone.levFile(0).dataLength() <= 30);
+
+        QCOMPARE(frame->sgLegend->rowCount(), 1);
+        QCOMPARE(legendCell(*frame, 0, 0), QString("  X"));
+        QCOMPARE(legendCell(*frame, 0, 1), QString(""));
+        QCOMPARE(legendCell(*frame, 0, 3), QString("H1"));
+        QCOMPARE(legendCell(*frame, 0, 4), QString("0.10 secs"));
+        QCOMPARE(legendCell(*frame, 0, 5), QString("uncalibrated"));
+        QCOMPARE(legendCell(*frame, 0, 6), QString("  ?"));
+        QVERIFY(frame->sgLegend->isColumnHidden(7)); // no selection
+
+        // Uncalibrated: no series, and the frame is free again.
+        QCOMPARE(frame->chLev->graphCount(), 0);
+        QVERIFY(frame->pnProcessing->isHidden());
+        QVERIFY(frame->lyContent->isEnabled());
+        QVERIFY(!frame->longStepRunning());
+        QVERIFY(frame->btCancel->isEnabled());
+    }
+
+    // X1.cal beside X1.20230401.wav calibrates the recorder; x1.cal does not
+    // match.  The name has no time, so the import dialog asks for it.
+    void calibrationFileBesideTheRecording()
+    {
+        const std::string wav = file("X1.20230401.wav");
+        writeTone(wav, 3, 0.5);
+        TCalibration::writeDefaultCALFile(file("X1.cal"), 120, -20);
+        TCalibration::writeDefaultCALFile(file("x1.cal"), 150, -10);
+        dialogs->modalAnswers.push_back(test::acceptAfter([](QDialog& dialog) {
+            auto& form = dynamic_cast<TWAVImportParams&>(dialog);
+            QCOMPARE(form.numberOfChannels, 1);
+            form.ceSourceID->setEditText("X1");
+            form.deStart->setDate(QDate(2023, 4, 1));
+            form.teStart->setTime(QTime(8, 15, 0));
+        }));
+        process({wav});
+
+        QCOMPARE(dialogs->shownDialogs, std::vector<std::string>{"WAV import"});
+        QVERIFY2(messages->messages.empty(), firstMessage());
+        QCOMPARE(frame->hydrophones->count(), std::size_t(1));
+        const THydrophone& phone = (*frame->hydrophones)[0];
+        QCOMPARE(phone.id(), std::string("X1"));
+        QCOMPARE(dateTimeToMillis(phone.startTime()), dateTimeToMillis(encodeDateTime({2023, 4, 1, 8, 15, 0, 0})));
+        QVERIFY(phone.calibration.isOK());
+        QCOMPARE(phone.calibration.calibrationFactor(), 140.0);
+        QCOMPARE(phone.levFile(0).CALFileName, file("X1.cal"));
+
+        // The level file on disk names the calibration and embeds it.
+        TTagList tags;
+        const auto written = TLevFile::createFromXML(file("X1.20230401.lvx"), tags);
+        QCOMPARE(written->CALFileName, file("X1.cal"));
+        QVERIFY(written->tempCalibration.isOK());
+        QCOMPARE(written->tempCalibration.actualLevel - written->tempCalibration.wavFileLevel, 140.0);
+
+        QCOMPARE(legendCell(*frame, 0, 5), QString("X1.cal"));
+        QCOMPARE(legendCell(*frame, 0, 2), QString("       X")); // the spectrogram recorder
+
+        // The level chart: Lpk then Leq, the tone's calibrated levels, and a
+        // left axis from the extremes rounded to tens, 5 dB beyond.
+        QCOMPARE(frame->viewType, TViewType::kLevels);
+        QVERIFY(frame->btShowLevels->isChecked());
+        QVERIFY(frame->chLev->isVisible());
+        QCOMPARE(frame->chLev->graphCount(), 2);
+        QCOMPARE(frame->phoneIDtoSeriesIndex->at("X1:Lpk"), 0);
+        QCOMPARE(frame->phoneIDtoSeriesIndex->at("X1:Leq"), 1);
+        QCPGraph* leq = frame->chLev->graph(1);
+        QVERIFY(leq->visible());
+        QVERIFY(!frame->chLev->graph(0)->visible()); // peak series hidden by default
+        const double middle = (leq->data()->begin() + leq->data()->size() / 2)->value;
+        QVERIFY(std::abs(middle - (sineLeq(0.5) + 140)) < 0.05);
+        // The first period's peak carries the filters' start (134.27 dB): its
+        // Ceil, 135, is a half that goes to the even 140.
+        double lowest = 1e9;
+        double highest = -1e9;
+        for (QCPGraph* series : {frame->chLev->graph(0), leq})
+            for (auto it = series->data()->begin(); it != series->data()->end(); ++it) {
+                lowest = std::min(lowest, it->value);
+                highest = std::max(highest, it->value);
+            }
+        QCOMPARE(std::floor(lowest), 130.0);
+        QCOMPARE(std::ceil(highest), 135.0);
+        QCOMPARE(frame->chLev->yAxis->range().lower, 125.0);
+        QCOMPARE(frame->chLev->yAxis->range().upper, 145.0);
+        QCOMPARE(frame->chLev->xAxis->range().lower, phone.startTime());
+        QCOMPARE(frame->chLev->xAxis->range().upper, phone.endTime());
+    }
+
+    // The second of three files is no WAV file: it is reported, the others
+    // are processed and drawn.  When the last one is unreadable, nothing is
+    // drawn at the end.
+    void unreadableFileAmongSeveral()
+    {
+        const std::string first = file("H1_20230105_123000.wav");
+        const std::string bad = file("H2_20230105_123000.mp3");
+        const std::string third = file("H3_20230105_123000.wav");
+        writeTone(first, 2, 0.5);
+        test::writeBytes(bad, std::string("ID3\x03\x00 not a wave file at all", 30));
+        writeTone(third, 2, 0.25);
+        process({first, bad, third});
+
+        QCOMPARE(messages->messages, std::vector<std::string>{bad + " is not a readable file and can't be processed."});
+        QCOMPARE(frame->hydrophones->count(), std::size_t(2));
+        QVERIFY(fs::exists(file("H1_20230105_123000.lvx")));
+        QVERIFY(fs::exists(file("H3_20230105_123000.lvx")));
+        QVERIFY(!fs::exists(file("H2_20230105_123000.lvx")));
+        QCOMPARE(frame->sgLegend->rowCount(), 2);
+
+        frame->btClear->click();
+        messages->messages.clear();
+        process({third, bad});
+        QCOMPARE(messages->messages.size(), std::size_t(1));
+        QCOMPARE(frame->hydrophones->count(), std::size_t(1)); // in the project ...
+        QCOMPARE(frame->sgLegend->rowCount(), 0);              // ... but not yet drawn
+    }
+
+    // Cancel during the computation of the second of three files: no level
+    // file for it, the third is processed.
+    void cancelDuringABatch()
+    {
+        const std::vector<std::string> wavs = {file("H1_20230105_123000.wav"), file("H2_20230105_123000.wav"),
+                                               file("H3_20230105_123000.wav")};
+        for (const std::string& wav : wavs)
+            writeTone(wav, 4, 0.5); // long enough for a progress step
+        int cancels = 0;
+        QTimer watcher;
+        watcher.setInterval(0);
+        connect(&watcher, &QTimer::timeout, this, [&] {
+            const bool second = frame->lbCurrentFile->text() == QString("H2_20230105_123000.wav:");
+            const bool computing = frame->lbProcessing->text().contains('%');
+            if (second && computing && cancels == 0) {
+                ++cancels;
+                QVERIFY(frame->btCancel->isVisible() && frame->btCancel->isEnabled());
+                QVERIFY(!frame->btClear->isEnabled());
+                QTest::mouseClick(frame->btCancel, Qt::LeftButton);
+            }
+        });
+        watcher.start();
+        process(wavs);
+        watcher.stop();
+
+        QCOMPARE(cancels, 1);
+        QVERIFY2(messages->messages.empty(), firstMessage());
+        QVERIFY(fs::exists(file("H1_20230105_123000.lvx")));
+        QVERIFY(!fs::exists(file("H2_20230105_123000.lvx")));
+        QVERIFY(fs::exists(file("H3_20230105_123000.lvx")));
+        QCOMPARE(frame->hydrophones->count(), std::size_t(2));
+        QCOMPARE(frame->sgLegend->rowCount(), 2);
+        QCOMPARE(legendCell(*frame, 1, 3), QString("H3"));
+        QVERIFY(!frame->cancel->isSet());
+        QVERIFY(frame->lyContent->isEnabled());
+    }
+
+    // A name without recorder id and time opens the import dialog with the
+    // project's recorder ids; Cancel there skips the file.
+    void importDialogCancelSkipsTheFile()
+    {
+        const std::string named = file("H1_20230105_123000.wav");
+        const std::string plain = file("recording.wav");
+        writeTone(named, 2, 0.5);
+        writeTone(plain, 2, 0.5, 2);
+        QStringList offered;
+        int channels = 0;
+        bool lockedBetweenFiles = false;
+        dialogs->modalAnswers.push_back([&](QDialog& dialog) {
+            auto& form = dynamic_cast<TWAVImportParams&>(dialog);
+            for (int i = 0; i < form.ceSourceID->count(); ++i)
+                offered << form.ceSourceID->itemText(i);
+            channels = form.numberOfChannels;
+            // Between two files of the batch the frame stays locked.
+            lockedBetweenFiles = frame->longStepRunning() && !frame->btClear->isEnabled() &&
+                                 frame->pnProcessing->isHidden();
+            return int(QDialog::Rejected);
+        });
+        process({named, plain});
+
+        QCOMPARE(dialogs->shownDialogs, std::vector<std::string>{"WAV import"});
+        QCOMPARE(offered, QStringList{"H1"});
+        QCOMPARE(channels, 2);
+        QVERIFY(lockedBetweenFiles);
+        QVERIFY(!fs::exists(file("recording.lvx")));
+        QCOMPARE(frame->hydrophones->count(), std::size_t(1));
+        QVERIFY(messages->messages.empty());
+        QCOMPARE(frame->sgLegend->rowCount(), 0); // the last file was skipped: no redraw
+    }
+
+    // A rate outside the FFT table is refused by the computation.
+    void rateOutOfRange()
+    {
+        writeTone(file("H1_20230105_123000.wav"), 1, 0.5, 1, 8000);
+        process({file("H1_20230105_123000.wav")});
+        QCOMPARE(messages->messages, std::vector<std::string>{"Problem with file: Sampling rate out of range"});
+        QVERIFY(frame->hydrophones->empty());
+        QVERIFY(!fs::exists(file("H1_20230105_123000.lvx")));
+        QVERIFY(frame->lyContent->isEnabled());
+    }
+
+    // A recording averaged over another period than the project's is refused
+    // and writes nothing.
+    void anotherAveragingPeriodIsRefused()
+    {
+        writeTone(file("H1_20230105_123000.wav"), 2, 0.5);
+        writeTone(file("H2_20230105_123000.wav"), 2, 0.5);
+        process({file("H1_20230105_123000.wav")});
+        frame->AnalysisOptions.timePeriod = 1.0;
+        process({file("H2_20230105_123000.wav")});
+
+        QCOMPARE(messages->messages, std::vector<std::string>{"Unable to add .lev file with different sampling period"});
+        QVERIFY(!fs::exists(file("H2_20230105_123000.lvx")));
+        QCOMPARE(frame->hydrophones->count(), std::size_t(1));
+    }
+
+    // The same recording processed twice is held once: the second is
+    // refused and its level file is not written over the first.
+    void aRecordingIsHeldOnce()
+    {
+        const std::string wav = file("H1_20230105_123000.wav");
+        writeTone(wav, 2, 0.5);
+        process({wav});
+        const auto written = fs::last_write_time(file("H1_20230105_123000.lvx"));
+        process({wav});
+        QCOMPARE(messages->messages.size(), std::size_t(1));
+        QVERIFY(messages->messages[0].find("has already been loaded") != std::string::npos);
+        QCOMPARE((*frame->hydrophones)[0].count(), std::size_t(1));
+        QCOMPARE(fs::last_write_time(file("H1_20230105_123000.lvx")), written);
+    }
+
+    // Open reads the level file written by Process, with its calibration,
+    // presses the view buttons and sets the period edits from the span.
+    void openReadsTheLevelFile()
+    {
+        const std::string wav = file("H1_20230105_123000.wav");
+        writeTone(wav, 3, 0.5);
+        TCalibration::writeDefaultCALFile(file("H1_20230105_123000.cal"), 120, -20);
+        process({wav});
+        frame->btClear->click();
+        QCOMPARE(frame->sgLegend->rowCount(), 0);
+        QCOMPARE(frame->chLev->graphCount(), 0);
+        QCOMPARE(frame->viewType, TViewType::kNoCharts);
+        QVERIFY(!frame->btShowLevels->isChecked());
+
+        dialogs->openFileAnswers.push_back({file("H1_20230105_123000.lvx")});
+        frame->btOpenMultipleLEV->click();
+
+        QVERIFY2(messages->messages.empty(), firstMessage());
+        QCOMPARE(dialogs->fileSpecs.back().filter, std::string("lvx files|*.lvx"));
+        QCOMPARE(frame->hydrophones->count(), std::size_t(1));
+        const THydrophone& phone = (*frame->hydrophones)[0];
+        QVERIFY(phone.calibration.isOK());
+        QCOMPARE(phone.calibration.calibrationFactor(), 140.0);
+        QCOMPARE(legendCell(*frame, 0, 3), QString("H1"));
+        QCOMPARE(legendCell(*frame, 0, 5), QString("H1_20230105_123000.cal"));
+        QVERIFY(frame->btShowLevels->isChecked());
+        QVERIFY(frame->btShowSpectrogram->isChecked());
+        QCOMPARE(frame->viewType, TViewType::kLevels);
+        QCOMPARE(frame->chLev->graphCount(), 2);
+        QCOMPARE(frame->deStartDate->date(), QDate(2023, 1, 5));
+        QCOMPARE(frame->teStartTime->time(), QTime(12, 30, 0));
+        QCOMPARE(frame->deEndDate->date(), toQDate(phone.endTime()));
+        QCOMPARE(frame->teEndTime->time(), toQTime(phone.endTime() - std::trunc(phone.endTime())));
+        QVERIFY(!currentSelection.exists());
+    }
+
+    // A level file that cannot be read is reported by the reader; the files
+    // after it still load.  A missing calibration is reported once.
+    void openWithABadFileAndNoCalibration()
+    {
+        writeTone(file("H1_20230105_123000.wav"), 2, 0.5);
+        writeTone(file("H2_20230105_123000.wav"), 2, 0.5);
+        process({file("H1_20230105_123000.wav"), file("H2_20230105_123000.wav")});
+        frame->btClear->click();
+        test::writeBytes(file("broken.lvx"), "<lvx><levels>");
+
+        dialogs->openFileAnswers.push_back(
+            {file("H1_20230105_123000.lvx"), file("broken.lvx"), file("H2_20230105_123000.lvx")});
+        frame->btOpenMultipleLEV->click();
+
+        QCOMPARE(frame->hydrophones->count(), std::size_t(2));
+        QCOMPARE(frame->sgLegend->rowCount(), 2);
+        QCOMPARE(messages->messages.size(), std::size_t(2));
+        QVERIFY(messages->messages[0].starts_with("Unable to read LVX file"));
+        QCOMPARE(messages->messages[1], std::string("One or more calibration files could not be found.\r\n"
+                                                    "The associated LVXs will be loaded as uncalibrated."));
+        QCOMPARE(frame->hydrophones->activeSpectrogram(), nullptr);
+        QCOMPARE(frame->chLev->graphCount(), 0);
+    }
+
+    // Open with no file chosen still presses the view buttons when the
+    // project has recorders.
+    void openWithoutFiles()
+    {
+        frame->btOpenMultipleLEV->click();
+        QVERIFY(!frame->btShowLevels->isChecked());
+        QCOMPARE(frame->viewType, TViewType::kNoCharts);
+
+        writeTone(file("H1_20230105_123000.wav"), 2, 0.5);
+        process({file("H1_20230105_123000.wav")});
+        QVERIFY(!frame->btShowLevels->isChecked()); // uncalibrated: nothing pressed it
+        frame->btOpenMultipleLEV->click();
+        QVERIFY(frame->btShowLevels->isChecked());
+        QCOMPARE(frame->deStartDate->date(), QDate(2023, 1, 5));
+    }
+
+    // A calibration file chosen from the legend's calibration column
+    // calibrates the recorder and rewrites its level file.
+    void calibrationChosenFromTheLegend()
+    {
+        writeTone(file("H1_20230105_123000.wav"), 2, 0.5);
+        process({file("H1_20230105_123000.wav")});
+        fs::create_directories(folder->path() / "cal");
+        const std::string cal = (folder->path() / "cal" / "hydrophone.cal").string();
+        TCalibration::writeDefaultCALFile(cal, 170, 0);
+        dialogs->fileAnswers.push_back(cal);
+
+        const QRect cell = frame->sgLegend->visualItemRect(frame->sgLegend->item(0, 5));
+        QTest::mousePress(frame->sgLegend->viewport(), Qt::LeftButton, {}, cell.center());
+
+        QCOMPARE(dialogs->fileSpecs.back().filter, std::string("cal files|*.cal"));
+        QCOMPARE(dialogs->fileSpecs.back().defaultExt, std::string("cal"));
+        QCOMPARE((*frame->hydrophones)[0].calibration.calibrationFactor(), 170.0);
+        QCOMPARE(legendCell(*frame, 0, 5), QString("hydrophone.cal"));
+        TTagList tags;
+        QCOMPARE(TLevFile::createFromXML(file("H1_20230105_123000.lvx"), tags)->CALFileName, cal);
+        QCOMPARE(frame->chLev->graphCount(), 2);
+
+        // A missing file: reported, nothing rewritten.
+        messages->messages.clear();
+        dialogs->fileAnswers.push_back(file("nowhere.cal"));
+        frame->chooseCalFile(0);
+        QCOMPARE(messages->messages, std::vector<std::string>{"A calibration file cannot be found.\r\n"
+                                                              "LVX will be loaded as uncalibrated."});
+        frame->chooseCalFile(5); // no such recorder: nothing asked
+        QCOMPARE(dialogs->fileAnswers.size(), std::size_t(0));
+    }
+
+    // The legend's RMS and Peak columns switch the series.
+    void legendSwitchesTheSeries()
+    {
+        writeTone(file("H1_20230105_123000.wav"), 2, 0.5);
+        TCalibration::writeDefaultCALFile(file("H1_20230105_123000.cal"), 120, -20);
+        process({file("H1_20230105_123000.wav")});
+        QCPGraph* peak = frame->chLev->graph(0);
+        QCPGraph* rms = frame->chLev->graph(1);
+
+        frame->sgLegendMouseDown(0, 1);
+        QVERIFY(peak->visible());
+        QCOMPARE(legendCell(*frame, 0, 1), QString("  X"));
+        frame->sgLegendMouseDown(0, 0);
+        QVERIFY(!rms->visible());
+        frame->sgLegendMouseDown(0, 1);
+        QVERIFY(!frame->hydrophones->anyVisibleSeries());
+        QVERIFY(!frame->btShowLevels->isChecked());
+        QVERIFY(!frame->btShowLevels->isEnabled());
+        QCOMPARE(frame->viewType, TViewType::kNoCharts);
+        QVERIFY(frame->chLev->isHidden());
+        frame->sgLegendMouseDown(3, 0); // below the last row: nothing
+    }
+
+    // Clear empties the project; a following Open works as on a new frame.
+    void clearThenOpen()
+    {
+        writeTone(file("H1_20230105_123000.wav"), 2, 0.5);
+        TCalibration::writeDefaultCALFile(file("H1_20230105_123000.cal"), 120, -20);
+        process({file("H1_20230105_123000.wav")});
+        frame->hydrophones->tags.add(TTag{44931.5, 44931.6, "tag", "", false});
+        frame->btClear->click();
+        QVERIFY(frame->hydrophones->empty());
+        QVERIFY(frame->hydrophones->tags.empty());
+        QCOMPARE(frame->sgLegend->rowCount(), 0);
+        QCOMPARE(frame->chLev->graphCount(), 0);
+        QVERIFY(frame->phoneIDtoSeriesIndex->empty());
+        QVERIFY(frame->lbNoBandData->isVisible() || frame->tcAnalysis->currentIndex() == 0);
+        QCOMPARE(frame->tcAnalysis->currentIndex(), 0);
+
+        dialogs->openFileAnswers.push_back({file("H1_20230105_123000.lvx")});
+        frame->btOpenMultipleLEV->click();
+        QCOMPARE(frame->sgLegend->rowCount(), 1);
+        QCOMPARE(frame->chLev->graphCount(), 2);
+        QCOMPARE(frame->viewType, TViewType::kLevels);
+    }
+
+    // The summary of the legend's information column.
+    void recorderSummary()
+    {
+        writeTone(file("H1_20230105_123000.wav"), 2, 0.5);
+        TCalibration::writeDefaultCALFile(file("H1_20230105_123000.cal"), 120, -20);
+        process({file("H1_20230105_123000.wav")});
+        frame->sgLegendMouseDown(0, 6);
+        QCOMPARE(messages->messages.size(), std::size_t(1));
+        const std::string& text = messages->messages[0];
+        QVERIFY(text.starts_with("Summary\r\n\r\nId: H1\r\n\r\nCalibration: 140\r\n\r\nCalibration File: " +
+                                 file("H1_20230105_123000.cal") + "\r\n\r\nTimes: 2023/01/05 12:30:00 to "));
+        QVERIFY(text.ends_with("\r\nComponent files: \r\n2023/01/05 12:30:00 to 2023/01/05 12:30:01 (has bands)\r\n"));
+    }
+
+private:
+    std::string file(const std::string& name) const { return folder->file(name); }
+
+    const char* firstMessage() const
+    {
+        return messages->messages.empty() ? "" : messages->messages.front().c_str();
+    }
+
+    void process(const std::vector<std::string>& files)
+    {
+        dialogs->openFileAnswers.push_back(files);
+        QTest::mouseClick(frame->btOpenMultipleWAV, Qt::LeftButton);
+        QVERIFY(!frame->btOpenMultipleWAV->isChecked());
+    }
+
+    std::unique_ptr<test::TempDir> folder;
+    std::unique_ptr<test::RecordingMessageBox> messages;
+    std::unique_ptr<test::FakeUserDialogs> dialogs;
+    std::unique_ptr<QWidget> window;
+    std::unique_ptr<WindowDelegate> delegate;
+    TWAVImportParams* importForm = nullptr;
+    TMainFrame* frame = nullptr;
+};
+
+QTEST_MAIN(TestProcess)
+#include "tst_process.moc"

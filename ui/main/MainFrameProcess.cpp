@@ -1,0 +1,381 @@
+// The project frame's roads into a project: processing recordings, opening
+// level files, calibration files found or chosen, and clearing.
+
+#include "ui/main/MainFrame.h"
+
+#include "core/Errors.h"
+#include "core/Helper.h"
+#include "core/MessageBox.h"
+#include "core/PathText.h"
+#include "recordings/Calibration.h"
+#include "recordings/LevFile.h"
+#include "recordings/WAVInfo.h"
+#include "ui/dialogs/WAVImportParams.h"
+#include "ui/main/Forms.h"
+#include "ui/main/LongStep.h"
+#include "ui/main/QtDateTime.h"
+#include "ui/main/UserDialogs.h"
+
+#include <qcustomplot.h>
+
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimeEdit>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+namespace snv {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+
+std::string fileNameOf(const std::string& path)
+{
+    return fs::path(path).filename().string();
+}
+
+std::string folderOf(const std::string& path)
+{
+    return fs::path(path).parent_path().string();
+}
+
+// The name up to its first '.'.
+std::string stemToFirstDot(const std::string& name)
+{
+    return name.substr(0, name.find('.'));
+}
+
+std::string lowerCase(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+bool isCalFileName(const std::string& name)
+{
+    return lowerCase(fs::path(name).extension().string()) == ".cal";
+}
+
+std::string readTextOrEmpty(const std::string& fileName)
+{
+    try {
+        return THelper::readFileToString(fileName);
+    } catch (const EFileError&) {
+        return {};
+    }
+}
+
+// The date part and the time-of-day part of a date-time.
+TDateTime datePart(TDateTime t)
+{
+    return std::trunc(t);
+}
+
+TDateTime timePart(TDateTime t)
+{
+    return std::fabs(t - std::trunc(t));
+}
+
+} // namespace
+
+// ---- Process ----------------------------------------------------------------------
+
+void TMainFrame::btOpenMultipleWAVClick()
+{
+    btOpenMultipleWAV->setChecked(false);
+    TFileDialogSpec spec;
+    spec.title = "Process";
+    spec.filter = "Wav files|*.wav|Mpeg 3 files|*.mp3;*.mpeg3|All files|*.*";
+    const std::vector<std::string> files = userDialogs().openFileNames(spec);
+    if (files.empty())
+        return;
+
+    TFrameBusy busy(*this);
+    for (const std::string& file : files) {
+        if (THydrophone* phone = processChosenWAVFile(file))
+            calibrateFromFolder(phone, file);
+    }
+    // The flag tells about the last file only: each file's step clears it.
+    if (!cancel->isSet())
+        loadLVXFiles({});
+}
+
+THydrophone* TMainFrame::processChosenWAVFile(const std::string& fileName)
+{
+    TWAVInfo info;
+    bool readable = false;
+    try {
+        readable = TWAVReader::readWAVHeader(fileName, info) && info.canHandle();
+    } catch (const EFileError&) {
+        readable = false;
+    }
+    if (!readable) {
+        cancel->set(true);
+        showMessage(fileName + " is not a readable file and can't be processed.");
+        return nullptr;
+    }
+
+    // The import dialog's check box for band spectra is hidden and always on.
+    const bool calcSpectra = true;
+    if (TWAVReader::hasHydrophoneFilename(fileName))
+        return processWAVFile(fileName, calcSpectra, nullptr);
+
+    TWAVImportParams* form = forms().WAVImportParams;
+    if (!form) {
+        cancel->set(true);
+        return nullptr;
+    }
+    if (!hydrophones->empty()) {
+        form->ceSourceID->clear();
+        for (std::size_t i = 0; i < hydrophones->count(); ++i)
+            form->ceSourceID->addItem(qstr((*hydrophones)[i].id()));
+    }
+    form->numberOfChannels = info.channels;
+    if (userDialogs().execModal(*form) != QDialog::Accepted) {
+        cancel->set(true);
+        return nullptr;
+    }
+    const TWAVMeta meta = form->getParams();
+    return processWAVFile(fileName, calcSpectra, &meta);
+}
+
+void TMainFrame::showCurrentFile(const std::string& fileName)
+{
+    lbCurrentFile->setText(qstr(fileNameOf(fileName)) + QStringLiteral(":"));
+    lbCurrentFile->setFixedWidth(lbCurrentFile->fontMetrics().horizontalAdvance(lbCurrentFile->text()) + 10);
+    lbCurrentFile->show();
+}
+
+void TMainFrame::hideCurrentFile()
+{
+    lbCurrentFile->clear();
+    lbCurrentFile->setFixedWidth(0);
+}
+
+THydrophone* TMainFrame::processWAVFile(const std::string& fileName, bool calcSpectra, const TWAVMeta* meta)
+{
+    // Whatever happens below, the reader is left empty for the next file.
+    struct TAfterFile {
+        TMainFrame& frame;
+        ~TAfterFile()
+        {
+            frame.wr->clear();
+            frame.hideCurrentFile();
+        }
+    } afterFile{*this};
+
+    TLongStep step(*this, "Reading data and calculating");
+    showCurrentFile(fileName);
+    QCoreApplication::processEvents();
+
+    const TAnalysisOptions& options = AnalysisOptions;
+    std::unique_ptr<TLevFile> levFile = TLevFile::createFromWavFilename(
+        fileName, meta, *wr, options.timePeriod, options.highPass ? options.highPassFreq : notANumber,
+        options.lowPass ? options.lowPassFreq : notANumber, options.HPfilterOrder, options.LPfilterOrder, calcSpectra,
+        options.minNumFFTLinesInBand, *cancel, &progress());
+    if (cancel->isSet() || !levFile)
+        return nullptr;
+
+    step.setStepName("Writing LVX file");
+    btCancel->setEnabled(false);
+    QCoreApplication::processEvents();
+
+    // Named before it is added, so that the recorder refuses a recording
+    // that the project already holds instead of holding it twice.
+    levFile->LVXFilename = fs::path(fileName).replace_extension(".lvx").string();
+    TLevFile* added = levFile.get();
+    THydrophone* phone = hydrophones->addLevFile(levFile);
+    if (!phone || levFile)
+        return nullptr; // refused, with a message; the level file goes
+    added->writeXML(&hydrophones->tags, phone->calibration.simpleXML());
+    return phone;
+}
+
+// ---- Open ---------------------------------------------------------------------------
+
+void TMainFrame::btOpenMultipleLEVClick()
+{
+    TFileDialogSpec spec;
+    spec.title = "Open";
+    spec.filter = "lvx files|*.lvx";
+    const std::vector<std::string> files = userDialogs().openFileNames(spec);
+    if (!files.empty())
+        loadLVXFiles(files);
+
+    if (!hydrophones->empty()) {
+        setShowButton(btShowLevels, true);
+        setShowButton(btShowSpectrogram, true);
+    }
+    updateViewType();
+    setPeriodEdits();
+    updateSelectionControls();
+}
+
+void TMainFrame::setPeriodEdits()
+{
+    const TDateTime start = hydrophones->startTime();
+    const TDateTime end = hydrophones->endTime();
+    deStartDate->setDate(toQDate(datePart(start)));
+    teStartTime->setTime(toQTime(timePart(start)));
+    deEndDate->setDate(toQDate(datePart(end)));
+    teEndTime->setTime(toQTime(timePart(end)));
+}
+
+void TMainFrame::loadLVXFiles(const std::vector<std::string>& files)
+{
+    pnMainChart->show();
+    currentSelection.clear();
+    chLev->clearGraphs();
+    phoneIDtoSeriesIndex->clear();
+
+    bool calibrationMissing = false;
+    {
+        TLongStep step(*this, "Loading LVX files.");
+        const double fileCount = static_cast<double>(files.size());
+        progress().setPosition(0);
+        progress().setMaximum(fileCount);
+        int done = 0;
+        for (const std::string& file : files) {
+            std::unique_ptr<TLevFile> levFile = TLevFile::createFromXML(file, hydrophones->tags);
+            // A file that could not be read has been reported by the reader;
+            // the files after it are still loaded.
+            if (!levFile->data.empty()) {
+                if (THydrophone* phone = hydrophones->addLevFile(levFile)) {
+                    const bool read = phone->calibration.readFromCALFile(phone->levFile(0).CALFileName);
+                    const bool found = calibrateFromFolder(phone, file);
+                    if (!read && !found && !phone->calibration.isOK())
+                        calibrationMissing = true;
+                }
+            }
+            // Calibrating may have run a step of its own on the bar.
+            progress().setMaximum(fileCount);
+            progress().setPosition(++done);
+            progress().processMessages();
+            if (cancel->isSet())
+                break;
+        }
+        lbProcessing->hide();
+    }
+
+    if (calibrationMissing)
+        showMessage("One or more calibration files could not be found.\r\n"
+                    "The associated LVXs will be loaded as uncalibrated.");
+    else
+        pickSpectrogramPhone();
+
+    hydrophones->generateColors();
+    loadLevelChart(nowMillis());
+    updateViewType();
+    updateLegend(*hydrophones);
+}
+
+bool TMainFrame::pickSpectrogramPhone()
+{
+    if (hydrophones->activeSpectrogram())
+        return true;
+    for (std::size_t i = 0; i < hydrophones->count(); ++i) {
+        THydrophone& phone = (*hydrophones)[i];
+        if (phone.calibration.isOK()) {
+            phone.activeSpectrogram = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- Calibration ---------------------------------------------------------------------
+
+bool TMainFrame::calibrateFromFolder(THydrophone* phone, const std::string& path)
+{
+    const std::string name = fileNameOf(path);
+    if (!phone || phone->calibration.isOK() || name.find('.') == std::string::npos)
+        return false;
+    const std::string folder = folderOf(path);
+    const std::string stem = stemToFirstDot(name);
+    bool matched = false;
+    for (const std::string& entry : THelper::GetFilenamesInDir(folder)) {
+        if (!isCalFileName(entry) || stemToFirstDot(entry) != stem)
+            continue;
+        const std::string calFile = joinPath(folder, entry);
+        std::error_code ec;
+        if (!fs::is_regular_file(calFile, ec))
+            continue;
+        calibratePhone(phone, calFile);
+        matched = true;
+    }
+    return matched;
+}
+
+void TMainFrame::chooseCalFile(int index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= hydrophones->count())
+        return;
+    TFileDialogSpec spec;
+    spec.title = "Calibration file";
+    spec.filter = "cal files|*.cal";
+    spec.defaultExt = "cal";
+    if (const std::optional<std::string> file = userDialogs().openFileName(spec))
+        calibratePhone(&(*hydrophones)[static_cast<std::size_t>(index)], *file);
+}
+
+void TMainFrame::calibratePhone(THydrophone* phone, const std::string& calFileName)
+{
+    if (!phone)
+        return;
+    if (!phone->calibration.readFromCALFile(calFileName))
+        showMessage("A calibration file cannot be found.\r\nLVX will be loaded as uncalibrated.");
+
+    if (readTextOrEmpty(calFileName).find('.') != std::string::npos) {
+        TLongStep step(*this, "Updating LVX files.", false);
+        for (std::size_t i = 0; i < phone->count(); ++i)
+            phone->levFileForEdit(i).CALFileName = calFileName;
+        phone->saveAll(hydrophones->tags, &progress());
+    }
+
+    setShowButton(btShowLevels, true);
+    setShowButton(btShowSpectrogram, true);
+    if (!pickSpectrogramPhone())
+        setShowButton(btShowSpectrogram, false);
+
+    showProcessingPanel(false);
+    updateLegend(*hydrophones);
+    recalculate();
+    updateViewType();
+}
+
+void TMainFrame::btCalibrateClick() {}
+
+// ---- Clear ------------------------------------------------------------------------------
+
+void TMainFrame::btClearClick()
+{
+    hydrophones->clear();
+    hydrophones->tags.clear();
+    updateLegend(*hydrophones);
+    chLev->clearGraphs();
+    phoneIDtoSeriesIndex->clear();
+    chLev->replot();
+    spectrogramParams.clear();
+    updateBandChart({});
+    updateLevelTables({});
+    drawTags();
+    drawEvents();
+    setShowButton(btShowLevels, false);
+    setShowButton(btShowSpectrogram, false);
+    viewType = TViewType::kNoCharts;
+    updateViewType();
+    tcAnalysis->setCurrentIndex(0);
+    updateLevelChartMargins();
+}
+
+} // namespace snv

@@ -250,7 +250,8 @@ private slots:
         const std::string bad = file("H2_20230105_123000.mp3");
         const std::string third = file("H3_20230105_123000.wav");
         writeTone(first, 2, 0.5);
-        test::writeBytes(bad, std::string("ID3\x03\x00 not a wave file at all", 30));
+        const char id3[] = "ID3\x03\x00 not a wave file at all";
+        test::writeBytes(bad, std::string(id3, sizeof id3 - 1));
         writeTone(third, 2, 0.25);
         process({first, bad, third});
 

@@ -408,6 +408,7 @@ void TMainFrame::connectCommands()
     connect(btClear, &QPushButton::clicked, this, command(this, &TMainFrame::btClearClick));
     connect(btShowLevels, &QPushButton::clicked, this, command(this, &TMainFrame::btShowLevelsMouseUp));
     connect(btShowSpectrogram, &QPushButton::clicked, this, command(this, &TMainFrame::btShowSpectrogramMouseUp));
+    connect(chLev, &QCustomPlot::beforeReplot, this, [this] { chLevBeforeDrawAxes(); });
     connect(sgLegend, &QTableWidget::cellPressed, this,
             [this](int row, int column) { guarded([&] { sgLegendMouseDown(row, column); }); });
     connect(btBurger, &QPushButton::clicked, this, command(this, &TMainFrame::btBurgerClick));

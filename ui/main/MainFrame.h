@@ -124,6 +124,8 @@ public:
     void updateLevelChartMargins();
     // The band chart of a selection's statistics (one per recorder).
     void updateBandChart(const std::vector<TLevelsStatistics>& stats);
+    // The time axis's format and title follow the shown span at every drawing.
+    void chLevBeforeDrawAxes();
     void btShowLevelsMouseUp();
     void btShowSpectrogramMouseUp();
 

@@ -349,6 +349,12 @@ void TMainFrame::updateBandChart(const std::vector<TLevelsStatistics>& stats)
     chSpectrumBands->replot();
 }
 
+void TMainFrame::chLevBeforeDrawAxes()
+{
+    if (chLev->graphCount() > 0)
+        TChartHelper::setTimeAxisFormat(*chLev);
+}
+
 void TMainFrame::setShowButton(QPushButton* button, bool pressed)
 {
     button->setChecked(pressed);

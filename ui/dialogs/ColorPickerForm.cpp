@@ -1,5 +1,7 @@
 #include "ui/dialogs/ColorPickerForm.h"
 
+#include "ui/dialogs/DialogButtons.h"
+
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -16,10 +18,7 @@ TColorPickerForm::TColorPickerForm(QWidget* owner)
     btOK = new QPushButton(QStringLiteral("OK"), this);
     btOK->setDefault(true);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btCancel);
-    buttons->addWidget(btOK);
+    auto* buttons = okCancelRow(btOK, btCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(cp, 1);
     layout->addLayout(buttons);

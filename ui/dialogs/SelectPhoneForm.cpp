@@ -1,5 +1,7 @@
 #include "ui/dialogs/SelectPhoneForm.h"
 
+#include "ui/dialogs/DialogButtons.h"
+
 #include "ui/main/QtDateTime.h"
 
 #include <QFormLayout>
@@ -32,10 +34,7 @@ TSelectPhoneForm::TSelectPhoneForm(QWidget* owner)
 
     auto* fields = new QFormLayout;
     fields->addRow(QStringLiteral("Select hydrophone"), cbHydrophones);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btCancel);
-    buttons->addWidget(btOK);
+    auto* buttons = okCancelRow(btOK, btCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addLayout(buttons);

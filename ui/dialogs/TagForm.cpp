@@ -4,6 +4,7 @@
 #include "core/FormatSettings.h"
 #include "core/MessageBox.h"
 #include "ui/main/QtDateTime.h"
+#include "ui/dialogs/DialogButtons.h"
 #include "ui/main/SonivelApplication.h"
 
 #include <QFormLayout>
@@ -28,10 +29,7 @@ TTagForm::TTagForm(QWidget* owner)
     fields->addRow(QStringLiteral("Name"), edName);
     fields->addRow(QString(), cbExcludeFromCalcs);
     fields->addRow(QStringLiteral("Comment"), mmComment);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btOk);
-    buttons->addWidget(btCancel);
+    auto* buttons = okCancelRow(btOk, btCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lbTime);
     layout->addLayout(fields, 1);

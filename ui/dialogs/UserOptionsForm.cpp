@@ -1,5 +1,7 @@
 #include "ui/dialogs/UserOptionsForm.h"
 
+#include "ui/dialogs/DialogButtons.h"
+
 #include "ui/main/QtDateTime.h"
 #include "ui/main/SonivelApplication.h"
 #include "ui/main/UserDialogs.h"
@@ -69,10 +71,7 @@ TUserOptionsForm::TUserOptionsForm(QWidget* owner)
     btCancel = new QPushButton(QStringLiteral("Cancel"), this);
     btOK = new QPushButton(QStringLiteral("OK"), this);
     btOK->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btCancel);
-    buttons->addWidget(btOK);
+    auto* buttons = okCancelRow(btOK, btCancel);
 
     auto* layout = new QVBoxLayout(this);
     for (QWidget* part : {pnShowHints, pnSelectWeightingsPath, pnMedium, pnDayNightSettings})

@@ -3,6 +3,7 @@
 #include "core/FormatSettings.h"
 #include "core/MessageBox.h"
 #include "ui/main/QtDateTime.h"
+#include "ui/dialogs/DialogButtons.h"
 #include "ui/main/SonivelApplication.h"
 
 #include <QFormLayout>
@@ -41,10 +42,7 @@ TWAVImportParams::TWAVImportParams(QWidget* owner)
     fields->addRow(QStringLiteral("Source ID"), ceSourceID);
     fields->addRow(QStringLiteral("Start Date"), deStart);
     fields->addRow(QStringLiteral("Start Time"), teStart);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btOK);
-    buttons->addWidget(btCancel);
+    auto* buttons = okCancelRow(btOK, btCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addWidget(lyChannel, 1);

@@ -2,6 +2,7 @@
 // and the set-up and options commands.
 
 #include "FakeUserDialogs.h"
+#include "WindowDelegate.h"
 #include "support/RecordingFakes.h"
 #include "support/TempDir.h"
 
@@ -34,14 +35,7 @@ using namespace snv;
 
 namespace {
 
-class WindowDelegate final : public IMyForm {
-public:
-    explicit WindowDelegate(QWidget& window) : window_(window) {}
-    QPointF ClientToScreen(const QPointF& point) const override { return window_.mapToGlobal(point); }
-
-private:
-    QWidget& window_;
-};
+using snv::test::WindowDelegate;
 
 QStringList visibleTabs(const QTabWidget& tabs)
 {

@@ -3,6 +3,7 @@
 // refusals and cancels on the way.
 
 #include "FakeUserDialogs.h"
+#include "WindowDelegate.h"
 #include "support/RecordingFakes.h"
 #include "support/TempDir.h"
 #include "support/WavBytes.h"
@@ -39,14 +40,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class WindowDelegate final : public IMyForm {
-public:
-    explicit WindowDelegate(QWidget& window) : window_(window) {}
-    QPointF ClientToScreen(const QPointF& point) const override { return window_.mapToGlobal(point); }
-
-private:
-    QWidget& window_;
-};
+using snv::test::WindowDelegate;
 
 // A 16-bit recording of a 1 kHz tone of the given amplitude (a share of full
 // scale) on every channel.

@@ -18,6 +18,9 @@ struct TFileLocations {
     // The program's data folder: the settings file and the Logs folder.
     std::string SonivelDataPath;
     std::string userDesktop;
+    // The ffmpeg program to run for audio conversion; empty: "ffmpeg" on the
+    // PATH.  Set only by hand in the settings file.
+    std::string FFmpegPath;
 
     // Fills the paths from the user's data and desktop folders and creates the
     // weightings folder (its parents must exist).  Problems are shown as

@@ -34,7 +34,8 @@ void assignSettingsStartValues()
 TStoredSettings currentStoredSettings()
 {
     return TStoredSettings{fileLocations.WeightingsPath, showHints,           currentMedium,
-                           defaultAnalysisOptions,      defaultEventSettings, dayNightDefinition};
+                           defaultAnalysisOptions,      defaultEventSettings, dayNightDefinition,
+                           fileLocations.FFmpegPath};
 }
 
 void applyStoredSettings(const TStoredSettings& settings)
@@ -45,6 +46,7 @@ void applyStoredSettings(const TStoredSettings& settings)
     defaultAnalysisOptions = settings.analysisOptions;
     defaultEventSettings = settings.eventSettings;
     dayNightDefinition = settings.dayNight;
+    fileLocations.FFmpegPath = settings.ffmpegPath;
 }
 
 namespace {
@@ -65,6 +67,10 @@ struct Binding {
     const char* key;
     Target target;
 };
+
+// Where ffmpeg is, when it is not to be found on the PATH.
+constexpr const char* ffmpegSection = "Settings";
+constexpr const char* ffmpegKey = "FFmpegPath";
 
 // The settings file's keys, in the order they are written and read.
 std::array<Binding, 18> bindings(TStoredSettings& s)
@@ -245,6 +251,8 @@ void writeSettings(TIniFile& ini, const TStoredSettings& settings, const TFormat
     TStoredSettings copy = settings;
     for (const Binding& b : bindings(copy))
         ini.writeString(b.section, b.key, textOf(b.target, locale));
+    if (!settings.ffmpegPath.empty())
+        ini.writeString(ffmpegSection, ffmpegKey, settings.ffmpegPath);
 }
 
 std::vector<std::string> readSettings(const TIniFile& ini, TStoredSettings& settings,
@@ -259,6 +267,8 @@ std::vector<std::string> readSettings(const TIniFile& ini, TStoredSettings& sett
                            + " is not " + expectedForm(b.target, locale) + "; the setting keeps "
                            + textOf(b.target, locale));
     }
+    if (const std::optional<std::string> path = ini.readString(ffmpegSection, ffmpegKey))
+        settings.ffmpegPath = std::string(trimmed(*path));
     return problems;
 }
 

@@ -45,6 +45,7 @@ struct TStoredSettings {
     TAnalysisOptions analysisOptions;
     TEventSettings eventSettings;
     TDayNightDefinition dayNight;
+    std::string ffmpegPath; // optional key, written only when set
 
     bool operator==(const TStoredSettings&) const = default;
 };

@@ -355,6 +355,23 @@ TEST_F(Settings, EmptyWeightingsFolderNamesNone)
     EXPECT_EQ(fileLocations.WeightingsPath, dir.file("Weightings"));
 }
 
+TEST_F(Settings, FFmpegPathIsReadWhenGivenAndWrittenOnlyWhenSet)
+{
+    writeBytes(iniFile, "[settings]\r\nffmpegpath= /opt/ffmpeg/bin/ffmpeg \r\n");
+    EXPECT_TRUE(loadSettings().empty());
+    EXPECT_EQ(fileLocations.FFmpegPath, "/opt/ffmpeg/bin/ffmpeg");
+    saveSettings();
+    EXPECT_NE(readBytes(iniFile).find("ffmpegpath=/opt/ffmpeg/bin/ffmpeg\r\n"), std::string::npos);
+
+    // A file without the key keeps it unset, and the key is not written.
+    TempDir other;
+    fileLocations = TFileLocations{};
+    fileLocations.SonivelDataPath = other.path().string();
+    EXPECT_TRUE(loadSettings().empty());
+    EXPECT_EQ(fileLocations.FFmpegPath, "");
+    EXPECT_EQ(readBytes(settingsFileName()).find("FFmpegPath"), std::string::npos);
+}
+
 TEST_F(Settings, UnreadableFileKeepsStartValuesAndIsNotOverwritten)
 {
     const TStoredSettings start = startValues(dir.file("Weightings"));

@@ -20,11 +20,7 @@ namespace {
 
 constexpr double noLevel = std::numeric_limits<double>::quiet_NaN();
 
-std::string calFixture(const std::string& name)
-{
-    const char* root = std::getenv("SONIVEL_TEST_DATA");
-    return std::string(root ? root : "tests/data") + "/cal/" + name;
-}
+std::string calFixture(const std::string& name) { return testDataFile("cal", name); }
 
 TCalibration calibration(double actual, double wav, double correction = 0)
 {

@@ -27,11 +27,7 @@ constexpr double day20191231 = 43466 + 364;
 constexpr double oneSecond = 1.0 / 86400;
 constexpr double tolerance = 1e-9; // far below a millisecond (1.16e-8 days)
 
-std::string dataFolder(const std::string& name)
-{
-    const char* data = std::getenv("SONIVEL_TEST_DATA");
-    return (fs::path(data ? data : "tests/data") / "duo" / name).string();
-}
+std::string dataFolder(const std::string& name) { return snv::test::testDataFile("duo", name); }
 
 pugi::xml_document parse(const std::string& xml)
 {

@@ -4,6 +4,7 @@
 #include "core/FormatSettings.h"
 #include "core/Settings.h"
 #include "recordings/Calibration.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +20,7 @@ namespace {
 
 constexpr double missing = std::numeric_limits<double>::quiet_NaN();
 
-std::string lvxFixture(const std::string& name)
-{
-    const char* root = std::getenv("SONIVEL_TEST_DATA");
-    return std::string(root ? root : "tests/data") + "/lvx/" + name;
-}
+std::string lvxFixture(const std::string& name) { return snv::test::testDataFile("lvx", name); }
 
 TDateTime at(int h, int n, int s) { return encodeDateTime({2023, 1, 5, h, n, s, 0}); }
 

@@ -21,6 +21,12 @@ TempDir::~TempDir()
     std::filesystem::remove_all(path_, ec);
 }
 
+std::string testDataFile(const std::string& folder, const std::string& name)
+{
+    const char* root = std::getenv("SONIVEL_TEST_DATA");
+    return (std::filesystem::path(root ? root : "tests/data") / folder / name).string();
+}
+
 void writeBytes(const std::string& fileName, const std::string& bytes)
 {
     std::ofstream out(fileName, std::ios::binary | std::ios::trunc);

@@ -21,6 +21,10 @@ private:
     std::filesystem::path path_;
 };
 
+// A committed fixture: <test data folder>/<folder>/<name>, the data folder
+// coming from SONIVEL_TEST_DATA (tests/data when unset).
+std::string testDataFile(const std::string& folder, const std::string& name);
+
 // Writes bytes to a file, replacing it.
 void writeBytes(const std::string& fileName, const std::string& bytes);
 std::string readBytes(const std::string& fileName);

@@ -3,6 +3,7 @@
 #include "core/Helper.h"
 #include "core/MessageBox.h"
 #include "dsp/DSP.h"
+#include "recordings/ProjectGrid.h"
 
 #include <algorithm>
 #include <array>
@@ -26,6 +27,24 @@ float colourByte(std::uint32_t argb, int shift) { return static_cast<float>((arg
 
 bool isNull(TDateTime t) { return std::isnan(t) || t == nullDate; }
 
+// The last period index in 0 ... maxIndex whose time is before t (or at t
+// when atTooCounts); 0 when none.
+std::int64_t lastPeriodBefore(const TProjectGrid& grid, std::int64_t t, bool atTooCounts, std::int64_t maxIndex)
+{
+    const auto before = [&](std::int64_t ind) {
+        const std::int64_t at = grid.millisAt(ind);
+        return at != TProjectGrid::noTime && (at < t || (atTooCounts && at == t));
+    };
+    const double estimate = std::floor(static_cast<double>(t - grid.startMs) / (grid.dt * 1000.0)) + 1;
+    std::int64_t ind = estimate <= 0 ? 0 : estimate >= static_cast<double>(maxIndex) ? maxIndex
+                                                                                    : static_cast<std::int64_t>(estimate);
+    while (ind > 0 && !before(ind))
+        --ind;
+    while (ind < maxIndex && before(ind + 1))
+        ++ind;
+    return ind;
+}
+
 } // namespace
 
 THydrophones::THydrophones() = default;
@@ -39,7 +58,7 @@ THydrophone* THydrophones::addLevFile(std::unique_ptr<TLevFile>& levFile)
     if (!levFile)
         return nullptr;
     if (!phones_.empty() && std::fabs(levFile->dt - dt()) > dt() / 1000) {
-        showMessage("Unable to add .lev file with different sampling period");
+        showMessage(differentPeriodMessage(levFile->LVXFilename));
         return nullptr;
     }
     if (THydrophone* phone = phoneMatchingLevFile(*levFile)) {
@@ -52,6 +71,20 @@ THydrophone* THydrophones::addLevFile(std::unique_ptr<TLevFile>& levFile)
         phone->bands = fileBands;
     phones_.push_back(std::move(phone));
     return phones_.back().get();
+}
+
+bool THydrophones::canTakeLevFile(const std::string& lvxFileName, double fileDt) const
+{
+    if (!phones_.empty() && !(std::fabs(fileDt - dt()) <= dt() / 1000)) {
+        showMessage(differentPeriodMessage(lvxFileName));
+        return false;
+    }
+    for (const auto& phone : phones_)
+        if (phone->levFileLoaded(lvxFileName)) {
+            showMessage(alreadyLoadedMessage(lvxFileName));
+            return false;
+        }
+    return true;
 }
 
 THydrophone* THydrophones::phoneMatchingLevFile(const TLevFile& levFile) const
@@ -219,6 +252,38 @@ void THydrophones::startEndIndexWithTimeRange(const TTimeRange& tr, std::int64_t
         endInd = totalSamples();
     else if (tr.endTime >= start)
         endInd = index(tr.endTime);
+}
+
+void THydrophones::selectedPeriodRange(const TTimeRange& tr, std::int64_t& first, std::int64_t& last) const
+{
+    std::int64_t startInd = 1;
+    std::int64_t endInd = 0;
+    startEndIndexWithTimeRange(tr, startInd, endInd);
+    first = 1;
+    last = 0;
+    const TProjectGrid grid(startTime(), dt());
+    if (!grid.usable || std::isnan(tr.startTime) || std::isnan(tr.endTime))
+        return;
+    const std::int64_t trStart = dateTimeToMillis(tr.startTime);
+    const std::int64_t trEnd = dateTimeToMillis(tr.endTime);
+    const auto within = [&](std::int64_t ind) {
+        const std::int64_t t = grid.millisAt(ind);
+        return t != TProjectGrid::noTime && trStart <= t && t < trEnd;
+    };
+    // The times rise with the index: only the ends of the range can lie outside.
+    first = startInd;
+    last = endInd;
+    while (first <= last && !within(first))
+        ++first;
+    while (last >= first && !within(last))
+        --last;
+    if (first <= last)
+        return;
+    // From the period holding the selection's start to the one holding the
+    // last instant before its end, as the level chart draws them.
+    const std::int64_t periods = totalSamples();
+    first = std::max<std::int64_t>(1, lastPeriodBefore(grid, trStart, true, periods + 1));
+    last = std::min(periods, lastPeriodBefore(grid, trEnd, false, periods + 1));
 }
 
 TDateTime THydrophones::visibleLeqLpkStartTime() const

@@ -62,6 +62,11 @@ public:
     // when that recorder refused the file as a duplicate (levFile is then
     // still the caller's).
     THydrophone* addLevFile(std::unique_ptr<TLevFile>& levFile);
+    // Whether a level file of this name and period would join the project,
+    // asked before its levels are computed: false, with addLevFile's message,
+    // when its period differs from the project's or some recorder already
+    // holds a level file of that name (writing it would replace that file).
+    bool canTakeLevFile(const std::string& lvxFileName, double fileDt) const;
     THydrophone* phoneMatchingLevFile(const TLevFile& levFile) const;
     THydrophone* phoneMatchingId(const std::string& id) const;
     int phoneIndexMatchingId(const std::string& id) const;
@@ -95,6 +100,11 @@ public:
     // the start to each end of the selection, over dt).  Loops from startInd
     // to endInd keep the periods whose time lies within the selection.
     void startEndIndexWithTimeRange(const TTimeRange& tr, std::int64_t& startInd, std::int64_t& endInd) const;
+    // The project periods a selection reads, first ... last (first > last for
+    // none): those of startEndIndexWithTimeRange whose time lies within the
+    // selection; when none does (a selection inside one period, or across
+    // one boundary that loop does not reach), the periods it overlaps.
+    void selectedPeriodRange(const TTimeRange& tr, std::int64_t& first, std::int64_t& last) const;
     TDateTime visibleLeqLpkStartTime() const;
     TDateTime visibleLeqLpkEndTime() const;
     TDateTime timeAtPortion(double p) const;

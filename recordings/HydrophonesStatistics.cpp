@@ -546,22 +546,7 @@ std::vector<TLevelsStatistics> THydrophones::levelsWithTimeRange(const TTimeRang
     std::int64_t endInd = 0;
     startEndIndexWithTimeRange(tr, startInd, endInd);
     TSelection selection(TProjectGrid(startTime(), dt()));
-    // The periods whose time lies within the selection are consecutive, as
-    // the times rise with the index; a single index counts whatever its time.
-    const std::int64_t trStart = dateTimeToMillis(tr.startTime);
-    const std::int64_t trEnd = dateTimeToMillis(tr.endTime);
-    const auto within = [&](std::int64_t ind) {
-        const std::int64_t t = selection.grid.millisAt(ind);
-        return t != TProjectGrid::noTime && trStart <= t && t < trEnd;
-    };
-    selection.first = startInd;
-    selection.last = endInd;
-    if (startInd != endInd) {
-        while (selection.first <= endInd && !within(selection.first))
-            ++selection.first;
-        while (selection.last >= selection.first && !within(selection.last))
-            --selection.last;
-    }
+    selectedPeriodRange(tr, selection.first, selection.last);
     const std::int64_t n = std::max<std::int64_t>(0, selection.last - selection.first + 1);
     selection.excluded = excludedSpans(tags);
     selection.dayNight = dayNightDefinition;

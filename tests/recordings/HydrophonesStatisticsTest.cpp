@@ -534,11 +534,10 @@ TEST(HydrophonesStatistics, SingleIndexPeakFloorAndDayNightLevel)
     THydrophones project;
     addCalibrated(project, levFile("A", T0(), 1, {-15, -17, -19, -21}, {-20})); // peaks 10 dB higher
 
-    // Both ends within one period: that one index counts, even though its
-    // period starts before the selection.
+    // Both ends within one period: that period counts, the one from S + 2 s.
     const auto single = statistics(project, {T0(2.2), T0(2.7)})[0];
     EXPECT_DOUBLE_EQ(single.average.duration, 1);
-    EXPECT_NEAR(single.average.Leq, -17, 1e-9);
+    EXPECT_NEAR(single.average.Leq, -19, 1e-9);
     // Peaks all below 0 dB leave the maximum at 0 dB.
     const auto all = statistics(project, {T0(0), T0(4)})[0];
     EXPECT_EQ(all.average.Lpk, 0);

@@ -1,0 +1,96 @@
+// Which periods of the project grid a time selection reads.
+
+#include "RecorderFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace snv;
+using namespace snv::test;
+
+namespace {
+
+TWeighting linearWeighting()
+{
+    TWeighting w;
+    w.linear = true;
+    return w;
+}
+
+} // namespace
+
+// Ten periods of 1 s from S; period k (the one drawn from S + k s) has the
+// level 50 + 3k, so the Leq of what was read names the periods read.
+TEST(SelectedPeriods, ASelectionReadsThePeriodsItHoldsOrElseThoseItOverlaps)
+{
+    THydrophones project;
+    std::vector<double> levels;
+    for (int k = 0; k < 10; ++k)
+        levels.push_back(50 + 3 * k);
+    addCalibrated(project, levFile("A", T0(), 1, levels));
+
+    struct Case {
+        double from, to;
+        int firstPeriod, lastPeriod; // periods counted from 0 at S; first > last: none
+    };
+    const Case cases[] = {
+        {5.2, 5.7, 5, 5},   // inside period 5
+        {3.2, 4.5, 3, 4},   // across the boundary at S + 4
+        {5.0, 5.7, 5, 5},   // from the start of period 5, inside it
+        {9.5, 9.8, 9, 9},   // inside the last period
+        {9.5, 20, 9, 9},    // from inside the last period past the project's end
+        {-3, 0.5, 0, 0},    // from before the project into its first period
+        {0, 10, 0, 9},      // the whole project
+        {2.5, 7.5, 3, 6},   // period starts within: as before
+        {-5, 20, 0, 9},     // past both ends: as before
+        {30, 40, 1, 0},     // after the project: none
+        {-10, -5, 1, 0},    // before the project: none
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "[S+" << c.from << ", S+" << c.to << "]");
+        std::int64_t first = 0;
+        std::int64_t last = 0;
+        project.selectedPeriodRange({T0(c.from), T0(c.to)}, first, last);
+        const std::int64_t n = std::max(0, c.lastPeriod - c.firstPeriod + 1);
+        if (n > 0) {
+            // The project index of period k is k + 1.
+            EXPECT_EQ(first, c.firstPeriod + 1);
+            EXPECT_EQ(last, c.lastPeriod + 1);
+        } else {
+            EXPECT_GT(first, last);
+        }
+
+        const auto s = project.levelsWithTimeRange({T0(c.from), T0(c.to)}, linearWeighting(), {}, nullptr, nullptr);
+        ASSERT_EQ(s.size(), 1u);
+        EXPECT_DOUBLE_EQ(s[0].average.duration, static_cast<double>(n));
+        if (n > 0) {
+            double energy = 0;
+            for (int k = c.firstPeriod; k <= c.lastPeriod; ++k)
+                energy += std::pow(10.0, (50 + 3 * k) / 10.0);
+            EXPECT_NEAR(s[0].average.Leq, 10 * std::log10(energy / static_cast<double>(n)), 1e-9);
+        } else {
+            EXPECT_TRUE(std::isnan(s[0].average.SEL));
+        }
+    }
+}
+
+// A quarter-second grid that does not start on a whole second.
+TEST(SelectedPeriods, FractionalPeriodsOffTheWholeSecond)
+{
+    THydrophones project;
+    addCalibrated(project, constantFile("A", T0(0.1), 0.25, 40, 60));
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+    // Periods start at S+0.1, S+0.35, S+0.6, ...: [S+0.4, S+0.5] lies in the
+    // second period (index 2).
+    project.selectedPeriodRange({T0(0.4), T0(0.5)}, first, last);
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(last, 2);
+    // [S+0.5, S+0.7] crosses the start of the third period at S+0.6, which
+    // the index range of the selection does not reach: the second and third.
+    project.selectedPeriodRange({T0(0.5), T0(0.7)}, first, last);
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(last, 3);
+}

@@ -75,11 +75,11 @@ bool THydrophone::addLevFile(std::unique_ptr<TLevFile>& levFile)
     if (!levFile)
         return false;
     if (!files_.empty() && std::fabs(levFile->dt - dt()) > dt() / 1000) {
-        showMessage("Unable to add .lev file with different sampling period");
+        showMessage(differentPeriodMessage(levFile->LVXFilename));
         return false;
     }
     if (levFileLoaded(*levFile)) {
-        showMessage("LVX file" + levFile->LVXFilename + " has already been loaded");
+        showMessage(alreadyLoadedMessage(levFile->LVXFilename));
         return false;
     }
     const TTempCalibration embedded = levFile->tempCalibration;
@@ -94,9 +94,23 @@ bool THydrophone::addLevFile(std::unique_ptr<TLevFile>& levFile)
 
 bool THydrophone::levFileLoaded(const TLevFile& levFile) const
 {
-    return std::any_of(files_.begin(), files_.end(), [&](const TLevFile& f) {
-        return equalsIgnoreCase(f.LVXFilename, levFile.LVXFilename);
-    });
+    return levFileLoaded(levFile.LVXFilename);
+}
+
+bool THydrophone::levFileLoaded(const std::string& lvxFileName) const
+{
+    return std::any_of(files_.begin(), files_.end(),
+                       [&](const TLevFile& f) { return equalsIgnoreCase(f.LVXFilename, lvxFileName); });
+}
+
+std::string differentPeriodMessage(const std::string& lvxFileName)
+{
+    return "Unable to add .lev file with different sampling period: " + lvxFileName;
+}
+
+std::string alreadyLoadedMessage(const std::string& lvxFileName)
+{
+    return "LVX file" + lvxFileName + " has already been loaded";
 }
 
 std::string THydrophone::id() const

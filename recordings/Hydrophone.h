@@ -69,6 +69,8 @@ public:
     // caller.  An embedded calibration is adopted when the recorder has none.
     bool addLevFile(std::unique_ptr<TLevFile>& levFile);
     bool levFileLoaded(const TLevFile& levFile) const;
+    // Some level file of the recorder has this name, letter case ignored.
+    bool levFileLoaded(const std::string& lvxFileName) const;
 
     // ---- Identity and span --------------------------------------------------
 
@@ -154,5 +156,9 @@ private:
     TLevFileList files_{true};
     mutable std::optional<TLevFileTimeline> timeline_;
 };
+
+// The messages of a refused level file, naming it.
+std::string differentPeriodMessage(const std::string& lvxFileName);
+std::string alreadyLoadedMessage(const std::string& lvxFileName);
 
 } // namespace snv

@@ -33,8 +33,9 @@ TEST(Hydrophone, RefusesAnotherPeriodAndADuplicateNameWithTheirMessages)
     EXPECT_FALSE(phone.addLevFile(duplicate));
     ASSERT_NE(duplicate, nullptr);
 
-    EXPECT_EQ(messages.messages, (std::vector<std::string>{"Unable to add .lev file with different sampling period",
-                                                          "LVX file/DATA/h1_A.LVX has already been loaded"}));
+    EXPECT_EQ(messages.messages,
+              (std::vector<std::string>{"Unable to add .lev file with different sampling period: " + other->LVXFilename,
+                                        "LVX file/DATA/h1_A.LVX has already been loaded"}));
     EXPECT_EQ(phone.count(), 2u);
 }
 
@@ -103,7 +104,8 @@ TEST(Hydrophones, ProjectRefusesAnotherPeriodAndGroupsFilesById)
     auto off = constantFile("H2", T0(5), 0.1252, 10, 60);
     EXPECT_EQ(project.addLevFile(off), nullptr);
     EXPECT_NE(off, nullptr);
-    EXPECT_EQ(messages.messages, std::vector<std::string>{"Unable to add .lev file with different sampling period"});
+    EXPECT_EQ(messages.messages,
+              std::vector<std::string>{"Unable to add .lev file with different sampling period: " + off->LVXFilename});
 
     auto again = constantFile("h1", T0(10), 0.125, 10, 60);
     EXPECT_EQ(project.addLevFile(again), h1);
@@ -136,6 +138,41 @@ TLeqLpk scanAllFiles(const THydrophone& phone, TDateTime time)
 }
 
 } // namespace
+
+// Asked before a recording's levels are computed: the planned level file is
+// refused when its period is not the project's, or when any recorder holds a
+// file of its name (whatever the recorder id the new file would carry).
+TEST(Hydrophones, ALevelFileIsRefusedBeforeItIsComputed)
+{
+    RecordingMessageBox messages;
+    THydrophones project;
+    EXPECT_TRUE(project.canTakeLevFile("/data/first.lvx", 0.5)); // any period joins an empty project
+    addCalibrated(project, levFile("H1", T0(), 1, {60, 60}, {}, "/data/H1_a.lvx"));
+    addCalibrated(project, levFile("H2", T0(), 1, {60, 60}, {}, "/data/plain.lvx"));
+    messages.messages.clear();
+
+    struct Case {
+        std::string name;
+        double dt;
+        std::string message; // empty: taken
+    };
+    const Case cases[] = {
+        {"/data/H1_b.lvx", 1.0, ""},
+        {"/data/H1_b.lvx", 1.0009, ""},
+        {"/data/H1_b.lvx", 0.1, "Unable to add .lev file with different sampling period: /data/H1_b.lvx"},
+        {"/data/H1_b.lvx", std::nan(""), "Unable to add .lev file with different sampling period: /data/H1_b.lvx"},
+        {"/DATA/h1_A.LVX", 1.0, "LVX file/DATA/h1_A.LVX has already been loaded"},
+        {"/data/plain.lvx", 1.0, "LVX file/data/plain.lvx has already been loaded"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + " " + std::to_string(c.dt));
+        messages.messages.clear();
+        EXPECT_EQ(project.canTakeLevFile(c.name, c.dt), c.message.empty());
+        EXPECT_EQ(messages.messages, c.message.empty() ? std::vector<std::string>{}
+                                                       : std::vector<std::string>{c.message});
+    }
+    EXPECT_EQ(project.count(), 2u);
+}
 
 TEST(Hydrophone, LookUpsTakeTheFirstFileHoldingThePeriod)
 {

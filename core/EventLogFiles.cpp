@@ -1,6 +1,8 @@
 #include "core/EventLogFiles.h"
 
+#include "core/AtomicFile.h"
 #include "core/EventLogStackTrace.h"
+#include "core/Gzip.h"
 
 #include <spdlog/logger.h>
 #include <spdlog/sinks/basic_file_sink.h>
@@ -8,6 +10,7 @@
 #include <ctime>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace snv {
 
@@ -41,34 +44,64 @@ spdlog::level::level_enum spdlogLevel(TLogLevel level)
 
 } // namespace
 
-std::size_t removeOldLogFiles(const fs::path& folder, fs::file_time_type::duration maxAge,
-                              fs::file_time_type now)
+namespace {
+
+// archiveFolder / name + ".gz", or the first of name + "-2.gz", "-3.gz" ... not taken.
+fs::path freeArchiveName(const fs::path& archiveFolder, const std::string& name)
 {
-    std::size_t removed = 0;
+    std::error_code ec;
+    fs::path candidate = archiveFolder / (name + ".gz");
+    for (int n = 2; fs::exists(candidate, ec) || ec; ++n) {
+        ec.clear();
+        candidate = archiveFolder / (name + "-" + std::to_string(n) + ".gz");
+    }
+    return candidate;
+}
+
+bool archiveLogFile(const fs::path& file, const fs::path& archiveFolder)
+{
+    try {
+        const std::string bytes = readFileBytes(file.string());
+        writeFileAtomically(freeArchiveName(archiveFolder, file.filename().string()).string(), gzipBytes(bytes));
+    } catch (const std::exception&) {
+        return false; // the log file stays where it is
+    }
+    std::error_code ec;
+    return fs::remove(file, ec);
+}
+
+} // namespace
+
+std::size_t archiveOldLogFiles(const fs::path& folder, const fs::path& archiveFolder, fs::file_time_type::duration maxAge,
+                               fs::file_time_type now)
+{
+    std::vector<fs::path> old;
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         const fs::directory_entry& entry = *it;
         std::error_code entryError;
-        if (!entry.is_regular_file(entryError) || entry.path().extension() != ".log") {
+        if (!entry.is_regular_file(entryError) || entry.path().extension() != ".log")
             continue;
-        }
         const fs::file_time_type written = entry.last_write_time(entryError);
-        if (entryError || now - written <= maxAge) {
-            continue;
-        }
-        if (fs::remove(entry.path(), entryError)) {
-            ++removed;
-        }
+        if (!entryError && now - written > maxAge)
+            old.push_back(entry.path());
     }
-    return removed;
+    std::error_code made;
+    fs::create_directories(archiveFolder, made);
+    std::size_t archived = 0;
+    for (const fs::path& file : old)
+        if (archiveLogFile(file, archiveFolder))
+            ++archived;
+    return archived;
 }
 
 TLogFiles::TLogFiles(const fs::path& logsFolder)
 {
     std::error_code ec;
     fs::create_directories(logsFolder, ec);
-    removeOldLogFiles(logsFolder, maxAge);
+    // The Logs folder is also the archive folder.
+    archiveOldLogFiles(logsFolder, logsFolder, maxAge);
     fileName_ = logsFolder / runFileName();
     auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(fileName_.string(), false);
     logger_ = std::make_shared<spdlog::logger>("Sonivel", std::move(sink));

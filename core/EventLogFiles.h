@@ -31,8 +31,9 @@ public:
     static constexpr std::chrono::seconds flushInterval{20};
     static constexpr std::chrono::hours maxAge{14 * 24};
 
-    // Removes the folder's log files older than maxAge, then opens a new file
-    // named after the current local time.  Throws std::runtime_error (spdlog's
+    // Archives the folder's log files older than maxAge (see
+    // archiveOldLogFiles), then opens a new file named after the current
+    // local time.  Throws std::runtime_error (spdlog's
     // error) when the file cannot be opened.
     explicit TLogFiles(const std::filesystem::path& logsFolder);
     ~TLogFiles();
@@ -53,11 +54,14 @@ private:
     std::jthread flusher_;
 };
 
-// Deletes the regular files ending in ".log" directly in folder whose last
-// write is more than maxAge before now; returns how many went.  Other files,
-// sub-folders and files that cannot be read or deleted are left alone.
-std::size_t removeOldLogFiles(const std::filesystem::path& folder,
-                              std::filesystem::file_time_type::duration maxAge,
-                              std::filesystem::file_time_type now = std::filesystem::file_time_type::clock::now());
+// Compresses each regular file ending in ".log" directly in folder whose last
+// write is more than maxAge before now into archiveFolder, as the file's name
+// + ".gz" (gzip; a name taken already gets "-2", "-3" ... before ".gz"), and
+// deletes it once its archive is written; returns how many were archived.
+// Other files, sub-folders and files that cannot be read or archived are
+// left alone.
+std::size_t archiveOldLogFiles(const std::filesystem::path& folder, const std::filesystem::path& archiveFolder,
+                               std::filesystem::file_time_type::duration maxAge,
+                               std::filesystem::file_time_type now = std::filesystem::file_time_type::clock::now());
 
 } // namespace snv

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <map>
@@ -188,7 +189,21 @@ TEST_F(EventLogTest, ScopedLinesAndScopesGoToTheLogFile)
     EXPECT_EQ(file.find("bad thing", at + badThing.size()), std::string::npos) << "written twice";
 }
 
-TEST_F(EventLogTest, SetUpRemovesLogFilesOlderThan14Days)
+// What gzip itself makes of an archive; empty when it cannot read it.
+static std::string gunzipped(const fs::path& archive)
+{
+    const fs::path out = archive.string() + ".out";
+    const std::string command = "gzip -dc '" + archive.string() + "' > '" + out.string() + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0)
+        return {};
+    std::string text = test::readBytes(out.string());
+    fs::remove(out);
+    return text;
+}
+
+// Log files older than 14 days are compressed into the Logs folder (the
+// archive folder) and deleted; what gzip unpacks is the file as it was.
+TEST_F(EventLogTest, SetUpArchivesLogFilesOlderThan14Days)
 {
     test::TempDir dir;
     const fs::path logs = dir.path() / "Logs";
@@ -197,24 +212,34 @@ TEST_F(EventLogTest, SetUpRemovesLogFilesOlderThan14Days)
     struct Old {
         std::string name;
         std::chrono::hours age;
-        bool kept;
+        bool archived;
     };
     const std::vector<Old> files = {
-        {"Sonivel_20200101_000000.log", std::chrono::hours(15 * 24), false},
-        {"other.log", std::chrono::hours(30 * 24), false},
-        {"Sonivel_recent.log", std::chrono::hours(13 * 24), true},
-        {"notes.txt", std::chrono::hours(30 * 24), true},
+        {"Sonivel_20200101_000000.log", std::chrono::hours(15 * 24), true},
+        {"other.log", std::chrono::hours(30 * 24), true},
+        {"Sonivel_recent.log", std::chrono::hours(13 * 24), false},
+        {"notes.txt", std::chrono::hours(30 * 24), false},
     };
     for (const Old& f : files) {
-        test::writeBytes((logs / f.name).string(), "old text\n");
+        test::writeBytes((logs / f.name).string(), "old text of " + f.name + "\n");
         fs::last_write_time(logs / f.name, now - f.age);
     }
     fs::last_write_time(logs / "folder.log", now - std::chrono::hours(30 * 24));
+    // An archive of that name exists already: it is kept, the new one goes beside it.
+    test::writeBytes((logs / "other.log.gz").string(), "an earlier archive");
 
     ASSERT_TRUE(log.setupLogFiles(logs));
     for (const Old& f : files) {
-        EXPECT_EQ(fs::exists(logs / f.name), f.kept) << f.name;
+        SCOPED_TRACE(f.name);
+        EXPECT_EQ(fs::exists(logs / f.name), !f.archived);
+        if (f.archived) {
+            const fs::path archive = logs / (f.name == "other.log" ? "other.log-2.gz" : f.name + ".gz");
+            EXPECT_EQ(gunzipped(archive), "old text of " + f.name + "\n");
+        } else {
+            EXPECT_FALSE(fs::exists(logs / (f.name + ".gz")));
+        }
     }
+    EXPECT_EQ(test::readBytes((logs / "other.log.gz").string()), "an earlier archive");
     EXPECT_TRUE(fs::is_directory(logs / "folder.log"));
     EXPECT_TRUE(fs::exists(log.logFileName()));
 }

@@ -1,5 +1,6 @@
 #include "core/FileLocations.h"
 
+#include "core/EventLog.h"
 #include "core/Helper.h"
 #include "core/MessageBox.h"
 #include "core/TextCase.h"
@@ -48,9 +49,14 @@ std::optional<std::string> desktopFromUserDirs(const std::string& home)
 
 } // namespace
 
+std::optional<std::string> userHomeFolder()
+{
+    return environment("HOME");
+}
+
 std::optional<std::string> userDesktopFolder()
 {
-    const auto home = environment("HOME");
+    const auto home = userHomeFolder();
     if (!home)
         return std::nullopt;
     return desktopFromUserDirs(*home).value_or(joinPath(*home, "Desktop"));
@@ -61,11 +67,11 @@ void TFileLocations::Init()
     std::optional<std::string> localAppData;
     if (std::string path = THelper::GetLocalAppDataPath(); !path.empty())
         localAppData = std::move(path);
-    Init(localAppData, userDesktopFolder());
+    Init(localAppData, userDesktopFolder(), userHomeFolder());
 }
 
-void TFileLocations::Init(const std::optional<std::string>& localAppData,
-                          const std::optional<std::string>& desktop)
+void TFileLocations::Init(const std::optional<std::string>& localAppData, const std::optional<std::string>& desktop,
+                          const std::optional<std::string>& home)
 {
     namespace fs = std::filesystem;
     if (localAppData) {
@@ -83,7 +89,12 @@ void TFileLocations::Init(const std::optional<std::string>& localAppData,
     if (desktop) {
         userDesktop = *desktop;
         std::error_code ec;
-        if (!fs::is_directory(userDesktop, ec)) {
+        std::error_code homeError;
+        if (!fs::is_directory(userDesktop, ec) && home && fs::is_directory(*home, homeError)) {
+            eventLog().log("User Desktop path " + userDesktop + " not found; the home folder " + *home +
+                           " serves instead");
+            userDesktop = *home;
+        } else if (!fs::is_directory(userDesktop, ec)) {
             std::string reason = ec.message();
             if (!ec)
                 reason = std::make_error_code(fs::exists(userDesktop, ec) ? std::errc::not_a_directory

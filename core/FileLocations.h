@@ -25,14 +25,18 @@ struct TFileLocations {
     // Fills the paths from the user's data and desktop folders and creates the
     // weightings folder (its parents must exist).  Problems are shown as
     // messages; a folder the platform cannot name leaves its fields empty.
+    // Many accounts have no desktop folder: the home folder then serves,
+    // with a line in the event log and no message.
     void Init();
     // The same from given folders; nullopt stands for a failed platform query.
-    void Init(const std::optional<std::string>& localAppData,
-              const std::optional<std::string>& desktop);
+    void Init(const std::optional<std::string>& localAppData, const std::optional<std::string>& desktop,
+              const std::optional<std::string>& home = std::nullopt);
 };
 
 // The user's desktop folder: XDG_DESKTOP_DIR of the XDG user-dirs file, else
 // $HOME/Desktop; nullopt when there is no home folder.
 std::optional<std::string> userDesktopFolder();
+// $HOME; nullopt when it is not set.
+std::optional<std::string> userHomeFolder();
 
 } // namespace snv

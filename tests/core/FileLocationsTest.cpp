@@ -1,5 +1,7 @@
 #include "core/FileLocations.h"
 
+#include "core/EventLog.h"
+
 #include "support/RecordingFakes.h"
 #include "support/TempDir.h"
 
@@ -60,6 +62,53 @@ TEST(FileLocations, FailuresAreShownAndStartUpGoesOn)
     EXPECT_GT(box.messages[0].size(), std::string("Weightings directory add failed with error: ").size());
     EXPECT_EQ(box.messages[1], "User Desktop path not found. Error: No such file or directory");
     EXPECT_EQ(locations.userDesktop, dir.file("Desktop"));
+}
+
+// An account without a desktop folder (root on a fresh system): the home
+// folder serves, with a log line and no message.
+TEST(FileLocations, WithoutADesktopFolderTheHomeFolderServes)
+{
+    TempDir dir;
+    fs::create_directories(dir.path() / "Tarnwick Varezured" / "Sonivel");
+    RecordingMessageBox box;
+    const std::size_t linesBefore = eventLog().count();
+    TFileLocations locations;
+    locations.Init(dir.path().string(), dir.file("Desktop"), dir.path().string());
+    EXPECT_EQ(locations.userDesktop, dir.path().string());
+    EXPECT_TRUE(box.messages.empty());
+    const std::vector<std::string> lines = eventLog().lines();
+    ASSERT_EQ(lines.size(), linesBefore + 1);
+    EXPECT_NE(lines.back().find("User Desktop path " + dir.file("Desktop") + " not found; the home folder " +
+                                dir.path().string() + " serves instead"),
+              std::string::npos)
+        << lines.back();
+
+    // Through the platform queries: $HOME without a Desktop folder.
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedConfig = oldConfig ? oldConfig : "";
+    const char* oldData = std::getenv("XDG_DATA_HOME");
+    const std::string savedData = oldData ? oldData : "";
+    ::setenv("HOME", dir.path().c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
+    TFileLocations fromPlatform;
+    fromPlatform.Init();
+    EXPECT_EQ(fromPlatform.userDesktop, dir.path().string());
+    EXPECT_TRUE(box.messages.empty());
+    if (oldHome)
+        ::setenv("HOME", savedHome.c_str(), 1);
+    else
+        ::unsetenv("HOME");
+    if (oldConfig)
+        ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+    if (oldData)
+        ::setenv("XDG_DATA_HOME", savedData.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
 }
 
 TEST(FileLocations, FailedPlatformQueriesLeaveTheirFieldsEmpty)

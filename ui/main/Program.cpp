@@ -32,6 +32,9 @@ void TProgram::showSplash()
 {
     if (forms().SplashForm)
         return;
+    // Qt does not count the splash as a window: a start-up message box
+    // would be the last window, and answering it would end the program.
+    QApplication::setQuitOnLastWindowClosed(false);
     forms().SplashForm = new TSplashForm();
     forms().SplashForm->show();
 }
@@ -59,8 +62,10 @@ void TProgram::waitForSplash()
 void TProgram::createForms()
 {
     registry_.createAll();
-    if (forms().MainForm)
+    if (forms().MainForm) {
         forms().MainForm->showMaximized();
+        QApplication::setQuitOnLastWindowClosed(true);
+    }
 }
 
 int TProgram::run()

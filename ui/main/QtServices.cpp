@@ -1,7 +1,9 @@
 #include "ui/main/QtServices.h"
 
 #include "core/FormatSettings.h"
+#include "ui/main/Forms.h"
 #include "ui/main/QtDateTime.h"
+#include "ui/main/SplashForm.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -28,6 +30,10 @@ auto onUiThread(F&& f)
 
 QWidget* dialogParent()
 {
+    // A message during start-up: the splash stays on top of every other
+    // window and would hide the box.
+    if (TSplashForm* splash = forms().SplashForm; splash && splash->isVisible())
+        splash->hide();
     return QApplication::activeWindow();
 }
 

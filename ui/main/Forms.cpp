@@ -13,6 +13,20 @@ TFormRegistry::~TFormRegistry()
     destroyAll();
 }
 
+void TFormRegistry::addPlaceholder(std::string name)
+{
+    entries_.push_back(TEntry{std::move(name), nullptr, [] {}});
+}
+
+std::vector<std::string> TFormRegistry::builtNames() const
+{
+    std::vector<std::string> result;
+    for (const TEntry& entry : entries_)
+        if (entry.create)
+            result.push_back(entry.name);
+    return result;
+}
+
 std::vector<std::string> TFormRegistry::names() const
 {
     std::vector<std::string> result;
@@ -28,9 +42,9 @@ void TFormRegistry::createAll()
         return;
     QWidget* owner = nullptr;
     for (const TEntry& entry : entries_) {
-        created_.push_back(entry.create(owner));
+        created_.push_back(entry.create ? entry.create(owner) : nullptr);
         if (!owner)
-            owner = created_.front().get();
+            owner = created_.back().get();
     }
 }
 

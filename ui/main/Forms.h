@@ -64,7 +64,13 @@ public:
             [&reference] { reference = nullptr; }});
     }
 
+    // A window the program lists but does not build yet: it keeps its place
+    // in the list and creation passes it by.
+    void addPlaceholder(std::string name);
+
     std::vector<std::string> names() const;
+    // The listed windows that are no placeholders, in list order.
+    std::vector<std::string> builtNames() const;
     void createAll();
     void destroyAll();
     bool created() const { return !created_.empty(); }

@@ -41,15 +41,27 @@ void TProgram::showSplash()
 
 void TProgram::listForms()
 {
+    // Every window of the program, in creation order; the windows not built
+    // yet hold their places by name.
     TForms& f = forms();
     registry_.add("MainForm", f.MainForm);
+    registry_.addPlaceholder("CalibrationForm");
     registry_.add("ColorPickerForm", f.ColorPickerForm);
+    registry_.addPlaceholder("ShowWAVForm");
+    registry_.addPlaceholder("DebugPlotsForm");
     registry_.add("TagForm", f.TagForm);
     registry_.add("WAVImportParams", f.WAVImportParams);
+    registry_.addPlaceholder("BandsTimeForm");
     registry_.add("AnalysisOptionsForm", f.AnalysisOptionsForm);
+    registry_.addPlaceholder("EnergyTimeForm");
     registry_.add("MessagesForm", f.MessagesForm);
+    registry_.addPlaceholder("FFTForm");
+    registry_.addPlaceholder("SpectrogramForm");
+    registry_.addPlaceholder("Spectrogram2Form");
+    registry_.addPlaceholder("UserWeightingsForm");
     registry_.add("UserOptionsForm", f.UserOptionsForm);
     registry_.add("ChangePhoneName", f.ChangePhoneName);
+    registry_.addPlaceholder("ToolsForm");
     registry_.add("SelectPhoneForm", f.SelectPhoneForm);
 }
 

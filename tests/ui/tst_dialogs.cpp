@@ -312,7 +312,11 @@ private slots:
         QTest::newRow("high-pass above") << "nbHighPass" << 200000.0 << 100000.0;
         QTest::newRow("low-pass below") << "nbLowPass" << -1.0 << 0.0;
         QTest::newRow("low-pass above") << "nbLowPass" << 2e6 << 1e6;
-        QTest::newRow("order above") << "sbHPFilterOrder" << 30.0 << 24.0;
+        // Orders above 20 are refused by the level computation's filter design.
+        QTest::newRow("order above") << "sbHPFilterOrder" << 30.0 << 20.0;
+        QTest::newRow("high-pass order 22") << "sbHPFilterOrder" << 22.0 << 20.0;
+        QTest::newRow("low-pass order 24") << "sbLPFilterOrder" << 24.0 << 20.0;
+        QTest::newRow("order at the top") << "sbLPFilterOrder" << 20.0 << 20.0;
         QTest::newRow("order below") << "sbLPFilterOrder" << 0.0 << 2.0;
         QTest::newRow("lines below") << "nbMinFFTLinesInBand" << 0.0 << 1.0;
         QTest::newRow("lines above") << "nbMinFFTLinesInBand" << 150.0 << 99.0;
@@ -340,6 +344,32 @@ private slots:
             wholes.at(control)->setValue(static_cast<int>(input));
             QCOMPARE(double(wholes.at(control)->value()), kept);
         }
+    }
+
+    // The period box keeps every digit: what the frame or the settings file
+    // put in reads back identical, and shows in its shortest form.
+    void setUpPeriodReadsBackIdentical_data()
+    {
+        QTest::addColumn<double>("period");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("0.1") << 0.1 << "0.1";
+        QTest::newRow("0.125124") << 0.125124 << "0.125124";
+        QTest::newRow("one third") << 1.0 / 3.0 << "0.3333333333333333";
+        QTest::newRow("two thirds") << 2.0 / 3.0 << "0.6666666666666666";
+        QTest::newRow("day and a bit") << 86400.123456789 << "86400.123456789";
+        QTest::newRow("largest") << 1000000.0 << "1000000";
+    }
+    void setUpPeriodReadsBackIdentical()
+    {
+        QFETCH(double, period);
+        QFETCH(QString, shown);
+        TAnalysisOptionsForm form;
+        TAnalysisOptions options;
+        options.timePeriod = period;
+        form.setValues(options, TEventSettings{});
+        QVERIFY2(form.analysisOptions().timePeriod == period, qPrintable(QString::number(form.nbPeriod->value(), 'g', 17)));
+        form.nbPeriod->setLocale(QLocale::c());
+        QCOMPARE(form.nbPeriod->text(), shown);
     }
 
     void filterOrderTypedOddBecomesEven_data()

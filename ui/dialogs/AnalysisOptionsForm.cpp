@@ -1,7 +1,9 @@
 #include "ui/dialogs/AnalysisOptionsForm.h"
 
 #include "core/Helper.h"
+#include "dsp/DSP.h"
 #include "ui/dialogs/EvenSpinBox.h"
+#include "ui/dialogs/ExactNumberBox.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -20,10 +22,11 @@ QDoubleSpinBox* numberBox(QWidget* parent, double minimum, double maximum, int d
     return box;
 }
 
+// Orders up to what the level computation's Butterworth design accepts.
 TEvenSpinBox* orderBox(QWidget* parent)
 {
     auto* box = new TEvenSpinBox(parent);
-    box->setRange(2, 24);
+    box->setRange(2, TDSP::maxButterworthOrder);
     return box;
 }
 
@@ -48,7 +51,10 @@ TAnalysisOptionsForm::TAnalysisOptionsForm(QWidget* owner)
     setWindowTitle(QStringLiteral("Set up"));
 
     lySamplingInterval = new QWidget(this);
-    nbPeriod = numberBox(lySamplingInterval, 0.1, 1000000, 3);
+    // A period from the settings file or the frame reads back identical.
+    nbPeriod = new TExactNumberBox(lySamplingInterval);
+    nbPeriod->setRange(0.1, 1000000);
+    nbPeriod->setKeyboardTracking(false);
     formLayout(lySamplingInterval)->addRow(QStringLiteral("LVX Sampling Interval (secs)"), nbPeriod);
 
     lyFilterSettings = new QWidget(this);

@@ -8,6 +8,7 @@
 
 #include "core/IniFile.h"
 #include "core/Settings.h"
+#include "dsp/WeightingFile.h"
 #include "ui/dialogs/AnalysisOptionsForm.h"
 #include "ui/dialogs/EvenSpinBox.h"
 #include "ui/dialogs/UserOptionsForm.h"
@@ -342,6 +343,38 @@ private slots:
         QVERIFY(!stored.showHints);
         QCOMPARE(stored.medium, TMedium::Air);
         QCOMPARE(stored.weightingsPath, std::string("/data/my weightings"));
+    }
+
+    // Options closed with OK on another weightings folder: the weighting
+    // list and its tree are rebuilt from it.
+    void optionsOkRebuildsTheWeightingList()
+    {
+        test::FakeUserDialogs dialogs;
+        TUserOptionsForm form;
+        forms().UserOptionsForm = &form;
+        const test::TempDir other;
+        TWeighting seal;
+        seal.init("Seal", TMedium::Water);
+        seal.saveToFile(weightingFilePath(other.path().string(), "Seal"));
+        const auto treeLabels = [this] {
+            QStringList labels;
+            for (int i = 0; i < frame->tvWeightings->topLevelItemCount(); ++i)
+                for (int j = 0; j < frame->tvWeightings->topLevelItem(i)->childCount(); ++j)
+                    labels << frame->tvWeightings->topLevelItem(i)->child(j)->text(0);
+            return labels;
+        };
+        QVERIFY(!treeLabels().contains("Seal"));
+        const std::size_t before = frame->weightingList->size();
+
+        dialogs.directoryAnswers.push_back(other.path().string());
+        dialogs.modalAnswers.push_back(test::acceptAfter(
+            [](QDialog& dialog) { dynamic_cast<TUserOptionsForm&>(dialog).btSelectWeightingsPath->click(); }));
+        frame->miOptions->trigger();
+        forms().UserOptionsForm = nullptr;
+
+        QCOMPARE(frame->weightingList->size(), before + 1);
+        QVERIFY(treeLabels().contains("Seal"));
+        QCOMPARE(frame->weighting, &(*frame->weightingList)[0]);
     }
 
     void notesAndAbout()

@@ -546,6 +546,8 @@ void TMainFrame::miOptionsClick()
     fileLocations.WeightingsPath = options.weightingsPath;
     currentMedium = options.medium;
     dayNightDefinition = options.dayNight;
+    updateWeightingList(); // the folder may have changed
+    recalculate();
     saveSettings();
 }
 

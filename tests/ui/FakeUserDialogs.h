@@ -13,7 +13,8 @@
 namespace snv::test {
 
 // Answers every modal question at once from queues filled by the test, and
-// records what was asked.  An empty queue answers as a cancelled dialog.
+// records what was asked; modal dialogs are shown while they are answered.
+// An empty queue answers as a cancelled dialog.
 // Installs itself for its lifetime.
 class FakeUserDialogs final : public IUserDialogs {
 public:
@@ -35,14 +36,21 @@ public:
     std::vector<std::string> directoryStarts;
     std::vector<std::string> inputCaptions;
 
+    // The dialog is shown, as exec would, so its show handler runs before
+    // the answer; it is hidden again afterwards.
     int execModal(QDialog& dialog) override
     {
         shownDialogs.push_back(dialog.windowTitle().toStdString());
-        if (modalAnswers.empty())
-            return QDialog::Rejected;
-        auto answer = std::move(modalAnswers.front());
-        modalAnswers.pop_front();
-        return answer(dialog);
+        dialog.setResult(QDialog::Rejected);
+        dialog.show();
+        int result = QDialog::Rejected;
+        if (!modalAnswers.empty()) {
+            auto answer = std::move(modalAnswers.front());
+            modalAnswers.pop_front();
+            result = answer(dialog);
+        }
+        dialog.hide();
+        return result;
     }
     std::vector<std::string> openFileNames(const TFileDialogSpec& spec) override
     {

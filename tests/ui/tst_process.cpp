@@ -312,11 +312,14 @@ private slots:
         QStringList offered;
         int channels = 0;
         bool lockedBetweenFiles = false;
+        bool shownWithButtons = false;
         dialogs->modalAnswers.push_back([&](QDialog& dialog) {
             auto& form = dynamic_cast<TWAVImportParams&>(dialog);
             for (int i = 0; i < form.ceSourceID->count(); ++i)
                 offered << form.ceSourceID->itemText(i);
             channels = form.numberOfChannels;
+            // Shown, so its show handler has made the channel buttons.
+            shownWithButtons = form.isVisible() && form.channelButtons().size() == 2;
             // Between two files of the batch the frame stays locked.
             lockedBetweenFiles = frame->longStepRunning() && !frame->btClear->isEnabled() &&
                                  frame->pnProcessing->isHidden();
@@ -327,11 +330,46 @@ private slots:
         QCOMPARE(dialogs->shownDialogs, std::vector<std::string>{"WAV import"});
         QCOMPARE(offered, QStringList{"H1"});
         QCOMPARE(channels, 2);
+        QVERIFY(shownWithButtons);
+        QVERIFY(!importForm->isVisible());
         QVERIFY(lockedBetweenFiles);
         QVERIFY(!fs::exists(file("recording.lvx")));
         QCOMPARE(frame->hydrophones->count(), std::size_t(1));
         QVERIFY(messages->messages.empty());
         QCOMPARE(frame->sgLegend->rowCount(), 0); // the last file was skipped: no redraw
+    }
+
+    // The import dialog offers the project's ids but shows the id of its
+    // previous showing (none at the first), so OK alone never files a
+    // recording under another recorder.
+    void importDialogKeepsThePreviousSourceId()
+    {
+        const std::string named = file("H1_20230105_123000.wav");
+        const std::string plain = file("recording.wav");
+        const std::string other = file("other.wav");
+        writeTone(named, 2, 0.5);
+        writeTone(plain, 2, 0.5);
+        writeTone(other, 2, 0.5);
+        QStringList shownIds;
+        QStringList offered;
+        dialogs->modalAnswers.push_back(test::acceptAfter([&](QDialog& dialog) {
+            auto& form = dynamic_cast<TWAVImportParams&>(dialog);
+            shownIds << form.ceSourceID->currentText();
+            for (int i = 0; i < form.ceSourceID->count(); ++i)
+                offered << form.ceSourceID->itemText(i);
+            form.ceSourceID->setEditText("X9");
+        }));
+        dialogs->modalAnswers.push_back([&](QDialog& dialog) {
+            shownIds << dynamic_cast<TWAVImportParams&>(dialog).ceSourceID->currentText();
+            return int(QDialog::Rejected);
+        });
+        process({named, plain, other});
+
+        QCOMPARE(offered, QStringList{"H1"});
+        QCOMPARE(shownIds, (QStringList{"", "X9"}));
+        QCOMPARE(frame->hydrophones->count(), std::size_t(2));
+        QCOMPARE((*frame->hydrophones)[1].id(), std::string("X9"));
+        QCOMPARE((*frame->hydrophones)[0].count(), std::size_t(1));
     }
 
     // A rate outside the FFT table is refused by the computation.
@@ -345,34 +383,39 @@ private slots:
         QVERIFY(frame->lyContent->isEnabled());
     }
 
-    // A recording averaged over another period than the project's is refused
-    // and writes nothing.
+    // A recording averaged over another period than the project's is refused,
+    // naming its level file, before its levels are computed (the second
+    // recording's rate would stop the computation with a message of its
+    // own), and writes nothing.
     void anotherAveragingPeriodIsRefused()
     {
         writeTone(file("H1_20230105_123000.wav"), 2, 0.5);
-        writeTone(file("H2_20230105_123000.wav"), 2, 0.5);
+        writeTone(file("H2_20230105_123000.wav"), 1, 0.5, 1, 8000);
         process({file("H1_20230105_123000.wav")});
         frame->AnalysisOptions.timePeriod = 1.0;
         process({file("H2_20230105_123000.wav")});
 
-        QCOMPARE(messages->messages, std::vector<std::string>{"Unable to add .lev file with different sampling period"});
+        QCOMPARE(messages->messages, std::vector<std::string>{"Unable to add .lev file with different sampling period: " +
+                                                              file("H2_20230105_123000.lvx")});
         QVERIFY(!fs::exists(file("H2_20230105_123000.lvx")));
         QCOMPARE(frame->hydrophones->count(), std::size_t(1));
     }
 
     // The same recording processed twice is held once: the second is
-    // refused and its level file is not written over the first.
+    // refused before its levels are computed and its level file is not
+    // written over the first.
     void aRecordingIsHeldOnce()
     {
         const std::string wav = file("H1_20230105_123000.wav");
+        const std::string lvx = file("H1_20230105_123000.lvx");
         writeTone(wav, 2, 0.5);
         process({wav});
-        const auto written = fs::last_write_time(file("H1_20230105_123000.lvx"));
+        const auto written = fs::last_write_time(lvx);
+        writeTone(wav, 1, 0.5, 1, 8000); // a computation would stop with a message of its own
         process({wav});
-        QCOMPARE(messages->messages.size(), std::size_t(1));
-        QVERIFY(messages->messages[0].find("has already been loaded") != std::string::npos);
+        QCOMPARE(messages->messages, std::vector<std::string>{"LVX file" + lvx + " has already been loaded"});
         QCOMPARE((*frame->hydrophones)[0].count(), std::size_t(1));
-        QCOMPARE(fs::last_write_time(file("H1_20230105_123000.lvx")), written);
+        QCOMPARE(fs::last_write_time(lvx), written);
     }
 
     // Open reads the level file written by Process, with its calibration,

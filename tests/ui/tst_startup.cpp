@@ -61,20 +61,24 @@ int lineEndingWith(const std::vector<std::string>& lines, const std::string& tex
     return -1;
 }
 
+// $SONIVEL_SCREENSHOT_DIR, or a temporary folder when it is not set, so the
+// images are always written and checked.
 QString screenshotFolder()
 {
-    const QString folder = qEnvironmentVariable("SONIVEL_SCREENSHOT_DIR");
-    if (!folder.isEmpty())
-        QDir().mkpath(folder);
+    static QTemporaryDir fallback;
+    QString folder = qEnvironmentVariable("SONIVEL_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        folder = fallback.path();
+    QDir().mkpath(folder);
     return folder;
 }
 
-void saveScreenshot(QWidget& widget, const QString& name)
+// True when the image file is there afterwards, written now and not empty.
+bool saveScreenshot(QWidget& widget, const QString& name)
 {
-    const QString folder = screenshotFolder();
-    if (folder.isEmpty())
-        return;
-    QVERIFY(widget.grab().save(folder + "/" + name));
+    const QString file = screenshotFolder() + "/" + name;
+    QFile::remove(file);
+    return widget.grab().save(file) && QFileInfo(file).size() > 0 && !QImage(file).isNull();
 }
 
 } // namespace
@@ -114,10 +118,17 @@ private slots:
         QVERIFY(splash->tmSplash->isActive());
 
         program->listForms();
-        const std::vector<std::string> listed = {"MainForm",        "ColorPickerForm",     "TagForm",
-                                                 "WAVImportParams", "AnalysisOptionsForm", "MessagesForm",
-                                                 "UserOptionsForm", "ChangePhoneName",     "SelectPhoneForm"};
+        // Every window of the program, each once, in creation order.
+        const std::vector<std::string> listed = {
+            "MainForm",         "CalibrationForm",    "ColorPickerForm",     "ShowWAVForm",     "DebugPlotsForm",
+            "TagForm",          "WAVImportParams",    "BandsTimeForm",       "AnalysisOptionsForm",
+            "EnergyTimeForm",   "MessagesForm",       "FFTForm",             "SpectrogramForm", "Spectrogram2Form",
+            "UserWeightingsForm", "UserOptionsForm",  "ChangePhoneName",     "ToolsForm",       "SelectPhoneForm"};
         QCOMPARE(program->registry().names(), listed);
+        const std::vector<std::string> built = {"MainForm",        "ColorPickerForm",     "TagForm",
+                                                "WAVImportParams", "AnalysisOptionsForm", "MessagesForm",
+                                                "UserOptionsForm", "ChangePhoneName",     "SelectPhoneForm"};
+        QCOMPARE(program->registry().builtNames(), built);
         QCOMPARE(forms().MainForm, nullptr); // listing creates nothing
 
         program->waitForSplash();
@@ -228,45 +239,28 @@ private slots:
         QCOMPARE(dialogs->shownDialogs.size(), std::size_t(2));
     }
 
-    // Closing the main window while a step lets messages run would free the
-    // frame under the step: the close is refused and the step cancelled.
-    void closingIsRefusedWhileAStepRuns()
-    {
-        TMainForm* main = forms().MainForm;
-        TMainFrame* frame = main->activeFrame;
-        {
-            TLongStep step(*frame, "Loading LVX files.");
-            QCloseEvent event;
-            QApplication::sendEvent(main, &event);
-            QVERIFY(!event.isAccepted());
-            QVERIFY(step.cancelled());
-            QVERIFY(main->isVisible());
-        }
-        QVERIFY(frame->lyContent->isEnabled());
-    }
-
     void screenshots()
     {
         TMainForm* main = forms().MainForm;
         main->resize(1280, 800);
         QVERIFY(QTest::qWaitForWindowExposed(main));
         QCoreApplication::processEvents();
-        saveScreenshot(*main, "main-window.png");
+        QVERIFY(saveScreenshot(*main, "main-window.png"));
         {
             TLongStep step(*main->activeFrame, "Reading data and calculating");
             step.progress().setMaximum(10);
             step.progress().setPosition(4);
-            saveScreenshot(*main, "main-window-processing.png");
+            QVERIFY(saveScreenshot(*main, "main-window-processing.png"));
         }
 
         forms().WAVImportParams->numberOfChannels = 4;
         forms().WAVImportParams->FormShow();
-        saveScreenshot(*forms().WAVImportParams, "wav-import.png");
-        saveScreenshot(*forms().AnalysisOptionsForm, "set-up.png");
+        QVERIFY(saveScreenshot(*forms().WAVImportParams, "wav-import.png"));
+        QVERIFY(saveScreenshot(*forms().AnalysisOptionsForm, "set-up.png"));
         TTag tag{43536.5, 43536.6, "Ship passing", "A ship passes close to the recorder.", true};
         forms().TagForm->tag = &tag;
         forms().TagForm->FormShow();
-        saveScreenshot(*forms().TagForm, "tag.png");
+        QVERIFY(saveScreenshot(*forms().TagForm, "tag.png"));
         forms().TagForm->tag = nullptr;
     }
 
@@ -297,10 +291,71 @@ private slots:
         QVERIFY(frame->chLev->isVisible());
         QVERIFY(frame->lyContent->isEnabled());
         QCoreApplication::processEvents();
-        saveScreenshot(*main, "main-window-after-process.png");
+        QVERIFY(saveScreenshot(*main, "main-window-after-process.png"));
+    }
+
+    // Closing the main window while a step lets messages run would free the
+    // frame under the step: the close is put off, the step cancelled and the
+    // rest of the batch dropped; then the window closes.  (Last: it closes
+    // the main window.)
+    void closingDuringABatchStopsItThenCloses()
+    {
+        TMainForm* main = forms().MainForm;
+        TMainFrame* frame = main->activeFrame;
+        const test::TempDir recordings;
+        const std::vector<std::string> files = {recordings.file("C1_20230105_123000.wav"),
+                                                recordings.file("C2_20230105_123000.wav"),
+                                                recordings.file("C3_20230105_123000.wav")};
+        for (const std::string& file : files)
+            writeTone(file, 4); // long enough for a progress step
+        messages->messages.clear();
+
+        bool closeRefused = false;
+        bool visibleDuringTheStep = false;
+        int closes = 0;
+        QTimer watcher;
+        watcher.setInterval(0);
+        connect(&watcher, &QTimer::timeout, this, [&] {
+            const bool second = frame->lbCurrentFile->text() == QString("C2_20230105_123000.wav:");
+            const bool computing = frame->lbProcessing->text().contains('%');
+            if (second && computing && closes == 0) {
+                ++closes;
+                QCloseEvent event;
+                QApplication::sendEvent(main, &event);
+                closeRefused = !event.isAccepted();
+                visibleDuringTheStep = main->isVisible();
+            }
+        });
+        watcher.start();
+        dialogs->openFileAnswers.push_back(files);
+        QTest::mouseClick(frame->btOpenMultipleWAV, Qt::LeftButton);
+        watcher.stop();
+
+        QCOMPARE(closes, 1);
+        QVERIFY(closeRefused);
+        QVERIFY(visibleDuringTheStep);
+        QVERIFY(messages->messages.empty());
+        QVERIFY(fs::exists(recordings.file("C1_20230105_123000.lvx")));
+        QVERIFY(!fs::exists(recordings.file("C2_20230105_123000.lvx"))); // cancelled
+        QVERIFY(!fs::exists(recordings.file("C3_20230105_123000.lvx"))); // not started
+        QVERIFY(!frame->longStepRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!main->isVisible(), 2000); // closed once the batch ended
     }
 
 private:
+    // A 1 kHz tone at half full scale, 48 kHz mono.
+    static void writeTone(const std::string& fileName, double seconds)
+    {
+        constexpr std::uint32_t fs = 48000;
+        const auto frames = static_cast<std::size_t>(seconds * fs);
+        std::vector<std::int16_t> samples(frames);
+        for (std::size_t i = 0; i < frames; ++i)
+            samples[i] = static_cast<std::int16_t>(std::lround(16384 * std::sin(2 * M_PI * 1000.0 * double(i) / fs)));
+        test::WavFormat format;
+        format.fs = fs;
+        test::writeBytes(fileName, test::wavFile(format, test::samples16(samples)));
+    }
+
     // Three minutes at 24 kHz of sea noise with a vessel passing: the level
     // rises to a peak at share `at` of the recording.
     static void writePassage(const std::string& fileName, double at, double strength, unsigned seed)

@@ -55,6 +55,16 @@ TWAVImportParams::TWAVImportParams(QWidget* owner)
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+void TWAVImportParams::setSourceIds(const std::vector<std::string>& ids)
+{
+    const QString shown = ceSourceID->currentText();
+    ceSourceID->clear();
+    for (const std::string& id : ids)
+        ceSourceID->addItem(qstr(id));
+    ceSourceID->setCurrentIndex(-1);
+    ceSourceID->setEditText(shown);
+}
+
 void TWAVImportParams::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);

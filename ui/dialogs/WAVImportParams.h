@@ -28,6 +28,10 @@ public:
     int numberOfChannels = 1;
     int channel = 0; // 0-based
 
+    // Offers ids in the Source ID box; the id shown stays that of the
+    // previous showing (empty at the first), so that OK never files a
+    // recording under an id the user did not choose.
+    void setSourceIds(const std::vector<std::string>& ids);
     void FormShow();
     void rbClick(QObject* sender);
     void btOKClick();

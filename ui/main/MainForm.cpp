@@ -23,9 +23,11 @@
 #include <QMenu>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -313,15 +315,43 @@ void TMainForm::FormShow()
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
-    // A long step lets window messages run; the window must outlive it.
-    for (const auto& frame : frames) {
-        if (frame->longStepRunning()) {
-            frame->cancel->set(true);
-            event->ignore();
-            return;
+    // A long step lets window messages run; the window must outlive it.  So
+    // the running step is cancelled, a batch stops after it, and the window
+    // closes once nothing runs any more.
+    if (anyFrameBusy()) {
+        for (const auto& frame : frames) {
+            if (frame->longStepRunning()) {
+                frame->cancel->set(true);
+                frame->stopBatch = true;
+            }
         }
+        event->ignore();
+        closeWhenIdle();
+        return;
     }
     QMainWindow::closeEvent(event);
+}
+
+bool TMainForm::anyFrameBusy() const
+{
+    return std::any_of(frames.begin(), frames.end(), [](const auto& frame) { return frame->longStepRunning(); });
+}
+
+void TMainForm::closeWhenIdle()
+{
+    if (closePending_)
+        return;
+    closePending_ = true;
+    auto* poll = new QTimer(this);
+    poll->setInterval(closePollMillis);
+    connect(poll, &QTimer::timeout, this, [this, poll] {
+        if (anyFrameBusy())
+            return;
+        poll->deleteLater();
+        closePending_ = false;
+        close();
+    });
+    poll->start();
 }
 
 void TMainForm::btAddClick()

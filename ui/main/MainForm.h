@@ -80,6 +80,11 @@ protected:
 private:
     void createControls();
     TMainFrame* createFrame();
+    bool anyFrameBusy() const;
+    // Closes the window once no frame runs a step (a close asked for meanwhile).
+    void closeWhenIdle();
+    static constexpr int closePollMillis = 50;
+    bool closePending_ = false;
     void setButtonText(TButtonFrame& button, const std::string& text);
 
     QHBoxLayout* buttonRow_ = nullptr;

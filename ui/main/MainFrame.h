@@ -158,6 +158,8 @@ public:
     TMyCalloutPanel* weightingDesc = nullptr;
     TTag* tagToEdit = nullptr;
     std::unique_ptr<TWrappedBool> cancel;
+    // Set when the window is to close: a running batch stops after its step.
+    bool stopBatch = false;
     TPercentiles percentiles;
     std::int64_t lastAudioCallbackTime = 0;
     float chLevMouseX = 0;

@@ -101,12 +101,15 @@ void TMainFrame::btOpenMultipleWAVClick()
         return;
 
     TFrameBusy busy(*this);
+    stopBatch = false;
     for (const std::string& file : files) {
+        if (stopBatch)
+            return; // the window closes
         if (THydrophone* phone = processChosenWAVFile(file))
             calibrateFromFolder(phone, file);
     }
     // The flag tells about the last file only: each file's step clears it.
-    if (!cancel->isSet())
+    if (!cancel->isSet() && !stopBatch)
         loadLVXFiles({});
 }
 
@@ -136,9 +139,10 @@ THydrophone* TMainFrame::processChosenWAVFile(const std::string& fileName)
         return nullptr;
     }
     if (!hydrophones->empty()) {
-        form->ceSourceID->clear();
+        std::vector<std::string> ids;
         for (std::size_t i = 0; i < hydrophones->count(); ++i)
-            form->ceSourceID->addItem(qstr((*hydrophones)[i].id()));
+            ids.push_back((*hydrophones)[i].id());
+        form->setSourceIds(ids);
     }
     form->numberOfChannels = info.channels;
     if (userDialogs().execModal(*form) != QDialog::Accepted) {
@@ -174,6 +178,11 @@ THydrophone* TMainFrame::processWAVFile(const std::string& fileName, bool calcSp
         }
     } afterFile{*this};
 
+    // A level file the project would refuse is not worth computing.
+    const std::string lvxFileName = fs::path(fileName).replace_extension(".lvx").string();
+    if (!hydrophones->canTakeLevFile(lvxFileName, AnalysisOptions.timePeriod))
+        return nullptr;
+
     TLongStep step(*this, "Reading data and calculating");
     showCurrentFile(fileName);
     QCoreApplication::processEvents();
@@ -192,7 +201,7 @@ THydrophone* TMainFrame::processWAVFile(const std::string& fileName, bool calcSp
 
     // Named before it is added, so that the recorder refuses a recording
     // that the project already holds instead of holding it twice.
-    levFile->LVXFilename = fs::path(fileName).replace_extension(".lvx").string();
+    levFile->LVXFilename = lvxFileName;
     TLevFile* added = levFile.get();
     THydrophone* phone = hydrophones->addLevFile(levFile);
     if (!phone || levFile)

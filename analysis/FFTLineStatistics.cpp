@@ -14,12 +14,19 @@ namespace {
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 // Lines counted together: their bins stay in a core's cache while the frames
 // are read row by row.
-constexpr int linesPerGroup = 64;
+constexpr int linesPerGroup = 256;
 constexpr int binsPerDecibel = 4;
 // The percentiles in the order of TFFTLineStatistics' vectors.
 constexpr std::array<int, 5> percentileNumbers = {1, 5, 50, 95, 99};
 
-std::int64_t binOf(float v) { return static_cast<std::int64_t>(std::floor(v * static_cast<float>(binsPerDecibel))); }
+// Floor(4 v) without a library call (the baseline instruction set has no
+// rounding instruction); 4 v is exact, so is the bin.
+std::int64_t binOf(float v)
+{
+    const float x = v * static_cast<float>(binsPerDecibel);
+    const auto t = static_cast<std::int64_t>(x);
+    return static_cast<float>(t) > x ? t - 1 : t;
+}
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 

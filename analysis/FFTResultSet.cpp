@@ -1,6 +1,10 @@
 #include "analysis/FFTResultSet.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <cmath>
 #include <limits>
 
@@ -15,7 +19,34 @@ double at(const std::vector<double>& v, int line)
     return line >= 0 && static_cast<std::size_t>(line) < v.size() ? v[static_cast<std::size_t>(line)] : nan;
 }
 
+constexpr std::size_t hugePage = std::size_t(2) << 20;
+
+std::size_t roundUp(std::size_t bytes, std::size_t unit) { return (bytes + unit - 1) / unit * unit; }
+
 } // namespace
+
+TFFTLevelMatrix::TFFTLevelMatrix(std::int64_t frames, int lines)
+    : frames_(frames), lines_(lines), levels_(nullptr, TFFTLevelRelease{0})
+{
+    const std::size_t bytes = static_cast<std::size_t>(frames) * static_cast<std::size_t>(lines) * sizeof(float);
+    if (bytes == 0)
+        return;
+    const std::size_t mapped = roundUp(bytes, hugePage);
+    void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    // Huge pages: a first touch of each small page would cost more than
+    // writing the levels.
+    madvise(p, mapped, MADV_HUGEPAGE);
+    // Fresh anonymous pages read as zeros.
+    levels_ = std::unique_ptr<float[], TFFTLevelRelease>(static_cast<float*>(p), TFFTLevelRelease{mapped});
+}
+
+void TFFTLevelRelease::operator()(float* p) const
+{
+    if (p)
+        munmap(p, bytes);
+}
 
 double TFFTLineStatistics::level(TPercentile p, int line) const
 {

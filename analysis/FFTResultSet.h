@@ -12,28 +12,32 @@
 
 namespace snv {
 
+// Returns a level matrix's block to the system.
+struct TFFTLevelRelease {
+    std::size_t bytes = 0;
+    void operator()(float* p) const;
+};
+
 // One recorder's frame levels, [frame][FFT line], in dB (power spectral
 // density, calibrated), NaN where a frame has no level.  Stored as floats in
 // one block: the levels of an hour at 96 kHz take 1.4 GB this way.
 class TFFTLevelMatrix {
 public:
     TFFTLevelMatrix() = default;
-    TFFTLevelMatrix(std::int64_t frames, int lines)
-        : frames_(frames), lines_(lines), levels_(static_cast<std::size_t>(frames) * static_cast<std::size_t>(lines))
-    {
-    }
+    // All levels 0 at first.  Throws std::bad_alloc when the memory cannot be had.
+    TFFTLevelMatrix(std::int64_t frames, int lines);
 
     std::int64_t frames() const { return frames_; }
     int lines() const { return lines_; }
     bool empty() const { return frames_ == 0 || lines_ == 0; }
     std::span<const float> frame(std::int64_t f) const
     {
-        return {levels_.data() + static_cast<std::size_t>(f) * static_cast<std::size_t>(lines_),
+        return {levels_.get() + static_cast<std::size_t>(f) * static_cast<std::size_t>(lines_),
                 static_cast<std::size_t>(lines_)};
     }
     std::span<float> frame(std::int64_t f)
     {
-        return {levels_.data() + static_cast<std::size_t>(f) * static_cast<std::size_t>(lines_),
+        return {levels_.get() + static_cast<std::size_t>(f) * static_cast<std::size_t>(lines_),
                 static_cast<std::size_t>(lines_)};
     }
     float at(std::int64_t f, int line) const { return frame(f)[static_cast<std::size_t>(line)]; }
@@ -43,7 +47,7 @@ public:
 private:
     std::int64_t frames_ = 0;
     int lines_ = 0;
-    std::vector<float> levels_;
+    std::unique_ptr<float[], TFFTLevelRelease> levels_;
 };
 
 // The statistics of each FFT line over the frames, computed from the frame

@@ -1,5 +1,6 @@
 #include "analysis/FFTStatistics.h"
 
+#include "analysis/FFTLevelWriter.h"
 #include "analysis/FFTLineStatistics.h"
 #include "core/Errors.h"
 #include "core/Helper.h"
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <thread>
 
 namespace snv {
 
@@ -25,6 +27,14 @@ constexpr double bytesPerLine = 1024;
 using Clock = std::chrono::steady_clock;
 
 bool cancelled(const TFFTCalculationOptions& o) { return o.cancel && o.cancel->isSet(); }
+
+unsigned threadsFor(const TFFTCalculationOptions& o)
+{
+    return o.threads == 0 ? std::max(1u, std::thread::hardware_concurrency()) : o.threads;
+}
+
+// Threads that turn powers into levels beside the transforming one.
+unsigned helperThreads(const TFFTCalculationOptions& o) { return threadsFor(o) - 1; }
 
 // Reports progress at most once per interval.
 class ProgressThrottle {
@@ -103,29 +113,27 @@ public:
                    const TFFTCalculationOptions& options, ProgressThrottle& progress)
     {
         SampleWindow samples(*trace.samples, settings_.N);
-        const int lines = settings_.lines();
-        powerSums.assign(static_cast<std::size_t>(lines), 0.0);
+        powerSums.assign(static_cast<std::size_t>(settings_.lines()), 0.0);
         const double scale = 2.0 / (trace.fs * sumSquares_);
         const double c = trace.calibrationFactor;
+        TFFTLevelWriter writer(levels, c, helperThreads(options));
         for (std::int64_t f = 0; f < levels.frames(); ++f) {
             if (cancelled(options))
                 return false;
-            std::span<float> row = levels.frame(f);
-            if (!loadFrame(samples, f) || session_.forward(x_, X_) != 0 || std::isnan(c)) {
-                std::fill(row.begin(), row.end(), nanF);
-            } else {
-                for (int k = 0; k < lines; ++k) {
-                    const double p = X_[static_cast<std::size_t>(k)].magSquared() * scale;
-                    if (p > 0) {
-                        row[static_cast<std::size_t>(k)] = static_cast<float>(10.0 * std::log10(p) + c);
-                        powerSums[static_cast<std::size_t>(k)] += p;
-                    } else {
-                        row[static_cast<std::size_t>(k)] = nanF;
-                    }
+            std::span<double> powers = writer.beginFrame();
+            const bool hasLevels = loadFrame(samples, f) && session_.forward(x_, X_) == 0 && !std::isnan(c);
+            if (hasLevels) {
+                for (std::size_t k = 0; k < powers.size(); ++k) {
+                    const double p = X_[k].magSquared() * scale;
+                    powers[k] = p;
+                    if (p > 0)
+                        powerSums[k] += p;
                 }
             }
+            writer.endFrame(hasLevels);
             progress.frameDone();
         }
+        writer.finish();
         return true;
     }
 

@@ -13,8 +13,10 @@ namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 // Lines counted together: their bins stay in a core's cache while the frames
-// are read row by row.
+// are read row by row.  Fewer lines when the levels span a very wide range.
 constexpr int linesPerGroup = 256;
+constexpr int fewestLinesPerGroup = 8;
+constexpr std::size_t groupCountBytes = std::size_t(1) << 20;
 constexpr int binsPerDecibel = 4;
 // The percentiles in the order of TFFTLineStatistics' vectors.
 constexpr std::array<int, 5> percentileNumbers = {1, 5, 50, 95, 99};
@@ -51,9 +53,10 @@ LevelRange rangeOf(const TFFTLevelMatrix& levels)
 // Counts, selects and fills the statistics of lines [first, first + n).
 class LineGroupWorker {
 public:
-    LineGroupWorker(const TFFTLevelMatrix& levels, std::int64_t baseBin, std::size_t bins, TFFTLineStatistics& out)
+    LineGroupWorker(const TFFTLevelMatrix& levels, std::int64_t baseBin, std::size_t bins, int groupLines,
+                    TFFTLineStatistics& out)
         : levels_(levels), baseBin_(baseBin), bins_(bins), out_(out),
-          hist_(static_cast<std::size_t>(linesPerGroup) * bins), slots_(hist_.size())
+          hist_(static_cast<std::size_t>(groupLines) * bins), slots_(hist_.size())
     {
     }
 
@@ -232,21 +235,23 @@ std::optional<TFFTLineStatistics> computeFFTLineStatistics(const TFFTLevelMatrix
     stats.densityRows = static_cast<int>(std::floor(range.highest)) - stats.densityLo + 1;
     stats.densityCounts.assign(static_cast<std::size_t>(lines) * static_cast<std::size_t>(stats.densityRows), 0u);
 
-    const int groups = (lines + linesPerGroup - 1) / linesPerGroup;
+    const int groupLines = static_cast<int>(std::clamp<std::size_t>(groupCountBytes / (bins * sizeof(std::uint32_t)),
+                                                                     fewestLinesPerGroup, linesPerGroup));
+    const int groups = (lines + groupLines - 1) / groupLines;
     if (threads == 0)
         threads = std::max(1u, std::thread::hardware_concurrency());
     threads = std::min<unsigned>(threads, static_cast<unsigned>(groups));
     std::atomic<int> nextGroup{0};
     std::atomic<bool> stopped{false};
     const auto work = [&] {
-        auto worker = std::make_unique<LineGroupWorker>(levels, baseBin, bins, stats);
+        auto worker = std::make_unique<LineGroupWorker>(levels, baseBin, bins, groupLines, stats);
         for (int g = nextGroup++; g < groups; g = nextGroup++) {
             if (cancel && cancel->isSet()) {
                 stopped = true;
                 return;
             }
-            const int first = g * linesPerGroup;
-            worker->run(first, std::min(linesPerGroup, lines - first));
+            const int first = g * groupLines;
+            worker->run(first, std::min(groupLines, lines - first));
         }
     };
     {

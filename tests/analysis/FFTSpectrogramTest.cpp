@@ -250,3 +250,35 @@ TEST(SpectrogramExport, StreamsToTheFileWithProgressAndCancelKeepsTheOldFile)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SpectrogramExport, LevelsAreWrittenAsPrintfWritesThemWithOneDecimal)
+{
+    std::uint32_t state = 12345;
+    const auto t = traceOf(64, 64, 128, [&](std::int64_t f, int k) {
+        state = state * 1664525u + 1013904223u;
+        if ((f + k) % 7 == 0)
+            return static_cast<float>(static_cast<int>(state % 4000) - 1000) / 4.0f; // exact quarters: ties
+        return static_cast<float>(state % 300000) / 1000.0f - 40.0f - (k == 3 ? 30000.0f : 0.0f);
+    });
+    TFFTAnalysisSettings settings;
+    settings.N = 128;
+    std::string text;
+    writeFFTSpectrogramText([&](std::string_view s) { text += s; }, settings, t, {0.5, 64, false},
+                            TFormatSettings::invariant());
+    std::size_t pos = text.find("\r\n2024/");
+    for (std::int64_t f = 0; f < 64; ++f) {
+        pos = text.find('\t', pos) + 1;
+        for (int k = 1; k < 64; ++k) {
+            const std::size_t end = text.find('\t', pos);
+            char expected[64];
+            std::snprintf(expected, sizeof expected, "%.1f", static_cast<double>(t.levels.at(f, k)));
+            const std::string wanted = std::string(expected) == "-0.0" ? "0.0" : expected;
+            ASSERT_EQ(text.substr(pos, end - pos), wanted) << f << " " << k;
+            pos = end + 1;
+        }
+    }
+}
+
+} // namespace

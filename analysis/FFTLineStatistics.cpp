@@ -38,10 +38,10 @@ struct LevelRange {
     bool any() const { return lowest <= highest; }
 };
 
-LevelRange rangeOf(const TFFTLevelMatrix& levels)
+LevelRange rangeOf(const TFFTLevelMatrix& levels, std::int64_t from, std::int64_t to)
 {
     LevelRange r;
-    for (std::int64_t f = 0; f < levels.frames(); ++f)
+    for (std::int64_t f = from; f < to; ++f)
         for (float v : levels.frame(f))
             if (!std::isnan(v)) {
                 r.lowest = std::min(r.lowest, v);
@@ -50,24 +50,49 @@ LevelRange rangeOf(const TFFTLevelMatrix& levels)
     return r;
 }
 
+// The range of all levels, the frames split over the threads.
+LevelRange rangeOf(const TFFTLevelMatrix& levels, unsigned threads)
+{
+    const std::int64_t frames = levels.frames();
+    const std::int64_t parts = std::max<std::int64_t>(1, std::min<std::int64_t>(threads, frames / 1024));
+    std::vector<LevelRange> ranges(static_cast<std::size_t>(parts));
+    {
+        std::vector<std::jthread> pool;
+        for (std::int64_t p = 0; p < parts; ++p)
+            pool.emplace_back([&, p] {
+                ranges[static_cast<std::size_t>(p)] = rangeOf(levels, frames * p / parts, frames * (p + 1) / parts);
+            });
+    }
+    LevelRange r;
+    for (const LevelRange& part : ranges) {
+        r.lowest = std::min(r.lowest, part.lowest);
+        r.highest = std::max(r.highest, part.highest);
+    }
+    return r;
+}
+
 // Counts, selects and fills the statistics of lines [first, first + n).
 class LineGroupWorker {
 public:
     LineGroupWorker(const TFFTLevelMatrix& levels, std::int64_t baseBin, std::size_t bins, int groupLines,
-                    TFFTLineStatistics& out)
-        : levels_(levels), baseBin_(baseBin), bins_(bins), out_(out),
+                    TFFTLineStatistics& out, const TWrappedBool* cancel)
+        : levels_(levels), baseBin_(baseBin), bins_(bins), out_(out), cancel_(cancel),
           hist_(static_cast<std::size_t>(groupLines) * bins), slots_(hist_.size())
     {
     }
 
-    void run(int first, int n)
+    // False when cancelled on the way.
+    bool run(int first, int n)
     {
-        count(first, n);
+        if (!count(first, n))
+            return false;
         for (int j = 0; j < n; ++j)
             locate(first, j);
-        gather(first, n);
+        if (!gather(first, n))
+            return false;
         for (int j = 0; j < n; ++j)
             select(first, j);
+        return true;
     }
 
 private:
@@ -78,7 +103,10 @@ private:
 
     std::uint32_t* histOf(int j) { return hist_.data() + static_cast<std::size_t>(j) * bins_; }
 
-    void count(int first, int n)
+    // The cancel flag is read every few thousand frames, a few milliseconds.
+    bool cancelledAt(std::int64_t f) const { return (f & 4095) == 4095 && cancel_ && cancel_->isSet(); }
+
+    bool count(int first, int n)
     {
         std::fill(hist_.begin(), hist_.begin() + static_cast<std::ptrdiff_t>(n * bins_), 0u);
         for (int j = 0; j < n; ++j) {
@@ -86,6 +114,8 @@ private:
             max_[j] = -std::numeric_limits<float>::infinity();
         }
         for (std::int64_t f = 0; f < levels_.frames(); ++f) {
+            if (cancelledAt(f))
+                return false;
             const float* row = levels_.frame(f).data() + first;
             for (int j = 0; j < n; ++j) {
                 const float v = row[j];
@@ -96,6 +126,7 @@ private:
                 max_[j] = std::max(max_[j], v);
             }
         }
+        return true;
     }
 
     // Finds the bin of each wanted rank of line j and marks it for gathering.
@@ -131,9 +162,11 @@ private:
         }
     }
 
-    void gather(int first, int n)
+    bool gather(int first, int n)
     {
         for (std::int64_t f = 0; f < levels_.frames(); ++f) {
+            if (cancelledAt(f))
+                return false;
             const float* row = levels_.frame(f).data() + first;
             for (int j = 0; j < n; ++j) {
                 const float v = row[j];
@@ -145,6 +178,7 @@ private:
                     gathered_[j][slot - 1].push_back(v);
             }
         }
+        return true;
     }
 
     void select(int first, int j)
@@ -182,6 +216,7 @@ private:
     std::int64_t baseBin_;
     std::size_t bins_;
     TFFTLineStatistics& out_;
+    const TWrappedBool* cancel_;
     std::vector<std::uint32_t> hist_;
     std::vector<std::uint8_t> slots_;
     std::array<float, linesPerGroup> min_{};
@@ -224,7 +259,11 @@ std::optional<TFFTLineStatistics> computeFFTLineStatistics(const TFFTLevelMatrix
     TFFTLineStatistics stats;
     const int lines = levels.lines();
     sizeFor(stats, lines);
-    const LevelRange range = rangeOf(levels);
+    if (threads == 0)
+        threads = std::max(1u, std::thread::hardware_concurrency());
+    const LevelRange range = rangeOf(levels, threads);
+    if (cancel && cancel->isSet())
+        return std::nullopt;
     if (!range.any()) {
         fillLeq(stats, powerSums, calibrationFactor);
         return stats;
@@ -238,20 +277,21 @@ std::optional<TFFTLineStatistics> computeFFTLineStatistics(const TFFTLevelMatrix
     const int groupLines = static_cast<int>(std::clamp<std::size_t>(groupCountBytes / (bins * sizeof(std::uint32_t)),
                                                                      fewestLinesPerGroup, linesPerGroup));
     const int groups = (lines + groupLines - 1) / groupLines;
-    if (threads == 0)
-        threads = std::max(1u, std::thread::hardware_concurrency());
     threads = std::min<unsigned>(threads, static_cast<unsigned>(groups));
     std::atomic<int> nextGroup{0};
     std::atomic<bool> stopped{false};
     const auto work = [&] {
-        auto worker = std::make_unique<LineGroupWorker>(levels, baseBin, bins, groupLines, stats);
+        auto worker = std::make_unique<LineGroupWorker>(levels, baseBin, bins, groupLines, stats, cancel);
         for (int g = nextGroup++; g < groups; g = nextGroup++) {
             if (cancel && cancel->isSet()) {
                 stopped = true;
                 return;
             }
             const int first = g * groupLines;
-            worker->run(first, std::min(groupLines, lines - first));
+            if (!worker->run(first, std::min(groupLines, lines - first))) {
+                stopped = true;
+                return;
+            }
         }
     };
     {

@@ -14,7 +14,9 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <numbers>
 
 using namespace snv;
@@ -109,8 +111,37 @@ void BM_TransformsOnly_1h_96kHz(benchmark::State& state)
     }
 }
 
+// How long a calculation of an hour takes to end once Cancel is pressed,
+// pressed at several moments of the run ("latency_ms" is the longest).
+void BM_CancelLatency_1h_96kHz(benchmark::State& state)
+{
+    TFFTAnalysisSettings settings;
+    double longest = 0;
+    for (auto _ : state) {
+        for (const int afterMillis : {300, 1500, 4000}) {
+            TWrappedBool cancel;
+            TFFTCalculationOptions options;
+            options.cancel = &cancel;
+            options.memoryBudgetBytes = std::size_t(2) << 30;
+            std::chrono::steady_clock::time_point pressed;
+            std::jthread presser([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(afterMillis));
+                pressed = std::chrono::steady_clock::now();
+                cancel.set();
+            });
+            auto result = calculateFFTStatistics(generated(3600, 96000), settings, options);
+            const auto ended = std::chrono::steady_clock::now();
+            presser.join();
+            if (result.outcome == TFFTOutcome::Cancelled)
+                longest = std::max(longest, std::chrono::duration<double, std::milli>(ended - pressed).count());
+        }
+    }
+    state.counters["latency_ms"] = longest;
+}
+
 } // namespace
 
+BENCHMARK(BM_CancelLatency_1h_96kHz)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FFTStatistics_1h_96kHz)->Arg(1)->Arg(2)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FFTStatistics_10min_48kHz)->Arg(1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TransformsOnly_1h_96kHz)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -164,6 +164,14 @@ TEST(FFTLineStatistics, EqualASortAndCountOfRandomLevelsWithTiesAndNaN)
     }
 }
 
+TEST(FFTLineStatistics, CancelledGivesNothing)
+{
+    TFFTLevelMatrix m(5000, 300);
+    TWrappedBool cancel;
+    cancel.set();
+    EXPECT_FALSE(computeFFTLineStatistics(m, std::vector<double>(300, 0.0), 0, 2, &cancel));
+}
+
 TEST(FFTLineStatistics, PercentileIndexFollowsTheLevelListRule)
 {
     EXPECT_EQ(percentileIndex(1, 100), 99);

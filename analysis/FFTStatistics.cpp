@@ -1,6 +1,7 @@
 #include "analysis/FFTStatistics.h"
 
 #include "analysis/FFTLevelWriter.h"
+#include "analysis/FFTPrefetchSource.h"
 #include "analysis/FFTLineStatistics.h"
 #include "core/Errors.h"
 #include "core/Helper.h"
@@ -112,7 +113,11 @@ public:
     bool transform(TFFTTraceInput& trace, TFFTLevelMatrix& levels, std::vector<double>& powerSums,
                    const TFFTCalculationOptions& options, ProgressThrottle& progress)
     {
-        SampleWindow samples(*trace.samples, settings_.N);
+        // Beside the transforms, a thread of its own reads the samples ahead.
+        std::unique_ptr<IFFTSampleSource> prefetched;
+        if (threadsFor(options) > 1)
+            prefetched = std::make_unique<TFFTPrefetchSource>(std::move(trace.samples));
+        SampleWindow samples(prefetched ? *prefetched : *trace.samples, settings_.N);
         powerSums.assign(static_cast<std::size_t>(settings_.lines()), 0.0);
         const double scale = 2.0 / (trace.fs * sumSquares_);
         const double c = trace.calibrationFactor;

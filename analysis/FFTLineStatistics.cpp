@@ -18,6 +18,7 @@ constexpr int linesPerGroup = 256;
 constexpr int fewestLinesPerGroup = 8;
 constexpr std::size_t groupCountBytes = std::size_t(1) << 20;
 constexpr int binsPerDecibel = 4;
+constexpr std::int64_t prefetchFrames = 8;
 // The percentiles in the order of TFFTLineStatistics' vectors.
 constexpr std::array<int, 5> percentileNumbers = {1, 5, 50, 95, 99};
 
@@ -103,6 +104,17 @@ private:
 
     std::uint32_t* histOf(int j) { return hist_.data() + static_cast<std::size_t>(j) * bins_; }
 
+    // Asks for the group's part of a row some frames ahead: rows lie far
+    // apart, which the processor's own prefetching does not follow.
+    void prefetch(std::int64_t f, int first, int n) const
+    {
+        if (f >= levels_.frames())
+            return;
+        const char* p = reinterpret_cast<const char*>(levels_.frame(f).data() + first);
+        for (int offset = 0; offset < n * static_cast<int>(sizeof(float)); offset += 64)
+            __builtin_prefetch(p + offset);
+    }
+
     // The cancel flag is read every few thousand frames, a few milliseconds.
     bool cancelledAt(std::int64_t f) const { return (f & 4095) == 4095 && cancel_ && cancel_->isSet(); }
 
@@ -116,6 +128,7 @@ private:
         for (std::int64_t f = 0; f < levels_.frames(); ++f) {
             if (cancelledAt(f))
                 return false;
+            prefetch(f + prefetchFrames, first, n);
             const float* row = levels_.frame(f).data() + first;
             for (int j = 0; j < n; ++j) {
                 const float v = row[j];
@@ -167,6 +180,7 @@ private:
         for (std::int64_t f = 0; f < levels_.frames(); ++f) {
             if (cancelledAt(f))
                 return false;
+            prefetch(f + prefetchFrames, first, n);
             const float* row = levels_.frame(f).data() + first;
             for (int j = 0; j < n; ++j) {
                 const float v = row[j];

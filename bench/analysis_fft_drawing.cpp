@@ -83,6 +83,15 @@ void BM_DensityMapAndSpectra(benchmark::State& state)
     }
 }
 
+// The statistics alone, of 10 minutes' levels (57.6 million levels).
+void BM_LineStatistics_10min(benchmark::State& state)
+{
+    const TFFTTraceResult& t = tenMinutes();
+    const std::vector<double> sums(N / 2, 1.0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(computeFFTLineStatistics(t.levels, sums, 0, static_cast<unsigned>(state.range(0)), nullptr));
+}
+
 void BM_SpectrogramImage_800x500(benchmark::State& state)
 {
     const TFFTTraceResult& t = tenMinutes();
@@ -116,5 +125,6 @@ void BM_SpectrogramExport_1h(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_DensityMapAndSpectra)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LineStatistics_10min)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SpectrogramImage_800x500)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpectrogramExport_1h)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

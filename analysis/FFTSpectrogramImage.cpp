@@ -1,5 +1,6 @@
 #include "analysis/FFTSpectrogramImage.h"
 
+#include "analysis/FFTNumberText.h"
 #include "core/LabelledFreq.h"
 
 #include <algorithm>
@@ -34,6 +35,20 @@ void verticalLine(TArgbImage& image, int x, int y0, int y1, std::uint32_t colour
 int pixelOf(double pos) { return static_cast<int>(std::floor(pos)); }
 
 } // namespace
+
+TSpectrogramEditTexts spectrogramInitialEditTexts(const TFFTTraceResult& trace, const TFormatSettings& format)
+{
+    TSpectrogramEditTexts texts;
+    texts.minF = "20";
+    texts.maxF = roundedInteger(trace.fs / 2);
+    const double lowest = trace.statistics.lowestLevel();
+    const double highest = trace.statistics.highestLevel();
+    if (!std::isnan(lowest) && !std::isnan(highest)) {
+        texts.minLev = fixedOneDecimal(lowest, format.decimalSeparator);
+        texts.maxLev = fixedOneDecimal(highest, format.decimalSeparator);
+    }
+    return texts;
+}
 
 std::optional<TFrequencyLimits> spectrogramLabelFrequencyLimits(std::optional<double> minF, std::optional<double> maxF)
 {

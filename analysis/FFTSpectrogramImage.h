@@ -49,6 +49,14 @@ std::optional<TFrequencyLimits> spectrogramFrequencyLimits(std::optional<double>
 std::optional<TFrequencyLimits> spectrogramLabelFrequencyLimits(std::optional<double> minF,
                                                                 std::optional<double> maxF);
 
+// The texts the four limit edits start with at the first showing: "20",
+// fs / 2 without decimals, and the recorder's lowest and highest level with
+// one decimal (empty when it has no level).
+struct TSpectrogramEditTexts {
+    std::string minF, maxF, minLev, maxLev;
+};
+TSpectrogramEditTexts spectrogramInitialEditTexts(const TFFTTraceResult& trace, const TFormatSettings& format);
+
 struct TLevelLimits {
     double minLev = 0;
     double maxLev = 0;

@@ -91,6 +91,20 @@ TEST(SpectrogramLimits, EditsAndDefaults)
     EXPECT_FALSE(spectrogramLevelLimits(std::nullopt, std::nullopt, allNaN));
 }
 
+TEST(SpectrogramLimits, FirstShowingTexts)
+{
+    const auto t = traceOf(2, 2, 44100, [](std::int64_t f, int k) { return 40.04f + f + 10.0f * k; });
+    TFormatSettings comma;
+    comma.decimalSeparator = ',';
+    const auto texts = spectrogramInitialEditTexts(t, comma);
+    EXPECT_EQ(texts.minF, "20");
+    EXPECT_EQ(texts.maxF, "22050");
+    EXPECT_EQ(texts.minLev, "40,0");
+    EXPECT_EQ(texts.maxLev, "51,0");
+    const auto none = spectrogramInitialEditTexts(traceOf(1, 1, 8, [](std::int64_t, int) { return NAN; }), comma);
+    EXPECT_EQ(none.minLev, "");
+}
+
 TEST(SpectrogramImage, ColoursOfLevelsNaNAndClipping)
 {
     // 4 frames x 4 lines at 8 Hz: line k at k Hz.

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <cstdlib>
+#include <memory>
 #include <new>
 #include <thread>
 
@@ -96,6 +98,30 @@ private:
     std::int64_t length_ = 0; // samples held
 };
 
+// A buffer on a 64-byte boundary: the FFT library runs its plan on the
+// caller's arrays only when they are aligned as its own, and copies through
+// them otherwise.
+template <class T>
+class AlignedBuffer {
+public:
+    explicit AlignedBuffer(std::size_t n)
+        : n_(n), data_(static_cast<T*>(std::aligned_alloc(64, (n * sizeof(T) + 63) / 64 * 64)))
+    {
+        if (!data_)
+            throw std::bad_alloc();
+        std::uninitialized_value_construct_n(data_.get(), n);
+    }
+    std::span<T> span() { return {data_.get(), n_}; }
+    T& operator[](std::size_t i) { return data_.get()[i]; }
+
+private:
+    struct Free {
+        void operator()(T* p) const { std::free(p); }
+    };
+    std::size_t n_;
+    std::unique_ptr<T, Free> data_;
+};
+
 // Transforms the frames of one recorder after another; holds the window,
 // the input buffer and the spectrum, sized once.
 class FrameTransformer {
@@ -126,7 +152,7 @@ public:
             if (cancelled(options))
                 return false;
             std::span<double> powers = writer.beginFrame();
-            const bool hasLevels = loadFrame(samples, f) && session_.forward(x_, X_) == 0 && !std::isnan(c);
+            const bool hasLevels = loadFrame(samples, f) && session_.forward(x_.span(), X_.span()) == 0 && !std::isnan(c);
             if (hasLevels) {
                 for (std::size_t k = 0; k < powers.size(); ++k) {
                     const double p = X_[k].magSquared() * scale;
@@ -164,8 +190,8 @@ private:
     const TFFTSession& session_;
     std::vector<double> window_;
     double sumSquares_ = 0;
-    std::vector<double> x_;
-    std::vector<TsnvCplx64f> X_;
+    AlignedBuffer<double> x_;
+    AlignedBuffer<TsnvCplx64f> X_;
 };
 
 std::string megabytes(double bytes) { return THelper::floatToStrPnt(THelper::round1(bytes / (1024.0 * 1024.0))); }

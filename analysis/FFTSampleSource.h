@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace snv {
+
+// The samples of one recorder's part of a selection, handed out in order, a
+// block at a time, so a long selection is never held whole.  Samples are
+// scaled to +-1 with the DC offset removed.
+class IFFTSampleSource {
+public:
+    virtual ~IFFTSampleSource() = default;
+    // The number of samples the source holds.
+    virtual std::int64_t length() const = 0;
+    // The next out.size() samples; the first call starts at sample 0.  Past
+    // the end the samples are 0.  May throw EFileError.
+    virtual void readNext(std::span<float> out) = 0;
+};
+
+// Samples already in memory, handed out as they are (no DC removal).
+class TFFTMemorySource final : public IFFTSampleSource {
+public:
+    explicit TFFTMemorySource(std::vector<float> samples) : samples_(std::move(samples)) {}
+    std::int64_t length() const override { return static_cast<std::int64_t>(samples_.size()); }
+    void readNext(std::span<float> out) override;
+
+private:
+    std::vector<float> samples_;
+    std::size_t next_ = 0;
+};
+
+// The DC blocker of the selected samples, y[i] = p y[i-1] + x[i] - x[i-1],
+// run block after block with the very results of one pass over the whole
+// array in single precision: each step in doubles, stored as a float, and a
+// step touching a NaN skipped.
+class TFloatLeakyDifferentiator {
+public:
+    explicit TFloatLeakyDifferentiator(double p = 0.99998) : p_(p) {}
+    void process(std::span<float> x);
+
+private:
+    double p_;
+    bool started_ = false;
+    float lastOut_ = 0;   // the processed previous sample
+    double lastIn_ = 0;   // the input of the last processed step
+};
+
+} // namespace snv

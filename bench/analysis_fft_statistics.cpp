@@ -1,0 +1,147 @@
+// FFT statistics of long selections.
+//
+// The samples come from a generator source (noise plus a tone, made block by
+// block as a recording would be read), so the figures are those of the
+// transforms, the levels and the statistics.  "threads" is the number of
+// threads of the statistics (0: all cores); the transforms run on one thread,
+// which holds the FFT library.  "peak_MB" is the process's peak resident
+// memory after the run (the results of an hour at 96 kHz take 1.4 GB).
+// A reference run transforms the same frames without keeping any level.
+#include "analysis/FFTStatistics.h"
+#include "dsp/DSP.h"
+#include "dsp/FFTSession.h"
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <numbers>
+
+using namespace snv;
+
+namespace {
+
+class GeneratedSource final : public IFFTSampleSource {
+public:
+    GeneratedSource(std::int64_t length, double fs) : length_(length), fs_(fs) {}
+    std::int64_t length() const override { return length_; }
+    void readNext(std::span<float> out) override
+    {
+        for (float& v : out) {
+            state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+            const double noise = static_cast<double>(state_ >> 40) / 16777216.0 - 0.5;
+            v = static_cast<float>(0.1 * noise + 0.3 * im_);
+            // the tone by rotation: one complex product per sample
+            const double re = re_ * c_ - im_ * s_;
+            im_ = re_ * s_ + im_ * c_;
+            re_ = re;
+        }
+    }
+
+private:
+    std::int64_t length_;
+    double fs_;
+    std::uint64_t state_ = 1;
+    double re_ = 1, im_ = 0;
+    double c_ = std::cos(2 * std::numbers::pi * 1000 / fs_), s_ = std::sin(2 * std::numbers::pi * 1000 / fs_);
+};
+
+double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+std::vector<TFFTTraceInput> generated(double seconds, double fs)
+{
+    std::vector<TFFTTraceInput> traces(1);
+    traces[0].hydrophoneId = "H1";
+    traces[0].fs = fs;
+    traces[0].calibrationFactor = 170;
+    traces[0].samples = std::make_unique<GeneratedSource>(static_cast<std::int64_t>(seconds * fs), fs);
+    return traces;
+}
+
+void runStatistics(benchmark::State& state, double seconds, double fs)
+{
+    TFFTAnalysisSettings settings;
+    settings.N = 4096;
+    settings.overlapPercent = 50;
+    TFFTCalculationOptions options;
+    options.threads = static_cast<unsigned>(state.range(0));
+    options.memoryBudgetBytes = std::size_t(2) << 30;
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        auto result = calculateFFTStatistics(generated(seconds, fs), settings, options);
+        if (result.outcome != TFFTOutcome::Completed) {
+            state.SkipWithError(result.message.c_str());
+            return;
+        }
+        frames = result.results->traces[0].levels.frames();
+        benchmark::DoNotOptimize(result.results->traces[0].statistics.L50.data());
+    }
+    state.counters["frames"] = static_cast<double>(frames);
+    state.counters["peak_MB"] = peakMegabytes();
+}
+
+void BM_FFTStatistics_1h_96kHz(benchmark::State& state) { runStatistics(state, 3600, 96000); }
+void BM_FFTStatistics_10min_48kHz(benchmark::State& state) { runStatistics(state, 600, 48000); }
+
+// The same frames through the window and the transform only.
+void BM_TransformsOnly_1h_96kHz(benchmark::State& state)
+{
+    const int N = 4096;
+    const std::int64_t frames = 168749;
+    GeneratedSource source(static_cast<std::int64_t>(3600 * 96000.0), 96000);
+    std::vector<float> block(N / 2);
+    std::vector<double> x(N);
+    std::vector<TsnvCplx64f> X(N);
+    const auto w = TDSP::analysisWindow(N, TWindowType::Blackman);
+    for (auto _ : state) {
+        const TFFTSession session(N);
+        for (std::int64_t f = 0; f < frames; ++f) {
+            source.readNext(block);
+            for (int k = 0; k < N; ++k)
+                x[static_cast<std::size_t>(k)] = block[static_cast<std::size_t>(k % (N / 2))] * w[static_cast<std::size_t>(k)];
+            benchmark::DoNotOptimize(session.forward(x, X));
+        }
+    }
+}
+
+// How long a calculation of an hour takes to end once Cancel is pressed,
+// pressed at several moments of the run ("latency_ms" is the longest).
+void BM_CancelLatency_1h_96kHz(benchmark::State& state)
+{
+    TFFTAnalysisSettings settings;
+    double longest = 0;
+    for (auto _ : state) {
+        for (const int afterMillis : {300, 1500, 4000}) {
+            TWrappedBool cancel;
+            TFFTCalculationOptions options;
+            options.cancel = &cancel;
+            options.memoryBudgetBytes = std::size_t(2) << 30;
+            std::chrono::steady_clock::time_point pressed;
+            std::jthread presser([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(afterMillis));
+                pressed = std::chrono::steady_clock::now();
+                cancel.set();
+            });
+            auto result = calculateFFTStatistics(generated(3600, 96000), settings, options);
+            const auto ended = std::chrono::steady_clock::now();
+            presser.join();
+            if (result.outcome == TFFTOutcome::Cancelled)
+                longest = std::max(longest, std::chrono::duration<double, std::milli>(ended - pressed).count());
+        }
+    }
+    state.counters["latency_ms"] = longest;
+}
+
+} // namespace
+
+BENCHMARK(BM_CancelLatency_1h_96kHz)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FFTStatistics_1h_96kHz)->Arg(1)->Arg(2)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FFTStatistics_10min_48kHz)->Arg(1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TransformsOnly_1h_96kHz)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

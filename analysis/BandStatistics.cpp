@@ -13,28 +13,35 @@ namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-// Levels are counted into buckets of 1/8 dB from -1000 dB to 1000 dB, with
+// Levels are counted into buckets of 1/8 dB from -500 dB to 500 dB, with
 // one bucket below and one above for anything outside.  The bucket of a level
 // never decreases as the level grows, so the value at a rank lies in the
 // bucket where the running count passes the rank, and only that bucket's
 // values need ordering.  Eight buckets make one density bin.
-constexpr int windowFloor = -1000;
-constexpr int windowDecibels = 2000;
+constexpr int windowFloor = -500;
+constexpr int windowDecibels = 1000;
 constexpr int subdivisions = 8;
 constexpr int bucketCount = windowDecibels * subdivisions + 2;
 
 // Fewer levels than this are not worth a second thread.
 constexpr std::size_t levelsPerWorker = 1 << 20;
 
+// floor(8 v) is exact (8 v is), and floor(floor(8 v) / 8) = floor(v), so
+// bucket k - 1 of the window lies in the density bin of level
+// windowFloor + (k - 1) / 8.  The floor is taken by truncation, which the
+// processor does without a library call.
 int bucketOf(double v)
 {
-    const double whole = std::floor(v);
-    if (whole < windowFloor)
+    constexpr double lowest = windowFloor * subdivisions;
+    constexpr double highest = (windowFloor + windowDecibels) * subdivisions;
+    const double eighths = v * subdivisions;
+    if (!(eighths >= lowest))
         return 0;
-    if (whole >= windowFloor + windowDecibels)
+    if (eighths >= highest)
         return bucketCount - 1;
-    const int sub = std::min(subdivisions - 1, static_cast<int>((v - whole) * subdivisions));
-    return 1 + (static_cast<int>(whole) - windowFloor) * subdivisions + sub;
+    auto whole = static_cast<int>(eighths);
+    whole -= eighths < static_cast<double>(whole) ? 1 : 0;
+    return 1 + whole - windowFloor * subdivisions;
 }
 
 double& entry(TPercentileResult& r, TPercentile p) { return r[static_cast<std::size_t>(ord(p))]; }
@@ -55,6 +62,25 @@ void forEachLevel(std::span<const TLeqLpkSEL> periods, TPeriodRange range, std::
             const double v = spect[b] + weights[b];
             if (std::isfinite(spect[b]) && std::isfinite(v))
                 visit(b, v);
+        }
+    }
+}
+
+// The same with the energy 10^(v/10) of each level, taken four levels at a
+// time as 10^(level/10) 10^(weight/10).
+template <class Visit>
+void forEachLevelWithEnergy(std::span<const TLeqLpkSEL> periods, TPeriodRange range, std::span<const double> weights,
+                            std::span<const double> weightGains, Visit visit)
+{
+    std::vector<double> energies(weights.size());
+    for (std::size_t i = range.first; i < range.last; ++i) {
+        const std::vector<double>& spect = periods[i].spect;
+        const std::size_t n = std::min(spect.size(), weights.size());
+        energiesOfLevels(std::span<const double>(spect).first(n), 0, energies);
+        for (std::size_t b = 0; b < n; ++b) {
+            const double v = spect[b] + weights[b];
+            if (std::isfinite(spect[b]) && std::isfinite(v))
+                visit(b, v, energies[b] * weightGains[b]);
         }
     }
 }
@@ -92,9 +118,9 @@ std::vector<TPeriodRange> shareOut(std::size_t periods, std::size_t levels, unsi
     return ranges;
 }
 
-TCounts mergeCounts(std::vector<TCounts>& parts, std::size_t bands)
+TCounts mergeCounts(const std::vector<TCounts>& parts, std::size_t bands)
 {
-    TCounts total = std::move(parts[0]);
+    TCounts total = parts[0];
     for (std::size_t p = 1; p < parts.size(); ++p) {
         const TCounts& part = parts[p];
         for (std::size_t k = 0; k < total.buckets.size(); ++k)
@@ -150,34 +176,44 @@ struct TKept {
 };
 
 void selectRanks(std::span<const TLeqLpkSEL> periods, std::span<const double> weights,
-                 const std::vector<TPeriodRange>& ranges, std::vector<TRequest>& requests, TBandStatistics& out)
+                 const std::vector<TPeriodRange>& ranges, std::span<const TCounts> workerCounts,
+                 std::vector<TRequest>& requests, TBandStatistics& out)
 {
     if (requests.empty())
         return;
-    // Slot of each wanted (band, bucket); at most seven per band.
+    // Slot of each wanted (band, bucket), at most seven per band, and one bit
+    // per bucket and band for a quick refusal of the others.
     const std::size_t bands = weights.size();
+    constexpr std::size_t wordsPerBand = (bucketCount + 63) / 64;
+    std::vector<std::uint64_t> wantedBits(bands * wordsPerBand, 0);
     std::vector<std::vector<std::pair<int, std::size_t>>> wanted(bands);
     std::vector<std::size_t> slotOfRequest;
-    std::size_t slots = 0;
+    std::vector<std::pair<std::size_t, int>> slotBuckets; // band and bucket of each slot
     for (const TRequest& r : requests) {
         auto& list = wanted[r.band];
         auto found = std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.first == r.bucket; });
         if (found == list.end()) {
-            list.emplace_back(r.bucket, slots++);
+            list.emplace_back(r.bucket, slotBuckets.size());
+            slotBuckets.emplace_back(r.band, r.bucket);
+            const auto k = static_cast<std::size_t>(r.bucket);
+            wantedBits[r.band * wordsPerBand + k / 64] |= std::uint64_t(1) << (k % 64);
             found = list.end() - 1;
         }
         slotOfRequest.push_back(found->second);
     }
+    const std::size_t slots = slotBuckets.size();
     auto parts = parallelMap<TKept>(ranges.size(), static_cast<unsigned>(ranges.size()), [&](std::size_t w) {
         TKept kept;
         kept.lists.resize(slots);
+        for (std::size_t s = 0; s < slots; ++s)
+            kept.lists[s].reserve(workerCounts[w].buckets[slotBuckets[s].first * bucketCount +
+                                                          static_cast<std::size_t>(slotBuckets[s].second)]);
         forEachLevel(periods, ranges[w], weights, [&](std::size_t b, double v) {
-            const auto& list = wanted[b];
-            if (list.empty())
+            const auto k = static_cast<std::size_t>(bucketOf(v));
+            if (!((wantedBits[b * wordsPerBand + k / 64] >> (k % 64)) & 1))
                 return;
-            const int k = bucketOf(v);
-            for (const auto& [bucket, slot] : list)
-                if (bucket == k) {
+            for (const auto& [bucket, slot] : wanted[b])
+                if (bucket == static_cast<int>(k)) {
                     kept.lists[slot].push_back(v);
                     break;
                 }
@@ -185,9 +221,18 @@ void selectRanks(std::span<const TLeqLpkSEL> periods, std::span<const double> we
         return kept;
     });
     std::vector<std::vector<double>> merged(slots);
-    for (TKept& part : parts)
-        for (std::size_t s = 0; s < slots; ++s)
+    for (std::size_t s = 0; s < slots; ++s) {
+        if (parts.size() == 1) {
+            merged[s] = std::move(parts[0].lists[s]);
+            continue;
+        }
+        std::size_t total = 0;
+        for (const TKept& part : parts)
+            total += part.lists[s].size();
+        merged[s].reserve(total);
+        for (const TKept& part : parts)
             merged[s].insert(merged[s].end(), part.lists[s].begin(), part.lists[s].end());
+    }
     for (std::size_t i = 0; i < requests.size(); ++i) {
         std::vector<double>& values = merged[slotOfRequest[i]];
         const auto nth = values.begin() + static_cast<std::ptrdiff_t>(requests[i].rankInBucket);
@@ -247,21 +292,26 @@ TBandStatistics computeBandStatistics(std::span<const TLeqLpkSEL> periods, std::
     out.bands.resize(bands);
     out.counts.resize(bands);
     const auto ranges = shareOut(periods.size(), periods.size() * bands, maxWorkers);
+    std::vector<double> weightGains(bands);
+    for (std::size_t b = 0; b < bands; ++b)
+        weightGains[b] = energyOfLevel(weights[b]);
     auto parts = parallelMap<TCounts>(ranges.size(), static_cast<unsigned>(ranges.size()), [&](std::size_t w) {
         TCounts c(bands);
-        forEachLevel(periods, ranges[w], weights, [&](std::size_t b, double v) {
+        forEachLevelWithEnergy(periods, ranges[w], weights, weightGains, [&](std::size_t b, double v, double e) {
             ++c.buckets[b * bucketCount + static_cast<std::size_t>(bucketOf(v))];
             ++c.count[b];
-            c.energy[b] += energyOfLevel(v);
+            c.energy[b] += e;
             c.lo[b] = std::min(c.lo[b], v);
             c.hi[b] = std::max(c.hi[b], v);
         });
         return c;
     });
-    const TCounts counts = mergeCounts(parts, bands);
+    const TCounts counts = parts.size() == 1 ? std::move(parts[0]) : mergeCounts(parts, bands);
     std::vector<TRequest> requests = bandSummaries(counts, out);
     out.density = densityOf(counts, out);
-    selectRanks(periods, weights, ranges, requests, out);
+    const std::span<const TCounts> workerCounts =
+        parts.size() == 1 ? std::span<const TCounts>(&counts, 1) : std::span<const TCounts>(parts);
+    selectRanks(periods, weights, ranges, workerCounts, requests, out);
     return out;
 }
 

@@ -47,8 +47,8 @@ std::vector<double> bandWeights(const TThirdOctaveBands& bands, const TWeighting
 // for the bands b < weights.size().  Levels that are NaN or infinite are
 // missing.  Every statistic equals what TDoubleList::percentiles gives for the
 // band's list of levels (Leq to rounding).  The periods are shared out
-// between up to maxWorkers threads (0: one per processor).  A level range
-// wider than the program's 2000 dB window gives statistics but no density.
+// between up to maxWorkers threads (0: one per processor).  Levels outside
+// -500 ... 500 dB give statistics but no density.
 TBandStatistics computeBandStatistics(std::span<const TLeqLpkSEL> periods, std::span<const double> weights,
                                       unsigned maxWorkers = 0);
 

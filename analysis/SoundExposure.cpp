@@ -14,8 +14,9 @@ namespace {
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr std::size_t periodsPerWorker = 1 << 16;
 
-// The weighting's gains at the bands of the periods, kept while the band
-// layout stays the same.
+// The energy gains 10^(gain/10) of the weighting at the bands of the
+// periods, kept while the band layout stays the same, and room for the
+// energies of one period's levels.
 class TGainCache {
 public:
     explicit TGainCache(const TWeighting& weighting) : weighting_(weighting) {}
@@ -25,31 +26,36 @@ public:
         if (!valid_ || period.firstBandRelInd != first_ || period.spect.size() > gains_.size()) {
             first_ = period.firstBandRelInd;
             gains_.resize(period.spect.size());
+            energies_.resize(period.spect.size());
             for (std::size_t b = 0; b < gains_.size(); ++b)
-                gains_[b] = weighting_.weighting(period.centreFreqs(static_cast<int>(b)));
+                gains_[b] = energyOfLevel(weighting_.weighting(period.centreFreqs(static_cast<int>(b))));
             valid_ = true;
         }
         return gains_;
     }
+    std::span<double> energies() { return energies_; }
 
 private:
     const TWeighting& weighting_;
     std::vector<double> gains_;
+    std::vector<double> energies_;
     std::int32_t first_ = 0;
     bool valid_ = false;
 };
 
 double finiteOrNaN(double v) { return std::isfinite(v) ? v : nan; }
 
+// 10 log10 of the sum of 10^((level + gain)/10), taken as 10^(level/10)
+// 10^(gain/10), four levels at a time.
 double weightedLevel(const TLeqLpkSEL& period, TGainCache& cache)
 {
     const std::vector<double>& gains = cache.gainsFor(period);
+    const std::span<double> energies = cache.energies();
+    energiesOfLevels(period.spect, 0, energies);
     double sum = 0;
-    for (std::size_t b = 0; b < period.spect.size(); ++b) {
-        const double level = period.spect[b];
-        if (std::isfinite(level))
-            sum += energyOfLevel(level + gains[b]);
-    }
+    for (std::size_t b = 0; b < period.spect.size(); ++b)
+        if (std::isfinite(period.spect[b]))
+            sum += energies[b] * gains[b];
     return sum == 0 ? nan : finiteOrNaN(10 * std::log10(sum));
 }
 

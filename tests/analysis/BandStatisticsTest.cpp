@@ -124,14 +124,17 @@ TEST(BandStatistics, LevelsAroundZeroAndBucketEdges)
     const double below = std::nextafter(0.0, -1.0);
     const std::vector<std::vector<double>> levels = {
         {below}, {-1e-300}, {0.0}, {-0.0}, {-1.0}, {std::nextafter(-1.0, 0.0)}, {0.875}, {std::nextafter(0.875, 0.0)},
-        {-999.5}, {-1000.5}, {1000.0}, {2e5}, {-3e6}, {0.5}, {0.5}, {0.5}, {-0.125}};
+        {-499.875}, {std::nextafter(-500.0, 0.0)}, {-500.0}, {-500.125}, {499.875}, {std::nextafter(500.0, 0.0)},
+        {500.0}, {2e5}, {-3e6}, {0.5}, {0.5}, {0.5}, {-0.125}};
     std::vector<std::vector<double>> many;
     for (int r = 0; r < 40; ++r)
         many.insert(many.end(), levels.begin(), levels.end());
     expectSameStatistics(many, {0});
     const auto periods = periodsOf(many);
     EXPECT_TRUE(computeBandStatistics(periods, std::vector<double>{0}).density.empty())
-        << "no density over thousands of dB";
+        << "no density beyond 500 dB";
+    // Inside the window the extreme levels have their density bins.
+    expectNaiveDensity({{-500.0}, {std::nextafter(500.0, 0.0)}, {0.5}}, {0});
 }
 
 TEST(BandStatistics, SharedOutBetweenThreadsGivesTheSameStatistics)

@@ -64,20 +64,28 @@ double levelOf(const TLeqLpkSEL& period, const TWeighting& weighting, TGainCache
     return weighting.linear ? finiteOrNaN(period.Leq) : weightedLevel(period, cache);
 }
 
-std::vector<double> periodLevels(std::span<const TLeqLpkSEL> periods, const TWeighting& weighting, unsigned maxWorkers)
+// Level, time and energy of every period, shared out between threads; the
+// energies go into e.exposure, to be summed in order afterwards.
+void periodSeries(std::span<const TLeqLpkSEL> periods, const TWeighting& weighting, double dt,
+                  const TTimeRange& timeRange, unsigned maxWorkers, TSoundExposure& e)
 {
     const std::size_t n = periods.size();
-    std::vector<double> levels(n);
+    e.levels.resize(n);
+    e.times.resize(n);
+    e.exposure.resize(n);
     const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t workers =
         std::clamp<std::size_t>(n / periodsPerWorker, 1, maxWorkers == 0 ? hardware : maxWorkers);
     parallelMap<char>(workers, static_cast<unsigned>(workers), [&](std::size_t w) {
         TGainCache cache(weighting);
-        for (std::size_t i = n * w / workers; i < n * (w + 1) / workers; ++i)
-            levels[i] = levelOf(periods[i], weighting, cache);
+        for (std::size_t i = n * w / workers; i < n * (w + 1) / workers; ++i) {
+            const double level = levelOf(periods[i], weighting, cache);
+            e.levels[i] = level;
+            e.exposure[i] = std::isnan(level) ? 0 : energyOfLevel(level) * dt;
+            e.times[i] = timeRange.timeAtPortion(n > 1 ? static_cast<double>(i) / static_cast<double>(n - 1) : 0);
+        }
         return char{};
     });
-    return levels;
 }
 
 // The first fraction of the selection at which the share of the total
@@ -114,15 +122,12 @@ TSoundExposure computeSoundExposure(std::span<const TLeqLpkSEL> periods, const T
 {
     TSoundExposure e;
     const std::size_t n = periods.size();
-    e.levels = periodLevels(periods, weighting, maxWorkers);
-    e.times.resize(n);
-    e.exposure.resize(n);
+    periodSeries(periods, weighting, dt, timeRange, maxWorkers, e);
     double sum = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        e.times[i] = timeRange.timeAtPortion(n > 1 ? static_cast<double>(i) / static_cast<double>(n - 1) : 0);
         const double level = e.levels[i];
         if (!std::isnan(level)) {
-            sum += energyOfLevel(level) * dt;
+            sum += e.exposure[i];
             e.lowest = std::isnan(e.lowest) ? level : std::min(e.lowest, level);
             e.highest = std::isnan(e.highest) ? level : std::max(e.highest, level);
         }

@@ -77,4 +77,9 @@ std::vector<TAlphaColor> bandSpectrogramColourStrip(const TColourMap& map, TBand
     return strip;
 }
 
+std::string bandSpectrogramWeightingText(const TWeighting& weighting)
+{
+    return "Third octave band levels - " + weighting.fullName + " weighting";
+}
+
 } // namespace snv

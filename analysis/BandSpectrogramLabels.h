@@ -5,6 +5,7 @@
 #include "core/FormatSettings.h"
 #include "core/ThirdOctaveBands.h"
 #include "core/TimeRange.h"
+#include "dsp/Weighting.h"
 
 #include <string>
 #include <vector>
@@ -52,5 +53,8 @@ TBandLevelScale bandSpectrogramLevelScale(TBandLevelLimits limits, TBandSpectrog
 // (lines from (W - 50, y) to (W - 45, y)): the map's colour of 1 - y/(h - 1),
 // 1 at the top.  Empty when fewer than two rows.
 std::vector<TAlphaColor> bandSpectrogramColourStrip(const TColourMap& map, TBandSpectrogramLayout layout);
+
+// "Third octave band levels - " full name " weighting", above the picture.
+std::string bandSpectrogramWeightingText(const TWeighting& weighting);
 
 } // namespace snv

@@ -92,4 +92,10 @@ TBandImage bandColourBar(const TColourMap& map, double plotHeight)
     return image;
 }
 
+TBandRect bandColourBarBounds(double plotLeft, double plotTop, double plotWidth, double plotHeight)
+{
+    const double h = std::ceil(plotHeight - 2);
+    return {plotLeft + plotWidth + 5, plotTop + 1, plotLeft + plotWidth + 14, plotTop + h};
+}
+
 } // namespace snv

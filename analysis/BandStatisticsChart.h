@@ -75,4 +75,14 @@ TBandImage bandDensityImage(const TBandDensity& density, const TBandLevelAxis& a
 // Empty when h < 1.
 TBandImage bandColourBar(const TColourMap& map, double plotHeight);
 
+// Where the colour bar goes: from 5 to 14 px right of the plot area's right
+// edge, from 1 px below its top over the bar's height.
+struct TBandRect {
+    double left = 0;
+    double top = 0;
+    double right = 0;
+    double bottom = 0;
+};
+TBandRect bandColourBarBounds(double plotLeft, double plotTop, double plotWidth, double plotHeight);
+
 } // namespace snv

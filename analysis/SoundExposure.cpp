@@ -161,4 +161,10 @@ std::optional<TExposureOverlay> exposureOverlay(const TSoundExposure& exposure, 
                             yt + 0.95 * yh};
 }
 
+double exposureTableHeight(int rowCount, double rowHeight, double chartHeight)
+{
+    const double rows = (rowCount + 1) * rowHeight;
+    return rows > chartHeight / 2 - 10 ? chartHeight / 2 - 9 : rows;
+}
+
 } // namespace snv

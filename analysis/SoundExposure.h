@@ -69,4 +69,9 @@ inline constexpr double exposureShadeOpacity = 0.3;
 std::optional<TExposureOverlay> exposureOverlay(const TSoundExposure& exposure, double xs, double xw, double yt,
                                                 double yh);
 
+// Height of the exposure table with rowCount rows of rowHeight px beside a
+// chart chartHeight px high: (rowCount + 1) rows, or chartHeight / 2 - 9 when
+// that is more than chartHeight / 2 - 10.
+double exposureTableHeight(int rowCount, double rowHeight, double chartHeight);
+
 } // namespace snv

@@ -165,6 +165,9 @@ TEST(BandSpectrogramLabels, LevelScale)
     EXPECT_EQ(strip.front(), greyscale().colour(1.0));
     EXPECT_EQ(strip.back(), greyscale().colour(0.0));
     EXPECT_TRUE(bandSpectrogramColourStrip(greyscale(), {420, 31}).empty());
+    TWeighting w;
+    w.fullName = "Low Freq Cetaceans (NOAA 2018)";
+    EXPECT_EQ(bandSpectrogramWeightingText(w), "Third octave band levels - Low Freq Cetaceans (NOAA 2018) weighting");
 }
 
 TEST(BandSpectrogramLabels, BandLabelsSpacedByTableIndex)

@@ -241,5 +241,10 @@ TEST(BandStatisticsChart, ColourBar)
     EXPECT_EQ(bar.at(0, 0), grey.colour(1.0));
     EXPECT_EQ(bar.at(9, 3), grey.colour(0.25));
     EXPECT_TRUE(bandColourBar(grey, 2).empty());
+    const TBandRect bounds = bandColourBarBounds(40, 10, 600, 300.5);
+    EXPECT_EQ(bounds.left, 645);
+    EXPECT_EQ(bounds.right, 654);
+    EXPECT_EQ(bounds.top, 11);
+    EXPECT_EQ(bounds.bottom, 309);
     EXPECT_TRUE(bandColourBar(grey, std::nan("")).empty());
 }

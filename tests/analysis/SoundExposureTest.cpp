@@ -189,4 +189,6 @@ TEST(SoundExposureTexts, NumbersDatesAndTitles)
     EXPECT_EQ(exposureWindowTitle(w), "Sound Exposure - Linear (unweighted) Weighting");
     EXPECT_EQ(exposureChartTitle("H1", w), "Sound Exposure (H1) - Unweighted");
     EXPECT_EQ(exposureLevelAxisTitle(w), "Sound Pressure Level (dB)");
+    EXPECT_EQ(exposureTableHeight(4, 20, 400), 100);
+    EXPECT_EQ(exposureTableHeight(4, 20, 200), 91);
 }

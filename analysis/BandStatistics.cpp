@@ -1,5 +1,6 @@
 #include "analysis/BandStatistics.h"
 
+#include "analysis/BandEnergies.h"
 #include "recordings/LevelEnergy.h"
 #include "recordings/ParallelMap.h"
 
@@ -66,17 +67,17 @@ void forEachLevel(std::span<const TLeqLpkSEL> periods, TPeriodRange range, std::
     }
 }
 
-// The same with the energy 10^(v/10) of each level, taken four levels at a
-// time as 10^(level/10) 10^(weight/10).
+// The same with the energy 10^(v/10) of each level, taken as
+// 10^(level/10) 10^(weight/10).
 template <class Visit>
 void forEachLevelWithEnergy(std::span<const TLeqLpkSEL> periods, TPeriodRange range, std::span<const double> weights,
                             std::span<const double> weightGains, Visit visit)
 {
-    std::vector<double> energies(weights.size());
+    TBandEnergies bandEnergies;
     for (std::size_t i = range.first; i < range.last; ++i) {
         const std::vector<double>& spect = periods[i].spect;
         const std::size_t n = std::min(spect.size(), weights.size());
-        energiesOfLevels(std::span<const double>(spect).first(n), 0, energies);
+        const std::span<const double> energies = bandEnergies.of(std::span<const double>(spect).first(n));
         for (std::size_t b = 0; b < n; ++b) {
             const double v = spect[b] + weights[b];
             if (std::isfinite(spect[b]) && std::isfinite(v))

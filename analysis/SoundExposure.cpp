@@ -1,5 +1,6 @@
 #include "analysis/SoundExposure.h"
 
+#include "analysis/BandEnergies.h"
 #include "recordings/LevelEnergy.h"
 #include "recordings/ParallelMap.h"
 
@@ -26,19 +27,18 @@ public:
         if (!valid_ || period.firstBandRelInd != first_ || period.spect.size() > gains_.size()) {
             first_ = period.firstBandRelInd;
             gains_.resize(period.spect.size());
-            energies_.resize(period.spect.size());
             for (std::size_t b = 0; b < gains_.size(); ++b)
                 gains_[b] = energyOfLevel(weighting_.weighting(period.centreFreqs(static_cast<int>(b))));
             valid_ = true;
         }
         return gains_;
     }
-    std::span<double> energies() { return energies_; }
+    std::span<const double> energies(std::span<const double> levels) { return energies_.of(levels); }
 
 private:
     const TWeighting& weighting_;
     std::vector<double> gains_;
-    std::vector<double> energies_;
+    TBandEnergies energies_;
     std::int32_t first_ = 0;
     bool valid_ = false;
 };
@@ -46,12 +46,11 @@ private:
 double finiteOrNaN(double v) { return std::isfinite(v) ? v : nan; }
 
 // 10 log10 of the sum of 10^((level + gain)/10), taken as 10^(level/10)
-// 10^(gain/10), four levels at a time.
+// 10^(gain/10).
 double weightedLevel(const TLeqLpkSEL& period, TGainCache& cache)
 {
     const std::vector<double>& gains = cache.gainsFor(period);
-    const std::span<double> energies = cache.energies();
-    energiesOfLevels(period.spect, 0, energies);
+    const std::span<const double> energies = cache.energies(period.spect);
     double sum = 0;
     for (std::size_t b = 0; b < period.spect.size(); ++b)
         if (std::isfinite(period.spect[b]))

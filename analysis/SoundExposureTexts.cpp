@@ -60,6 +60,8 @@ std::string exposureTimeText(TDateTime t, const TFormatSettings& format)
 
 std::string exposurePartDurationText(double millis)
 {
+    if (!std::isfinite(millis))
+        return "-";
     const auto ms = static_cast<long long>(millis);
     if (ms < 10000)
         return std::to_string(ms) + " ms";
@@ -68,6 +70,8 @@ std::string exposurePartDurationText(double millis)
 
 std::string exposureSelectionDurationText(double totalMillis, double totalSeconds)
 {
+    if (!std::isfinite(totalMillis) || !std::isfinite(totalSeconds))
+        return "-";
     if (totalMillis < 10000)
         return std::to_string(static_cast<long long>(std::nearbyint(totalMillis))) + " ms";
     return std::to_string(static_cast<long long>(std::nearbyint(totalSeconds))) + " s";

@@ -48,7 +48,7 @@ std::string exposureTimeText(TDateTime t, const TFormatSettings& format = userFo
 // ms"), else whole seconds, truncated ("12 s").
 std::string exposurePartDurationText(double millis);
 // The whole selection: Round(ms) + " ms" below 10 000 ms, else Round(s) + " s"
-// (halves to even).
+// (halves to even).  "-" for a duration that is not a number.
 std::string exposureSelectionDurationText(double totalMillis, double totalSeconds);
 
 // "Sound Exposure - " full name " Weighting", shown until a recorder is drawn.

@@ -172,6 +172,7 @@ TEST(SoundExposureTexts, Durations)
     EXPECT_EQ(exposureSelectionDurationText(13500, 13.5), "14 s");
     EXPECT_EQ(exposureSelectionDurationText(9999, 9.999), "9999 ms");
     EXPECT_EQ(exposureSelectionDurationText(10000, 10), "10 s");
+    EXPECT_EQ(exposureSelectionDurationText(std::nan(""), std::nan("")), "-");
 }
 
 TEST(SoundExposureTexts, NumbersDatesAndTitles)

@@ -55,7 +55,7 @@ int percentileNumber(TPercentile p);
 // Colours are 32-bit ARGB values (0xAARRGGBB).
 using TAlphaColor = std::uint32_t;
 
-enum class TPenStyle { Solid, Dash, Dot };
+enum class TPenStyle { Solid, Dash, Dot, DashDot };
 
 // How percentile curves are drawn, in drawing order: L1, L5, L50, L95, L99,
 // Leq.  The other statistics have no entry.

@@ -1,0 +1,157 @@
+#include "analysis/BandSpectrogram.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace snv {
+
+namespace {
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+double levelAt(std::span<const TLeqLpkSEL> periods, int t, int b)
+{
+    const std::vector<double>& spect = periods[static_cast<std::size_t>(t)].spect;
+    if (b < 0 || static_cast<std::size_t>(b) >= spect.size())
+        return nan;
+    const double v = spect[static_cast<std::size_t>(b)];
+    return std::isfinite(v) ? v : nan;
+}
+
+bool hasBandLevels(std::span<const TLeqLpkSEL> periods) { return !periods.empty() && !periods[0].spect.empty(); }
+
+std::optional<double> readNumber(const std::string& text, char decimalSeparator)
+{
+    std::string s = text;
+    s.erase(0, s.find_first_not_of(" \t"));
+    s.erase(s.find_last_not_of(" \t") + 1);
+    for (char& c : s)
+        if (c == decimalSeparator)
+            c = '.';
+        else if (c == '.')
+            return std::nullopt;
+    if (!s.empty() && s[0] == '+')
+        s.erase(0, 1);
+    double value = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::optional<TBandLevelLimits> bandSpectrogramLevelRange(std::span<const TLeqLpkSEL> periods)
+{
+    if (!hasBandLevels(periods))
+        return std::nullopt;
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -lo;
+    for (const TLeqLpkSEL& p : periods)
+        for (double v : p.spect)
+            if (std::isfinite(v)) {
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+            }
+    if (!(lo <= hi))
+        return std::nullopt;
+    return TBandLevelLimits{lo, hi};
+}
+
+std::optional<TBandLevelLimits> bandSpectrogramLimits(const std::string& minText, const std::string& maxText,
+                                                      std::optional<TBandLevelLimits> dataRange,
+                                                      const TFormatSettings& format)
+{
+    const auto lo = readNumber(minText, format.decimalSeparator);
+    const auto hi = readNumber(maxText, format.decimalSeparator);
+    std::optional<TBandLevelLimits> limits = lo && hi ? TBandLevelLimits{*lo, *hi} : dataRange;
+    if (!limits || !std::isfinite(limits->min) || !std::isfinite(limits->max) || !(limits->min < limits->max))
+        return std::nullopt;
+    return limits;
+}
+
+int bandSpectrogramBandOfRow(int y, int ih, int nb)
+{
+    const long long product = static_cast<long long>(nb - 1) * (ih - 1 - y);
+    const int band = static_cast<int>(std::nearbyint(static_cast<double>(product) / (ih - 1)));
+    return std::min(band, nb - 1);
+}
+
+int bandSpectrogramPeriodOfColumn(int x, int iw, int n)
+{
+    const int t = static_cast<int>(std::floor(static_cast<double>(x) / iw * n));
+    return std::min(t, n - 1);
+}
+
+double bandSpectrogramCell(std::span<const TLeqLpkSEL> periods, int t, int b, double weight)
+{
+    const int n = static_cast<int>(periods.size());
+    double v = levelAt(periods, t, b);
+    if (std::isnan(v) && n > 2) {
+        if (t == 0) {
+            v = levelAt(periods, 1, b);
+        } else if (t == n - 1) {
+            v = levelAt(periods, n - 2, b);
+        } else {
+            const double before = levelAt(periods, t - 1, b);
+            const double after = levelAt(periods, t + 1, b);
+            if (std::isnan(before))
+                v = after;
+            else if (!std::isnan(after))
+                v = (before + after) / 2;
+            else
+                v = before;
+        }
+    }
+    const double weighted = v + weight;
+    return std::isfinite(weighted) ? weighted : nan;
+}
+
+TBandImage bandSpectrogramImage(std::span<const TLeqLpkSEL> periods, std::span<const double> weights,
+                                const TColourMap& map, TBandLevelLimits limits, int iw, int ih)
+{
+    if (!hasBandLevels(periods) || iw < 1 || ih < 2 || !(limits.min < limits.max))
+        return {};
+    const int nb = static_cast<int>(periods[0].spect.size());
+    const int n = static_cast<int>(periods.size());
+    std::vector<int> periodOfColumn(static_cast<std::size_t>(iw));
+    for (int x = 0; x < iw; ++x)
+        periodOfColumn[static_cast<std::size_t>(x)] = bandSpectrogramPeriodOfColumn(x, iw, n);
+    const double span = limits.max - limits.min;
+    TBandImage image(iw, ih, map.noDataColour);
+    for (int y = 0; y < ih; ++y) {
+        const int b = bandSpectrogramBandOfRow(y, ih, nb);
+        const double weight = static_cast<std::size_t>(b) < weights.size() ? weights[static_cast<std::size_t>(b)] : nan;
+        for (int x = 0; x < iw; ++x) {
+            const double v = bandSpectrogramCell(periods, periodOfColumn[static_cast<std::size_t>(x)], b, weight);
+            if (!std::isnan(v))
+                image.at(x, y) = map.colour(std::clamp((v - limits.min) / span, 0.0, 1.0));
+        }
+    }
+    return image;
+}
+
+std::optional<double> bandSpectrogramHoverLevel(std::span<const TLeqLpkSEL> periods, TBandSpectrogramLayout layout,
+                                                double x, double y)
+{
+    const int h = layout.H - 31;
+    if (periods.empty() || layout.imageWidth() < 1 || h < 1)
+        return std::nullopt;
+    if (!(x >= TBandSpectrogramLayout::imageLeft && x <= layout.W - 60 && y <= layout.H - 30))
+        return std::nullopt;
+    const int n = static_cast<int>(periods.size());
+    const int nb = static_cast<int>(periods[0].spect.size());
+    const double t = std::floor((x - TBandSpectrogramLayout::imageLeft) / layout.imageWidth() * n);
+    const double b = std::min<double>(std::nearbyint(static_cast<double>(nb - 1) * (h - std::floor(y)) / h), nb - 1);
+    if (!(t >= 0 && t < n && b >= 0))
+        return std::nullopt;
+    const double v = levelAt(periods, static_cast<int>(t), static_cast<int>(b));
+    if (std::isnan(v))
+        return std::nullopt;
+    return v;
+}
+
+} // namespace snv

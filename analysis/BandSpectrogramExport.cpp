@@ -1,0 +1,96 @@
+#include "analysis/BandSpectrogramExport.h"
+
+#include "analysis/BandStatistics.h"
+#include "core/AtomicFile.h"
+#include "core/DateTime.h"
+#include "core/FloatText.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace snv {
+
+namespace {
+
+constexpr const char* crlf = "\r\n";
+constexpr std::size_t rowsPerProgressStep = 1000;
+
+void appendLevel(std::string& out, double level, char decimalSeparator)
+{
+    if (!std::isfinite(level)) {
+        out += "NAN";
+        return;
+    }
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, level, std::chars_format::fixed, 1);
+    std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
+    if (text == "-0.0")
+        text = "0.0";
+    out += text;
+    out[out.size() - 2] = decimalSeparator; // fixed with one decimal: "d.d"
+}
+
+std::string header(const std::string& recorderId, const TWeighting& weighting, const TThirdOctaveBands& bands,
+                   const TFormatSettings& format)
+{
+    std::string text = "Spectrogram, one-third octave bands.";
+    text += crlf;
+    text += "ID:\t" + recorderId + crlf;
+    text += "Weighting:\t" + weighting.weightingLabel + crlf;
+    text += crlf;
+    text += "Time\t";
+    for (int b = bands.minBandInd(); b <= bands.maxBandInd(); ++b)
+        text += formatFloatGeneral(bands.nominalFreq(b), format.decimalSeparator) + " Hz\t";
+    text += crlf;
+    return text;
+}
+
+} // namespace
+
+std::string bandLevelText(double level, char decimalSeparator)
+{
+    std::string text;
+    appendLevel(text, level, decimalSeparator);
+    return text;
+}
+
+bool writeBandSpectrogramLevels(const std::string& fileName, const std::string& recorderId,
+                                const TWeighting& weighting, const TThirdOctaveBands& bands,
+                                std::span<const TLeqLpkSEL> periods, const TTimeRange& timeRange,
+                                const TFormatSettings& format, IProgress* progress)
+{
+    if (periods.empty() || periods[0].spect.empty())
+        return false;
+    const std::vector<double> weights = bandWeights(bands, weighting);
+    const std::size_t n = periods.size();
+    if (progress) {
+        progress->setMaximum(static_cast<double>(n / rowsPerProgressStep));
+        progress->setPosition(0);
+    }
+    TAtomicFileWriter writer(fileName);
+    writer.write(header(recorderId, weighting, bands, format));
+    std::string row;
+    for (std::size_t i = 0; i < n; ++i) {
+        row.clear();
+        row += formatDateTime("yyyy/mm/dd hh:nn:ss:zzz",
+                              timeRange.timeAtPortion(static_cast<double>(i) / static_cast<double>(n)), format);
+        row += '\t';
+        const std::vector<double>& spect = periods[i].spect;
+        for (std::size_t b = 0; b < weights.size(); ++b) {
+            appendLevel(row, b < spect.size() ? spect[b] + weights[b] : std::nan(""), format.decimalSeparator);
+            row += '\t';
+        }
+        row += crlf;
+        writer.write(row);
+        if (progress && (i + 1) % rowsPerProgressStep == 0) {
+            progress->setPosition(static_cast<double>((i + 1) / rowsPerProgressStep));
+            progress->processMessages();
+        }
+    }
+    // Two empty lines, then the final line end every written text has.
+    writer.write("\r\n\r\n\r\n");
+    writer.commit();
+    return true;
+}
+
+} // namespace snv

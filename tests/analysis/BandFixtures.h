@@ -1,0 +1,23 @@
+#pragma once
+
+#include "dsp/LeqLpkSEL.h"
+
+#include <limits>
+#include <vector>
+
+namespace snv::test {
+
+inline constexpr double missingLevel = std::numeric_limits<double>::quiet_NaN();
+
+// One period record per row of band levels [period][band].
+inline std::vector<TLeqLpkSEL> periodsOf(const std::vector<std::vector<double>>& levels, int firstBandRelInd = 0)
+{
+    std::vector<TLeqLpkSEL> periods(levels.size());
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        periods[i].spect = levels[i];
+        periods[i].firstBandRelInd = firstBandRelInd;
+    }
+    return periods;
+}
+
+} // namespace snv::test

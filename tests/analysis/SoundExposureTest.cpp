@@ -1,0 +1,195 @@
+#include "BandFixtures.h"
+#include "analysis/SoundExposure.h"
+#include "analysis/SoundExposureTexts.h"
+#include "core/DateTime.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace snv;
+using snv::test::missingLevel;
+using snv::test::periodsOf;
+
+namespace {
+
+TWeighting linearWeighting()
+{
+    TWeighting w;
+    w.linear = true;
+    w.weightingLabel = "Unweighted";
+    w.fullName = "Linear (unweighted)";
+    w.unitLabel = "dB";
+    return w;
+}
+
+// Gain -10 dB everywhere.
+TWeighting flatMinusTen()
+{
+    TWeighting w;
+    w.weightingLabel = "Flat";
+    w.freqAttenList.add({1000, -10});
+    return w;
+}
+
+std::vector<TLeqLpkSEL> leqPeriods(const std::vector<double>& leqs)
+{
+    std::vector<TLeqLpkSEL> periods(leqs.size());
+    for (std::size_t i = 0; i < leqs.size(); ++i)
+        periods[i].Leq = leqs[i];
+    return periods;
+}
+
+TDateTime at(int h, int n, int s, int ms = 0) { return encodeDateTime({2024, 3, 5, h, n, s, ms}); }
+
+} // namespace
+
+TEST(SoundExposure, WorkedExampleOfFourEqualPeriods)
+{
+    const TTimeRange range(at(10, 0, 0), at(10, 0, 3));
+    const TSoundExposure e = computeSoundExposure(leqPeriods({100, 100, 100, 100}), linearWeighting(), 1, range);
+    ASSERT_EQ(e.exposure.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_DOUBLE_EQ(e.exposure[i], 1e10 * (i + 1));
+        EXPECT_DOUBLE_EQ(e.cumulativePercent[i], 25.0 * (i + 1));
+        EXPECT_EQ(e.times[i], at(10, 0, i));
+    }
+    EXPECT_EQ(e.fraction5, 0); // the first period already holds 25 %
+    EXPECT_DOUBLE_EQ(e.fraction95, 2.8 / 3);
+    EXPECT_EQ(e.time5, at(10, 0, 0));
+    EXPECT_EQ(e.time95, at(10, 0, 2, 800));
+
+    const TExposureTables t = exposureTables(e, range, TFormatSettings::invariant());
+    ASSERT_TRUE(t.percentages[0] && t.percentages[1] && t.percentages[2] && t.percentages[3]);
+    EXPECT_EQ(t.percentages[0]->percent, "0%");
+    EXPECT_EQ(t.percentages[0]->sel, "-");
+    EXPECT_EQ(t.percentages[0]->date, "05 Mar 24");
+    EXPECT_EQ(t.percentages[0]->time, "10:00:00.000");
+    EXPECT_EQ(t.percentages[1]->sel, "93.0");  // 10 log10(0.05 * 4e10) = 93.01
+    EXPECT_EQ(t.percentages[2]->sel, "105.8"); // 10 log10(0.95 * 4e10) = 105.80
+    EXPECT_EQ(t.percentages[2]->time, "10:00:02.800");
+    EXPECT_EQ(t.percentages[3]->percent, "100%");
+    EXPECT_EQ(t.percentages[3]->sel, "106.0");
+    EXPECT_EQ(t.percentages[3]->time, "10:00:03.000");
+    ASSERT_TRUE(t.durations[0] && t.durations[1]);
+    EXPECT_EQ(t.durations[0]->range, "5% to 95%");
+    EXPECT_EQ(t.durations[0]->duration, "2800 ms");
+    EXPECT_EQ(t.durations[1]->range, "0% to 100%");
+    EXPECT_EQ(t.durations[1]->duration, "3000 ms");
+
+    const auto overlay = exposureOverlay(e, 100, 300, 10, 200);
+    ASSERT_TRUE(overlay);
+    EXPECT_DOUBLE_EQ(overlay->x5, 100);
+    EXPECT_DOUBLE_EQ(overlay->x95, 100 + 300 * 2.8 / 3);
+    EXPECT_DOUBLE_EQ(overlay->y95, 20);
+    EXPECT_DOUBLE_EQ(overlay->y5, 200);
+}
+
+TEST(SoundExposure, MissingLevelsKeepTheExposureFlat)
+{
+    const TTimeRange range(at(10, 0, 0), at(10, 0, 4));
+    const TSoundExposure e = computeSoundExposure(
+        leqPeriods({missingLevel, 90, std::numeric_limits<double>::infinity(), missingLevel, 90}), linearWeighting(),
+        2, range);
+    EXPECT_TRUE(std::isnan(e.levels[0]));
+    EXPECT_TRUE(std::isnan(e.levels[2]));
+    EXPECT_EQ(e.exposure[0], 0);
+    EXPECT_NEAR(e.exposure[1], 2e9, 1e-4);
+    EXPECT_EQ(e.exposure[3], e.exposure[1]);
+    EXPECT_NEAR(e.exposure[4], 4e9, 1e-4);
+    // 5 %: between periods 0 and 1, at 0 + (0.05 - 0) / (0.5 - 0) = 0.1.
+    EXPECT_DOUBLE_EQ(e.fraction5, 0.1 / 4);
+    // 95 %: between periods 3 and 4, at 3 + (0.95 - 0.5) / 0.5 = 3.9.
+    EXPECT_DOUBLE_EQ(e.fraction95, 3.9 / 4);
+    EXPECT_EQ(e.lowest, 90);
+    EXPECT_EQ(e.highest, 90);
+}
+
+TEST(SoundExposure, WeightedLevelsComeFromTheBands)
+{
+    // Linear weighting: the period Leq even when bands exist; any other
+    // weighting: the energy sum of the weighted bands, none without bands.
+    auto periods = periodsOf({{60, 60}, {}, {60, missingLevel}});
+    periods[0].Leq = 50;
+    periods[1].Leq = 50;
+    periods[2].Leq = 50;
+    EXPECT_EQ(periodExposureLevel(periods[0], linearWeighting()), 50);
+    EXPECT_NEAR(periodExposureLevel(periods[0], flatMinusTen()), 10 * std::log10(2e5), 1e-12);
+    EXPECT_TRUE(std::isnan(periodExposureLevel(periods[1], flatMinusTen())));
+    EXPECT_NEAR(periodExposureLevel(periods[2], flatMinusTen()), 50, 1e-12);
+
+    // Shared out between threads: the same levels as one by one.
+    std::vector<std::vector<double>> rows(300000, std::vector<double>{70, 80, missingLevel});
+    for (std::size_t i = 0; i < rows.size(); i += 7)
+        rows[i][1] = missingLevel;
+    const auto many = periodsOf(rows);
+    const TTimeRange range(at(0, 0, 0), at(3, 0, 0));
+    const TSoundExposure e = computeSoundExposure(many, flatMinusTen(), 1, range, 4);
+    for (std::size_t i = 0; i < many.size(); i += 997)
+        ASSERT_EQ(e.levels[i], periodExposureLevel(many[i], flatMinusTen()));
+}
+
+TEST(SoundExposure, NoExposureWithoutLevels)
+{
+    const TTimeRange range(at(10, 0, 0), at(10, 0, 1));
+    const TSoundExposure e = computeSoundExposure(leqPeriods({missingLevel, missingLevel}), linearWeighting(), 1, range);
+    EXPECT_FALSE(e.hasExposure());
+    EXPECT_TRUE(e.cumulativePercent.empty());
+    EXPECT_TRUE(std::isnan(e.fraction5));
+    EXPECT_FALSE(exposureLevelAxis(e));
+    EXPECT_FALSE(exposureOverlay(e, 0, 100, 0, 100));
+    const TExposureTables t = exposureTables(e, range);
+    for (const auto& row : t.percentages)
+        EXPECT_FALSE(row);
+    for (const auto& row : t.durations)
+        EXPECT_FALSE(row);
+
+    const TSoundExposure one = computeSoundExposure(leqPeriods({80}), linearWeighting(), 1, range);
+    EXPECT_EQ(one.times[0], range.startTime);
+    EXPECT_EQ(one.fraction5, 0);
+}
+
+TEST(SoundExposure, LevelAxis)
+{
+    TSoundExposure e;
+    e.lowest = 83.2;
+    e.highest = 121.7;
+    const auto axis = exposureLevelAxis(e);
+    ASSERT_TRUE(axis);
+    EXPECT_EQ(axis->bottom, 70);
+    EXPECT_EQ(axis->top, 130);
+}
+
+TEST(SoundExposureTexts, Durations)
+{
+    struct Case {
+        double millis;
+        const char* text;
+    };
+    for (const Case& c : {Case{9999, "9999 ms"}, Case{10000, "10 s"}, Case{12999, "12 s"}, Case{0, "0 ms"}})
+        EXPECT_EQ(exposurePartDurationText(c.millis), c.text);
+    EXPECT_EQ(exposureSelectionDurationText(12500, 12.5), "12 s");
+    EXPECT_EQ(exposureSelectionDurationText(13500, 13.5), "14 s");
+    EXPECT_EQ(exposureSelectionDurationText(9999, 9.999), "9999 ms");
+    EXPECT_EQ(exposureSelectionDurationText(10000, 10), "10 s");
+    EXPECT_EQ(exposureSelectionDurationText(std::nan(""), std::nan("")), "-");
+}
+
+TEST(SoundExposureTexts, NumbersDatesAndTitles)
+{
+    EXPECT_EQ(exposureSELText(157.34, '.'), "157.3");
+    EXPECT_EQ(exposureSELText(106.0206, ','), "106,0");
+    EXPECT_EQ(exposureSELText(93.0103, '.'), "93.0");
+    EXPECT_EQ(exposureSELText(1234.56, '.'), "1235.0"); // four significant digits
+    EXPECT_EQ(exposureSELText(-12.345, '.'), "-12.3");
+    EXPECT_EQ(exposureDateText(encodeDateTime({2023, 12, 31, 23, 59, 59, 999})), "31 Dec 23");
+    TFormatSettings dots;
+    dots.timeSeparator = '.';
+    EXPECT_EQ(exposureTimeText(at(9, 5, 7, 5), dots), "09.05.07.005");
+    const TWeighting w = linearWeighting();
+    EXPECT_EQ(exposureWindowTitle(w), "Sound Exposure - Linear (unweighted) Weighting");
+    EXPECT_EQ(exposureChartTitle("H1", w), "Sound Exposure (H1) - Unweighted");
+    EXPECT_EQ(exposureLevelAxisTitle(w), "Sound Pressure Level (dB)");
+    EXPECT_EQ(exposureTableHeight(4, 20, 400), 100);
+    EXPECT_EQ(exposureTableHeight(4, 20, 200), 91);
+}

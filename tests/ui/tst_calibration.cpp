@@ -236,6 +236,16 @@ private slots:
         QVERIFY(std::fabs(range.upper - upper) < 1e-9);
     }
 
+    void failedWriteLeavesNoSuccessText()
+    {
+        form->tcTabs->setCurrentWidget(form->tiSystem);
+        form->lbSystemSpec->setText("Calibration file written: earlier.cal");
+        dialogs->fileAnswers.push_back(folder->file("no such folder/chain.cal"));
+        form->btCreateCALSysSpec->click();
+        QCOMPARE(box->messages.size(), std::size_t(1));
+        QCOMPARE(form->lbSystemSpec->text(), QString());
+    }
+
     void signedSpecificationBoxes()
     {
         for (QDoubleSpinBox* signedBox : {form->nbPhoneSensDB, form->nbAmpGaindB, form->nbWavLevel}) {

@@ -1,5 +1,6 @@
 #include "ui/dialogs/CalibrationForm.h"
 
+#include "core/Errors.h"
 #include "core/MessageBox.h"
 #include "recordings/Calibration.h"
 #include "recordings/CalibrationLevels.h"
@@ -233,8 +234,13 @@ void TCalibrationForm::btCreateCALFileClick()
         return;
     }
     lbInfo->show();
-    const std::string written = TCalibration::writeCALFile(*levFile, levels.actualSoundLevel, levels.wavFileLevel);
-    lbInfo->setText(qstr(calibrationWrittenText(written)));
+    try {
+        const std::string written =
+            TCalibration::writeCALFile(*levFile, levels.actualSoundLevel, levels.wavFileLevel);
+        lbInfo->setText(qstr(calibrationWrittenText(written)));
+    } catch (const EFileError& e) {
+        showMessage(e.what());
+    }
 }
 
 void TCalibrationForm::btExplicitValuesClick()
@@ -264,8 +270,12 @@ void TCalibrationForm::writeShortForm(const TCalibrationLevels& levels, QLabel* 
     const std::optional<std::string> fileName = userDialogs().saveFileName(calFileSaveSpec());
     if (!fileName)
         return;
-    TCalibration::writeDefaultCALFile(*fileName, levels.actualSoundLevel, levels.wavFileLevel);
-    info->setText(qstr(calibrationWrittenText(*fileName)));
+    try {
+        TCalibration::writeDefaultCALFile(*fileName, levels.actualSoundLevel, levels.wavFileLevel);
+        info->setText(qstr(calibrationWrittenText(*fileName)));
+    } catch (const EFileError& e) {
+        showMessage(e.what());
+    }
 }
 
 bool TCalibrationForm::eventFilter(QObject* watched, QEvent* event)

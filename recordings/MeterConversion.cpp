@@ -86,10 +86,11 @@ double storeValue(const std::vector<double>& store, std::int64_t index)
                                                                           : missing;
 }
 
-std::int64_t intervalIndex(TDateTime time, TDateTime start, double interval)
+// The recording interval that starts at time, as a whole number held in a double.
+double intervalIndex(TDateTime time, TDateTime start, double interval)
 {
     const double millis = static_cast<double>(dateTimeToMillis(time) - dateTimeToMillis(start));
-    return static_cast<std::int64_t>(roundHalfEven(millis / (interval * 1000.0)));
+    return roundHalfEven(millis / (interval * 1000.0));
 }
 
 std::optional<std::string> storePath(const TFolderListing& folder, std::string_view store)
@@ -192,13 +193,15 @@ TMeterAudioPlan planMeterAudioFile(const TDuoFile& duo, const std::string& audio
     file.fileEnd = std::floor(file.fileStart) + endTime;
     if (dateTimeToMillis(file.fileEnd) < dateTimeToMillis(file.fileStart))
         file.fileEnd += 1;
-    file.firstInterval = intervalIndex(file.fileStart, duo.StartTime, interval);
-    file.intervals = intervalIndex(file.fileEnd, duo.StartTime, interval) - file.firstInterval;
-    if (file.intervals <= 0 || file.intervals > maxIntervals) {
-        plan.problem = "Audio file " + audioFile + " skipped: it spans " + std::to_string(file.intervals) +
+    const double first = intervalIndex(file.fileStart, duo.StartTime, interval);
+    const double count = intervalIndex(file.fileEnd, duo.StartTime, interval) - first;
+    if (!(count > 0) || count > maxIntervals || !(std::fabs(first) < 1e15)) {
+        plan.problem = "Audio file " + audioFile + " skipped: it spans " + THelper::floatToStrPnt(count) +
                        " recording intervals";
         return plan;
     }
+    file.firstInterval = static_cast<std::int64_t>(first);
+    file.intervals = static_cast<std::int64_t>(count);
     const std::string stamp = formatDateTime("yyyymmddhhnnss", file.fileStart);
     file.baseName = joinPath(destination, fileNamePart(duo.SiteName) + "_" + stamp);
     plan.file = std::move(file);

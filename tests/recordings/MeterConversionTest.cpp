@@ -237,6 +237,16 @@ const MendCase mendCases[] = {
          EXPECT_TRUE(filesIn(c.destination).empty());
          EXPECT_EQ(c.box.messages.size(), 1u);
      }},
+    {"interval too short for any memory skipped",
+     [](Converted& c) {
+         Measurement m;
+         m.interval = "1e-300";
+         makeMeasurement(c.root, m);
+     },
+     [](Converted& c) {
+         EXPECT_TRUE(filesIn(c.destination).empty());
+         EXPECT_TRUE(anyMessageContains(c.box, "recording intervals"));
+     }},
     {"length of zero skipped, the next file converted",
      [](Converted& c) {
          Measurement m;

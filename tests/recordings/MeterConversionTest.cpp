@@ -192,6 +192,8 @@ struct MendCase {
     std::function<void(Converted&)> check;
 };
 
+void PrintTo(const MendCase& c, std::ostream* os) { *os << c.name; }
+
 bool anyMessageContains(const RecordingMessageBox& box, const std::string& text)
 {
     for (const std::string& m : box.messages)

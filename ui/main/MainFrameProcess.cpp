@@ -10,6 +10,7 @@
 #include "recordings/Calibration.h"
 #include "recordings/LevFile.h"
 #include "recordings/WAVInfo.h"
+#include "ui/dialogs/CalibrationForm.h"
 #include "ui/dialogs/WAVImportParams.h"
 #include "ui/main/Forms.h"
 #include "ui/main/LongStep.h"
@@ -362,7 +363,16 @@ void TMainFrame::calibratePhone(THydrophone* phone, const std::string& calFileNa
     updateViewType();
 }
 
-void TMainFrame::btCalibrateClick() {}
+void TMainFrame::btCalibrateClick()
+{
+    // One calibration dialog for the window's life, so the last reference
+    // signal is kept between showings.
+    QWidget* owner = window();
+    auto* form = owner->findChild<TCalibrationForm*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!form)
+        form = new TCalibrationForm(owner);
+    userDialogs().execModal(*form);
+}
 
 // ---- Clear ------------------------------------------------------------------------------
 

@@ -1,0 +1,309 @@
+#include "recordings/MeterConversion.h"
+
+#include "core/Errors.h"
+#include "core/Helper.h"
+#include "core/MessageBox.h"
+#include "core/PathText.h"
+#include "recordings/AudioFileConvert.h"
+#include "recordings/Calibration.h"
+#include "recordings/DuoFile.h"
+#include "recordings/FolderEntry.h"
+#include "recordings/LevFile.h"
+#include "recordings/MeterStores.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <set>
+
+namespace snv {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double missing = std::numeric_limits<double>::quiet_NaN();
+// More periods than any measurement holds: a broken interval must not
+// exhaust memory.
+constexpr std::int64_t maxIntervals = 20'000'000;
+
+bool isTokenSeparator(char c) { return c == '/' || c == '\\' || c == '.' || c == '_'; }
+
+std::string fromEnd(const std::vector<std::string>& tokens, std::size_t n)
+{
+    return tokens.size() >= n ? tokens[tokens.size() - n] : std::string();
+}
+
+std::vector<std::string> sortedEntries(const std::string& folder, bool directories)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec)
+        throw EFileError("Unable to list the folder " + folder + ": " + ec.message());
+    for (const fs::directory_entry& entry : it) {
+        std::error_code kindError;
+        const bool wanted = directories ? entry.is_directory(kindError) : entry.is_regular_file(kindError);
+        if (wanted && !kindError)
+            names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+fs::path comparablePath(const std::string& path)
+{
+    std::error_code ec;
+    fs::path result = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    if (ec)
+        result = fs::path(path).lexically_normal();
+    return result;
+}
+
+// folder is destination or one of its parents.
+bool holds(const fs::path& folder, const fs::path& destination)
+{
+    auto f = folder.begin();
+    auto d = destination.begin();
+    for (; f != folder.end(); ++f, ++d) {
+        if (f->empty())
+            continue;
+        if (d == destination.end() || *f != *d)
+            return false;
+    }
+    return true;
+}
+
+bool isMeterAudio(const std::string& name)
+{
+    return name.ends_with(".mp3") || name.ends_with(".mpeg3");
+}
+
+double storeValue(const std::vector<double>& store, std::int64_t index)
+{
+    return index >= 0 && index < static_cast<std::int64_t>(store.size()) ? store[static_cast<std::size_t>(index)]
+                                                                          : missing;
+}
+
+// The recording interval that starts at time, as a whole number held in a double.
+double intervalIndex(TDateTime time, TDateTime start, double interval)
+{
+    const double millis = static_cast<double>(dateTimeToMillis(time) - dateTimeToMillis(start));
+    return roundHalfEven(millis / (interval * 1000.0));
+}
+
+std::optional<std::string> storePath(const TFolderListing& folder, std::string_view store)
+{
+    return folder.findPath(std::string(store) + ".bid", TEntryKind::RegularFile);
+}
+
+void report(TMeterConversionResult& result, const std::string& problem)
+{
+    result.problems.push_back(problem);
+    showMessage(problem);
+}
+
+// Converts one audio file to WAV unless its target was written earlier in the run.
+void convertAudio(const std::string& audioFile, const std::string& wavFile, const std::string& ffmpegPath,
+                  IProgress* progress, std::set<std::string>& written, TMeterConversionResult& result)
+{
+    if (!written.insert(wavFile).second) {
+        report(result, "Audio file " + audioFile + " skipped: " + wavFile +
+                           " was already written from another audio file");
+        return;
+    }
+    const TAudioConversion conversion = convertAudioFile(audioFile, wavFile, ffmpegPath, progress);
+    if (conversion.ok)
+        result.wavFiles.push_back(conversion.outFilename);
+    else
+        report(result, conversion.errorText);
+}
+
+} // namespace
+
+std::vector<std::string> splitPathTokens(std::string_view path)
+{
+    std::vector<std::string> tokens(1);
+    for (char c : path) {
+        if (isTokenSeparator(c))
+            tokens.emplace_back();
+        else
+            tokens.back() += c;
+    }
+    return tokens;
+}
+
+std::string fileNamePart(std::string_view name)
+{
+    std::string part(name);
+    for (char& c : part)
+        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '_';
+    return part;
+}
+
+std::vector<std::string> measurementFolders(const std::string& root, const std::string& destination)
+{
+    const fs::path target = comparablePath(destination);
+    std::vector<std::string> folders;
+    for (const std::string& name : sortedEntries(root, true)) {
+        const std::string folder = joinPath(root, name);
+        if (!holds(comparablePath(folder), target))
+            folders.push_back(folder);
+    }
+    return folders;
+}
+
+std::vector<std::string> meterAudioFiles(const std::string& measurementFolder)
+{
+    const std::optional<std::string> audio =
+        TFolderListing(measurementFolder).findPath("Audio", TEntryKind::Directory);
+    if (!audio)
+        throw EFileError("The measurement folder " + measurementFolder + " has no Audio folder");
+    std::vector<std::string> files;
+    for (const std::string& name : sortedEntries(*audio, false))
+        if (isMeterAudio(name))
+            files.push_back(joinPath(*audio, name));
+    return files;
+}
+
+TMeterAudioPlan planMeterAudioFile(const TDuoFile& duo, const std::string& audioFile, const std::string& destination)
+{
+    TMeterAudioPlan plan;
+    const double interval = duo.RecordingInterval;
+    if (!(interval > 0) || !std::isfinite(interval)) {
+        plan.problem = "Audio file " + audioFile + " skipped: the recording interval of its measurement is " +
+                       THelper::floatToStrPnt(interval) + " s";
+        return plan;
+    }
+    const std::vector<std::string> tokens = splitPathTokens(audioFile);
+    const TDateTime startOfDay = std::floor(duo.StartTime);
+    const TDateTime startTime = timeOfDayFromToken(fromEnd(tokens, 3));
+    const TDateTime endTime = timeOfDayFromToken(fromEnd(tokens, 2));
+    if (std::isnan(startTime) || std::isnan(endTime)) {
+        plan.problem = "Audio file " + audioFile + " skipped: its name holds no valid times of day (hhnnss_hhnnss)";
+        return plan;
+    }
+    TMeterAudioFile file;
+    file.audioFile = audioFile;
+    file.fileStart = startOfDay + startTime;
+    if (dateTimeToMillis(file.fileStart) < dateTimeToMillis(duo.StartTime))
+        file.fileStart += 1;
+    file.fileEnd = std::floor(file.fileStart) + endTime;
+    if (dateTimeToMillis(file.fileEnd) < dateTimeToMillis(file.fileStart))
+        file.fileEnd += 1;
+    const double first = intervalIndex(file.fileStart, duo.StartTime, interval);
+    const double count = intervalIndex(file.fileEnd, duo.StartTime, interval) - first;
+    if (!(count > 0) || count > maxIntervals || !(std::fabs(first) < 1e15)) {
+        plan.problem = "Audio file " + audioFile + " skipped: it spans " + THelper::floatToStrPnt(count) +
+                       " recording intervals";
+        return plan;
+    }
+    file.firstInterval = static_cast<std::int64_t>(first);
+    file.intervals = static_cast<std::int64_t>(count);
+    const std::string stamp = formatDateTime("yyyymmddhhnnss", file.fileStart);
+    file.baseName = joinPath(destination, fileNamePart(duo.SiteName) + "_" + stamp);
+    plan.file = std::move(file);
+    return plan;
+}
+
+TMeterStores readMeterStores(const std::string& measurementFolder)
+{
+    const TFolderListing folder(measurementFolder);
+    TMeterStores stores;
+    if (auto peaks = storePath(folder, "LZpeak"))
+        stores.peaks = ProcessBinaryFile(*peaks);
+    if (auto leqs = storePath(folder, "LZeq"))
+        stores.leqs = ProcessBinaryFile(*leqs);
+    if (auto spectra = storePath(folder, "OctLeq3"))
+        stores.spectra = ProcessSpectralBinaryFile(*spectra);
+    return stores;
+}
+
+TLevFile meterLevelFile(const TMeterAudioFile& audio, const TDuoFile& duo, const TMeterStores& stores)
+{
+    TLevFile file;
+    file.bands.init(TMedium::Air);
+    file.bands.minFreqBand(5.5);
+    file.bands.maxFreqBand(23000);
+    const auto size = static_cast<std::size_t>(audio.intervals);
+    const auto bandCount = static_cast<std::size_t>(file.bands.bandsLength());
+    file.spectrum.assign(bandCount, std::vector<double>(size, missing));
+    file.data.resize(size);
+    for (std::size_t p = 0; p < size; ++p) {
+        const std::int64_t index = audio.firstInterval + static_cast<std::int64_t>(p);
+        if (stores.spectra)
+            for (std::size_t b = 0; b < bandCount && b < stores.spectra->size(); ++b)
+                file.spectrum[b][p] = storeValue((*stores.spectra)[b], index);
+        file.data[p].Leq = stores.leqs ? storeValue(*stores.leqs, index) : 0;
+        file.data[p].Lpk = stores.peaks ? storeValue(*stores.peaks, index) : 0;
+    }
+    file.hydrophoneID = duo.SiteName;
+    file.startTime = audio.fileStart;
+    file.dt = duo.RecordingInterval;
+    file.bits = 16;
+    file.LVXFilename = audio.baseName + ".lvx";
+    file.WAVFilename = audio.baseName + ".wav";
+    file.CALFileName = "\\Calibrated";
+    return file;
+}
+
+TMeterConversionResult convertMeterLevelsAndAudio(const std::string& root, const std::string& destination,
+                                                  const std::string& ffmpegPath, IProgress* progress)
+{
+    TMeterConversionResult result;
+    const std::vector<std::string> folders = measurementFolders(root, destination);
+    if (folders.empty()) {
+        report(result, noMeterFoldersMessage);
+        return result;
+    }
+    TCalibration calibration;
+    calibration.zero();
+    const std::string calibrationText = calibration.simpleXML();
+    TDuoFile duo;
+    std::set<std::string> written;
+    for (const std::string& folder : folders) {
+        duo.ReadFolder(folder);
+        const TMeterStores stores = readMeterStores(folder);
+        for (const std::string& audioFile : meterAudioFiles(folder)) {
+            const TMeterAudioPlan plan = planMeterAudioFile(duo, audioFile, destination);
+            if (!plan.file) {
+                report(result, plan.problem);
+                continue;
+            }
+            const TLevFile levels = meterLevelFile(*plan.file, duo, stores);
+            if (!written.insert(levels.LVXFilename).second) {
+                report(result, "Audio file " + audioFile + " skipped: " + levels.LVXFilename +
+                                   " was already written from another audio file");
+                continue;
+            }
+            levels.writeXML(nullptr, calibrationText);
+            result.levelFiles.push_back(levels.LVXFilename);
+            convertAudio(audioFile, levels.WAVFilename, ffmpegPath, progress, written, result);
+        }
+        ++result.folders;
+    }
+    return result;
+}
+
+TMeterConversionResult convertMeterAudio(const std::string& root, const std::string& destination,
+                                         const std::string& ffmpegPath, IProgress* progress)
+{
+    TMeterConversionResult result;
+    std::string tag;
+    std::set<std::string> written;
+    for (const std::string& folder : measurementFolders(root, destination)) {
+        const std::vector<std::string> folderTokens = splitPathTokens(folder);
+        if (folderTokens.size() > 2)
+            tag = fromEnd(folderTokens, 3);
+        for (const std::string& audioFile : meterAudioFiles(folder)) {
+            const std::string name = "01dB-Audio_" + fileNamePart(tag) + fileNamePart(fromEnd(splitPathTokens(audioFile), 2));
+            convertAudio(audioFile, joinPath(destination, name) + ".wav", ffmpegPath, progress, written, result);
+        }
+        ++result.folders;
+    }
+    return result;
+}
+
+} // namespace snv

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "core/DateTime.h"
+#include "core/Progress.h"
+#include "recordings/DuoTypes.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace snv {
+
+class TDuoFile;
+class TLevFile;
+
+// Batch conversion of 01dB/ACOEM measurement folders: each direct subfolder
+// of a root folder is one measurement; each of its audio files becomes a level
+// file (.lvx) holding that stretch of the meter's Z-weighted Leq, peak and
+// third-octave stores, and a WAV conversion of the audio through ffmpeg.
+
+// A path split at '/', '\', '.' and '_', empty parts kept.
+std::vector<std::string> splitPathTokens(std::string_view path);
+
+// A name with every path separator and control character replaced by '_',
+// so that it cannot lead a file out of the folder it is placed in.
+std::string fileNamePart(std::string_view name);
+
+// The direct subfolders of root in name order, without the destination
+// folder or a folder that holds it.  EFileError when root cannot be listed.
+std::vector<std::string> measurementFolders(const std::string& root, const std::string& destination);
+
+// The files of a measurement folder's Audio subfolder whose extension is
+// exactly ".mp3" or ".mpeg3", in name order.  EFileError without an Audio folder.
+std::vector<std::string> meterAudioFiles(const std::string& measurementFolder);
+
+// One audio file placed in the measurement's stores.
+struct TMeterAudioFile {
+    std::string audioFile;
+    TDateTime fileStart = 0;
+    TDateTime fileEnd = 0;
+    std::int64_t firstInterval = 0; // of the stores
+    std::int64_t intervals = 0;
+    std::string baseName;           // destination + "/" + site + "_" + yyyymmddhhnnss
+};
+
+// The audio file's place, or why it is skipped (problem set).  The file's
+// name ends hhnnss_hhnnss: its start and end times of day on the day the
+// measurement starts; a start before the measurement's start lies on the next
+// day (a night measurement past midnight), and an end before the start on the
+// day after the start.
+struct TMeterAudioPlan {
+    std::optional<TMeterAudioFile> file;
+    std::string problem;
+};
+TMeterAudioPlan planMeterAudioFile(const TDuoFile& duo, const std::string& audioFile,
+                                   const std::string& destination);
+
+// The stores a measurement folder holds; a store without its file stays empty.
+struct TMeterStores {
+    std::optional<std::vector<double>> leqs;  // LZeq.bid
+    std::optional<std::vector<double>> peaks; // LZpeak.bid
+    std::optional<TSpectralLevelsArray> spectra; // OctLeq3.bid
+};
+TMeterStores readMeterStores(const std::string& measurementFolder);
+
+// The level file of one audio file: air bands 6.3 Hz .. 20 kHz, one period
+// per recording interval.  Leq and peak are 0 when the folder has no such
+// store; an interval the stores do not hold is a missing (NaN) value.
+TLevFile meterLevelFile(const TMeterAudioFile& audio, const TDuoFile& duo, const TMeterStores& stores);
+
+struct TMeterConversionResult {
+    int folders = 0;
+    std::vector<std::string> levelFiles;
+    std::vector<std::string> wavFiles;
+    std::vector<std::string> problems; // each was also shown
+};
+
+inline constexpr const char* noMeterFoldersMessage = "Source Directory doesn't contain 01dB information.";
+
+// Levels and audio of every measurement folder below root, written to
+// destination.  A folder that cannot be read (no settings, infos or
+// configuration, no Audio folder, a name that holds no date) ends the run
+// with EFileError or EConvertError; what was written before stays.
+TMeterConversionResult convertMeterLevelsAndAudio(const std::string& root, const std::string& destination,
+                                                  const std::string& ffmpegPath, IProgress* progress);
+
+// Only the audio: "01dB-Audio_" + the third-last part of the measurement
+// folder's path + the second-last part of the audio file's path, as WAV.
+TMeterConversionResult convertMeterAudio(const std::string& root, const std::string& destination,
+                                         const std::string& ffmpegPath, IProgress* progress);
+
+} // namespace snv

@@ -1,0 +1,409 @@
+#include "recordings/MeterConversion.h"
+
+#include "core/Settings.h"
+#include "core/Tag.h"
+#include "recordings/LevFile.h"
+#include "recordings/ScriptHelpers.h"
+#include "support/RecordingFakes.h"
+#include "support/TempDir.h"
+#include "support/WavBytes.h"
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace snv;
+using namespace snv::test;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// 2019-03-12 is day 43536 counted from 1899-12-30 (43466 is 2019-01-01).
+constexpr double day20190312 = 43536;
+constexpr double oneSecond = 1.0 / 86400;
+
+// Store values chosen so that every interval i and band b can be checked by hand.
+double leqAt(std::int64_t i) { return i / 100.0; }
+double peakAt(std::int64_t i) { return (i + 10000) / 100.0; }
+double bandAt(std::int64_t i, int b) { return (8 * i + b) / 100.0; }
+
+struct Measurement {
+    std::string name = "20190312_120000";
+    std::string site = "<SiteName>SITE</SiteName>";
+    std::string interval = "1";
+    int intervals = 3600;
+    bool leq = true, peak = true, bands = true;
+    std::string leqTail;                       // bytes appended to LZeq.bid
+    std::vector<std::string> audio{"120500_121000.mp3"};
+};
+
+std::string makeMeasurement(const fs::path& root, const Measurement& m)
+{
+    const fs::path folder = root / m.name;
+    fs::create_directories(folder / "settings" / "configuration");
+    fs::create_directories(folder / "Audio");
+    writeBytes((folder / "settings" / "infos.xml").string(),
+               "<Infos>" + m.site + "<SiteInformation>pier</SiteInformation>"
+                                    "<ActiveConfiguration>Config1</ActiveConfiguration></Infos>");
+    writeBytes((folder / "settings" / "configuration" / "Config1.xml").string(),
+               "<Configuration><Store><LZeq>1</LZeq><LZPeak>1</LZPeak></Store><Param><RecordingInterval>" +
+                   m.interval + "</RecordingInterval></Param></Configuration>");
+    std::vector<std::int16_t> leqs, peaks, bands;
+    for (int i = 0; i < m.intervals; ++i) {
+        leqs.push_back(static_cast<std::int16_t>(i));
+        peaks.push_back(static_cast<std::int16_t>(i + 10000));
+        for (int b = 0; b < 36; ++b)
+            bands.push_back(static_cast<std::int16_t>(8 * i + b));
+    }
+    if (m.leq)
+        writeBytes((folder / "LZeq.bid").string(), samples16(leqs) + m.leqTail);
+    if (m.peak)
+        writeBytes((folder / "LZpeak.bid").string(), samples16(peaks));
+    if (m.bands)
+        writeBytes((folder / "OctLeq3.bid").string(), samples16(bands));
+    for (const std::string& audio : m.audio)
+        writeBytes((folder / "Audio" / audio).string(), "mp3 of " + audio);
+    return folder.string();
+}
+
+// A stand-in for ffmpeg: copies the input to the output and logs its arguments.
+struct StandInFFmpeg {
+    explicit StandInFFmpeg(const TempDir& dir)
+        : log(dir.file("ffmpeg.log")),
+          path(writeScript(dir.file("ffmpeg"), "echo \"$@\" >> '" + log +
+                                                   "'\nin=\"${3#file:}\"\nout=\"${4#file:}\"\n"
+                                                   "cat \"$in\" > \"$out\"")) {}
+    std::string log;
+    std::string path;
+};
+
+std::set<std::string> filesIn(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            names.insert(fs::relative(entry.path(), folder).string());
+    return names;
+}
+
+// Read as a project in air reads them: the bands are the air table's.
+std::unique_ptr<TLevFile> readLevelFile(const std::string& file)
+{
+    const TMedium before = currentMedium;
+    currentMedium = TMedium::Air;
+    TTagList tags;
+    auto levels = TLevFile::createFromXML(file, tags);
+    currentMedium = before;
+    return levels;
+}
+
+struct Converted {
+    TempDir dir;
+    fs::path root = dir.path() / "root";
+    fs::path destination = dir.path() / "out";
+    StandInFFmpeg ffmpeg{dir};
+    RecordingMessageBox box;
+    TMeterConversionResult result;
+
+    Converted() { fs::create_directories(destination); }
+    void run() { result = convertMeterLevelsAndAudio(root.string(), destination.string(), ffmpeg.path, nullptr); }
+    std::string out(const std::string& name) const { return (destination / name).string(); }
+};
+
+} // namespace
+
+TEST(MeterConversion, WritesTheLevelsOfEachAudioFileAndItsWAV)
+{
+    Converted c;
+    Measurement m;
+    m.audio = {"120500_121000.mp3", "121000_121500.MP3", "notes.txt"};
+    const std::string folder = makeMeasurement(c.root, m);
+    Measurement bare;
+    bare.name = "20190313_080000";
+    bare.leq = bare.peak = bare.bands = false;
+    bare.audio = {"080000_080010.mpeg3"};
+    makeMeasurement(c.root, bare);
+    c.run();
+
+    EXPECT_TRUE(c.box.messages.empty()) << c.box.messages.front();
+    EXPECT_EQ(c.result.folders, 2);
+    EXPECT_EQ(filesIn(c.destination), (std::set<std::string>{"SITE_20190312120500.lvx", "SITE_20190312120500.wav",
+                                                            "SITE_20190313080000.lvx", "SITE_20190313080000.wav"}));
+    EXPECT_EQ(readBytes(c.out("SITE_20190312120500.wav")), "mp3 of 120500_121000.mp3");
+    // ffmpeg writes a temporary WAV beside the target, renamed when it succeeds.
+    const std::string log = readBytes(c.ffmpeg.log);
+    const std::string firstCall = log.substr(0, log.find('\n'));
+    EXPECT_EQ(firstCall.rfind("-y -i file:" + folder + "/Audio/120500_121000.mp3 file:" + c.destination.string() +
+                                  "/.SITE_20190312120500.",
+                              0),
+              0u)
+        << firstCall;
+    EXPECT_TRUE(firstCall.ends_with(".wav")) << firstCall;
+
+    // 12:05:00 is 300 s after the start: intervals 300 .. 599.
+    const auto levels = readLevelFile(c.out("SITE_20190312120500.lvx"));
+    ASSERT_EQ(levels->dataLength(), 300);
+    EXPECT_EQ(levels->hydrophoneID, "SITE");
+    EXPECT_NEAR(levels->startTime, day20190312 + (12 * 3600 + 300) * oneSecond, 1e-9);
+    EXPECT_EQ(levels->dt, 1.0);
+    EXPECT_EQ(levels->bits, 16);
+    EXPECT_EQ(levels->WAVFilename, c.out("SITE_20190312120500.wav"));
+    for (int p : {0, 1, 150, 299}) {
+        EXPECT_DOUBLE_EQ(levels->data[p].Leq, leqAt(300 + p));
+        EXPECT_DOUBLE_EQ(levels->data[p].Lpk, peakAt(300 + p));
+    }
+    ASSERT_EQ(levels->spectrum.size(), 36u);
+    EXPECT_EQ(levels->bands.firstBandRelInd, -22);
+    EXPECT_EQ(levels->bands.lastBandRelInd, 13);
+    for (int b : {0, 17, 35})
+        for (int p : {0, 299})
+            EXPECT_DOUBLE_EQ(levels->spectrum[b][p], bandAt(300 + p, b));
+    EXPECT_EQ(levels->tempCalibration.actualLevel, 0.0);
+    EXPECT_EQ(levels->tempCalibration.wavFileLevel, 0.0);
+
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(c.out("SITE_20190312120500.lvx").c_str()));
+    const std::string xml = readBytes(c.out("SITE_20190312120500.lvx"));
+    EXPECT_NE(xml.find("f6.3"), std::string::npos);
+    EXPECT_NE(xml.find("f20000"), std::string::npos);
+
+    // The folder without stores: Leq and peak 0, bands missing.
+    const auto bareLevels = readLevelFile(c.out("SITE_20190313080000.lvx"));
+    ASSERT_EQ(bareLevels->dataLength(), 10);
+    EXPECT_EQ(bareLevels->data[0].Leq, 0.0);
+    EXPECT_EQ(bareLevels->data[9].Lpk, 0.0);
+    EXPECT_TRUE(std::isnan(bareLevels->spectrum[10][5]));
+}
+
+namespace {
+
+struct MendCase {
+    const char* name;
+    std::function<void(Converted&)> make;
+    std::function<void(Converted&)> check;
+};
+
+void PrintTo(const MendCase& c, std::ostream* os) { *os << c.name; }
+
+bool anyMessageContains(const RecordingMessageBox& box, const std::string& text)
+{
+    for (const std::string& m : box.messages)
+        if (m.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+const MendCase mendCases[] = {
+    {"periods outside the stores are missing",
+     [](Converted& c) {
+         Measurement m;
+         m.intervals = 600;
+         m.audio = {"120900_121100.mp3"}; // intervals 540 .. 659 of 600
+         makeMeasurement(c.root, m);
+     },
+     [](Converted& c) {
+         const auto levels = readLevelFile(c.out("SITE_20190312120900.lvx"));
+         ASSERT_EQ(levels->dataLength(), 120);
+         EXPECT_DOUBLE_EQ(levels->data[59].Leq, leqAt(599));
+         EXPECT_TRUE(std::isnan(levels->data[60].Leq));
+         EXPECT_TRUE(std::isnan(levels->data[119].Lpk));
+         EXPECT_DOUBLE_EQ(levels->spectrum[3][59], bandAt(599, 3));
+         EXPECT_TRUE(std::isnan(levels->spectrum[3][60]));
+     }},
+    {"interval of zero skipped",
+     [](Converted& c) {
+         Measurement m;
+         m.interval = "0";
+         makeMeasurement(c.root, m);
+     },
+     [](Converted& c) {
+         EXPECT_TRUE(filesIn(c.destination).empty());
+         EXPECT_TRUE(anyMessageContains(c.box, "skipped: the recording interval of its measurement is 0 s"));
+     }},
+    {"negative interval skipped",
+     [](Converted& c) {
+         Measurement m;
+         m.interval = "-1";
+         makeMeasurement(c.root, m);
+     },
+     [](Converted& c) {
+         EXPECT_TRUE(filesIn(c.destination).empty());
+         EXPECT_EQ(c.box.messages.size(), 1u);
+     }},
+    {"interval too short for any memory skipped",
+     [](Converted& c) {
+         Measurement m;
+         m.interval = "1e-300";
+         makeMeasurement(c.root, m);
+     },
+     [](Converted& c) {
+         EXPECT_TRUE(filesIn(c.destination).empty());
+         EXPECT_TRUE(anyMessageContains(c.box, "recording intervals"));
+     }},
+    {"length of zero skipped, the next file converted",
+     [](Converted& c) {
+         Measurement m;
+         m.audio = {"121000_121000.mp3", "121000_121001.mp3"};
+         makeMeasurement(c.root, m);
+     },
+     [](Converted& c) {
+         EXPECT_TRUE(anyMessageContains(c.box, "121000_121000.mp3 skipped: it spans 0 recording intervals"));
+         EXPECT_EQ(filesIn(c.destination),
+                   (std::set<std::string>{"SITE_20190312121000.lvx", "SITE_20190312121000.wav"}));
+         EXPECT_EQ(readBytes(c.out("SITE_20190312121000.wav")), "mp3 of 121000_121001.mp3");
+     }},
+    {"site name cannot leave the destination",
+     [](Converted& c) {
+         Measurement m;
+         m.site = "<SiteName>../../escaped/x</SiteName>";
+         makeMeasurement(c.root, m);
+     },
+     [](Converted& c) {
+         EXPECT_EQ(filesIn(c.destination), (std::set<std::string>{".._.._escaped_x_20190312120500.lvx",
+                                                                 ".._.._escaped_x_20190312120500.wav"}));
+         EXPECT_FALSE(fs::exists(c.dir.path() / "escaped"));
+         EXPECT_EQ(readLevelFile(c.out(".._.._escaped_x_20190312120500.lvx"))->hydrophoneID, "../../escaped/x");
+     }},
+    {"a '.' in the site name keeps the files apart",
+     [](Converted& c) {
+         Measurement m;
+         m.site = "<SiteName>Pier.North</SiteName>";
+         m.audio = {"120500_121000.mp3", "121000_121500.mp3"};
+         makeMeasurement(c.root, m);
+     },
+     [](Converted& c) {
+         EXPECT_EQ(filesIn(c.destination),
+                   (std::set<std::string>{"Pier.North_20190312120500.lvx", "Pier.North_20190312120500.wav",
+                                          "Pier.North_20190312121000.lvx", "Pier.North_20190312121000.wav"}));
+         EXPECT_EQ(readBytes(c.out("Pier.North_20190312121000.wav")), "mp3 of 121000_121500.mp3");
+     }},
+    {"destination inside the root is no measurement",
+     [](Converted& c) {
+         makeMeasurement(c.root, Measurement{});
+         c.destination = c.root / "converted";
+         fs::create_directories(c.destination);
+     },
+     [](Converted& c) {
+         EXPECT_TRUE(c.box.messages.empty()) << c.box.messages.front();
+         EXPECT_EQ(c.result.folders, 1);
+         EXPECT_EQ(filesIn(c.destination),
+                   (std::set<std::string>{"SITE_20190312120500.lvx", "SITE_20190312120500.wav"}));
+     }},
+    {"audio after midnight gets the next day",
+     [](Converted& c) {
+         Measurement m;
+         m.name = "20190312_220000_063000";
+         m.intervals = 30000;
+         m.audio = {"013000_014000.mp3", "235500_000500.mp3"};
+         makeMeasurement(c.root, m);
+     },
+     [](Converted& c) {
+         EXPECT_TRUE(c.box.messages.empty()) << c.box.messages.front();
+         // 01:30 on the 13th is 3.5 h = 12600 s after 22:00 on the 12th.
+         const auto night = readLevelFile(c.out("SITE_20190313013000.lvx"));
+         EXPECT_NEAR(night->startTime, day20190312 + 1 + 1.5 / 24, 1e-9);
+         ASSERT_EQ(night->dataLength(), 600);
+         EXPECT_DOUBLE_EQ(night->data[0].Leq, leqAt(12600));
+         // 23:55 to 00:05 crosses midnight: 600 intervals from 6900.
+         const auto crossing = readLevelFile(c.out("SITE_20190312235500.lvx"));
+         ASSERT_EQ(crossing->dataLength(), 600);
+         EXPECT_DOUBLE_EQ(crossing->data[0].Leq, leqAt(6900));
+     }},
+    {"values a read error left unread are missing",
+     [](Converted& c) {
+         Measurement m;
+         m.intervals = 599;
+         m.leqTail = "\x01"; // 1199 bytes: 599.5 values round to 600
+         m.audio = {"120900_121000.mp3"};
+         makeMeasurement(c.root, m);
+     },
+     [](Converted& c) {
+         EXPECT_TRUE(anyMessageContains(c.box, "ProcessBinaryFile, cannot read file: "));
+         const auto levels = readLevelFile(c.out("SITE_20190312120900.lvx"));
+         ASSERT_EQ(levels->dataLength(), 60);
+         EXPECT_DOUBLE_EQ(levels->data[58].Leq, leqAt(598));
+         EXPECT_TRUE(std::isnan(levels->data[59].Leq));
+     }},
+    {"folders in name order",
+     [](Converted& c) {
+         Measurement later;
+         later.name = "20190313_120000";
+         later.site = ""; // takes the site of the folder before it
+         makeMeasurement(c.root, later);
+         Measurement first;
+         first.site = "<SiteName>ALPHA</SiteName>";
+         makeMeasurement(c.root, first);
+     },
+     [](Converted& c) {
+         EXPECT_EQ(filesIn(c.destination),
+                   (std::set<std::string>{"ALPHA_20190312120500.lvx", "ALPHA_20190312120500.wav",
+                                          "ALPHA_20190313120500.lvx", "ALPHA_20190313120500.wav"}));
+     }},
+    {"no measurement folder",
+     [](Converted& c) { fs::create_directories(c.root); },
+     [](Converted& c) {
+         EXPECT_EQ(c.box.messages, std::vector<std::string>{noMeterFoldersMessage});
+         EXPECT_EQ(c.result.folders, 0);
+     }},
+};
+
+class MeterConversionMends : public ::testing::TestWithParam<MendCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Cases, MeterConversionMends, ::testing::ValuesIn(mendCases), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
+});
+
+} // namespace
+
+TEST_P(MeterConversionMends, BehaveSoundly)
+{
+    Converted c;
+    GetParam().make(c);
+    c.run();
+    GetParam().check(c);
+}
+
+TEST(MeterConversion, AFolderThatCannotBeReadEndsTheRunKeepingWhatWasWritten)
+{
+    Converted c;
+    makeMeasurement(c.root, Measurement{});
+    fs::create_directories(c.root / "20190313_120000"); // no settings
+    EXPECT_THROW(c.run(), std::runtime_error);
+    EXPECT_TRUE(fs::exists(c.out("SITE_20190312120500.lvx")));
+}
+
+TEST(MeterConversion, AudioOnlyNamesTheFilesAfterTheFolderAndTheAudioFile)
+{
+    Converted c;
+    Measurement m;
+    m.name = "20190312_120000_130000";
+    m.audio = {"120500_121000.mp3", "121000_121500.mpeg3", "skip.wav"};
+    makeMeasurement(c.root, m);
+    c.result = convertMeterAudio(c.root.string(), c.destination.string(), c.ffmpeg.path, nullptr);
+    EXPECT_TRUE(c.box.messages.empty()) << c.box.messages.front();
+    // The folder's path ends 20190312_120000_130000: its third-last part is the date.
+    EXPECT_EQ(filesIn(c.destination), (std::set<std::string>{"01dB-Audio_20190312121000.wav",
+                                                            "01dB-Audio_20190312121500.wav"}));
+    EXPECT_EQ(readBytes(c.out("01dB-Audio_20190312121500.wav")), "mp3 of 121000_121500.mpeg3");
+}
+
+TEST(MeterConversion, PathTokensAndFileNameParts)
+{
+    EXPECT_EQ(splitPathTokens("/m/20190312_120000/Audio/120500_121000.mp3"),
+              (std::vector<std::string>{"", "m", "20190312", "120000", "Audio", "120500", "121000", "mp3"}));
+    EXPECT_EQ(splitPathTokens("C:\\a\\b.c"), (std::vector<std::string>{"C:", "a", "b", "c"}));
+    EXPECT_EQ(fileNamePart("a/b\\c\nd.e"), "a_b_c_d.e");
+}

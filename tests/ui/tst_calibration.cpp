@@ -1,0 +1,493 @@
+// The calibration dialog: the formula tabs' files, the reference-signal tab
+// on a generated reference, its load/clear states, the hint, and the frame's
+// Calibrate command.
+
+#include "FakeUserDialogs.h"
+#include "WindowDelegate.h"
+#include "support/RecordingFakes.h"
+#include "support/TempDir.h"
+#include "support/WavBytes.h"
+
+#include "core/FormatSettings.h"
+#include "core/Settings.h"
+#include "recordings/Calibration.h"
+#include "recordings/CalibrationLevels.h"
+#include "ui/dialogs/CalibrationForm.h"
+#include "ui/main/ChartHelper.h"
+#include "ui/main/MainFrame.h"
+
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QtTest>
+#include <qcustomplot.h>
+#include <pugixml.hpp>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <numbers>
+
+using namespace snv;
+namespace fs = std::filesystem;
+
+Q_DECLARE_METATYPE(std::function<void(TCalibrationForm&)>)
+
+namespace {
+
+using Setup = std::function<void(TCalibrationForm&)>;
+
+// A sine of the given amplitude at 1 kHz, 48 kHz float samples: every 10 ms
+// holds 10 whole cycles, so each period's Leq is 20 log10(amplitude / sqrt 2).
+// With toneFrom and toneTo the tone sounds only between these times (s), over
+// a faint hiss elsewhere.
+std::string writeReference(const test::TempDir& dir, const std::string& name, double seconds, double amplitude,
+                           double toneFrom = 0, double toneTo = 1e9)
+{
+    const std::uint32_t fs = 48000;
+    std::vector<float> samples(static_cast<std::size_t>(seconds * fs));
+    std::uint32_t noise = 12345;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const double t = static_cast<double>(i) / fs;
+        noise = noise * 1664525u + 1013904223u;
+        const double hiss = 1e-3 * (static_cast<double>(noise >> 8) / (1 << 24) - 0.5);
+        samples[i] = static_cast<float>(t >= toneFrom && t < toneTo
+                                            ? amplitude * std::sin(2 * std::numbers::pi * 1000.0 * t)
+                                            : hiss);
+    }
+    test::WavFormat format;
+    format.formatTag = 3;
+    format.bits = 32;
+    format.fs = fs;
+    const std::string file = dir.file(name);
+    test::writeBytes(file, test::wavFile(format, test::samplesFloat(samples)));
+    return file;
+}
+
+QStringList shown(const test::RecordingMessageBox& box)
+{
+    QStringList texts;
+    for (const std::string& m : box.messages)
+        texts << QString::fromStdString(m);
+    return texts;
+}
+
+void saveScreenshot(QWidget& widget, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("SONIVEL_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QVERIFY(widget.grab().save(folder + "/" + name));
+}
+
+// Drags on the chart from one time to another (seconds), through its mouse handlers.
+void drag(TCalibrationForm& form, double from, double to)
+{
+    form.chSamplesMouseDown(TChartHelper::valueToXPixel(*form.chSamples, from));
+    form.chSamplesMouseMove(TChartHelper::valueToXPixel(*form.chSamples, (from + to) / 2));
+    form.chSamplesMouseUp(TChartHelper::valueToXPixel(*form.chSamples, to));
+}
+
+const double referenceLevel = 20 * std::log10(0.1 / std::sqrt(2.0)); // -23.0103 dB
+
+} // namespace
+
+class TestCalibration : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        setUserFormatSettings(TFormatSettings::invariant());
+        folder = std::make_unique<test::TempDir>();
+        dialogs = std::make_unique<test::FakeUserDialogs>();
+        box = std::make_unique<test::RecordingMessageBox>();
+        form = std::make_unique<TCalibrationForm>();
+        form->resize(760, 520);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    void cleanup()
+    {
+        form.reset();
+        box.reset();
+        dialogs.reset();
+        folder.reset();
+    }
+
+    void controlsAtShow()
+    {
+        QCOMPARE(form->windowTitle(), QString("Calibrate"));
+        QStringList tabs;
+        for (int i = 0; i < form->tcTabs->count(); ++i)
+            if (form->tcTabs->isTabVisible(i))
+                tabs << form->tcTabs->tabText(i);
+        QCOMPARE(tabs, (QStringList{"Signal", "SoundTrap End-to-End", "System Specifications"}));
+        QCOMPARE(form->tcTabs->currentWidget(), form->tiSignal);
+        QCOMPARE(form->btLoadFile->text(), QString("Load reference signal"));
+        QVERIFY(!form->lyInputs->isEnabled());
+        QVERIFY(!form->chSamples->isEnabled());
+        QVERIFY(!form->btCancel->isVisible());
+        QVERIFY(!form->nbCalibrationFreq->isVisible());
+        QCOMPARE(form->nbLevel->value(), 94.0);
+        QCOMPARE(form->nbADCZeroToPeakVolt->value(), 1.414);
+        QCOMPARE(form->chSamples->xAxis->label(), QString("Time (s)"));
+        QCOMPARE(form->chSamples->yAxis->label(), QString("Uncalibrated level (dB)"));
+    }
+
+    // Each formula tab writes the short form, read back here.
+    void formulaTabsWriteTheirFiles_data()
+    {
+        QTest::addColumn<Setup>("setup");
+        QTest::addColumn<int>("tab"); // 1 explicit, 2 SoundTrap, 3 system
+        QTest::addColumn<bool>("saveAnswered");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<double>("actual");
+        QTest::addColumn<double>("wav");
+
+        QTest::newRow("system defaults") << Setup([](TCalibrationForm&) {}) << 3 << true << "" << 3.00898 << 0.0;
+        QTest::newRow("hydrophone -170 dB")
+            << Setup([](TCalibrationForm& f) { f.nbPhoneSensDB->setValue(-170); }) << 3 << true << ""
+            << 173.00898 << 0.0;
+        QTest::newRow("negative gain") << Setup([](TCalibrationForm& f) {
+            f.nbPhoneSensDB->setValue(-165.5);
+            f.nbAmpGaindB->setValue(-6);
+            f.nbADCZeroToPeakVolt->setValue(2);
+        }) << 3 << true << "" << 177.52060 << 0.0;
+        QTest::newRow("voltage 0 refused")
+            << Setup([](TCalibrationForm& f) { f.nbADCZeroToPeakVolt->setValue(0); }) << 3 << false
+            << fullScaleVoltageMessage << 0.0 << 0.0;
+        QTest::newRow("system save cancelled") << Setup([](TCalibrationForm&) {}) << 3 << false << "" << 0.0 << 0.0;
+        QTest::newRow("SoundTrap 176.2") << Setup([](TCalibrationForm& f) { f.nbEndToEnd->setValue(176.2); }) << 2
+                                         << true << "" << 176.2 << 0.0;
+        QTest::newRow("SoundTrap save cancelled")
+            << Setup([](TCalibrationForm& f) { f.nbEndToEnd->setValue(176.2); }) << 2 << false << "" << 0.0 << 0.0;
+        QTest::newRow("explicit values") << Setup([](TCalibrationForm& f) {
+            f.nbWavLevel->setValue(-20.5);
+            f.nbActualLevel->setValue(94);
+        }) << 1 << true << "" << 94.0 << -20.5;
+    }
+    void formulaTabsWriteTheirFiles()
+    {
+        QFETCH(Setup, setup);
+        QFETCH(int, tab);
+        QFETCH(bool, saveAnswered);
+        QFETCH(QString, message);
+        QFETCH(double, actual);
+        QFETCH(double, wav);
+
+        const std::string target = folder->file("chain.cal");
+        QPushButton* button[] = {nullptr, form->btExplicitValues, form->btSoundTrapFullScale, form->btCreateCALSysSpec};
+        QLabel* info[] = {nullptr, form->lbExplicitInfo, form->lbTrapInfo, form->lbSystemSpec};
+        // An earlier success must not stay on show when this one fails.
+        info[tab]->setText("Calibration file written: earlier.cal");
+        setup(*form);
+        if (saveAnswered)
+            dialogs->fileAnswers.push_back(target);
+        button[tab]->click();
+
+        QCOMPARE(shown(*box), message.isEmpty() ? QStringList{} : QStringList{message});
+        const bool asked = message.isEmpty();
+        QCOMPARE(dialogs->fileSpecs.size(), std::size_t(asked ? 1 : 0));
+        if (asked) {
+            QCOMPARE(QString::fromStdString(dialogs->fileSpecs[0].filter), QString("Calibration files|*.cal|All files|*.*"));
+            QCOMPARE(QString::fromStdString(dialogs->fileSpecs[0].defaultExt), QString("cal"));
+        }
+        if (!saveAnswered) {
+            QVERIFY(!fs::exists(target));
+            QCOMPARE(info[tab]->text(), QString());
+            return;
+        }
+        QCOMPARE(info[tab]->text(), QString::fromStdString("Calibration file written: " + target));
+        pugi::xml_document doc;
+        QVERIFY(doc.load_file(target.c_str()));
+        QVERIFY(!doc.child("calibration").child("wavFilename")); // the short form
+        QCOMPARE(QString(doc.child("calibration").child("version").text().get()), QString("2"));
+        TCalibration read;
+        QVERIFY(read.readFromCALFile(target));
+        QVERIFY(std::fabs(read.actualLevel - actual) < 5e-5);
+        QVERIFY(std::fabs(read.wavFileLevel - wav) < 5e-5);
+    }
+
+    void levelAxisSpan_data()
+    {
+        QTest::addColumn<double>("low");
+        QTest::addColumn<double>("high");
+        QTest::addColumn<double>("lower");
+        QTest::addColumn<double>("upper");
+        QTest::newRow("steady tone") << -23.0103 << -23.0101 << -28.0102 << -18.0102;
+        QTest::newRow("tone over hiss") << -80.0 << -23.0 << -81.0 << -22.0;
+        QTest::newRow("exactly 8 dB") << -30.0 << -22.0 << -31.0 << -21.0;
+    }
+    void levelAxisSpan()
+    {
+        QFETCH(double, low);
+        QFETCH(double, high);
+        QFETCH(double, lower);
+        QFETCH(double, upper);
+        const QCPRange range = levelAxisRange(QCPRange(low, high));
+        QVERIFY(std::fabs(range.lower - lower) < 1e-9);
+        QVERIFY(std::fabs(range.upper - upper) < 1e-9);
+    }
+
+    void failedWriteLeavesNoSuccessText()
+    {
+        form->tcTabs->setCurrentWidget(form->tiSystem);
+        form->lbSystemSpec->setText("Calibration file written: earlier.cal");
+        dialogs->fileAnswers.push_back(folder->file("no such folder/chain.cal"));
+        form->btCreateCALSysSpec->click();
+        QCOMPARE(box->messages.size(), std::size_t(1));
+        QCOMPARE(form->lbSystemSpec->text(), QString());
+    }
+
+    void signedSpecificationBoxes()
+    {
+        for (QDoubleSpinBox* signedBox : {form->nbPhoneSensDB, form->nbAmpGaindB, form->nbWavLevel}) {
+            signedBox->setValue(-170.25);
+            QCOMPARE(signedBox->value(), -170.25);
+        }
+    }
+
+    // Signal tab --------------------------------------------------------------------
+
+    void referenceSignalWritesTheFullFormBesideTheRecording()
+    {
+        const std::string wav = writeReference(*folder, "ref.wav", 2.0, 0.1);
+        loadReference(wav);
+        QVERIFY(form->reference());
+        // Whole chunks of 4096 samples are read: 23 chunks, 94208 samples, 196 periods of 480.
+        QCOMPARE(form->reference()->dataLength(), 196);
+        QCOMPARE(form->srSamples->data()->size(), 196);
+        QVERIFY(form->chSamples->xAxis->range().upper > 1.9);
+
+        drag(*form, 0.5, 1.5);
+        QVERIFY(std::fabs(form->selection().startTime - 0.5) < 0.01);
+        QVERIFY(std::fabs(form->selection().endTime - 1.5) < 0.01);
+        QVERIFY(form->selectionShade->visible());
+        form->nbLevel->setValue(94);
+        form->btCreateCALFile->click();
+
+        QCOMPARE(shown(*box), QStringList{});
+        const std::string cal = folder->file("ref.cal");
+        QCOMPARE(form->lbInfo->text(), QString::fromStdString("Calibration file written: " + cal));
+        pugi::xml_document doc;
+        QVERIFY(doc.load_file(cal.c_str()));
+        QCOMPARE(QString(doc.child("calibration").child("wavFilename").text().get()), QString::fromStdString(wav));
+        TCalibration read;
+        QVERIFY(read.readFromCALFile(cal));
+        QCOMPARE(read.actualLevel, 94.0);
+        QVERIFY2(std::fabs(read.wavFileLevel - referenceLevel) < 0.02, qPrintable(QString::number(read.wavFileLevel)));
+    }
+
+    void referenceSignalRefusals_data()
+    {
+        QTest::addColumn<double>("from");
+        QTest::addColumn<double>("to");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("click without moving") << 1.0 << 1.0 << noSelectionMessage;
+        QTest::newRow("right to left") << 1.2 << 1.0 << badSelectionMessage;
+        QTest::newRow("past the end") << 1.5 << 2.5 << badSelectionMessage;
+    }
+    void referenceSignalRefusals()
+    {
+        QFETCH(double, from);
+        QFETCH(double, to);
+        QFETCH(QString, message);
+        loadReference(writeReference(*folder, "ref.wav", 2.0, 0.1));
+        drag(*form, from, to);
+        form->lbInfo->setText("Calibration file written: earlier.cal");
+        form->btCreateCALFile->click();
+        QCOMPARE(shown(*box), QStringList{message});
+        QVERIFY(!fs::exists(folder->file("ref.cal")));
+        QCOMPARE(form->lbInfo->text(), QString());
+    }
+
+    void loadClearAndFailedLoadStates()
+    {
+        const std::string wav = writeReference(*folder, "ref.wav", 2.0, 0.1);
+        loadReference(wav);
+        QCOMPARE(form->btLoadFile->text(), QString("Clear reference signal"));
+        QVERIFY(form->referenceLoaded());
+        QVERIFY(form->lyInputs->isEnabled());
+        QVERIFY(form->chSamples->isEnabled());
+        drag(*form, 0.2, 0.4);
+
+        form->btLoadFile->click(); // clear
+        QCOMPARE(form->btLoadFile->text(), QString("Load reference signal"));
+        QVERIFY(!form->lyInputs->isEnabled());
+        QVERIFY(!form->chSamples->isEnabled());
+        QCOMPARE(form->srSamples->data()->size(), 0);
+        QVERIFY(form->reference()); // the series and the selection stay
+        QVERIFY(form->selection().exists());
+
+        // A file that is no recording: the reader's message, and no reference at all.
+        const std::string notWav = folder->file("notes.wav");
+        test::writeBytes(notWav, "these are not samples");
+        dialogs->fileAnswers.push_back(notWav);
+        form->btLoadFile->click();
+        QCOMPARE(box->messages.size(), std::size_t(1));
+        QVERIFY(!form->reference());
+        QVERIFY(!form->selection().exists());
+        QVERIFY(!form->referenceLoaded());
+        QCOMPARE(form->btLoadFile->text(), QString("Load reference signal"));
+        QVERIFY(!form->lyInputs->isEnabled());
+        QVERIFY(!form->chSamples->isEnabled());
+        QVERIFY(form->btLoadFile->isEnabled());
+        QVERIFY(form->btOk->isEnabled());
+        QVERIFY(form->isVisible());
+    }
+
+    void cancelledOpenDialogClosesTheDialog()
+    {
+        form->btLoadFile->click(); // no answer queued: cancelled
+        QCOMPARE(form->result(), int(QDialog::Rejected));
+        QVERIFY(!form->isVisible());
+        QVERIFY(!form->reference());
+    }
+
+    void controlsAreDisabledWhileTheReferenceIsComputed()
+    {
+        const std::string wav = writeReference(*folder, "long.wav", 20.0, 0.1);
+        bool sawComputing = false;
+        bool loadEnabled = true, tabsEnabled = true, okEnabled = true, panelShown = false;
+        QTimer probe;
+        probe.setInterval(0);
+        connect(&probe, &QTimer::timeout, this, [&] {
+            if (!form->computing() || sawComputing)
+                return;
+            sawComputing = true;
+            loadEnabled = form->btLoadFile->isEnabled();
+            tabsEnabled = form->tcTabs->tabBar()->isEnabled();
+            okEnabled = form->btOk->isEnabled();
+            panelShown = form->lyCalculating->isVisible();
+            form->reject(); // ignored until the computation ends
+        });
+        probe.start();
+        loadReference(wav);
+        probe.stop();
+        QVERIFY(sawComputing);
+        QVERIFY(!loadEnabled);
+        QVERIFY(!tabsEnabled);
+        QVERIFY(!okEnabled);
+        QVERIFY(panelShown);
+        QVERIFY(form->isVisible());
+        QVERIFY(!form->lyCalculating->isVisible());
+        QVERIFY(form->btLoadFile->isEnabled() && form->tcTabs->tabBar()->isEnabled() && form->btOk->isEnabled());
+        QCOMPARE(form->reference()->dataLength(), 1996); // 234 chunks of 4096 samples
+    }
+
+    void showingAgainStartsWithoutAPlottedReference()
+    {
+        loadReference(writeReference(*folder, "ref.wav", 2.0, 0.1));
+        drag(*form, 0.5, 1.0);
+        form->btOk->click();
+        QCOMPARE(form->result(), int(QDialog::Accepted));
+        QCOMPARE(form->srSamples->data()->size(), 0);
+        form->show();
+        QCOMPARE(form->btLoadFile->text(), QString("Load reference signal"));
+        QVERIFY(!form->lyInputs->isEnabled());
+        QVERIFY(form->reference());
+        QVERIFY(form->selection().exists());
+    }
+
+    // Hint --------------------------------------------------------------------------
+
+    void hintCalloutSizes_data()
+    {
+        QTest::addColumn<double>("textWidth");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("empty") << 0.0 << 60 << 25;
+        QTest::newRow("short") << 100.0 << 160 << 25;
+        QTest::newRow("one full line") << 150.0 << 210 << 25;
+        QTest::newRow("just over a line") << 151.0 << 210 << 50;
+        QTest::newRow("three lines") << 400.0 << 210 << 75;
+    }
+    void hintCalloutSizes()
+    {
+        QFETCH(double, textWidth);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        const TCalloutSize size = hintCalloutSize(textWidth);
+        QCOMPARE(size.width, width);
+        QCOMPARE(size.height, height);
+    }
+
+    void endToEndHintShowsOnEnterAndHidesOnLeave()
+    {
+        form->tcTabs->setCurrentWidget(form->tiSoundTrap);
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(form->nbEndToEnd, &enter);
+        QVERIFY(form->copHints->isVisible());
+        QVERIFY(form->lbCallOutText->text().startsWith("For Ocean Instruments SoundTrap hydrophones"));
+        QCOMPARE(form->copHints->width(), 210);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(form->nbEndToEnd, &leave);
+        QVERIFY(!form->copHints->isVisible());
+    }
+
+    // Screenshots -------------------------------------------------------------------
+
+    void screenshots()
+    {
+        const std::string wav = writeReference(*folder, "ref_94dB.wav", 2.0, 0.1, 0.3, 1.7);
+        loadReference(wav);
+        drag(*form, 0.6, 1.4);
+        form->btCreateCALFile->click();
+        saveScreenshot(*form, "calibration_signal.png");
+
+        form->tcTabs->setCurrentWidget(form->tiSoundTrap);
+        form->nbEndToEnd->setValue(176.2);
+        dialogs->fileAnswers.push_back(folder->file("soundtrap.cal"));
+        form->btSoundTrapFullScale->click();
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(form->nbEndToEnd, &enter);
+        saveScreenshot(*form, "calibration_soundtrap.png");
+        QVERIFY(form->rect().contains(form->copHints->geometry()));
+
+        form->tcTabs->setCurrentWidget(form->tiSystem);
+        form->nbPhoneSensDB->setValue(-170);
+        dialogs->fileAnswers.push_back(folder->file("system.cal"));
+        form->btCreateCALSysSpec->click();
+        saveScreenshot(*form, "calibration_system.png");
+    }
+
+    // The project frame ----------------------------------------------------------------
+
+    void calibrateButtonShowsTheOneDialog()
+    {
+        form.reset();
+        assignSettingsStartValues();
+        QWidget window;
+        window.resize(1000, 700);
+        test::WindowDelegate delegate(window);
+        auto* frame = new TMainFrame(&window, &delegate);
+        frame->btCalibrate->click();
+        frame->btCalibrate->click();
+        QCOMPARE(dialogs->shownDialogs, (std::vector<std::string>{"Calibrate", "Calibrate"}));
+        QCOMPARE(window.findChildren<TCalibrationForm*>().size(), qsizetype(1));
+    }
+
+private:
+    void loadReference(const std::string& wav)
+    {
+        dialogs->fileAnswers.push_back(wav);
+        form->btLoadFile->click();
+        QVERIFY2(form->reference(), "the reference did not load");
+        QCOMPARE(QString::fromStdString(dialogs->fileSpecs.back().filter), QString("WAV files|*.wav|All files|*.*"));
+    }
+
+    std::unique_ptr<test::TempDir> folder;
+    std::unique_ptr<test::FakeUserDialogs> dialogs;
+    std::unique_ptr<test::RecordingMessageBox> box;
+    std::unique_ptr<TCalibrationForm> form;
+};
+
+QTEST_MAIN(TestCalibration)
+#include "tst_calibration.moc"

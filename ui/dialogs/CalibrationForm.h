@@ -1,0 +1,154 @@
+#pragma once
+
+#include "core/TimeRange.h"
+#include "core/WrappedBool.h"
+#include "recordings/LevFile.h"
+#include "recordings/WAVReader.h"
+
+#include <QDialog>
+
+#include <memory>
+#include <string>
+
+class QCustomPlot;
+class QCPRange;
+class QCPGraph;
+class QCPItemRect;
+class QDoubleSpinBox;
+class QFrame;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+
+namespace snv {
+
+struct TCalibrationLevels;
+
+// Writes calibration files four ways: from a recording of a reference signal
+// of known level (a window dragged on its 10 ms levels), from two explicit
+// levels (tab hidden), from a SoundTrap's end-to-end value, and from the
+// specifications of a measuring chain.  It calibrates no recorder itself;
+// the files it writes are found later beside recordings or chosen by the user.
+//
+// Two states: no reference (Load, inputs and chart disabled) and reference
+// loaded (Clear, inputs and chart enabled).  Each showing starts without a
+// reference plotted; the last level series and selection are kept.
+class TCalibrationForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TCalibrationForm(QWidget* owner = nullptr);
+    ~TCalibrationForm() override;
+
+    void FormShow();
+    void btLoadFileClick();
+    // The chart's mouse, x in the chart's pixels.
+    void chSamplesMouseDown(double x);
+    void chSamplesMouseMove(double x);
+    void chSamplesMouseUp(double x);
+    void btCreateCALFileClick();
+    void btExplicitValuesClick();
+    void btSoundTrapFullScaleClick();
+    void btCreateCALSysSpecClick();
+    void nbEndToEndMouseEnter();
+    void nbEndToEndMouseLeave();
+    void btOkClick();
+
+    // The level series of the reference, none before a load or after a failed one.
+    const TLevFile* reference() const { return levFile.get(); }
+    // The calibration window, seconds from the start of the reference.
+    const TTimeRange& selection() const { return timeSelection; }
+    bool referenceLoaded() const { return !toggleLoadClear; }
+    bool computing() const { return computing_; }
+
+    QTabWidget* tcTabs;
+    QWidget* tiSignal;
+    QPushButton* btLoadFile;
+    QLabel* lbCalibration;
+    QCustomPlot* chSamples;
+    QCPGraph* srSamples;
+    QCPItemRect* selectionShade;
+    QFrame* lyCalculating;
+    QLabel* lbCalculating;
+    QProgressBar* pbCalculating;
+    QWidget* lyInputs;
+    QLabel* lbLevel;
+    QDoubleSpinBox* nbLevel;
+    QPushButton* btCreateCALFile;
+    QLabel* lbCalibrationFreq;
+    QDoubleSpinBox* nbCalibrationFreq;
+    QLabel* lbInfo;
+
+    QWidget* tiVals;
+    QDoubleSpinBox* nbWavLevel;
+    QLabel* lbActualLevel;
+    QDoubleSpinBox* nbActualLevel;
+    QPushButton* btExplicitValues;
+    QLabel* lbExplicitInfo;
+
+    QWidget* tiSoundTrap;
+    QLabel* lbEndToEnd;
+    QDoubleSpinBox* nbEndToEnd;
+    QPushButton* btSoundTrapFullScale;
+    QLabel* lbTrapInfo;
+
+    QWidget* tiSystem;
+    QDoubleSpinBox* nbPhoneSensDB;
+    QDoubleSpinBox* nbAmpGaindB;
+    QDoubleSpinBox* nbADCZeroToPeakVolt;
+    QPushButton* btCreateCALSysSpec;
+    QLabel* lbSystemSpec;
+
+    QPushButton* btOk;
+    QPushButton* btCancel;
+    QFrame* copHints;
+    QLabel* lbCallOutText;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public slots:
+    void done(int result) override;
+
+private:
+    QWidget* makeSignalTab();
+    QWidget* makeExplicitTab();
+    QWidget* makeSoundTrapTab();
+    QWidget* makeSystemTab();
+    void FormCreate();
+    void refreshLoadClearState();
+    bool loadReference();
+    void setComputing(bool computing);
+    void plotSamples();
+    void clearPlot();
+    void showSelection();
+    // Asks for a file name and writes the short form there; the label tells the outcome.
+    void writeShortForm(const TCalibrationLevels& levels, QLabel* info);
+
+    TWAVReader wr;
+    std::unique_ptr<TLevFile> levFile;
+    TTimeRange timeSelection;
+    bool mbDown = false;
+    TWrappedBool cancel;
+    bool toggleLoadClear = true;
+    bool computing_ = false;
+};
+
+// "Calibration file written: " and the file's name.
+std::string calibrationWrittenText(const std::string& fileName);
+
+// Size of the hint callout for a text w pixels wide: at most 150 pixels of
+// text per line plus the callout's pointer and left padding, 25 pixels a line.
+struct TCalloutSize {
+    int width = 0;
+    int height = 0;
+};
+TCalloutSize hintCalloutSize(double textWidth);
+
+// The level axis over a reference's levels: a decibel of margin and a span
+// of at least 10 dB, so a steady tone shows as the flat line it is.
+QCPRange levelAxisRange(const QCPRange& levels);
+
+} // namespace snv

@@ -1,0 +1,294 @@
+// The Signal tab of the calibration dialog: loading the reference recording,
+// its chart of 10 ms levels and the calibration window dragged on it.
+
+#include "ui/dialogs/CalibrationForm.h"
+
+#include "ui/main/ChartHelper.h"
+#include "ui/main/ProgressBarProgress.h"
+#include "ui/main/SonivelApplication.h"
+#include "ui/main/UserDialogs.h"
+
+#include <qcustomplot.h>
+
+#include <QDoubleSpinBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <stdexcept>
+
+namespace snv {
+
+namespace {
+
+constexpr double referencePeriod = 0.01; // s
+constexpr double noFilter = std::numeric_limits<double>::quiet_NaN();
+constexpr int filterOrder = 6;
+constexpr int minimumLinesInBand = 9;
+
+QDoubleSpinBox* numberBox(QWidget* parent, double minimum, double maximum, double value, int decimals)
+{
+    auto* box = new QDoubleSpinBox(parent);
+    box->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    box->setDecimals(decimals);
+    box->setRange(minimum, maximum);
+    box->setValue(value);
+    box->setFixedWidth(90);
+    return box;
+}
+
+QLabel* italicLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setItalic(true);
+    label->setFont(font);
+    return label;
+}
+
+TFileDialogSpec referenceOpenSpec()
+{
+    TFileDialogSpec spec;
+    spec.filter = "WAV files|*.wav|All files|*.*";
+    spec.defaultExt = "wav";
+    return spec;
+}
+
+// Clears the flag however the computation ends.
+class TComputingGuard {
+public:
+    explicit TComputingGuard(std::function<void(bool)> set) : set_(std::move(set)) { set_(true); }
+    ~TComputingGuard() { set_(false); }
+    TComputingGuard(const TComputingGuard&) = delete;
+    TComputingGuard& operator=(const TComputingGuard&) = delete;
+
+private:
+    std::function<void(bool)> set_;
+};
+
+} // namespace
+
+QCPRange levelAxisRange(const QCPRange& levels)
+{
+    constexpr double margin = 1;      // dB
+    constexpr double minimumSpan = 10; // dB: a steady tone is not drawn as noise
+    QCPRange range(levels.lower - margin, levels.upper + margin);
+    if (range.size() < minimumSpan) {
+        const double centre = range.center();
+        range = QCPRange(centre - minimumSpan / 2, centre + minimumSpan / 2);
+    }
+    return range;
+}
+
+QWidget* TCalibrationForm::makeSignalTab()
+{
+    auto* page = new QWidget(tcTabs);
+    tcTabs->addTab(page, QStringLiteral("Signal"));
+
+    btLoadFile = new QPushButton(QStringLiteral("Load signal"), page);
+    lbCalibration = italicLabel(QStringLiteral("Click on chart to select calibration window"), page);
+
+    chSamples = new QCustomPlot(page);
+    chSamples->setMinimumHeight(220);
+    TChartHelper::setStyle(*chSamples);
+    chSamples->xAxis->setLabel(QStringLiteral("Time (s)"));
+    chSamples->yAxis->setLabel(QStringLiteral("Uncalibrated level (dB)"));
+    srSamples = chSamples->addGraph();
+    TFastLineSeriesHelper::setStyle(*srSamples);
+    selectionShade = new QCPItemRect(chSamples);
+    selectionShade->topLeft->setTypeX(QCPItemPosition::ptPlotCoords);
+    selectionShade->topLeft->setTypeY(QCPItemPosition::ptAxisRectRatio);
+    selectionShade->bottomRight->setTypeX(QCPItemPosition::ptPlotCoords);
+    selectionShade->bottomRight->setTypeY(QCPItemPosition::ptAxisRectRatio);
+    selectionShade->setPen(Qt::NoPen);
+    selectionShade->setBrush(QColor(0, 0, 0, 77)); // black at 30 %
+    selectionShade->setSelectable(false);
+    selectionShade->setVisible(false);
+
+    lyCalculating = new QFrame(chSamples);
+    lyCalculating->setFrameShape(QFrame::StyledPanel);
+    lyCalculating->setAutoFillBackground(true);
+    lbCalculating = new QLabel(QStringLiteral("Calculating..."), lyCalculating);
+    lbCalculating->setAlignment(Qt::AlignCenter);
+    pbCalculating = new QProgressBar(lyCalculating);
+    pbCalculating->setTextVisible(false);
+    auto* calculating = new QVBoxLayout(lyCalculating);
+    calculating->addWidget(lbCalculating);
+    calculating->addWidget(pbCalculating);
+    lyCalculating->resize(240, 70);
+    lyCalculating->hide();
+
+    lyInputs = new QWidget(page);
+    lbLevel = new QLabel(QStringLiteral("Input sound level (dB)"), lyInputs);
+    nbLevel = numberBox(lyInputs, 0, 1000, 94, 1);
+    btCreateCALFile = new QPushButton(QStringLiteral("Create CAL File"), lyInputs);
+    lbCalibrationFreq = new QLabel(QStringLiteral("Calibration Frequency (Hz)"), lyInputs);
+    nbCalibrationFreq = numberBox(lyInputs, 0, 100000, 0, 2);
+    auto* inputs = new QHBoxLayout(lyInputs);
+    inputs->setContentsMargins(0, 0, 0, 0);
+    inputs->addWidget(lbLevel);
+    inputs->addWidget(nbLevel);
+    inputs->addWidget(lbCalibrationFreq);
+    inputs->addWidget(nbCalibrationFreq);
+    inputs->addWidget(btCreateCALFile);
+    inputs->addStretch(1);
+
+    lbInfo = italicLabel(QString(), page);
+    lbInfo->setAlignment(Qt::AlignCenter);
+    lbInfo->setWordWrap(true);
+    lbInfo->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(btLoadFile);
+    top->addWidget(lbCalibration);
+    top->addStretch(1);
+    auto* layout = new QVBoxLayout(page);
+    layout->addLayout(top);
+    layout->addWidget(chSamples, 1);
+    layout->addWidget(lyInputs);
+    layout->addWidget(lbInfo);
+
+    connect(btLoadFile, &QPushButton::clicked, this, [this] { guarded([this] { btLoadFileClick(); }); });
+    connect(btCreateCALFile, &QPushButton::clicked, this, [this] { guarded([this] { btCreateCALFileClick(); }); });
+    connect(chSamples, &QCustomPlot::mousePress, this,
+            [this](QMouseEvent* event) { guarded([&] { chSamplesMouseDown(event->position().x()); }); });
+    connect(chSamples, &QCustomPlot::mouseMove, this,
+            [this](QMouseEvent* event) { guarded([&] { chSamplesMouseMove(event->position().x()); }); });
+    connect(chSamples, &QCustomPlot::mouseRelease, this,
+            [this](QMouseEvent* event) { guarded([&] { chSamplesMouseUp(event->position().x()); }); });
+    return page;
+}
+
+void TCalibrationForm::btLoadFileClick()
+{
+    if (computing_)
+        return;
+    if (toggleLoadClear) {
+        // Cancelled or failed: the dialog stays (or closes) without a reference.
+        if (!loadReference())
+            return;
+    } else {
+        clearPlot();
+    }
+    toggleLoadClear = !toggleLoadClear;
+    refreshLoadClearState();
+}
+
+bool TCalibrationForm::loadReference()
+{
+    const std::optional<std::string> fileName = userDialogs().openFileName(referenceOpenSpec());
+    if (!fileName) {
+        reject();
+        return false;
+    }
+    timeSelection.clear();
+    levFile.reset();
+    clearPlot();
+    {
+        TComputingGuard guard([this](bool on) { setComputing(on); });
+        TProgressBarProgress progress(pbCalculating, nullptr);
+        try {
+            levFile = TLevFile::createFromWavFilename(*fileName, nullptr, wr, referencePeriod, noFilter, noFilter,
+                                                      filterOrder, filterOrder, false, minimumLinesInBand, cancel,
+                                                      &progress);
+        } catch (const std::exception&) {
+            wr.clear();
+            throw;
+        }
+        wr.clear();
+    }
+    if (!levFile)
+        return false;
+    plotSamples();
+    return true;
+}
+
+void TCalibrationForm::setComputing(bool computing)
+{
+    computing_ = computing;
+    btLoadFile->setEnabled(!computing);
+    tcTabs->tabBar()->setEnabled(!computing);
+    btOk->setEnabled(!computing);
+    if (computing) {
+        pbCalculating->setValue(0);
+        lyCalculating->move((chSamples->width() - lyCalculating->width()) / 2,
+                            (chSamples->height() - lyCalculating->height()) / 2);
+        lyCalculating->raise();
+        lyCalculating->show();
+    } else {
+        lyCalculating->hide();
+    }
+}
+
+void TCalibrationForm::plotSamples()
+{
+    TFastLineSeriesHelper::setAltStyle(*srSamples);
+    QPen pen = srSamples->pen();
+    pen.setWidthF(1);
+    srSamples->setPen(pen);
+    if (levFile) {
+        for (int i = 0; i < levFile->dataLength(); ++i) {
+            const double leq = levFile->data[static_cast<std::size_t>(i)].Leq;
+            if (!std::isnan(leq))
+                srSamples->addData(i * referencePeriod, leq);
+        }
+    }
+    if (!srSamples->data()->isEmpty()) {
+        chSamples->rescaleAxes();
+        chSamples->yAxis->setRange(levelAxisRange(chSamples->yAxis->range()));
+    }
+    showSelection();
+}
+
+void TCalibrationForm::clearPlot()
+{
+    srSamples->data()->clear();
+    selectionShade->setVisible(false);
+    chSamples->replot();
+}
+
+// The calibration window shaded over the chart, as dragged.
+void TCalibrationForm::showSelection()
+{
+    const bool shown = timeSelection.exists() && !srSamples->data()->isEmpty();
+    selectionShade->setVisible(shown);
+    if (shown) {
+        selectionShade->topLeft->setCoords(timeSelection.startTime, 0);
+        selectionShade->bottomRight->setCoords(timeSelection.endTime, 1);
+    }
+    chSamples->replot();
+}
+
+void TCalibrationForm::chSamplesMouseDown(double x)
+{
+    timeSelection.startTime = TChartHelper::xPixelToValue(*chSamples, x);
+    mbDown = true;
+    lbInfo->clear();
+}
+
+void TCalibrationForm::chSamplesMouseMove(double x)
+{
+    if (!mbDown)
+        return;
+    timeSelection.endTime = TChartHelper::xPixelToValue(*chSamples, x);
+    showSelection();
+}
+
+void TCalibrationForm::chSamplesMouseUp(double x)
+{
+    if (!mbDown)
+        return;
+    timeSelection.endTime = TChartHelper::xPixelToValue(*chSamples, x);
+    showSelection();
+    mbDown = false;
+}
+
+} // namespace snv

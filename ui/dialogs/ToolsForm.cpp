@@ -1,0 +1,116 @@
+#include "ui/dialogs/ToolsForm.h"
+
+#include "core/MessageBox.h"
+#include "core/Settings.h"
+#include "recordings/MeterConversion.h"
+#include "ui/dialogs/DialogButtons.h"
+#include "ui/main/ProgressBarProgress.h"
+#include "ui/main/SonivelApplication.h"
+#include "ui/main/UserDialogs.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace snv {
+
+TToolsForm::TToolsForm(QWidget* owner)
+    : QDialog(owner)
+{
+    setWindowTitle(QStringLiteral("Tools"));
+    btExtract01dBAudio = new QPushButton(QStringLiteral("Extract and Convert 01dB mpeg3 Audio"), this);
+    btExtract01dBLevelsAudio = new QPushButton(QStringLiteral("Extract and Convert 01dB Levels and Audio"), this);
+    btCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btOK = new QPushButton(QStringLiteral("OK"), this);
+    btOK->setDefault(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(btExtract01dBAudio);
+    layout->addWidget(btExtract01dBLevelsAudio);
+    layout->addStretch(1);
+    layout->addLayout(okCancelRow(btOK, btCancel));
+    resize(380, 160);
+
+    connect(btExtract01dBAudio, &QPushButton::clicked, this,
+            [this] { guarded([this] { btExtract01dBAudioClick(); }); });
+    connect(btExtract01dBLevelsAudio, &QPushButton::clicked, this,
+            [this] { guarded([this] { btExtract01dBLevelsAudioClick(); }); });
+    connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool TToolsForm::chooseFolders(std::string& root, std::string& destination)
+{
+    const std::optional<std::string> chosenRoot =
+        userDialogs().existingDirectory("Select 01dB Files Root Directory", fileLocations.SonivelDataPath);
+    if (!chosenRoot)
+        return false;
+    const std::optional<std::string> chosenDestination =
+        userDialogs().existingDirectory("Select Destination Directory", *chosenRoot);
+    if (!chosenDestination)
+        return false;
+    root = *chosenRoot;
+    destination = *chosenDestination;
+    return true;
+}
+
+template <typename Convert>
+void TToolsForm::run(Convert convert)
+{
+    if (running_)
+        return;
+    std::string root;
+    std::string destination;
+    if (!chooseFolders(root, destination))
+        return;
+    setRunning(true);
+    TProgressBarProgress progress(nullptr, nullptr);
+    try {
+        convert(root, destination, fileLocations.FFmpegPath, &progress);
+    } catch (const std::exception& e) {
+        showMessage(std::string("The conversion stopped: ") + e.what());
+    } catch (...) {
+        setRunning(false);
+        throw;
+    }
+    setRunning(false);
+}
+
+void TToolsForm::btExtract01dBAudioClick()
+{
+    run(convertMeterAudio);
+}
+
+void TToolsForm::btExtract01dBLevelsAudioClick()
+{
+    run(convertMeterLevelsAndAudio);
+}
+
+void TToolsForm::setRunning(bool running)
+{
+    running_ = running;
+    for (QPushButton* button : {btExtract01dBAudio, btExtract01dBLevelsAudio, btCancel, btOK})
+        button->setEnabled(!running);
+}
+
+void TToolsForm::closeEvent(QCloseEvent* event)
+{
+    if (running_) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TToolsForm::done(int result)
+{
+    // A conversion waits for ffmpeg on this thread: the window stays until it ends.
+    if (running_)
+        return;
+    QDialog::done(result);
+}
+
+} // namespace snv

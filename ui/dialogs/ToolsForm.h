@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDialog>
+
+class QPushButton;
+
+namespace snv {
+
+// Converts the measurement folders of 01dB/ACOEM sound level meters found
+// below a chosen root folder into level files and WAV files (or the audio
+// only) in a chosen destination folder.  The buttons are disabled while a
+// conversion runs.
+class TToolsForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TToolsForm(QWidget* owner = nullptr);
+
+    void btExtract01dBAudioClick();
+    void btExtract01dBLevelsAudioClick();
+    bool running() const { return running_; }
+
+    QPushButton* btExtract01dBAudio;
+    QPushButton* btExtract01dBLevelsAudio;
+    QPushButton* btCancel;
+    QPushButton* btOK;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+public slots:
+    void done(int result) override;
+
+private:
+    // The root and destination folders; false when either dialog is cancelled.
+    bool chooseFolders(std::string& root, std::string& destination);
+    template <typename Convert>
+    void run(Convert convert);
+    void setRunning(bool running);
+
+    bool running_ = false;
+};
+
+} // namespace snv

@@ -304,39 +304,68 @@ void THydrophone::allSamplesLeqLpkTime(std::vector<double>& Leqs, std::vector<do
     }
 }
 
+namespace {
+
+// The band bytes of every file into rows startSampleForPhone + period, rows
+// reached through rowOf (a span per row, as many bands as the row holds).
+// Files are worked in blocks of periods so the rows written stay in cache.
+template <class RowOf>
+void writeSpectrumBytes(const THydrophone& phone, std::size_t b, std::int64_t rows, std::int64_t startSampleForPhone,
+                        RowOf rowOf)
+{
+    const TLevFileList& files = phone.levFiles();
+    const double f = phone.calibration.calibrationFactor();
+    for (std::int64_t r = 0; r < rows; ++r) {
+        std::span<std::uint8_t> row = rowOf(r);
+        std::fill_n(row.begin(), std::min(b, row.size()), std::uint8_t{0});
+    }
+    constexpr std::int64_t block = 2048;
+    // Later files first: where files overlap the earlier one wins.
+    for (std::size_t k = files.size(); k-- > 0;) {
+        const TLevFile& file = files[k];
+        const std::int64_t c = startSampleForPhone + phone.startSampleForFile(file);
+        const std::int64_t from = std::max<std::int64_t>(0, -c);
+        const std::int64_t to = std::min<std::int64_t>(file.dataLength(), rows - c);
+        for (std::int64_t j0 = from; j0 < to; j0 += block) {
+            const std::int64_t j1 = std::min(to, j0 + block);
+            for (std::size_t i = 0; i < b; ++i) {
+                const std::vector<double>* band = i < file.spectrum.size() ? &file.spectrum[i] : nullptr;
+                const auto bandLength = band ? static_cast<std::int64_t>(band->size()) : 0;
+                for (std::int64_t j = j0; j < j1; ++j) {
+                    std::span<std::uint8_t> row = rowOf(c + j);
+                    if (i >= row.size())
+                        continue;
+                    std::uint8_t value = 0;
+                    if (j < bandLength) {
+                        const double level = (*band)[static_cast<std::size_t>(j)];
+                        const double v = roundHalfEven(level + f);
+                        if (v >= 1 && v <= 255) // false for NaN
+                            value = static_cast<std::uint8_t>(v);
+                    }
+                    row[i] = value;
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
 void THydrophone::allSamplesSpectrumByte(std::vector<std::vector<std::uint8_t>>& spectrumByteArray,
                                          std::int64_t startSampleForPhone) const
 {
     if (!calibration.isOK() || files_.empty())
         return;
     const auto b = static_cast<std::size_t>(std::max(files_[0].bands.bandsLength(), 0));
-    for (auto& row : spectrumByteArray)
-        std::fill_n(row.begin(), std::min(b, row.size()), std::uint8_t{0});
-    const double f = calibration.calibrationFactor();
-    const auto rows = static_cast<std::int64_t>(spectrumByteArray.size());
-    // Later files first: where files overlap the earlier one wins.
-    for (std::size_t i = files_.size(); i-- > 0;) {
-        const TLevFile& file = files_[i];
-        const std::int64_t c = startSampleForPhone + startSampleForFile(file);
-        const std::int64_t from = std::max<std::int64_t>(0, -c);
-        const std::int64_t to = std::min<std::int64_t>(file.dataLength(), rows - c);
-        for (std::size_t i = 0; i < b; ++i) {
-            const std::vector<double>* band = i < file.spectrum.size() ? &file.spectrum[i] : nullptr;
-            for (std::int64_t j = from; j < to; ++j) {
-                std::vector<std::uint8_t>& row = spectrumByteArray[static_cast<std::size_t>(c + j)];
-                if (i >= row.size())
-                    continue;
-                std::uint8_t value = 0;
-                if (band && static_cast<std::size_t>(j) < band->size() &&
-                    !std::isnan((*band)[static_cast<std::size_t>(j)])) {
-                    const double v = roundHalfEven((*band)[static_cast<std::size_t>(j)] + f);
-                    if (v >= 1 && v <= 255)
-                        value = static_cast<std::uint8_t>(v);
-                }
-                row[i] = value;
-            }
-        }
-    }
+    writeSpectrumBytes(*this, b, static_cast<std::int64_t>(spectrumByteArray.size()), startSampleForPhone, [&](std::int64_t r) { return std::span<std::uint8_t>(spectrumByteArray[static_cast<std::size_t>(r)]); });
+}
+
+void THydrophone::allSamplesSpectrumByte(TSpectrogramCache& cache, std::int64_t startSampleForPhone) const
+{
+    if (!calibration.isOK() || files_.empty())
+        return;
+    const auto b = static_cast<std::size_t>(std::max(files_[0].bands.bandsLength(), 0));
+    writeSpectrumBytes(*this, b, static_cast<std::int64_t>(cache.rows()), startSampleForPhone, [&](std::int64_t r) { return cache.row(static_cast<std::size_t>(r)); });
 }
 
 std::vector<TLeqLpk> THydrophone::allLevsInTimeSelection(const TTimeRange& tr) const

@@ -1,36 +1,108 @@
 #include "recordings/SpectrogramCache.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
+#include <utility>
+
+#include <sys/mman.h>
 
 namespace snv {
 
+namespace {
+
+constexpr std::size_t hugePage = std::size_t{2} << 20;
+
+// Uninitialised memory for n bytes; blocks of several huge pages are aligned
+// to them and offered to the system as huge pages.
+std::uint8_t* allocateCells(std::size_t n)
+{
+    void* p = nullptr;
+    if (n >= 2 * hugePage) {
+        p = std::aligned_alloc(hugePage, (n + hugePage - 1) / hugePage * hugePage);
+#ifdef MADV_HUGEPAGE
+        if (p)
+            madvise(p, n, MADV_HUGEPAGE);
+#endif
+    } else {
+        p = std::malloc(std::max<std::size_t>(n, 1));
+    }
+    if (!p)
+        throw std::bad_alloc();
+    return static_cast<std::uint8_t*>(p);
+}
+
+} // namespace
+
+void TSpectrogramCache::TFree::operator()(std::uint8_t* p) const { std::free(p); }
+
+TSpectrogramCache::TSpectrogramCache(const TSpectrogramCache& other)
+{
+    *this = other;
+}
+
+TSpectrogramCache& TSpectrogramCache::operator=(const TSpectrogramCache& other)
+{
+    if (this != &other) {
+        resize(other.rows_, other.bands_);
+        std::copy_n(other.cells_.get(), rows_ * bands_, cells_.get());
+    }
+    return *this;
+}
+
+TSpectrogramCache::TSpectrogramCache(TSpectrogramCache&& other) noexcept
+{
+    *this = std::move(other);
+}
+
+TSpectrogramCache& TSpectrogramCache::operator=(TSpectrogramCache&& other) noexcept
+{
+    if (this != &other) {
+        rows_ = std::exchange(other.rows_, 0);
+        bands_ = std::exchange(other.bands_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
+        cells_ = std::move(other.cells_);
+    }
+    return *this;
+}
+
 void TSpectrogramCache::resize(std::size_t rows, std::size_t bands)
 {
+    const std::size_t n = rows * bands;
+    if (n > capacity_ || !cells_) {
+        cells_.reset(allocateCells(n));
+        capacity_ = n;
+    }
     rows_ = rows;
     bands_ = bands;
-    cells_.assign(rows * bands, 0);
+    std::fill_n(cells_.get(), n, std::uint8_t{0});
 }
 
 void TSpectrogramCache::clear()
 {
     rows_ = 0;
     bands_ = 0;
-    cells_.clear();
-    cells_.shrink_to_fit();
+    capacity_ = 0;
+    cells_.reset();
 }
 
 TSpectrogramCache TSpectrogramCache::decimatedByTen() const
 {
-    TSpectrogramCache result(rows_ / 10, bands_);
+    TSpectrogramCache result;
+    decimateByTenInto(result);
+    return result;
+}
+
+void TSpectrogramCache::decimateByTenInto(TSpectrogramCache& result) const
+{
+    result.resize(rows_ / 10, bands_);
     for (std::size_t i = 0; i < result.rows(); ++i) {
-        std::span<std::uint8_t> target = result.row(i);
-        for (std::size_t k = 0; k < 10; ++k) {
-            std::span<const std::uint8_t> source = row(10 * i + k);
+        std::uint8_t* target = result.row(i).data();
+        const std::uint8_t* source = row(10 * i).data();
+        for (std::size_t k = 0; k < 10; ++k, source += bands_)
             for (std::size_t b = 0; b < bands_; ++b)
                 target[b] = std::max(target[b], source[b]);
-        }
     }
-    return result;
 }
 
 namespace {

@@ -49,9 +49,12 @@ struct TBandExtremes {
 
     void add(std::span<const std::uint8_t> row)
     {
-        for (std::size_t b = 0; b < row.size(); ++b) {
-            lowMinusOne[b] = std::min(lowMinusOne[b], static_cast<std::uint8_t>(row[b] - 1));
-            high[b] = std::max(high[b], row[b]);
+        const std::size_t n = std::min(row.size(), high.size());
+        std::uint8_t* low = lowMinusOne.data();
+        std::uint8_t* top = high.data();
+        for (std::size_t b = 0; b < n; ++b) {
+            low[b] = std::min(low[b], static_cast<std::uint8_t>(row[b] - 1));
+            top[b] = std::max(top[b], row[b]);
         }
     }
 
@@ -81,6 +84,7 @@ void TSpectrogramParams::clear()
 void TSpectrogramParams::loadCache(const THydrophones& hydrophones, const std::string& hydrophoneID,
                                    IProgress* progress)
 {
+    const std::uint64_t generation = ++loadGeneration_;
     const std::int64_t rows = periodsWithinSpan(hydrophones);
     const THydrophone* recorder = recorderWithId(hydrophones, hydrophoneID);
     if (rows == 0 || !recorder) {
@@ -91,63 +95,62 @@ void TSpectrogramParams::loadCache(const THydrophones& hydrophones, const std::s
     }
     numTimeSlices = static_cast<std::int32_t>(std::min<std::int64_t>(rows, std::numeric_limits<std::int32_t>::max()));
 
-    // Built aside and moved in at the end: handlers that run while progress
-    // lets messages through see the previous cache whole.
     const TThirdOctaveBands recorderBands = recorder->bands;
     const auto bandCount = static_cast<std::size_t>(std::max(recorderBands.bandsLength(), 0));
-    TSpectrogramCache loaded(static_cast<std::size_t>(numTimeSlices), bandCount);
+    // Filled in place, reusing the memory of the previous load.  Readers in
+    // between (while progress lets messages through) read within the rows
+    // of each copy, so they at worst draw a mixture of the two loads.
+    cache.resize(static_cast<std::size_t>(numTimeSlices), bandCount);
     if (progress) {
         progress->setMaximum(numTimeSlices);
         progress->setPosition(0);
     }
-    recorder->allSamplesSpectrumByte(loaded, hydrophones.startSampleForPhone(*recorder));
+    recorder->allSamplesSpectrumByte(cache, hydrophones.startSampleForPhone(*recorder));
 
     TBandExtremes extremes(bandCount);
-    for (std::size_t r = 0; r < loaded.rows(); ++r) {
-        extremes.add(loaded.row(r));
+    for (std::size_t r = 0; r < cache.rows(); ++r) {
+        extremes.add(cache.row(r));
         if (progress && r % progressRows == 0) {
             progress->setPosition(static_cast<double>(r));
             progress->processMessages();
+            if (loadGeneration_ != generation)
+                return; // a later load ran in between and holds the caches now
         }
     }
 
     bands = recorderBands;
-    minLevBands.assign(bandCount, noLowest);
-    maxLevBands.assign(bandCount, noHighest);
-    for (std::size_t b = 0; b < bandCount; ++b) {
-        if (extremes.high[b] == 0)
-            continue;
-        minLevBands[b] = extremes.lowMinusOne[b] + 1.0;
-        maxLevBands[b] = extremes.high[b];
-    }
-    minLev = noLowest;
-    maxLev = noHighest;
-    for (std::size_t b = 0; b < bandCount; ++b) {
-        if (maxLevBands[b] == noHighest)
-            continue;
-        minLev = std::min(minLev, minLevBands[b]);
-        maxLev = std::max(maxLev, maxLevBands[b]);
-    }
-    minWeightedLev = noLowest;
-    maxWeightedLev = noHighest;
-    for (std::size_t b = 0; b < bandCount; ++b) {
-        if (maxLevBands[b] == noHighest)
-            continue;
-        const double w = bandWeight(weighting, bands, b);
-        minWeightedLev = std::min(minWeightedLev, minLevBands[b] + w);
-        maxWeightedLev = std::max(maxWeightedLev, maxLevBands[b] + w);
-    }
-
+    setLevelRanges(extremes.lowMinusOne, extremes.high);
     cacheStartTime = hydrophones.startTime();
     cacheEndTime = hydrophones.endTime();
-    cacheZoom10 = loaded.decimatedByTen();
-    cacheZoom100 = cacheZoom10.decimatedByTen();
-    cacheZoom1000 = cacheZoom100.decimatedByTen();
-    cache = std::move(loaded);
+    cache.decimateByTenInto(cacheZoom10);
+    cacheZoom10.decimateByTenInto(cacheZoom100);
+    cacheZoom100.decimateByTenInto(cacheZoom1000);
     displayStartTime = cacheStartTime;
     displayEndTime = cacheEndTime;
     for (std::size_t i = 0; i < levToPowLookup.size(); ++i)
         levToPowLookup[i] = std::pow(10.0, static_cast<double>(i) / 10.0);
+}
+
+void TSpectrogramParams::setLevelRanges(std::span<const std::uint8_t> lowMinusOne, std::span<const std::uint8_t> high)
+{
+    const std::size_t bandCount = high.size();
+    minLevBands.assign(bandCount, noLowest);
+    maxLevBands.assign(bandCount, noHighest);
+    minLev = noLowest;
+    maxLev = noHighest;
+    minWeightedLev = noLowest;
+    maxWeightedLev = noHighest;
+    for (std::size_t b = 0; b < bandCount; ++b) {
+        if (high[b] == 0)
+            continue; // no level in this band
+        minLevBands[b] = lowMinusOne[b] + 1.0;
+        maxLevBands[b] = high[b];
+        minLev = std::min(minLev, minLevBands[b]);
+        maxLev = std::max(maxLev, maxLevBands[b]);
+        const double w = bandWeight(weighting, bands, b);
+        minWeightedLev = std::min(minWeightedLev, minLevBands[b] + w);
+        maxWeightedLev = std::max(maxWeightedLev, maxLevBands[b] + w);
+    }
 }
 
 void TSpectrogramParams::calcMinMaxWeightedLevs()

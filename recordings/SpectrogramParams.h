@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,9 @@ struct TSpectrogramParams {
     void clear();
 
     // Builds the caches and level ranges of the recorder of the given id
-    // (letter case ignored; the last match wins) over the project span.  A
+    // (letter case ignored; the last match wins) over the project span.  When
+    // progress lets messages through, a handler may start another load: this
+    // one then stops and leaves the caches to it.  A
     // project without such a recorder, or whose span holds fewer than two
     // periods, leaves empty caches, so nothing is drawn.  An uncalibrated
     // recorder gives a cache of no-data cells.  progress may be nullptr.
@@ -89,8 +92,13 @@ struct TSpectrogramParams {
     bool onMouseMove(float x, TDateTime startTime, TDateTime endTime, float width);
 
 private:
+    // Per band range and the overall and weighted ranges from the lowest
+    // level - 1 (255: none) and the highest level (0: none) of each band.
+    void setLevelRanges(std::span<const std::uint8_t> lowMinusOne, std::span<const std::uint8_t> high);
     std::int64_t rowOfTime(TDateTime t) const;
     bool displaySpanKnown() const;
+
+    std::uint64_t loadGeneration_ = 0; // counts loads, so a load overtaken by another stops
 };
 
 } // namespace snv

@@ -193,3 +193,34 @@ TEST(SpectrogramParams, DragMovesTheCentreWithinTheSpan)
     params.onMouseUp();
     EXPECT_FALSE(params.onMouseMove(0, 10, 11, 100));
 }
+
+TEST(SpectrogramParams, ALoadStartedDuringAnotherLeavesTheCachesToTheLater)
+{
+    MediumGuard water(TMedium::Water);
+    Project project;
+    TSpectrogramParams params;
+    // Pending messages run a handler that picks H2 while H1 loads.
+    struct Interrupting final : IProgress {
+        void setMaximum(double) override {}
+        void setPosition(double) override {}
+        void setStepText(const std::string&) override {}
+        void processMessages() override
+        {
+            if (!done) {
+                done = true;
+                target->loadCache(*phones, "H2", nullptr);
+            }
+        }
+        TSpectrogramParams* target = nullptr;
+        const THydrophones* phones = nullptr;
+        bool done = false;
+    } interrupting;
+    interrupting.target = &params;
+    interrupting.phones = &project.phones;
+    params.loadCache(project.phones, "H1", &interrupting);
+    ASSERT_TRUE(interrupting.done);
+    EXPECT_EQ(params.cache.bands(), 1u); // H2's one band
+    EXPECT_EQ(params.bands.bandsLength(), 1);
+    EXPECT_EQ(params.minLevBands.size(), 1u);
+    EXPECT_EQ(params.cacheZoom10.bands(), 1u);
+}

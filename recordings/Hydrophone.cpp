@@ -357,7 +357,10 @@ void THydrophone::allSamplesSpectrumByte(std::vector<std::vector<std::uint8_t>>&
     if (!calibration.isOK() || files_.empty())
         return;
     const auto b = static_cast<std::size_t>(std::max(files_[0].bands.bandsLength(), 0));
-    writeSpectrumBytes(*this, b, static_cast<std::int64_t>(spectrumByteArray.size()), startSampleForPhone, [&](std::int64_t r) { return std::span<std::uint8_t>(spectrumByteArray[static_cast<std::size_t>(r)]); });
+    const auto rowOf = [&](std::int64_t r) {
+        return std::span<std::uint8_t>(spectrumByteArray[static_cast<std::size_t>(r)]);
+    };
+    writeSpectrumBytes(*this, b, static_cast<std::int64_t>(spectrumByteArray.size()), startSampleForPhone, rowOf);
 }
 
 namespace {

@@ -36,7 +36,8 @@ std::vector<TColourTable> bandColourTables(const TSpectrogramParams& params, std
     }
     const TColourTable colours = colourTable(*params.colourMap);
     for (std::size_t b = 0; b < bandCount; ++b) {
-        const double w = params.weighting ? params.weighting->weighting(params.bands.centreFreq(static_cast<int>(b))) : 0.0;
+        const double f = params.bands.centreFreq(static_cast<int>(b));
+        const double w = params.weighting ? params.weighting->weighting(f) : 0.0;
         tables[b][0] = colours[0];
         for (int v = 1; v < 256; ++v) {
             const int index = spectrogramColourIndex(static_cast<std::uint8_t>(v), w, params.minWeightedLev,
@@ -101,8 +102,8 @@ void spectrogramPixels(const TSpectrogramParams& params, int h, int w, std::vect
     const std::int64_t start = params.displayStartInd();
     for (int x = 0; x < w; ++x) {
         const TRowRun run = spectrogramColumnRows(x, w, start, length);
-        pyramid.maximumOverRows(run.first, run.last,
-                                std::span<std::uint8_t>(columnLevels).subspan(static_cast<std::size_t>(x) * bandCount, bandCount));
+        const std::span<std::uint8_t> levels(columnLevels.data() + static_cast<std::size_t>(x) * bandCount, bandCount);
+        pyramid.maximumOverRows(run.first, run.last, levels);
     }
     for (int y = 0; y < h; ++y) {
         const auto band = static_cast<std::size_t>(bandOfRow[static_cast<std::size_t>(y)]);

@@ -38,7 +38,8 @@ struct Pyramid {
 std::vector<std::uint8_t> bruteMaximum(const TSpectrogramCache& cache, std::int64_t first, std::int64_t last)
 {
     std::vector<std::uint8_t> result(cache.bands(), 0);
-    for (std::int64_t r = std::max<std::int64_t>(first, 0); r <= last && r < static_cast<std::int64_t>(cache.rows()); ++r)
+    const auto rows = static_cast<std::int64_t>(cache.rows());
+    for (std::int64_t r = std::max<std::int64_t>(first, 0); r <= last && r < rows; ++r)
         for (std::size_t b = 0; b < cache.bands(); ++b)
             result[b] = std::max(result[b], cache.at(static_cast<std::size_t>(r), b));
     return result;

@@ -23,7 +23,11 @@ TColourMap greyscale()
     return map;
 }
 
-std::uint32_t grey(int v) { return opaqueRGB(static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v)); }
+std::uint32_t grey(int v)
+{
+    const auto g = static_cast<std::uint8_t>(v);
+    return opaqueRGB(g, g, g);
+}
 
 // A cache of rows x bands filled by hand, with a colour scale from 0 to 255.
 TSpectrogramParams handParams(std::size_t rows, std::size_t bands, const TColourMap& map)
@@ -85,7 +89,8 @@ TEST(SpectrogramImage, ColourIndexScalesTheWeightedLevelOnto255Steps)
         {60, std::nan(""), 0, 100, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(spectrogramColourIndex(static_cast<std::uint8_t>(c.v), c.w, c.lo, c.hi), c.index) << c.v << " " << c.w;
+        EXPECT_EQ(spectrogramColourIndex(static_cast<std::uint8_t>(c.v), c.w, c.lo, c.hi), c.index)
+            << c.v << " " << c.w;
 }
 
 TEST(SpectrogramImage, ColumnsCoverTheirShareOfTheDisplayRows)

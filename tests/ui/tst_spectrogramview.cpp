@@ -136,7 +136,8 @@ private slots:
         spectrogramPixels(params, plot.height(), plot.width(), expected);
         const QImage image = chart.axisRect()->background().toImage();
         QCOMPARE(image.size(), plot.size());
-        for (const QPoint p : {QPoint(10, 10), QPoint(plot.width() / 2, plot.height() - 1), QPoint(plot.width() - 1, 0)})
+        const QPoint samples[] = {{10, 10}, {plot.width() / 2, plot.height() - 1}, {plot.width() - 1, 0}};
+        for (const QPoint p : samples)
             QCOMPARE(image.pixel(p), expected[static_cast<std::size_t>(p.y() * plot.width() + p.x())]);
 
         const QString folder = screenshotFolder();
@@ -191,8 +192,9 @@ private slots:
 
         const double before = view->displayTimeRange().startTime;
         sendMouse(chart, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, middle);
-        sendMouse(chart, QEvent::MouseMove, Qt::NoButton, Qt::RightButton, middle + QPointF(plot.width() / 4.0, 0));
-        sendMouse(chart, QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, middle + QPointF(plot.width() / 4.0, 0));
+        const QPointF dragged = middle + QPointF(plot.width() / 4.0, 0);
+        sendMouse(chart, QEvent::MouseMove, Qt::NoButton, Qt::RightButton, dragged);
+        sendMouse(chart, QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, dragged);
         QVERIFY(std::fabs((before - view->displayTimeRange().startTime) - zoomed / 4) < 1e-9);
     }
 

@@ -45,6 +45,8 @@ bool sameRange(const TTimeRange& a, const TTimeRange& b)
 // A copy of ARGB pixels, row by row, as an image w x h.
 QPixmap pixmapOf(const std::vector<std::uint32_t>& pixels, int w, int h)
 {
+    if (w <= 0 || h <= 0)
+        return {};
     const QImage image(reinterpret_cast<const uchar*>(pixels.data()), w, h, w * 4, QImage::Format_ARGB32);
     return QPixmap::fromImage(image.copy());
 }

@@ -36,7 +36,9 @@ class TWeighting;
 // The frame owns the state; the view holds what it draws from.  Wiring:
 //   setRecorders(&hydrophones)            once, and after the project changes
 //   loadSpectrogram(phone, &progress)     after the level chart is rebuilt or
-//                                         another recorder is picked (nullptr: none)
+//                                         another recorder is picked (nullptr: none),
+//                                         behind the processing panel reading
+//                                         "Loading Spectrogram Data" (no Cancel)
 //   setDisplayTimeRange(displayTimeRange) after every change of the shown range
 //   setSelection(currentSelection)        after every change of the selection
 //   setWeighting(weighting)               after the weighting changes

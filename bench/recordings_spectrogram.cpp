@@ -5,8 +5,8 @@
 // benchmark makes them (about 1 GB of levels, made before the first run).
 // "cache" loads its byte cache and decimated copies (2.6 million rows), into
 // fresh memory or over an earlier load;
-// "image" paints a 1600 x 400 image of a span from one hour to the whole
-// 30 days, and of a span lying half before the data.  "plain_pass" reads
+// "image" paints a 1600 x 400 image of a span from ten minutes to the whole
+// 30 days, of a span lying half before the data and of one wholly before it.  "plain_pass" reads
 // every band level of the recorder once, for scale.
 #include "core/ColourMap.h"
 #include "core/Settings.h"
@@ -153,10 +153,10 @@ void BM_SpectrogramImage(benchmark::State& state)
         params.loadCache(project(), "H1", nullptr);
         params.colourMap = maps.find("ROYGBIV");
     }
-    const std::int64_t hours = state.range(0);
-    const std::int64_t offsetHours = state.range(1);
-    params.displayStartTime = incMilliSecond(params.cacheStartTime, offsetHours * 3600 * 1000);
-    params.displayEndTime = incMilliSecond(params.displayStartTime, hours * 3600 * 1000);
+    const std::int64_t minutes = state.range(0);
+    const std::int64_t offsetMinutes = state.range(1);
+    params.displayStartTime = incMilliSecond(params.cacheStartTime, offsetMinutes * 60 * 1000);
+    params.displayEndTime = incMilliSecond(params.displayStartTime, minutes * 60 * 1000);
     params.calcMinMaxWeightedLevs();
     std::vector<std::uint32_t> image;
     spectrogramPixels(params, 400, 1600, image);
@@ -173,11 +173,13 @@ BENCHMARK(BM_SpectrogramPlainPass)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_SpectrogramCacheFirstLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_SpectrogramCacheReload)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SpectrogramImage)
-    ->ArgNames({"hours", "from_hour"})
-    ->Args({1, 0})
-    ->Args({24, 100})
-    ->Args({24 * 7, 100})
-    ->Args({24 * 30, 0})
-    ->Args({24 * 30, -24 * 15})
+    ->ArgNames({"minutes", "from_minute"})
+    ->Args({10, 600})
+    ->Args({60, 0})
+    ->Args({60 * 24, 6000})
+    ->Args({60 * 24 * 7, 6000})
+    ->Args({60 * 24 * 30, 0})
+    ->Args({60 * 24 * 30, -60 * 24 * 15})
+    ->Args({60 * 24, -60 * 24 * 2})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -318,36 +318,109 @@ void THydrophone::allSamplesLeqLpkTime(std::vector<double>& Leqs, std::vector<do
     }
 }
 
+namespace {
+
+// The band bytes of every file into rows startSampleForPhone + period, rows
+// reached through rowOf (a span per row, as many bands as the row holds).
+// Files are worked in blocks of periods so the rows written stay in cache.
+template <class RowOf>
+void writeSpectrumBytes(const THydrophone& phone, std::size_t b, std::int64_t rows, std::int64_t startSampleForPhone,
+                        RowOf rowOf)
+{
+    const TLevFileList& files = phone.levFiles();
+    const double f = phone.calibration.calibrationFactor();
+    for (std::int64_t r = 0; r < rows; ++r) {
+        std::span<std::uint8_t> row = rowOf(r);
+        std::fill_n(row.begin(), std::min(b, row.size()), std::uint8_t{0});
+    }
+    constexpr std::int64_t block = 2048;
+    // Later files first: where files overlap the earlier one wins.
+    for (std::size_t k = files.size(); k-- > 0;) {
+        const TLevFile& file = files[k];
+        const std::int64_t c = startSampleForPhone + phone.startSampleForFile(file);
+        const std::int64_t from = std::max<std::int64_t>(0, -c);
+        const std::int64_t to = std::min<std::int64_t>(file.dataLength(), rows - c);
+        for (std::int64_t j0 = from; j0 < to; j0 += block) {
+            const std::int64_t j1 = std::min(to, j0 + block);
+            for (std::size_t i = 0; i < b; ++i) {
+                const std::vector<double>* band = i < file.spectrum.size() ? &file.spectrum[i] : nullptr;
+                const auto bandLength = band ? static_cast<std::int64_t>(band->size()) : 0;
+                for (std::int64_t j = j0; j < j1; ++j) {
+                    std::span<std::uint8_t> row = rowOf(c + j);
+                    if (i >= row.size())
+                        continue;
+                    std::uint8_t value = 0;
+                    if (j < bandLength) {
+                        const double level = (*band)[static_cast<std::size_t>(j)];
+                        const double v = roundHalfEven(level + f);
+                        if (v >= 1 && v <= 255) // false for NaN
+                            value = static_cast<std::uint8_t>(v);
+                    }
+                    row[i] = value;
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
 void THydrophone::allSamplesSpectrumByte(std::vector<std::vector<std::uint8_t>>& spectrumByteArray,
                                          std::int64_t startSampleForPhone) const
 {
     if (!calibration.isOK() || files_.empty())
         return;
     const auto b = static_cast<std::size_t>(std::max(files_[0].bands.bandsLength(), 0));
-    for (auto& row : spectrumByteArray)
-        std::fill_n(row.begin(), std::min(b, row.size()), std::uint8_t{0});
+    const auto rowOf = [&](std::int64_t r) {
+        return std::span<std::uint8_t>(spectrumByteArray[static_cast<std::size_t>(r)]);
+    };
+    writeSpectrumBytes(*this, b, static_cast<std::int64_t>(spectrumByteArray.size()), startSampleForPhone, rowOf);
+}
+
+namespace {
+
+// The byte of a calibrated band level: whole decibels 1 ... 255, else 0 (NaN
+// included).  Adding and taking away 1.5 * 2^52 rounds halves to even under
+// the default rounding mode, as roundHalfEven does, without a library call;
+// any level too large for that lies outside 1 ... 255 either way.
+inline std::uint8_t levelByte(double level)
+{
+    constexpr double roundingShift = 6755399441055744.0;
+    const double v = (level + roundingShift) - roundingShift;
+    return v >= 1 && v <= 255 ? static_cast<std::uint8_t>(v) : std::uint8_t{0};
+}
+
+} // namespace
+
+void THydrophone::allSamplesSpectrumByte(TSpectrogramCache& cache, std::int64_t startSampleForPhone) const
+{
+    if (!calibration.isOK() || files_.empty())
+        return;
+    const std::size_t stride = cache.bands();
+    const std::size_t b = std::min(static_cast<std::size_t>(std::max(files_[0].bands.bandsLength(), 0)), stride);
+    const auto rows = static_cast<std::int64_t>(cache.rows());
+    std::uint8_t* cells = cache.cells().data();
+    for (std::int64_t r = 0; r < rows; ++r)
+        std::fill_n(cells + static_cast<std::size_t>(r) * stride, b, std::uint8_t{0});
     const double f = calibration.calibrationFactor();
-    const auto rows = static_cast<std::int64_t>(spectrumByteArray.size());
+    constexpr std::int64_t block = 2048; // periods whose rows stay in cache while every band is written
     // Later files first: where files overlap the earlier one wins.
-    for (std::size_t i = files_.size(); i-- > 0;) {
-        const TLevFile& file = files_[i];
+    for (std::size_t k = files_.size(); k-- > 0;) {
+        const TLevFile& file = files_[k];
         const std::int64_t c = startSampleForPhone + startSampleForFile(file);
         const std::int64_t from = std::max<std::int64_t>(0, -c);
         const std::int64_t to = std::min<std::int64_t>(file.dataLength(), rows - c);
-        for (std::size_t i = 0; i < b; ++i) {
-            const std::vector<double>* band = i < file.spectrum.size() ? &file.spectrum[i] : nullptr;
-            for (std::int64_t j = from; j < to; ++j) {
-                std::vector<std::uint8_t>& row = spectrumByteArray[static_cast<std::size_t>(c + j)];
-                if (i >= row.size())
-                    continue;
-                std::uint8_t value = 0;
-                if (band && static_cast<std::size_t>(j) < band->size() &&
-                    !std::isnan((*band)[static_cast<std::size_t>(j)])) {
-                    const double v = roundHalfEven((*band)[static_cast<std::size_t>(j)] + f);
-                    if (v >= 1 && v <= 255)
-                        value = static_cast<std::uint8_t>(v);
-                }
-                row[i] = value;
+        for (std::int64_t j0 = from; j0 < to; j0 += block) {
+            const std::int64_t j1 = std::min(to, j0 + block);
+            for (std::size_t i = 0; i < b; ++i) {
+                std::uint8_t* cell = cells + static_cast<std::size_t>(c + j0) * stride + i;
+                const double* levels = i < file.spectrum.size() ? file.spectrum[i].data() : nullptr;
+                const std::int64_t withLevels =
+                    levels ? std::clamp<std::int64_t>(static_cast<std::int64_t>(file.spectrum[i].size()), j0, j1) : j0;
+                for (std::int64_t j = j0; j < withLevels; ++j, cell += stride)
+                    *cell = levelByte(levels[j] + f);
+                for (std::int64_t j = withLevels; j < j1; ++j, cell += stride)
+                    *cell = 0;
             }
         }
     }

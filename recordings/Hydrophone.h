@@ -12,6 +12,7 @@
 #include "recordings/LevFile.h"
 #include "recordings/LevFileList.h"
 #include "recordings/LevFileTimeline.h"
+#include "recordings/SpectrogramCache.h"
 
 #include <cstdint>
 #include <memory>
@@ -124,6 +125,8 @@ public:
     // happens when the recorder is not calibrated or holds no file.
     void allSamplesSpectrumByte(std::vector<std::vector<std::uint8_t>>& spectrumByteArray,
                                 std::int64_t startSampleForPhone) const;
+    // The same into the contiguous rows of a spectrogram cache.
+    void allSamplesSpectrumByte(TSpectrogramCache& cache, std::int64_t startSampleForPhone) const;
     // Floor(tr.totalSeconds / dt) samples at tr.startTime + c dt.
     std::vector<TLeqLpk> allLevsInTimeSelection(const TTimeRange& tr) const;
     // Floor(totalTimeSeconds / dt) calibrated records of the recorder's own

@@ -1,0 +1,384 @@
+#include "ui/main/SpectrogramView.h"
+
+#include "core/DateTime.h"
+#include "dsp/Weighting.h"
+#include "recordings/Hydrophones.h"
+#include "recordings/SpectrogramImage.h"
+#include "ui/main/ChartHelper.h"
+#include "ui/main/HouseColours.h"
+#include "ui/main/MyCalloutPanel.h"
+#include "ui/main/QtDateTime.h"
+
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <qcustomplot.h>
+
+#include <chrono>
+#include <cmath>
+
+namespace snv {
+
+namespace {
+
+constexpr int redrawIntervalMs = 200;
+constexpr std::int64_t panRedrawMs = 100;
+constexpr int colourBarWidth = 15;
+constexpr int tagStripHeight = 10;
+constexpr std::uint32_t selectionFill = 0xFFD3D3D3;
+constexpr double selectionOpacity = 0.3;
+
+std::int64_t steadyMillis()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool sameRange(const TTimeRange& a, const TTimeRange& b)
+{
+    return a.startTime == b.startTime && a.endTime == b.endTime;
+}
+
+// A copy of ARGB pixels, row by row, as an image w x h.
+QPixmap pixmapOf(const std::vector<std::uint32_t>& pixels, int w, int h)
+{
+    if (w <= 0 || h <= 0)
+        return {};
+    const QImage image(reinterpret_cast<const uchar*>(pixels.data()), w, h, w * 4, QImage::Format_ARGB32);
+    return QPixmap::fromImage(image.copy());
+}
+
+void hideAxis(QCPAxis& axis)
+{
+    axis.setVisible(false);
+    axis.grid()->setVisible(false);
+}
+
+} // namespace
+
+TSpectrogramView::TSpectrogramView(QWidget* parent) : QWidget(parent)
+{
+    createChart();
+    hint = new TMyCalloutPanel(chSpectrogram);
+    hint->hide();
+    tmUIUpdate = new QTimer(this);
+    tmUIUpdate->setInterval(redrawIntervalMs);
+    connect(tmUIUpdate, &QTimer::timeout, this, &TSpectrogramView::onTimer);
+    tmUIUpdate->start();
+}
+
+TSpectrogramView::~TSpectrogramView() = default;
+
+void TSpectrogramView::createChart()
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    chSpectrogram = new QCustomPlot(this);
+    chSpectrogram->setObjectName(QStringLiteral("chSpectrogram"));
+    chSpectrogram->setFocusPolicy(Qt::ClickFocus);
+    chSpectrogram->setMinimumHeight(60);
+    column->addWidget(chSpectrogram);
+
+    TChartHelper::setStyle(*chSpectrogram);
+    chSpectrogram->setInteractions(QCP::Interactions());
+    chSpectrogram->plotLayout()->setMargins(QMargins(5, 5, 5, 3));
+    chSpectrogram->plotLayout()->setColumnSpacing(6);
+    QCPAxisRect& plot = *chSpectrogram->axisRect();
+    chSpectrogram->xAxis->grid()->setVisible(false);
+    chSpectrogram->yAxis->grid()->setVisible(false);
+    chSpectrogram->yAxis->setLabel(QStringLiteral("Frequency (Hz)"));
+    chSpectrogram->yAxis->setSubTicks(false);
+    chSpectrogram->yAxis->setTicker(QSharedPointer<QCPAxisTickerText>::create());
+    chSpectrogram->xAxis->setRange(0, 1);
+    TChartHelper::setTimeAxisFormat(*chSpectrogram);
+
+    colourBarRect = new QCPAxisRect(chSpectrogram, true);
+    chSpectrogram->plotLayout()->addElement(0, 1, colourBarRect);
+    colourBarRect->setMinimumSize(colourBarWidth, 0);
+    colourBarRect->setMaximumSize(colourBarWidth, QWIDGETSIZE_MAX);
+    colourBarRect->setRangeDrag(Qt::Orientations());
+    colourBarRect->setRangeZoom(Qt::Orientations());
+    for (QCPAxis* axis : colourBarRect->axes())
+        hideAxis(*axis);
+    QCPAxis& levels = *colourBarRect->axis(QCPAxis::atRight);
+    levels.setVisible(true);
+    levels.setTickLabels(true);
+    levels.setBasePen(QPen(argbColour(houseFrameColour)));
+    levels.setTickPen(QPen(argbColour(houseFrameColour)));
+    levels.setSubTickPen(QPen(argbColour(houseFrameColour)));
+    levels.setTickLabelColor(argbColour(houseFrameColour));
+    levels.setLabelColor(argbColour(houseFrameColour));
+    levels.setLabel(qstr(spectrogramLevelTitle(nullptr)));
+    // Image and scale share their top and bottom edges.
+    auto* edges = new QCPMarginGroup(chSpectrogram);
+    plot.setMarginGroup(QCP::msTop | QCP::msBottom, edges);
+    colourBarRect->setMarginGroup(QCP::msTop | QCP::msBottom, edges);
+
+    selectionShade = new QCPItemRect(chSpectrogram);
+    selectionShade->setClipToAxisRect(true);
+    selectionShade->setPen(Qt::NoPen);
+    QColor shade = argbColour(selectionFill);
+    shade.setAlphaF(selectionOpacity);
+    selectionShade->setBrush(shade);
+    for (QCPItemPosition* corner : {selectionShade->topLeft, selectionShade->bottomRight}) {
+        corner->setAxisRect(&plot);
+        corner->setAxes(chSpectrogram->xAxis, chSpectrogram->yAxis);
+        corner->setTypeX(QCPItemPosition::ptPlotCoords);
+        corner->setTypeY(QCPItemPosition::ptAxisRectRatio);
+    }
+    selectionShade->setVisible(false);
+
+    connect(chSpectrogram, &QCustomPlot::afterLayout, this, &TSpectrogramView::paintImages);
+    connect(chSpectrogram, &QCustomPlot::mousePress, this, &TSpectrogramView::onMousePress);
+    connect(chSpectrogram, &QCustomPlot::mouseMove, this, &TSpectrogramView::onMouseMove);
+    connect(chSpectrogram, &QCustomPlot::mouseRelease, this, &TSpectrogramView::onMouseRelease);
+    connect(chSpectrogram, &QCustomPlot::mouseWheel, this, &TSpectrogramView::onWheel);
+    chSpectrogram->installEventFilter(this);
+}
+
+// ---- Setters -----------------------------------------------------------------
+
+void TSpectrogramView::setRecorders(const THydrophones* hydrophones)
+{
+    hydrophones_ = hydrophones;
+    if (!hydrophones_)
+        hint->hide();
+}
+
+void TSpectrogramView::loadSpectrogram(const THydrophone* recorder, IProgress* progress)
+{
+    params_.weighting = weighting_;
+    if (recorder && hydrophones_) {
+        params_.loadCache(*hydrophones_, recorder->id(), progress);
+    } else {
+        params_.numTimeSlices = 0;
+        params_.clear();
+    }
+    if (!params_.cache.empty())
+        displayTimeRange_ = TTimeRange(params_.cacheStartTime, params_.cacheEndTime);
+    drawSpectrogram();
+}
+
+void TSpectrogramView::setDisplayTimeRange(const TTimeRange& range)
+{
+    displayTimeRange_ = range;
+    if (steadyMillis() - lastDrawMillis_ >= panRedrawMs)
+        drawSpectrogram();
+}
+
+void TSpectrogramView::setSelection(const TTimeRange& selection)
+{
+    selection_ = selection;
+    showSelection();
+    chSpectrogram->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TSpectrogramView::setWeighting(const TWeighting* weighting)
+{
+    weighting_ = weighting;
+    drawSpectrogram();
+}
+
+void TSpectrogramView::setColourMap(const TColourMap* colourMap)
+{
+    params_.colourMap = colourMap;
+    drawSpectrogram();
+}
+
+void TSpectrogramView::clear()
+{
+    params_.clear();
+    drawSpectrogram();
+}
+
+// ---- Drawing -------------------------------------------------------------------
+
+void TSpectrogramView::drawSpectrogram()
+{
+    lastDrawMillis_ = steadyMillis();
+    drawnTimeRange_ = displayTimeRange_;
+    imageStale_ = true;
+    if (!isVisible())
+        return;
+    ++drawCount_;
+    params_.weighting = weighting_;
+    params_.calcMinMaxWeightedLevs();
+    params_.displayStartTime = displayTimeRange_.startTime;
+    params_.displayEndTime = displayTimeRange_.endTime;
+
+    auto ticker = chSpectrogram->yAxis->ticker().dynamicCast<QCPAxisTickerText>();
+    ticker->clear();
+    if (!params_.cache.empty())
+        for (const TAxisLabel& label : spectrogramFrequencyLabels(params_.bands))
+            ticker->addTick(label.value, qstr(label.text));
+    chSpectrogram->yAxis->setRange(params_.bands.minBandInd() - 0.5, params_.bands.maxBandInd() + 0.5);
+
+    QCPAxis& levels = *colourBarRect->axis(QCPAxis::atRight);
+    levels.setLabel(qstr(spectrogramLevelTitle(weighting_)));
+    const bool hasLevels = params_.maxWeightedLev > params_.minWeightedLev;
+    levels.setTickLabels(hasLevels);
+    if (hasLevels)
+        levels.setRange(params_.minWeightedLev, params_.maxWeightedLev);
+
+    if (displayTimeRange_.exists())
+        chSpectrogram->xAxis->setRange(displayTimeRange_.startTime, displayTimeRange_.endTime);
+    TChartHelper::setTimeAxisFormat(*chSpectrogram);
+    showSelection();
+    chSpectrogram->replot();
+}
+
+void TSpectrogramView::paintImages()
+{
+    const QRect plot = chSpectrogram->axisRect()->rect();
+    const QRect bar = colourBarRect->rect();
+    if (!imageStale_ && plot.size() == imageSize_ && bar.size() == barSize_)
+        return;
+    ++paintCount_;
+    imageStale_ = false;
+    imageSize_ = plot.size();
+    barSize_ = bar.size();
+    spectrogramPixels(params_, plot.height(), plot.width(), pixels_);
+    chSpectrogram->axisRect()->setBackground(pixmapOf(pixels_, plot.width(), plot.height()), true,
+                                             Qt::IgnoreAspectRatio);
+    if (params_.colourMap && params_.maxWeightedLev > params_.minWeightedLev) {
+        colourScalePixels(*params_.colourMap, bar.height(), bar.width(), pixels_);
+        colourBarRect->setBackground(pixmapOf(pixels_, bar.width(), bar.height()), true, Qt::IgnoreAspectRatio);
+    } else {
+        colourBarRect->setBackground(QBrush(Qt::white));
+    }
+}
+
+void TSpectrogramView::showSelection()
+{
+    const bool shown = selection_.exists();
+    selectionShade->setVisible(shown);
+    if (!shown)
+        return;
+    selectionShade->topLeft->setCoords(selection_.startTime, 0);
+    selectionShade->bottomRight->setCoords(selection_.endTime, 1);
+}
+
+void TSpectrogramView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    drawSpectrogram();
+}
+
+void TSpectrogramView::onTimer()
+{
+    if (isVisible() && !sameRange(drawnTimeRange_, displayTimeRange_))
+        drawSpectrogram();
+}
+
+// ---- Mouse and keys ----------------------------------------------------------------
+
+double TSpectrogramView::timeAtX(double x) const { return TChartHelper::xPixelToValue(*chSpectrogram, x); }
+
+bool TSpectrogramView::anyCalibrated() const { return hydrophones_ && hydrophones_->anyCalibrated(); }
+
+void TSpectrogramView::setShownRange(const TTimeRange& range)
+{
+    displayTimeRange_ = range;
+    if (range.exists())
+        chSpectrogram->xAxis->setRange(range.startTime, range.endTime);
+    emit displayRangeChanged(range);
+}
+
+void TSpectrogramView::onMousePress(QMouseEvent* event)
+{
+    if (!anyCalibrated())
+        return;
+    const QPointF at = event->position();
+    if (event->button() == Qt::LeftButton) {
+        selecting_ = true;
+        selection_ = TTimeRange(timeAtX(at.x()), timeAtX(at.x()));
+        showSelection();
+    } else if (event->button() == Qt::RightButton) {
+        panning_ = true;
+        panStartX_ = at.x();
+        panStartRange_ = displayTimeRange_;
+        lastDrawMillis_ = steadyMillis();
+        if (at.y() < chSpectrogram->axisRect()->top() + tagStripHeight) {
+            const double time = timeAtX(at.x());
+            if (hydrophones_->tags.tagAtTime(time))
+                emit tagMenuRequested(time, event->globalPosition().toPoint());
+        }
+    }
+}
+
+void TSpectrogramView::onMouseMove(QMouseEvent* event)
+{
+    const QPointF at = event->position();
+    if (selecting_) {
+        selection_.endTime = timeAtX(at.x());
+        showSelection();
+        chSpectrogram->replot(QCustomPlot::rpQueuedReplot);
+        emit selectionChanging(selection_);
+    }
+    if (panning_) {
+        setShownRange(spectrogramPan(panStartRange_, at.x() - panStartX_, chSpectrogram->axisRect()->width()));
+        if (steadyMillis() - lastDrawMillis_ > panRedrawMs)
+            drawSpectrogram();
+        else
+            chSpectrogram->replot(QCustomPlot::rpQueuedReplot);
+    }
+    showHint(at.x(), at.y());
+}
+
+void TSpectrogramView::onMouseRelease(QMouseEvent* event)
+{
+    const QPointF at = event->position();
+    if (event->button() == Qt::LeftButton && selecting_) {
+        selecting_ = false;
+        selection_.endTime = timeAtX(at.x());
+        selection_.checkReverse();
+        showSelection();
+        chSpectrogram->replot(QCustomPlot::rpQueuedReplot);
+        emit timeSelected(selection_);
+    } else if (event->button() == Qt::RightButton && panning_) {
+        panning_ = false;
+        drawSpectrogram();
+    }
+}
+
+void TSpectrogramView::onWheel(QWheelEvent* event)
+{
+    if (!anyCalibrated() || !displayTimeRange_.exists())
+        return;
+    const double centre = timeAtX(event->position().x());
+    setShownRange(spectrogramWheelZoom(displayTimeRange_, centre, event->angleDelta().y()));
+    drawSpectrogram();
+}
+
+void TSpectrogramView::showHint(double x, double y)
+{
+    const TTag* tag = anyCalibrated() ? hydrophones_->tags.tagAtTime(timeAtX(x)) : nullptr;
+    if (!tag || std::isnan(x)) {
+        hint->hide();
+        return;
+    }
+    const QString time = qstr(formatDateTime("yyyy/mm/dd hh:nn:ss", timeAtX(x), userFormatSettings()));
+    const QString comment = (tag->exclude ? QStringLiteral("(Excluded) ") : QString()) + qstr(tag->comment);
+    hint->setWith(time, qstr(tag->name), comment, x, y);
+    hint->show();
+    hint->raise();
+}
+
+bool TSpectrogramView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == chSpectrogram && event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_A && key->modifiers() == Qt::ControlModifier) {
+            emit selectAllRequested();
+            return true;
+        }
+    }
+    if (watched == chSpectrogram && event->type() == QEvent::Leave)
+        hint->hide();
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace snv

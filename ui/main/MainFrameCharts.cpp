@@ -1,0 +1,336 @@
+// The project frame's steps around the time selection and the charts: the
+// selection refresh, loading the level chart, the view layout, zoom and the
+// band chart.
+
+#include "ui/main/MainFrame.h"
+
+#include "core/Helper.h"
+#include "ui/main/BandChartPanel.h"
+#include "ui/main/ChartButtons.h"
+#include "ui/main/ChartHelper.h"
+#include "ui/main/ChartZoom.h"
+#include "ui/main/LevelChartPanel.h"
+#include "ui/main/LongStep.h"
+
+#include <qcustomplot.h>
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QSplitter>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace snv {
+
+namespace {
+
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr std::size_t pointsPerProgress = 10000;
+constexpr int spectrogramOnlyLevelHeight = 20;
+
+} // namespace
+
+// ---- Selection ----------------------------------------------------------------------
+
+std::vector<TLevelsStatistics> TMainFrame::selectionRefresh(bool withEvents)
+{
+    TLongStep step(*this, "Processing data.");
+    std::vector<TLevelsStatistics> stats =
+        hydrophones->levelsWithTimeRange(state_->selection(), weighting(), eventSettings, &progress(), cancel.get());
+    if (withEvents)
+        drawEvents();
+    return stats;
+}
+
+void TMainFrame::refreshSelectionViews()
+{
+    const std::vector<TLevelsStatistics> stats = selectionRefresh();
+    updateLevelTables(stats);
+    updateBandChart(stats);
+}
+
+void TMainFrame::selectTimeRange(const TTimeRange& range)
+{
+    TTimeRange selection = range;
+    selection.checkReverse();
+    state_->setSelection(selection);
+    levelChart->mbDown = false;
+    refreshSelectionViews();
+}
+
+void TMainFrame::chartsSelectAll()
+{
+    const TTimeRange shown = levelChart->bottomAxisRange();
+    state_->setDisplayTimeRange(shown);
+    selectTimeRange(shown);
+    if (spectrogramShown())
+        drawSpectrogram(nowMillis());
+}
+
+void TMainFrame::drawTimeSelection(double playTime)
+{
+    const bool levels = viewType == TViewType::kLevels || viewType == TViewType::kLevelsSpectrogram;
+    levelChart->drawTimeSelection(levels && hydrophones->anyCalibrated(), levels ? playTime : notANumber);
+}
+
+// ---- Level chart --------------------------------------------------------------------
+
+void TMainFrame::loadLevelChart(std::int64_t drawMillis)
+{
+    levelChart->show();
+    levelChart->clearSeries();
+    if (hydrophones->empty()) {
+        levelChart->hide();
+        chartButtons->lyChartZoom->hide();
+        levelChart->chLev->replot();
+        return;
+    }
+    chartButtons->lyChartZoom->show();
+
+    TLevelExtent extent;
+    {
+        std::optional<TLongStep> step;
+        for (std::size_t i = 0; i < hydrophones->count(); ++i) {
+            THydrophone& phone = (*hydrophones)[i];
+            if (!phone.calibration.isOK()) {
+                phone.activeSpectrogram = false;
+                continue;
+            }
+            const std::string reading = "Reading " + phone.id() + " levels.";
+            if (!step)
+                step.emplace(*this, reading);
+            step->setStepName(reading);
+            cancel->set(false);
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            transferLevels(phone, i, extent);
+        }
+    }
+
+    drawTimeSelection(notANumber);
+    TChartHelper::setTimeAxisFormat(*levelChart->chLev);
+    levelChart->setLevelAxis(extent);
+    updateLevelChartMargins();
+    levelChart->chLev->replot();
+
+    if (hydrophones->anyCalibrated()) {
+        state_->setDisplayTimeRange(TTimeRange(hydrophones->startTime(), hydrophones->endTime()));
+        levelChart->showDisplayRange();
+        loadSpectrogram(drawMillis, hydrophones->activeSpectrogram());
+        state_->spectrogramParams.displayStartTime = state_->displayTimeRange().startTime;
+        state_->spectrogramParams.displayEndTime = state_->displayTimeRange().endTime;
+    } else {
+        pnSpectrogram->hide();
+    }
+}
+
+void TMainFrame::transferLevels(THydrophone& phone, std::size_t index, TLevelExtent& extent)
+{
+    std::vector<double> leqs, lpeaks, leqWeighteds;
+    std::vector<TDateTime> times;
+    phone.allSamplesLeqLpkTime(leqs, lpeaks, leqWeighteds, times,
+                               static_cast<double>(hydrophones->startSampleForPhone(phone)),
+                               hydrophones->startTime(), weighting(), &progress());
+
+    cancel->set(false);
+    btCancel->show();
+    progress().setStepText("Transfering " + phone.id() + " levels.");
+    const double total = static_cast<double>(hydrophones->totalSamples());
+    progress().setPosition(0);
+    progress().setMaximum(total * static_cast<double>(hydrophones->count()));
+    QCoreApplication::processEvents();
+
+    TLevelChartSeries series;
+    series.rms.reserve(times.size());
+    series.peak.reserve(times.size());
+    for (std::size_t k = 0; k < times.size(); k += pointsPerProgress) {
+        progress().setPosition(total * static_cast<double>(index) + static_cast<double>(k));
+        progress().processMessages();
+        if (cancel->isSet())
+            break;
+        addLevelSlice(series, times, leqs, lpeaks, leqWeighteds, weighting().linear, k, k + pointsPerProgress,
+                      extent);
+    }
+    levelChart->addRecorderSeries(phone, series);
+}
+
+void TMainFrame::updateLevelSeriesVisibility()
+{
+    if (viewType == TViewType::kLevels || viewType == TViewType::kLevelsSpectrogram) {
+        levelChart->applySeriesVisibility(chartButtons->btShowLevels->isChecked(), weighting().linear);
+        updateLevelChartMargins();
+        levelChart->showDisplayRange();
+    }
+    if (spectrogramShown()) {
+        state_->spectrogramParams.displayStartTime = state_->displayTimeRange().startTime;
+        state_->spectrogramParams.displayEndTime = state_->displayTimeRange().endTime;
+        drawSpectrogram(nowMillis());
+    }
+}
+
+// ---- View layout ----------------------------------------------------------------------
+
+void TMainFrame::updateViewType()
+{
+    const bool levels = hydrophones->anyVisibleSeries() && chartButtons->btShowLevels->isChecked();
+    const bool spectrogram = spectrogramViewInstalled() && hydrophones->activeSpectrogram() &&
+                             chartButtons->btShowSpectrogram->isChecked();
+    const bool spectrogramWasHidden = pnSpectrogram->isHidden() || levelChart->isHidden();
+    if (levels && spectrogram)
+        viewType = TViewType::kLevelsSpectrogram;
+    else if (levels)
+        viewType = TViewType::kLevels;
+    else if (spectrogram)
+        viewType = TViewType::kSpectrogram;
+    else
+        viewType = TViewType::kNoCharts;
+
+    pnMainChart->show();
+    QCustomPlot& chLev = *levelChart->chLev;
+    const bool anyChart = viewType != TViewType::kNoCharts;
+    levelChart->setVisible(anyChart);
+    Splitter3->setVisible(anyChart);
+    lbNoCharts->setVisible(!anyChart);
+    pnSpectrogram->setVisible(spectrogram);
+    chLev.yAxis->setVisible(viewType != TViewType::kSpectrogram);
+    chLev.xAxis->setVisible(viewType == TViewType::kLevels);
+    levelChart->hintsAllowed = viewType != TViewType::kSpectrogram;
+
+    const int height = pnMainChart->height();
+    const int buttons = chartButtons->height();
+    switch (viewType) {
+    case TViewType::kSpectrogram:
+        levelChart->hideAllSeries();
+        Splitter3->setSizes({spectrogramOnlyLevelHeight, std::max(0, height - 20 - buttons)});
+        break;
+    case TViewType::kLevelsSpectrogram: {
+        const int handle = Splitter3->handleWidth();
+        QList<int> sizes = Splitter3->sizes();
+        const int lower = sizes.size() > 1 ? sizes[1] : 0;
+        if (spectrogramWasHidden || lower > height - 60 || lower < static_cast<int>(std::lround(0.2 * height))) {
+            const int half = std::max(0, (height - handle - buttons) / 2);
+            Splitter3->setSizes({half, half});
+        }
+        break;
+    }
+    case TViewType::kLevels:
+    case TViewType::kNoCharts:
+        break;
+    }
+    updateLevelSeriesVisibility();
+}
+
+void TMainFrame::updateLevelChartMargins()
+{
+    switch (viewType) {
+    case TViewType::kSpectrogram:
+        levelChart->setSideMargins(56, 32);
+        break;
+    case TViewType::kLevels:
+        levelChart->setSideMargins(9, 3);
+        break;
+    case TViewType::kLevelsSpectrogram:
+        levelChart->setSideMargins(9, 64);
+        break;
+    case TViewType::kNoCharts:
+        break;
+    }
+    levelChart->chLev->replot(QCustomPlot::rpQueuedReplot);
+    lyChartButtonsResize();
+}
+
+void TMainFrame::lyChartButtonsResize()
+{
+    chartButtons->setSideMargins(55, pnSpectrogram->isVisible() ? 64 : 2);
+}
+
+bool TMainFrame::spectrogramShown() const
+{
+    return viewType == TViewType::kSpectrogram || viewType == TViewType::kLevelsSpectrogram;
+}
+
+void TMainFrame::setShowButton(QPushButton* button, bool pressed)
+{
+    button->setChecked(pressed);
+}
+
+void TMainFrame::btShowLevelsMouseUp()
+{
+    updateViewType();
+    drawTimeSelection(notANumber);
+}
+
+void TMainFrame::btShowSpectrogramMouseUp()
+{
+    updateViewType();
+    drawTimeSelection(notANumber);
+}
+
+// ---- Zoom -----------------------------------------------------------------------------
+
+void TMainFrame::btZoomInClick()
+{
+    if (!hydrophones->anyCalibrated())
+        return;
+    state_->setDisplayTimeRange(zoomInRange(state_->displayTimeRange(), state_->selection()));
+    updateLevelSeriesVisibility();
+}
+
+void TMainFrame::btZoomOutClick()
+{
+    if (!hydrophones->anyCalibrated())
+        return;
+    state_->setDisplayTimeRange(zoomOutRange(state_->displayTimeRange(), state_->selection()));
+    updateLevelSeriesVisibility();
+}
+
+void TMainFrame::btResetZoomClick()
+{
+    if (hydrophones->anyCalibrated())
+        state_->setDisplayTimeRange(TTimeRange(hydrophones->startTime(), hydrophones->endTime()));
+    updateLevelSeriesVisibility();
+}
+
+void TMainFrame::btSelectionZoomClick()
+{
+    if (!hydrophones->anyCalibrated() || !state_->selection().exists())
+        return;
+    state_->setDisplayTimeRange(state_->selection());
+    TChartHelper::setTimeAxisFormat(*levelChart->chLev);
+    if (spectrogramShown())
+        drawSpectrogram(nowMillis());
+}
+
+// ---- Spectrogram's place ---------------------------------------------------------------------
+
+void TMainFrame::installSpectrogramView(QWidget* view)
+{
+    spectrogramView_ = view;
+    pnSpectrogram->layout()->addWidget(view);
+    chartButtons->btShowSpectrogram->show();
+    updateViewType();
+}
+
+void TMainFrame::loadSpectrogram(std::int64_t drawMillis, THydrophone* phone)
+{
+    state_->spectrogramParams.drawMillis = drawMillis;
+    emit spectrogramLoadRequested(drawMillis, phone);
+}
+
+void TMainFrame::drawSpectrogram(std::int64_t drawMillis)
+{
+    emit spectrogramDrawRequested(drawMillis);
+}
+
+// ---- Band chart ----------------------------------------------------------------------------
+
+void TMainFrame::updateBandChart(const std::vector<TLevelsStatistics>& stats)
+{
+    bandChart->updateBandChart(stats, *hydrophones, weighting(), bandParameterName());
+}
+
+} // namespace snv

@@ -360,6 +360,31 @@ private slots:
         QVERIFY(!frame->bandChart->lbNoBandData->isHidden());
     }
 
+    // The spectrogram's place: an installed view gets the toggle, the room
+    // under the level chart and the load and draw requests.
+    void spectrogramPlace()
+    {
+        std::vector<std::string> loaded;
+        int draws = 0;
+        connect(frame, &TMainFrame::spectrogramLoadRequested, frame,
+                [&loaded](std::int64_t, THydrophone* phone) { loaded.push_back(phone ? phone->id() : "none"); });
+        connect(frame, &TMainFrame::spectrogramDrawRequested, frame, [&draws](std::int64_t) { ++draws; });
+        QVERIFY(frame->chartButtons->btShowSpectrogram->isHidden());
+        frame->installSpectrogramView(new QLabel(QStringLiteral("spectrogram")));
+        QVERIFY(!frame->chartButtons->btShowSpectrogram->isHidden());
+        frame->chartButtons->btShowSpectrogram->setChecked(true);
+        frame->btShowSpectrogramMouseUp();
+        QCOMPARE(frame->viewType, TViewType::kLevelsSpectrogram);
+        QVERIFY(frame->pnSpectrogram->isVisible());
+        QVERIFY(draws > 0);
+        frame->sgLegendMouseDown(1, 2);
+        QCOMPARE(loaded, std::vector<std::string>{"H2"});
+        frame->chartButtons->btShowLevels->setChecked(false);
+        frame->btShowLevelsMouseUp();
+        QCOMPARE(frame->viewType, TViewType::kSpectrogram);
+        QVERIFY(!frame->levelChart->hasActiveSeries());
+    }
+
     void screenshots()
     {
         const TDateTime start = test::fixtureStart();

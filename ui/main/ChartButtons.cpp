@@ -47,6 +47,9 @@ TChartButtons::TChartButtons(QWidget* parent) : QWidget(parent)
     }
     lyAnalysisButtons = new QHBoxLayout;
     row->addLayout(lyAnalysisButtons);
+    btClearTimeSelection = new QPushButton(QStringLiteral("Clear"), this);
+    btClearTimeSelection->hide();
+    row->addWidget(btClearTimeSelection);
     row->addStretch(1);
     lyAudio = new QHBoxLayout;
     row->addLayout(lyAudio);

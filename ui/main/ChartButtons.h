@@ -28,6 +28,7 @@ public:
     QPushButton* btShowLevels;      // "Time Trace", stays pressed
     QPushButton* btShowSpectrogram; // "Spectrogram", stays pressed
     QHBoxLayout* lyAnalysisButtons;
+    QPushButton* btClearTimeSelection; // "Clear", hidden
     QHBoxLayout* lyAudio;
     QProgressBar* pbLevel;
 };

@@ -317,6 +317,8 @@ void TMainFrame::connectPanels()
     connect(buttons.btZoomOut, &QPushButton::clicked, this, command(this, &TMainFrame::btZoomOutClick));
     connect(buttons.btResetZoom, &QPushButton::clicked, this, command(this, &TMainFrame::btResetZoomClick));
     connect(buttons.btSelectionZoom, &QPushButton::clicked, this, command(this, &TMainFrame::btSelectionZoomClick));
+    connect(buttons.btClearTimeSelection, &QPushButton::clicked, this,
+            command(this, &TMainFrame::btClearTimeSelectionClick));
     connect(buttons.btShowLevels, &QPushButton::clicked, this, command(this, &TMainFrame::btShowLevelsMouseUp));
     connect(buttons.btShowSpectrogram, &QPushButton::clicked, this,
             command(this, &TMainFrame::btShowSpectrogramMouseUp));
@@ -324,7 +326,12 @@ void TMainFrame::connectPanels()
     TLevelChartPanel& chart = *levelChart;
     connect(&chart, &TLevelChartPanel::selectionMade, this, command(this, &TMainFrame::refreshSelectionViews));
     connect(&chart, &TLevelChartPanel::selectAllRequested, this, command(this, &TMainFrame::chartsSelectAll));
-    connect(&chart, &TLevelChartPanel::afterDraw, this, [this] { drawTimeSelection(notANumber); });
+    connect(&chart, &TLevelChartPanel::afterDraw, this, [this] {
+        drawTags();
+        drawEvents();
+        drawTimeSelection(notANumber);
+    });
+    connect(&chart, &TLevelChartPanel::rangePanned, this, [this] { chLevScroll(); });
     connect(&chart, &TLevelChartPanel::panFinished, this, [this] {
         if (spectrogramShown())
             drawSpectrogram(nowMillis());
@@ -340,6 +347,10 @@ void TMainFrame::connectPanels()
             [this] { guarded([this] { updateBandChart(selectionRefresh()); }); });
     connect(bandChart, &TBandChartPanel::autoAxisToggled, this,
             [this] { guarded([this] { updateBandChart(selectionRefresh()); }); });
+    connect(tcAnalysis, &QTabWidget::currentChanged, this, [this] {
+        if (tcAnalysis->currentWidget() == timePeriods)
+            guarded([this] { tiSetTimePeriodClick(); });
+    });
     connect(timePeriods, &TTimePeriodPanel::recalculateRequested, this,
             command(this, &TMainFrame::updateSetTimePeriod));
     connect(timePeriods, &TTimePeriodPanel::rowChosen, this,

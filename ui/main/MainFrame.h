@@ -146,6 +146,10 @@ public:
     void btZoomOutClick();
     void btResetZoomClick();
     void btSelectionZoomClick();
+    // Clears the selection and refreshes ("Clear", kept hidden).
+    void btClearTimeSelectionClick();
+    // The shown span was dragged: the spectrogram follows at most every 100 ms.
+    void chLevScroll();
     void btShowLevelsMouseUp();
     void btShowSpectrogramMouseUp();
     void lyChartButtonsResize();
@@ -174,6 +178,7 @@ public:
     void exportPhoneWAV(int index);
     void cbShowWeightedChange();
     void sgSetTimePeriodSelectCell(int row);
+    void tiSetTimePeriodClick();
 
     // ---- Tags ------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 
 #include "ui/main/MainFrame.h"
 
+#include "core/EventLog.h"
 #include "core/Helper.h"
 #include "ui/main/BandChartPanel.h"
 #include "ui/main/ChartButtons.h"
@@ -31,6 +32,7 @@ namespace {
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 constexpr std::size_t pointsPerProgress = 10000;
 constexpr int spectrogramOnlyLevelHeight = 20;
+constexpr double scrollRedrawMillis = 100;
 
 } // namespace
 
@@ -69,6 +71,24 @@ void TMainFrame::chartsSelectAll()
     selectTimeRange(shown);
     if (spectrogramShown())
         drawSpectrogram(nowMillis());
+}
+
+void TMainFrame::btClearTimeSelectionClick()
+{
+    state_->clearSelection();
+    drawTimeSelection(notANumber);
+    refreshSelectionViews();
+}
+
+void TMainFrame::chLevScroll()
+{
+    if (!spectrogramShown())
+        return;
+    const TDateTime now = localNow();
+    if (THelper::millisBetween(now, state_->spectrogramParams.scrollUpdateTime) > scrollRedrawMillis) {
+        drawSpectrogram(nowMillis());
+        state_->spectrogramParams.scrollUpdateTime = now;
+    }
 }
 
 void TMainFrame::drawTimeSelection(double playTime)

@@ -199,6 +199,14 @@ void TMainFrame::updateSetTimePeriod()
     timePeriods->showTable(timePeriodTable(periods, *hydrophones, weighting(), currentMedium, userFormatSettings()));
 }
 
+void TMainFrame::tiSetTimePeriodClick()
+{
+    const TDateTime start = timePeriods->editedStart();
+    const TDateTime end = timePeriods->editedEnd();
+    if (end > start && hydrophones->endTime() > start && hydrophones->startTime() < end)
+        updateSetTimePeriod();
+}
+
 void TMainFrame::sgSetTimePeriodSelectCell(int row)
 {
     state_->setSelection(timePeriods->rowRange(row));

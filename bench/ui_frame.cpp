@@ -1,7 +1,8 @@
 // The project frame's views over the long project of BenchProject.h
 // (4 recorders x 30 days x 1 s x 43 bands, made once in some 15 s):
 // - LevelChartSeries: the level chart's series of the whole project, from
-//   the recorders' level arrays to the chart's points (arg 1: weighted);
+//   the recorders' level arrays to the chart's points and their envelopes
+//   (arg 1: weighted); LevelArrays: the recorders' level arrays alone;
 // - PanReplot: one replot of a 1600 x 400 level chart after a pan step, at
 //   the whole span and at a day;
 // - RefreshOneDay: a 1-day selection refreshed: statistics of the four
@@ -104,11 +105,31 @@ void BM_LevelChartSeries(benchmark::State& state)
             const TLevelChartSeries series = recorderSeries(phones, i, weighting, extent);
             const QVector<QCPGraphData> rms = graphData(series.rms);
             const QVector<QCPGraphData> peak = graphData(series.peak);
+            benchmark::DoNotOptimize(graphData(levelEnvelope(series.rms, 64)).constData());
+            benchmark::DoNotOptimize(graphData(levelEnvelope(series.peak, 64)).constData());
             points += static_cast<std::size_t>(rms.size() + peak.size());
             benchmark::DoNotOptimize(rms.constData());
         }
     }
     state.counters["points"] = static_cast<double>(points);
+}
+
+// The recorders' level arrays alone (the engine's share of the series).
+void BM_LevelArrays(benchmark::State& state)
+{
+    THydrophones& phones = frameProject().frame->state().hydrophones();
+    TWeighting weighting = noaaLowFrequency();
+    weighting.linear = state.range(0) == 0;
+    std::vector<double> leqs, lpeaks, weighted;
+    std::vector<TDateTime> times;
+    for (auto _ : state)
+        for (std::size_t i = 0; i < phones.count(); ++i) {
+            const THydrophone& phone = phones[i];
+            phone.allSamplesLeqLpkTime(leqs, lpeaks, weighted, times,
+                                       static_cast<double>(phones.startSampleForPhone(phone)), phones.startTime(),
+                                       weighting, nullptr);
+            benchmark::DoNotOptimize(leqs.data());
+        }
 }
 
 void BM_PanReplot(benchmark::State& state)
@@ -200,7 +221,10 @@ void BM_TablesEightRecorders(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_LevelChartSeries)->ArgName("weighted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LevelChartSeries)->ArgName("weighted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(BM_LevelArrays)->ArgName("weighted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->Iterations(3);
 BENCHMARK(BM_PanReplot)->ArgName("oneDay")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RefreshOneDay)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_TablesEightRecorders)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -170,6 +170,25 @@ private slots:
         QVERIFY(!levelAxisRange(extent));
     }
 
+    // Per bucket the lowest and highest level in time order, and the gap.
+    void envelopeKeepsPeaksAndGaps()
+    {
+        TLevelSeriesPoints points;
+        const double values[] = {5, 9, 1, 4, /**/ 3, noLevel, 7, 2, /**/ 6, 6};
+        for (int i = 0; i < 10; ++i) {
+            points.keys.push_back(i);
+            points.values.push_back(values[i]);
+        }
+        const TLevelSeriesPoints e = levelEnvelope(points, 4);
+        QCOMPARE(e.keys, (std::vector<double>{1, 2, 5, 6, 7, 8}));
+        QCOMPARE(e.values[0], 9.0);
+        QCOMPARE(e.values[1], 1.0);
+        QVERIFY(std::isnan(e.values[2]));
+        QCOMPARE(e.values[3], 7.0);
+        QCOMPARE(e.values[4], 2.0);
+        QCOMPARE(e.values[5], 6.0); // one point where lowest and highest are one
+    }
+
     void levelAxis_data()
     {
         QTest::addColumn<double>("lo");

@@ -21,12 +21,14 @@
 #include "ui/main/MainFrame.h"
 #include "ui/main/OverviewPanel.h"
 #include "ui/main/StringGridHelper.h"
+#include "ui/main/TimePeriodPanel.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
@@ -383,6 +385,36 @@ private slots:
         frame->btShowLevelsMouseUp();
         QCOMPARE(frame->viewType, TViewType::kSpectrogram);
         QVERIFY(!frame->levelChart->hasActiveSeries());
+    }
+
+    // The hidden tab, shown here: whole periods between the edited times,
+    // rows by recorder; a start after the end is refused with a message.
+    void timePeriodTable()
+    {
+        const TDateTime start = test::fixtureStart();
+        TTimePeriodPanel& panel = *frame->timePeriods;
+        frame->tcAnalysis->setTabVisible(frame->tcAnalysis->indexOf(&panel), true);
+        panel.setPeriodEdits(start, incMilliSecond(start, 3600000 + 5000));
+        panel.nbMins->setValue(20);
+        frame->tcAnalysis->setCurrentWidget(&panel); // runs the table
+        QTableWidget& grid = *panel.sgSetTimePeriod;
+        QCOMPARE(grid.rowCount(), 2 * 3);
+        QCOMPARE(cellText(grid, 0, 0), QString("H1"));
+        QCOMPARE(cellText(grid, 3, 0), QString("H2"));
+        QCOMPARE(cellText(grid, 2, 3), QString("1200"));
+        QVERIFY(!panel.btRecalcTimePeriods->isEnabled());
+        QCoreApplication::processEvents();
+        saveScreenshot(*window, "frame_time_periods.png");
+
+        frame->sgSetTimePeriodSelectCell(4);
+        QCOMPARE(frame->state().selection().startTime, incMilliSecond(start, 1200000));
+        QCOMPARE(frame->state().selection().endTime, incMilliSecond(start, 2400000));
+
+        panel.setPeriodEdits(incMilliSecond(start, 3000000), incMilliSecond(start, 1000000));
+        QVERIFY(panel.btRecalcTimePeriods->isEnabled());
+        QTest::mouseClick(panel.btRecalcTimePeriods, Qt::LeftButton);
+        QCOMPARE(grid.rowCount(), 0);
+        QCOMPARE(messages->messages.back(), std::string("Start time/date cannot be after the end time/date"));
     }
 
     void screenshots()

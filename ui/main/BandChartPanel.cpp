@@ -66,6 +66,8 @@ TBandChartPanel::TBandChartPanel(QWidget* parent) : QWidget(parent)
     chSpectrumBands->plotLayout()->addElement(0, 0, title);
     title->setVisible(false);
     chSpectrumBands->plotLayout()->setRowStretchFactor(0, 0.001);
+    barsGroup_ = new QCPBarsGroup(chSpectrumBands);
+    barsGroup_->setSpacing(0);
     lbNoBandData = new QLabel(QStringLiteral("No band data to show"), this);
     lbNoBandData->setAlignment(Qt::AlignCenter);
     lbNoBandData->hide();
@@ -130,8 +132,6 @@ void TBandChartPanel::updateBandChart(const std::vector<TLevelsStatistics>& stat
 
     const TBandStatistic statistic = chosenStatistic();
     const char separator = userFormatSettings().decimalSeparator;
-    auto* group = new QCPBarsGroup(chSpectrumBands);
-    group->setSpacing(0);
     auto ticker = QSharedPointer<QCPAxisTickerText>::create();
     int lastBand = 0;
     double highest = 0;
@@ -145,7 +145,7 @@ void TBandChartPanel::updateBandChart(const std::vector<TLevelsStatistics>& stat
         series->setPen(QPen(colour.darker(120)));
         series->setWidth(barWidth);
         series->setName(qstr(phone.id()));
-        series->setBarsGroup(group);
+        series->setBarsGroup(barsGroup_);
         for (const TBandBar& bar : bandBars(stats[i], statistic, phone.bands, weighting, separator)) {
             series->addData(bar.band, bar.level);
             ticker->addTick(bar.band, qstr(bar.label));

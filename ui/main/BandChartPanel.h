@@ -11,6 +11,7 @@
 
 class QCheckBox;
 class QCustomPlot;
+class QCPBarsGroup;
 class QCPTextElement;
 class QLabel;
 class QListWidget;
@@ -52,6 +53,7 @@ signals:
 
 private:
     double fixedAxisMaximum_ = 50;
+    QCPBarsGroup* barsGroup_; // the recorders' bars side by side
 };
 
 } // namespace snv

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace snv {
@@ -24,6 +25,9 @@ namespace snv {
 namespace {
 
 constexpr int tagStripHeight = 10;
+constexpr std::size_t envelopeBucket = 64;
+// Points per pixel column above which a series draws its envelope.
+constexpr double envelopePointsPerPixel = 256;
 constexpr std::uint32_t selectionShade = 0x4D000000; // black at 0.3 opacity
 constexpr std::uint32_t playHeadColour = 0xFFFFFF00;
 
@@ -57,6 +61,8 @@ TLevelChartPanel::TLevelChartPanel(TProjectState& state, QWidget* parent) : QWid
     chLev->setMouseTracking(true);
     chLev->setFocusPolicy(Qt::StrongFocus);
     chLev->setNoAntialiasingOnDrag(true);
+    // Dense level lines: drawn without antialiasing, which costs most of a replot.
+    chLev->setNotAntialiasedElements(QCP::aePlottables);
     chLev->setPlottingHint(QCP::phFastPolylines, true);
     chLev->installEventFilter(this);
 
@@ -67,12 +73,14 @@ TLevelChartPanel::TLevelChartPanel(TProjectState& state, QWidget* parent) : QWid
     connect(chLev, &QCustomPlot::beforeReplot, this, [this] {
         if (chLev->graphCount() > 0)
             TChartHelper::setTimeAxisFormat(*chLev);
+        chooseSeriesDetail();
     });
     connect(chLev, &QCustomPlot::afterReplot, this, [this] { emit afterDraw(); });
 }
 
 void TLevelChartPanel::clearSeries()
 {
+    seriesData_.clear();
     chLev->clearGraphs();
     phoneIDtoSeriesIndex.clear();
 }
@@ -101,8 +109,32 @@ void TLevelChartPanel::addRecorderSeries(const THydrophone& phone, const TLevelC
     peak->setPen(peakPen);
     peak->setVisible(phone.visibleLpk);
     rms->setVisible(phone.visibleLeq);
-    peak->data()->set(graphData(series.peak), true);
-    rms->data()->set(graphData(series.rms), true);
+    setSeriesData(peak, series.peak);
+    setSeriesData(rms, series.rms);
+}
+
+void TLevelChartPanel::setSeriesData(QCPGraph* graph, const TLevelSeriesPoints& points)
+{
+    TSeriesData data;
+    data.graph = graph;
+    data.full = QSharedPointer<QCPGraphDataContainer>::create();
+    data.full->set(graphData(points), true);
+    data.envelope = QSharedPointer<QCPGraphDataContainer>::create();
+    data.envelope->set(graphData(levelEnvelope(points, envelopeBucket)), true);
+    graph->setData(data.full);
+    seriesData_.push_back(std::move(data));
+}
+
+void TLevelChartPanel::chooseSeriesDetail()
+{
+    const QCPRange range = chLev->xAxis->range();
+    const double pixels = std::max(1, chLev->axisRect()->width());
+    for (const TSeriesData& data : seriesData_) {
+        const auto shown = static_cast<double>(data.full->findEnd(range.upper) - data.full->findBegin(range.lower));
+        const auto& wanted = shown / pixels > envelopePointsPerPixel ? data.envelope : data.full;
+        if (data.graph->data() != wanted)
+            data.graph->setData(wanted);
+    }
 }
 
 void TLevelChartPanel::setLevelAxis(const TLevelExtent& extent)

@@ -3,6 +3,7 @@
 #include "core/TimeRange.h"
 #include "ui/main/LevelSeries.h"
 
+#include <QSharedPointer>
 #include <QVector>
 #include <QWidget>
 
@@ -11,6 +12,9 @@
 
 class QCustomPlot;
 class QCPGraphData;
+class QCPGraph;
+template <class DataType>
+class QCPDataContainer;
 class QMouseEvent;
 class QWheelEvent;
 class QKeyEvent;
@@ -93,7 +97,17 @@ private:
     void updateHint(double x, double y);
     double xPixelToValue(double x) const;
 
+    // Each series' points and their envelope; a wide span draws the envelope.
+    struct TSeriesData {
+        QCPGraph* graph = nullptr;
+        QSharedPointer<QCPDataContainer<QCPGraphData>> full;
+        QSharedPointer<QCPDataContainer<QCPGraphData>> envelope;
+    };
+    void setSeriesData(QCPGraph* graph, const TLevelSeriesPoints& points);
+    void chooseSeriesDetail();
+
     TProjectState& state_;
+    std::vector<TSeriesData> seriesData_;
     bool panning_ = false;
     bool panAllowed_ = true;
     double panStartX_ = 0;

@@ -55,6 +55,43 @@ void addLevelSlice(TLevelChartSeries& series, const std::vector<TDateTime>& time
     }
 }
 
+TLevelSeriesPoints levelEnvelope(const TLevelSeriesPoints& points, std::size_t bucket)
+{
+    TLevelSeriesPoints envelope;
+    if (bucket == 0)
+        return envelope;
+    envelope.reserve(3 * (points.size() / bucket + 1));
+    for (std::size_t first = 0; first < points.size(); first += bucket) {
+        const std::size_t end = std::min(points.size(), first + bucket);
+        std::size_t lo = end;
+        std::size_t hi = end;
+        std::size_t gap = end;
+        for (std::size_t i = first; i < end; ++i) {
+            const double v = points.values[i];
+            if (std::isnan(v)) {
+                if (gap == end)
+                    gap = i;
+                continue;
+            }
+            if (lo == end || v < points.values[lo])
+                lo = i;
+            if (hi == end || v > points.values[hi])
+                hi = i;
+        }
+        std::size_t picked[3] = {lo, hi, gap};
+        std::sort(std::begin(picked), std::end(picked));
+        std::size_t last = end;
+        for (std::size_t i : picked) {
+            if (i == end || i == last)
+                continue;
+            envelope.keys.push_back(points.keys[i]);
+            envelope.values.push_back(points.values[i]);
+            last = i;
+        }
+    }
+    return envelope;
+}
+
 std::optional<std::pair<double, double>> levelAxisRange(const TLevelExtent& extent)
 {
     if (extent.empty())

@@ -47,6 +47,11 @@ void addLevelSlice(TLevelChartSeries& series, const std::vector<TDateTime>& time
                    const std::vector<double>& lpeaks, const std::vector<double>& leqWeighteds, bool linear,
                    std::size_t firstPoint, std::size_t lastPoint, TLevelExtent& extent);
 
+// The envelope of a series for wide spans: per bucket of `bucket` points its
+// lowest and highest level, in time order, and a null point where the bucket
+// holds a gap, so that peaks and gaps survive the thinning.
+TLevelSeriesPoints levelEnvelope(const TLevelSeriesPoints& points, std::size_t bucket);
+
 // The level axis of a chart whose levels run from lo to hi: Floor(lo) and
 // Ceil(hi) each rounded to the nearest multiple of 10 (halves to even), 5 dB
 // beyond; nullopt when no level was seen.

@@ -52,6 +52,13 @@ void addLevelSlice(TLevelChartSeries& series, const std::vector<TDateTime>& time
 // holds a gap, so that peaks and gaps survive the thinning.
 TLevelSeriesPoints levelEnvelope(const TLevelSeriesPoints& points, std::size_t bucket);
 
+// The series of one recorder of a project, made away from the window.
+struct TRecorderLevels {
+    std::size_t index = 0; // the recorder's place in the project
+    TLevelChartSeries series;
+    TLevelExtent extent;
+};
+
 // The level axis of a chart whose levels run from lo to hi: Floor(lo) and
 // Ceil(hi) each rounded to the nearest multiple of 10 (halves to even), 5 dB
 // beyond; nullopt when no level was seen.

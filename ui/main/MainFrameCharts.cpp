@@ -21,6 +21,8 @@
 #include <QSplitter>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -30,7 +32,7 @@ namespace snv {
 namespace {
 
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
-constexpr std::size_t pointsPerProgress = 10000;
+constexpr std::size_t pointsPerSlice = 10000;
 constexpr int spectrogramOnlyLevelHeight = 20;
 constexpr double scrollRedrawMillis = 100;
 
@@ -112,23 +114,16 @@ void TMainFrame::loadLevelChart(std::int64_t drawMillis)
     chartButtons->lyChartZoom->show();
 
     TLevelExtent extent;
-    {
-        std::optional<TLongStep> step;
-        for (std::size_t i = 0; i < hydrophones->count(); ++i) {
-            THydrophone& phone = (*hydrophones)[i];
-            if (!phone.calibration.isOK()) {
-                phone.activeSpectrogram = false;
-                continue;
-            }
-            const std::string reading = "Reading " + phone.id() + " levels.";
-            if (!step)
-                step.emplace(*this, reading);
-            step->setStepName(reading);
-            cancel->set(false);
-            QCoreApplication::processEvents();
-            QCoreApplication::processEvents();
-            transferLevels(phone, i, extent);
-        }
+    for (std::size_t i = 0; i < hydrophones->count(); ++i) {
+        THydrophone& phone = (*hydrophones)[i];
+        if (!phone.calibration.isOK())
+            phone.activeSpectrogram = false;
+    }
+    std::vector<TRecorderLevels> levels = readLevels();
+    for (TRecorderLevels& recorder : levels) {
+        levelChart->addRecorderSeries((*hydrophones)[recorder.index], recorder.series);
+        extent.lo = std::min(extent.lo, recorder.extent.lo);
+        extent.hi = std::max(extent.hi, recorder.extent.hi);
     }
 
     drawTimeSelection(notANumber);
@@ -148,34 +143,55 @@ void TMainFrame::loadLevelChart(std::int64_t drawMillis)
     }
 }
 
-void TMainFrame::transferLevels(THydrophone& phone, std::size_t index, TLevelExtent& extent)
+std::vector<TRecorderLevels> TMainFrame::readLevels()
+{
+    // Each calibrated recorder's series are made on a worker of their own;
+    // the window stays live meanwhile.  A cancel stops the transfer of the
+    // points (the series keep what they have).
+    std::vector<std::future<TRecorderLevels>> jobs;
+    std::vector<std::string> ids;
+    const TDateTime projectStart = hydrophones->startTime();
+    const TWeighting weighting = state_->weighting();
+    TWrappedBool* cancelFlag = cancel.get();
+    std::optional<TLongStep> step;
+    for (std::size_t i = 0; i < hydrophones->count(); ++i) {
+        const THydrophone& phone = (*hydrophones)[i];
+        if (!phone.calibration.isOK())
+            continue;
+        if (!step)
+            step.emplace(*this, "Reading " + phone.id() + " levels.");
+        const double startSample = static_cast<double>(hydrophones->startSampleForPhone(phone));
+        ids.push_back(phone.id());
+        jobs.push_back(std::async(std::launch::async, [&phone, i, startSample, projectStart, weighting, cancelFlag] {
+            return recorderLevels(phone, i, startSample, projectStart, weighting, *cancelFlag);
+        }));
+    }
+    std::vector<TRecorderLevels> levels;
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+        step->setStepName("Reading " + ids[j] + " levels.");
+        progress().setMaximum(static_cast<double>(jobs.size()));
+        progress().setPosition(static_cast<double>(j));
+        while (jobs[j].wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+            progress().processMessages();
+        levels.push_back(jobs[j].get());
+    }
+    return levels;
+}
+
+TRecorderLevels recorderLevels(const THydrophone& phone, std::size_t index, double startSample,
+                               TDateTime projectStart, const TWeighting& weighting, const TWrappedBool& cancel)
 {
     std::vector<double> leqs, lpeaks, leqWeighteds;
     std::vector<TDateTime> times;
-    phone.allSamplesLeqLpkTime(leqs, lpeaks, leqWeighteds, times,
-                               static_cast<double>(hydrophones->startSampleForPhone(phone)),
-                               hydrophones->startTime(), weighting(), &progress());
-
-    cancel->set(false);
-    btCancel->show();
-    progress().setStepText("Transfering " + phone.id() + " levels.");
-    const double total = static_cast<double>(hydrophones->totalSamples());
-    progress().setPosition(0);
-    progress().setMaximum(total * static_cast<double>(hydrophones->count()));
-    QCoreApplication::processEvents();
-
-    TLevelChartSeries series;
-    series.rms.reserve(times.size());
-    series.peak.reserve(times.size());
-    for (std::size_t k = 0; k < times.size(); k += pointsPerProgress) {
-        progress().setPosition(total * static_cast<double>(index) + static_cast<double>(k));
-        progress().processMessages();
-        if (cancel->isSet())
-            break;
-        addLevelSlice(series, times, leqs, lpeaks, leqWeighteds, weighting().linear, k, k + pointsPerProgress,
-                      extent);
-    }
-    levelChart->addRecorderSeries(phone, series);
+    phone.allSamplesLeqLpkTime(leqs, lpeaks, leqWeighteds, times, startSample, projectStart, weighting, nullptr);
+    TRecorderLevels levels;
+    levels.index = index;
+    levels.series.rms.reserve(times.size());
+    levels.series.peak.reserve(times.size());
+    for (std::size_t k = 0; k < times.size() && !cancel.isSet(); k += pointsPerSlice)
+        addLevelSlice(levels.series, times, leqs, lpeaks, leqWeighteds, weighting.linear, k, k + pointsPerSlice,
+                      levels.extent);
+    return levels;
 }
 
 void TMainFrame::updateLevelSeriesVisibility()

@@ -126,6 +126,7 @@ void TTimePeriodPanel::showTable(const TTextTable& table)
     TStringGridHelper::autoSizeColumn(*sgSetTimePeriod, 0, 80);
     TStringGridHelper::autoSizeColumn(*sgSetTimePeriod, 1, 90);
     TStringGridHelper::autoSizeColumn(*sgSetTimePeriod, 2, 90);
+    TStringGridHelper::sizeColumnToHeader(*sgSetTimePeriod, 3, 88);
     const int n = sgSetTimePeriod->columnCount();
     for (int c = 4; c < n; ++c)
         TStringGridHelper::sizeColumnToHeader(*sgSetTimePeriod, c, 40);

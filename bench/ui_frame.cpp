@@ -1,8 +1,9 @@
 // The project frame's views over the long project of BenchProject.h
 // (4 recorders x 30 days x 1 s x 43 bands, made once in some 15 s):
-// - LevelChartSeries: the level chart's series of the whole project, from
-//   the recorders' level arrays to the chart's points and their envelopes
-//   (arg 1: weighted); LevelArrays: the recorders' level arrays alone;
+// - LevelChartSeries: the frame's level chart loaded for the whole project,
+//   from the recorders' level arrays to the chart's points and envelopes,
+//   the recorders read side by side (arg 1: weighted); LevelArrays: one
+//   after the other, the recorders' level arrays alone;
 // - PanReplot: one replot of a 1600 x 400 level chart after a pan step, at
 //   the whole span and at a day;
 // - RefreshOneDay: a 1-day selection refreshed: statistics of the four
@@ -93,25 +94,16 @@ TLevelChartSeries recorderSeries(const THydrophones& phones, std::size_t i, cons
 
 void BM_LevelChartSeries(benchmark::State& state)
 {
-    THydrophones& phones = frameProject().frame->state().hydrophones();
-    TWeighting weighting = noaaLowFrequency();
-    if (state.range(0) == 0)
-        weighting.linear = true;
-    std::size_t points = 0;
-    for (auto _ : state) {
-        TLevelExtent extent;
-        points = 0;
-        for (std::size_t i = 0; i < phones.count(); ++i) {
-            const TLevelChartSeries series = recorderSeries(phones, i, weighting, extent);
-            const QVector<QCPGraphData> rms = graphData(series.rms);
-            const QVector<QCPGraphData> peak = graphData(series.peak);
-            benchmark::DoNotOptimize(graphData(levelEnvelope(series.rms, 64)).constData());
-            benchmark::DoNotOptimize(graphData(levelEnvelope(series.peak, 64)).constData());
-            points += static_cast<std::size_t>(rms.size() + peak.size());
-            benchmark::DoNotOptimize(rms.constData());
-        }
-    }
-    state.counters["points"] = static_cast<double>(points);
+    TMainFrame& frame = *frameProject().frame;
+    std::size_t choice = 0;
+    while (frame.state().weightingList()[choice].linear != (state.range(0) == 0))
+        ++choice;
+    frame.state().selectWeighting(choice);
+    for (auto _ : state)
+        frame.loadLevelChart(nowMillis());
+    state.counters["graphs"] = frame.levelChart->chLev->graphCount();
+    state.SetLabel(frame.weighting().weightingLabel);
+    frame.state().selectWeighting(0);
 }
 
 // The recorders' level arrays alone (the engine's share of the series).

@@ -11,91 +11,23 @@
 // flat.  The single-recorder runs leave the other recorders uncalibrated, so
 // they measure the work of one recorder on one thread.  The CPU column is
 // the processor time of all threads.
-#include "core/Settings.h"
-#include "recordings/Hydrophones.h"
+#include "BenchProject.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <cstdint>
-#include <limits>
-#include <memory>
-#include <string>
-
 using namespace snv;
+using namespace snv::bench;
 
 namespace {
-
-constexpr int recorderCount = 4;
-constexpr int days = 30;
-constexpr int periodsPerFile = 3600;
-constexpr int bandCount = 43;
-
-TDateTime projectStart() { return encodeDateTime({2023, 1, 1, 0, 0, 0, 0}); }
-
-// A quick generator of levels around 100 dB with an occasional gap.
-class Levels {
-public:
-    explicit Levels(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
-    double next()
-    {
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 7;
-        state_ ^= state_ << 17;
-        if (state_ % 997 == 0)
-            return std::numeric_limits<double>::quiet_NaN();
-        return 70 + static_cast<double>(state_ % 60000) / 1000.0;
-    }
-
-private:
-    std::uint64_t state_;
-};
-
-std::unique_ptr<TLevFile> hourFile(const std::string& id, int hour, Levels& levels)
-{
-    auto file = std::make_unique<TLevFile>();
-    file->hydrophoneID = id;
-    file->LVXFilename = id + "_" + std::to_string(hour) + ".lvx";
-    file->startTime = incMilliSecond(projectStart(), std::int64_t(hour) * 3600 * 1000);
-    file->dt = 1;
-    file->bands.init(TMedium::Water);
-    file->data.resize(periodsPerFile);
-    for (TLeqLpk& d : file->data)
-        d = {levels.next() - 150, levels.next() - 130};
-    file->spectrum.assign(bandCount, std::vector<double>(periodsPerFile));
-    for (auto& row : file->spectrum)
-        for (double& v : row)
-            v = levels.next() - 165;
-    return file;
-}
 
 THydrophones& project()
 {
     static const std::unique_ptr<THydrophones> p = [] {
-        currentMedium = TMedium::Water;
         auto made = std::make_unique<THydrophones>();
-        for (int r = 0; r < recorderCount; ++r) {
-            Levels levels(static_cast<std::uint64_t>(r + 1));
-            const std::string id = "H" + std::to_string(r + 1);
-            for (int hour = 0; hour < days * 24; ++hour) {
-                auto file = hourFile(id, hour, levels);
-                made->addLevFile(file);
-            }
-            (*made)[static_cast<std::size_t>(r)].calibration.actualLevel = 170;
-            (*made)[static_cast<std::size_t>(r)].calibration.wavFileLevel = 0;
-        }
+        fillProject(*made);
         return made;
     }();
     return *p;
-}
-
-TWeighting noaaLowFrequency()
-{
-    TWeighting w;
-    w.isFormula = true;
-    w.formulaName = "MarineMammal";
-    w.setSeaMammalParams(1, 2, 0.2, 19, 0.13, 179);
-    return w;
 }
 
 void runStatistics(benchmark::State& state, int calibratedRecorders)

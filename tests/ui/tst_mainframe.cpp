@@ -12,11 +12,16 @@
 #include "ui/dialogs/AnalysisOptionsForm.h"
 #include "ui/dialogs/EvenSpinBox.h"
 #include "ui/dialogs/UserOptionsForm.h"
+#include "ui/main/BandChartPanel.h"
+#include "ui/main/ChartButtons.h"
 #include "ui/main/Forms.h"
+#include "ui/main/LevelChartPanel.h"
 #include "ui/main/LongStep.h"
 #include "ui/main/MainFrame.h"
 #include "ui/main/MyCalloutPanel.h"
 #include "ui/main/NotesText.h"
+#include "ui/main/OverviewPanel.h"
+#include "ui/main/TimePeriodPanel.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -112,11 +117,11 @@ private slots:
         QCOMPARE(frame->miOptions->text(), QString("Options"));
         QCOMPARE(visibleTabs(*frame->tcAnalysis), (QStringList{"Selection Overview", "Chart", "Table"}));
         QCOMPARE(frame->tcAnalysis->tabText(3), QString("Time Periods"));
-        QCOMPARE(frame->tcAnalysis->currentWidget(), frame->tiSelectionOverview);
+        QCOMPARE(frame->tcAnalysis->currentWidget(), frame->overview);
         QVERIFY(frame->pnProcessing->isHidden());
-        QVERIFY(frame->pbLevel->isHidden());
-        QVERIFY(frame->lbNoBandData->isHidden());
-        QVERIFY(frame->chSpectrogram->isHidden());
+        QVERIFY(frame->chartButtons->pbLevel->isHidden());
+        QVERIFY(frame->bandChart->lbNoBandData->isHidden());
+        QVERIFY(frame->pnSpectrogram->isHidden());
         QVERIFY(frame->cancel && !frame->cancel->isSet());
         QCOMPARE(frame->tagToEdit, nullptr);
         QCOMPARE(frame->percentiles, (TPercentiles{TPercentile::L10, TPercentile::L90}));
@@ -124,16 +129,16 @@ private slots:
         QCOMPARE(frame->eventSettings, defaultEventSettings);
         // No recorder shows a series yet.
         QCOMPARE(frame->viewType, TViewType::kNoCharts);
-        QVERIFY(frame->chLev->isHidden());
+        QVERIFY(frame->levelChart->isHidden());
         QVERIFY(frame->hydrophones && frame->hydrophones->empty());
         QVERIFY(frame->wr);
-        QVERIFY(frame->spectrogramParams.cache.empty());
-        QCOMPARE(frame->colourMaps->count(), std::size_t(8));
-        QVERIFY(frame->phoneIDtoSeriesIndex->empty());
-        QCOMPARE(frame->hint->parentWidget(), static_cast<QWidget*>(frame->chLev));
+        QVERIFY(frame->state().spectrogramParams.cache.empty());
+        QCOMPARE(frame->state().colourMaps().count(), std::size_t(8));
+        QVERIFY(frame->levelChart->phoneIDtoSeriesIndex.empty());
+        QCOMPARE(frame->levelChart->hint->parentWidget(), static_cast<QWidget*>(frame->levelChart->chLev));
         QCOMPARE(frame->weightingDesc->parentWidget(), static_cast<QWidget*>(frame->tvWeightings));
-        QVERIFY(frame->hint->isHidden());
-        QCOMPARE(frame->sgLegend->rowCount(), 0);
+        QVERIFY(frame->levelChart->hint->isHidden());
+        QCOMPARE(frame->overview->sgLegend->rowCount(), 0);
         QVERIFY(std::abs(frame->lastAudioCallbackTime - nowMillis()) < 60000);
     }
 
@@ -141,8 +146,8 @@ private slots:
     // the first is current and selected.
     void weightingList()
     {
-        QCOMPARE(frame->weightingList->size(), std::size_t(7));
-        QCOMPARE(frame->weighting, &(*frame->weightingList)[0]);
+        QCOMPARE(frame->state().weightingList().size(), std::size_t(7));
+        QCOMPARE(&frame->weighting(), &frame->state().weightingList()[0]);
         std::size_t children = 0;
         std::vector<std::string> categories;
         QStringList selected;
@@ -154,34 +159,34 @@ private slots:
             for (int c = 0; c < node->childCount(); ++c) {
                 const int index = node->child(c)->data(0, Qt::UserRole).toInt();
                 QCOMPARE(node->child(c)->text(0).toStdString(),
-                         (*frame->weightingList)[static_cast<std::size_t>(index)].weightingLabel);
-                QCOMPARE((*frame->weightingList)[static_cast<std::size_t>(index)].category, categories.back());
+                         frame->state().weightingList()[static_cast<std::size_t>(index)].weightingLabel);
+                QCOMPARE(frame->state().weightingList()[static_cast<std::size_t>(index)].category, categories.back());
                 if (node->child(c)->isSelected())
                     selected << node->child(c)->text(0);
             }
         }
-        QCOMPARE(children, frame->weightingList->size());
-        QCOMPARE(categories.front(), (*frame->weightingList)[0].category);
-        QCOMPARE(selected, QStringList{QString::fromStdString(frame->weighting->weightingLabel)});
+        QCOMPARE(children, frame->state().weightingList().size());
+        QCOMPARE(categories.front(), frame->state().weightingList()[0].category);
+        QCOMPARE(selected, QStringList{QString::fromStdString(frame->weighting().weightingLabel)});
 
         // In air, the air weightings.
         currentMedium = TMedium::Air;
         frame->updateWeightingList();
-        QCOMPARE(frame->weightingList->size(), std::size_t(3));
-        QCOMPARE(frame->weighting, &(*frame->weightingList)[0]);
+        QCOMPARE(frame->state().weightingList().size(), std::size_t(3));
+        QCOMPARE(&frame->weighting(), &frame->state().weightingList()[0]);
     }
 
     // The band chart's statistics: the ten names of the medium, then SEL.
     void parameterList()
     {
-        QCOMPARE(frame->ltParameters->count(), 11);
-        QCOMPARE(frame->ltParameters->item(0)->text(), QString("RMS"));
-        QCOMPARE(frame->ltParameters->item(3)->text(), QString("99%"));
-        QCOMPARE(frame->ltParameters->item(9)->text(), QString("1%"));
-        QCOMPARE(frame->ltParameters->item(7)->data(Qt::UserRole).toInt(), ord(TPercentile::L90));
-        QCOMPARE(frame->ltParameters->item(10)->text(), QString("SEL"));
-        QVERIFY(!frame->ltParameters->item(10)->data(Qt::UserRole).isValid());
-        QCOMPARE(frame->ltParameters->currentRow(), 0);
+        QCOMPARE(frame->bandChart->ltParameters->count(), 11);
+        QCOMPARE(frame->bandChart->ltParameters->item(0)->text(), QString("RMS"));
+        QCOMPARE(frame->bandChart->ltParameters->item(3)->text(), QString("99%"));
+        QCOMPARE(frame->bandChart->ltParameters->item(9)->text(), QString("1%"));
+        QCOMPARE(frame->bandChart->ltParameters->item(7)->data(Qt::UserRole).toInt(), ord(TPercentile::L90));
+        QCOMPARE(frame->bandChart->ltParameters->item(10)->text(), QString("SEL"));
+        QVERIFY(!frame->bandChart->ltParameters->item(10)->data(Qt::UserRole).isValid());
+        QCOMPARE(frame->bandChart->ltParameters->currentRow(), 0);
     }
 
     void processingPanel()
@@ -219,7 +224,7 @@ private slots:
             QVERIFY(frame->btCancel->isVisible());
             for (QWidget* control : std::initializer_list<QWidget*>{
                      frame->btClear, frame->btOpenMultipleLEV, frame->btOpenMultipleWAV, frame->btAnalysisOptions,
-                     frame->btBurger, frame->tcAnalysis, frame->chLev})
+                     frame->btBurger, frame->tcAnalysis, frame->levelChart->chLev})
                 QVERIFY(!control->isEnabled());
 
             QTest::mouseClick(frame->btOpenMultipleWAV, Qt::LeftButton);

@@ -13,11 +13,16 @@
 #include "recordings/Calibration.h"
 #include "recordings/LevFile.h"
 #include "ui/dialogs/WAVImportParams.h"
+#include "ui/main/BandChartPanel.h"
+#include "ui/main/ChartButtons.h"
 #include "ui/main/Forms.h"
+#include "ui/main/LevelChartPanel.h"
 #include "ui/main/LongStep.h"
 #include "ui/main/MainFrame.h"
+#include "ui/main/OverviewPanel.h"
 #include "ui/main/QtDateTime.h"
 #include "ui/main/StringGridHelper.h"
+#include "ui/main/TimePeriodPanel.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -69,7 +74,7 @@ double sineLeq(double a)
 
 QString legendCell(const TMainFrame& frame, int row, int col)
 {
-    return cellText(*frame.sgLegend, row, col);
+    return cellText(*frame.overview->sgLegend, row, col);
 }
 
 // Mean of the Leq levels a level file holds, dB (energy mean).
@@ -97,7 +102,6 @@ private slots:
     void init()
     {
         assignSettingsStartValues();
-        currentSelection.clear();
         folder = std::make_unique<test::TempDir>();
         fileLocations.SonivelDataPath = folder->path().string();
         fileLocations.WeightingsPath = (folder->path() / "Weightings").string();
@@ -151,17 +155,17 @@ private slots:
         QVERIFY(std::abs(meanLeq(lvx) - sineLeq(0.5)) < 0.05);
         QVERIFY(phone.levFile(0).dataLength() >= 29 && phone.levFile(0).dataLength() <= 30);
 
-        QCOMPARE(frame->sgLegend->rowCount(), 1);
+        QCOMPARE(frame->overview->sgLegend->rowCount(), 1);
         QCOMPARE(legendCell(*frame, 0, 0), QString("  X"));
         QCOMPARE(legendCell(*frame, 0, 1), QString(""));
         QCOMPARE(legendCell(*frame, 0, 3), QString("H1"));
         QCOMPARE(legendCell(*frame, 0, 4), QString("0.10 secs"));
         QCOMPARE(legendCell(*frame, 0, 5), QString("uncalibrated"));
         QCOMPARE(legendCell(*frame, 0, 6), QString("  ?"));
-        QVERIFY(frame->sgLegend->isColumnHidden(7)); // no selection
+        QVERIFY(frame->overview->sgLegend->isColumnHidden(7)); // no selection
 
         // Uncalibrated: no series, and the frame is free again.
-        QCOMPARE(frame->chLev->graphCount(), 0);
+        QCOMPARE(frame->levelChart->chLev->graphCount(), 0);
         QVERIFY(frame->pnProcessing->isHidden());
         QVERIFY(frame->lyContent->isEnabled());
         QVERIFY(!frame->longStepRunning());
@@ -208,31 +212,31 @@ private slots:
         // The level chart: Lpk then Leq, the tone's calibrated levels, and a
         // left axis from the extremes rounded to tens, 5 dB beyond.
         QCOMPARE(frame->viewType, TViewType::kLevels);
-        QVERIFY(frame->btShowLevels->isChecked());
-        QVERIFY(frame->chLev->isVisible());
-        QCOMPARE(frame->chLev->graphCount(), 2);
-        QCOMPARE(frame->phoneIDtoSeriesIndex->at("X1:Lpk"), 0);
-        QCOMPARE(frame->phoneIDtoSeriesIndex->at("X1:Leq"), 1);
-        QCPGraph* leq = frame->chLev->graph(1);
+        QVERIFY(frame->chartButtons->btShowLevels->isChecked());
+        QVERIFY(frame->levelChart->isVisible());
+        QCOMPARE(frame->levelChart->chLev->graphCount(), 2);
+        QCOMPARE(frame->levelChart->phoneIDtoSeriesIndex.at("X1:Lpk"), 0);
+        QCOMPARE(frame->levelChart->phoneIDtoSeriesIndex.at("X1:Leq"), 1);
+        QCPGraph* leq = frame->levelChart->chLev->graph(1);
         QVERIFY(leq->visible());
-        QVERIFY(!frame->chLev->graph(0)->visible()); // peak series hidden by default
+        QVERIFY(!frame->levelChart->chLev->graph(0)->visible()); // peak series hidden by default
         const double middle = (leq->data()->begin() + leq->data()->size() / 2)->value;
         QVERIFY(std::abs(middle - (sineLeq(0.5) + 140)) < 0.05);
         // The first period's peak carries the filters' start (134.27 dB): its
         // Ceil, 135, is a half that goes to the even 140.
         double lowest = 1e9;
         double highest = -1e9;
-        for (QCPGraph* series : {frame->chLev->graph(0), leq})
+        for (QCPGraph* series : {frame->levelChart->chLev->graph(0), leq})
             for (auto it = series->data()->begin(); it != series->data()->end(); ++it) {
                 lowest = std::min(lowest, it->value);
                 highest = std::max(highest, it->value);
             }
         QCOMPARE(std::floor(lowest), 130.0);
         QCOMPARE(std::ceil(highest), 135.0);
-        QCOMPARE(frame->chLev->yAxis->range().lower, 125.0);
-        QCOMPARE(frame->chLev->yAxis->range().upper, 145.0);
-        QCOMPARE(frame->chLev->xAxis->range().lower, phone.startTime());
-        QCOMPARE(frame->chLev->xAxis->range().upper, phone.endTime());
+        QCOMPARE(frame->levelChart->chLev->yAxis->range().lower, 125.0);
+        QCOMPARE(frame->levelChart->chLev->yAxis->range().upper, 145.0);
+        QCOMPARE(frame->levelChart->chLev->xAxis->range().lower, phone.startTime());
+        QCOMPARE(frame->levelChart->chLev->xAxis->range().upper, phone.endTime());
     }
 
     // The second of three files is no WAV file: it is reported, the others
@@ -254,14 +258,14 @@ private slots:
         QVERIFY(fs::exists(file("H1_20230105_123000.lvx")));
         QVERIFY(fs::exists(file("H3_20230105_123000.lvx")));
         QVERIFY(!fs::exists(file("H2_20230105_123000.lvx")));
-        QCOMPARE(frame->sgLegend->rowCount(), 2);
+        QCOMPARE(frame->overview->sgLegend->rowCount(), 2);
 
         frame->btClear->click();
         messages->messages.clear();
         process({third, bad});
         QCOMPARE(messages->messages.size(), std::size_t(1));
         QCOMPARE(frame->hydrophones->count(), std::size_t(1)); // in the project ...
-        QCOMPARE(frame->sgLegend->rowCount(), 0);              // ... but not yet drawn
+        QCOMPARE(frame->overview->sgLegend->rowCount(), 0);              // ... but not yet drawn
     }
 
     // Cancel during the computation of the second of three files: no level
@@ -295,7 +299,7 @@ private slots:
         QVERIFY(!fs::exists(file("H2_20230105_123000.lvx")));
         QVERIFY(fs::exists(file("H3_20230105_123000.lvx")));
         QCOMPARE(frame->hydrophones->count(), std::size_t(2));
-        QCOMPARE(frame->sgLegend->rowCount(), 2);
+        QCOMPARE(frame->overview->sgLegend->rowCount(), 2);
         QCOMPARE(legendCell(*frame, 1, 3), QString("H3"));
         QVERIFY(!frame->cancel->isSet());
         QVERIFY(frame->lyContent->isEnabled());
@@ -336,7 +340,7 @@ private slots:
         QVERIFY(!fs::exists(file("recording.lvx")));
         QCOMPARE(frame->hydrophones->count(), std::size_t(1));
         QVERIFY(messages->messages.empty());
-        QCOMPARE(frame->sgLegend->rowCount(), 0); // the last file was skipped: no redraw
+        QCOMPARE(frame->overview->sgLegend->rowCount(), 0); // the last file was skipped: no redraw
     }
 
     // The import dialog offers the project's ids but shows the id of its
@@ -427,10 +431,10 @@ private slots:
         TCalibration::writeDefaultCALFile(file("H1_20230105_123000.cal"), 120, -20);
         process({wav});
         frame->btClear->click();
-        QCOMPARE(frame->sgLegend->rowCount(), 0);
-        QCOMPARE(frame->chLev->graphCount(), 0);
+        QCOMPARE(frame->overview->sgLegend->rowCount(), 0);
+        QCOMPARE(frame->levelChart->chLev->graphCount(), 0);
         QCOMPARE(frame->viewType, TViewType::kNoCharts);
-        QVERIFY(!frame->btShowLevels->isChecked());
+        QVERIFY(!frame->chartButtons->btShowLevels->isChecked());
 
         dialogs->openFileAnswers.push_back({file("H1_20230105_123000.lvx")});
         frame->btOpenMultipleLEV->click();
@@ -443,15 +447,15 @@ private slots:
         QCOMPARE(phone.calibration.calibrationFactor(), 140.0);
         QCOMPARE(legendCell(*frame, 0, 3), QString("H1"));
         QCOMPARE(legendCell(*frame, 0, 5), QString("H1_20230105_123000.cal"));
-        QVERIFY(frame->btShowLevels->isChecked());
-        QVERIFY(frame->btShowSpectrogram->isChecked());
+        QVERIFY(frame->chartButtons->btShowLevels->isChecked());
+        QVERIFY(frame->chartButtons->btShowSpectrogram->isChecked());
         QCOMPARE(frame->viewType, TViewType::kLevels);
-        QCOMPARE(frame->chLev->graphCount(), 2);
-        QCOMPARE(frame->deStartDate->date(), QDate(2023, 1, 5));
-        QCOMPARE(frame->teStartTime->time(), QTime(12, 30, 0));
-        QCOMPARE(frame->deEndDate->date(), toQDate(phone.endTime()));
-        QCOMPARE(frame->teEndTime->time(), toQTime(phone.endTime() - std::trunc(phone.endTime())));
-        QVERIFY(!currentSelection.exists());
+        QCOMPARE(frame->levelChart->chLev->graphCount(), 2);
+        QCOMPARE(frame->timePeriods->deStartDate->date(), QDate(2023, 1, 5));
+        QCOMPARE(frame->timePeriods->teStartTime->time(), QTime(12, 30, 0));
+        QCOMPARE(frame->timePeriods->deEndDate->date(), toQDate(phone.endTime()));
+        QCOMPARE(frame->timePeriods->teEndTime->time(), toQTime(phone.endTime() - std::trunc(phone.endTime())));
+        QVERIFY(!frame->state().selection().exists());
     }
 
     // A level file that cannot be read is reported by the reader; the files
@@ -469,13 +473,13 @@ private slots:
         frame->btOpenMultipleLEV->click();
 
         QCOMPARE(frame->hydrophones->count(), std::size_t(2));
-        QCOMPARE(frame->sgLegend->rowCount(), 2);
+        QCOMPARE(frame->overview->sgLegend->rowCount(), 2);
         QCOMPARE(messages->messages.size(), std::size_t(2));
         QVERIFY(messages->messages[0].starts_with("Unable to read LVX file"));
         QCOMPARE(messages->messages[1], std::string("One or more calibration files could not be found.\r\n"
                                                     "The associated LVXs will be loaded as uncalibrated."));
         QCOMPARE(frame->hydrophones->activeSpectrogram(), nullptr);
-        QCOMPARE(frame->chLev->graphCount(), 0);
+        QCOMPARE(frame->levelChart->chLev->graphCount(), 0);
     }
 
     // Open with no file chosen still presses the view buttons when the
@@ -483,15 +487,15 @@ private slots:
     void openWithoutFiles()
     {
         frame->btOpenMultipleLEV->click();
-        QVERIFY(!frame->btShowLevels->isChecked());
+        QVERIFY(!frame->chartButtons->btShowLevels->isChecked());
         QCOMPARE(frame->viewType, TViewType::kNoCharts);
 
         writeTone(file("H1_20230105_123000.wav"), 2, 0.5);
         process({file("H1_20230105_123000.wav")});
-        QVERIFY(!frame->btShowLevels->isChecked()); // uncalibrated: nothing pressed it
+        QVERIFY(!frame->chartButtons->btShowLevels->isChecked()); // uncalibrated: nothing pressed it
         frame->btOpenMultipleLEV->click();
-        QVERIFY(frame->btShowLevels->isChecked());
-        QCOMPARE(frame->deStartDate->date(), QDate(2023, 1, 5));
+        QVERIFY(frame->chartButtons->btShowLevels->isChecked());
+        QCOMPARE(frame->timePeriods->deStartDate->date(), QDate(2023, 1, 5));
     }
 
     // A calibration file chosen from the legend's calibration column
@@ -505,8 +509,8 @@ private slots:
         TCalibration::writeDefaultCALFile(cal, 170, 0);
         dialogs->fileAnswers.push_back(cal);
 
-        const QRect cell = frame->sgLegend->visualItemRect(frame->sgLegend->item(0, 5));
-        QTest::mousePress(frame->sgLegend->viewport(), Qt::LeftButton, {}, cell.center());
+        const QRect cell = frame->overview->sgLegend->visualItemRect(frame->overview->sgLegend->item(0, 5));
+        QTest::mousePress(frame->overview->sgLegend->viewport(), Qt::LeftButton, {}, cell.center());
 
         QCOMPARE(dialogs->fileSpecs.back().filter, std::string("cal files|*.cal"));
         QCOMPARE(dialogs->fileSpecs.back().defaultExt, std::string("cal"));
@@ -514,7 +518,7 @@ private slots:
         QCOMPARE(legendCell(*frame, 0, 5), QString("hydrophone.cal"));
         TTagList tags;
         QCOMPARE(TLevFile::createFromXML(file("H1_20230105_123000.lvx"), tags)->CALFileName, cal);
-        QCOMPARE(frame->chLev->graphCount(), 2);
+        QCOMPARE(frame->levelChart->chLev->graphCount(), 2);
 
         // A missing file: reported, nothing rewritten.
         messages->messages.clear();
@@ -532,8 +536,8 @@ private slots:
         writeTone(file("H1_20230105_123000.wav"), 2, 0.5);
         TCalibration::writeDefaultCALFile(file("H1_20230105_123000.cal"), 120, -20);
         process({file("H1_20230105_123000.wav")});
-        QCPGraph* peak = frame->chLev->graph(0);
-        QCPGraph* rms = frame->chLev->graph(1);
+        QCPGraph* peak = frame->levelChart->chLev->graph(0);
+        QCPGraph* rms = frame->levelChart->chLev->graph(1);
 
         frame->sgLegendMouseDown(0, 1);
         QVERIFY(peak->visible());
@@ -542,10 +546,10 @@ private slots:
         QVERIFY(!rms->visible());
         frame->sgLegendMouseDown(0, 1);
         QVERIFY(!frame->hydrophones->anyVisibleSeries());
-        QVERIFY(!frame->btShowLevels->isChecked());
-        QVERIFY(!frame->btShowLevels->isEnabled());
+        QVERIFY(!frame->chartButtons->btShowLevels->isChecked());
+        QVERIFY(!frame->chartButtons->btShowLevels->isEnabled());
         QCOMPARE(frame->viewType, TViewType::kNoCharts);
-        QVERIFY(frame->chLev->isHidden());
+        QVERIFY(frame->levelChart->isHidden());
         frame->sgLegendMouseDown(3, 0); // below the last row: nothing
     }
 
@@ -559,16 +563,16 @@ private slots:
         frame->btClear->click();
         QVERIFY(frame->hydrophones->empty());
         QVERIFY(frame->hydrophones->tags.empty());
-        QCOMPARE(frame->sgLegend->rowCount(), 0);
-        QCOMPARE(frame->chLev->graphCount(), 0);
-        QVERIFY(frame->phoneIDtoSeriesIndex->empty());
-        QVERIFY(frame->lbNoBandData->isVisible() || frame->tcAnalysis->currentIndex() == 0);
+        QCOMPARE(frame->overview->sgLegend->rowCount(), 0);
+        QCOMPARE(frame->levelChart->chLev->graphCount(), 0);
+        QVERIFY(frame->levelChart->phoneIDtoSeriesIndex.empty());
+        QVERIFY(frame->bandChart->lbNoBandData->isVisible() || frame->tcAnalysis->currentIndex() == 0);
         QCOMPARE(frame->tcAnalysis->currentIndex(), 0);
 
         dialogs->openFileAnswers.push_back({file("H1_20230105_123000.lvx")});
         frame->btOpenMultipleLEV->click();
-        QCOMPARE(frame->sgLegend->rowCount(), 1);
-        QCOMPARE(frame->chLev->graphCount(), 2);
+        QCOMPARE(frame->overview->sgLegend->rowCount(), 1);
+        QCOMPARE(frame->levelChart->chLev->graphCount(), 2);
         QCOMPARE(frame->viewType, TViewType::kLevels);
     }
 

@@ -15,10 +15,12 @@
 #include "ui/dialogs/WAVImportParams.h"
 #include "ui/main/ButtonFrame.h"
 #include "ui/main/Forms.h"
+#include "ui/main/LevelChartPanel.h"
 #include "ui/main/LongStep.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/MainFrame.h"
 #include "ui/main/MessagesForm.h"
+#include "ui/main/OverviewPanel.h"
 #include "ui/main/Program.h"
 #include "ui/main/SplashForm.h"
 
@@ -286,9 +288,9 @@ private slots:
         QVERIFY2(messages->messages.empty(), messages->messages.empty() ? "" : messages->messages[0].c_str());
         QVERIFY(fs::exists(recordings.file("H1_20230105_123000.lvx")));
         QVERIFY(fs::exists(recordings.file("H2_20230105_123000.lvx")));
-        QCOMPARE(frame->sgLegend->rowCount(), 2);
-        QCOMPARE(frame->chLev->graphCount(), 4);
-        QVERIFY(frame->chLev->isVisible());
+        QCOMPARE(frame->overview->sgLegend->rowCount(), 2);
+        QCOMPARE(frame->levelChart->chLev->graphCount(), 4);
+        QVERIFY(frame->levelChart->chLev->isVisible());
         QVERIFY(frame->lyContent->isEnabled());
         QCoreApplication::processEvents();
         QVERIFY(saveScreenshot(*main, "main-window-after-process.png"));

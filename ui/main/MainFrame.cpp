@@ -6,36 +6,35 @@
 #include "core/Settings.h"
 #include "ui/dialogs/AnalysisOptionsForm.h"
 #include "ui/dialogs/UserOptionsForm.h"
-#include "ui/main/ChartHelper.h"
+#include "ui/main/BandChartPanel.h"
+#include "ui/main/BandTablePanel.h"
+#include "ui/main/ChartButtons.h"
+#include "ui/main/LevelChartPanel.h"
 #include "ui/main/Forms.h"
 #include "ui/main/MyCalloutPanel.h"
 #include "ui/main/NotesText.h"
+#include "ui/main/OverviewPanel.h"
 #include "ui/main/ProgressBarProgress.h"
 #include "ui/main/QtDateTime.h"
 #include "ui/main/SonivelApplication.h"
-#include "ui/main/StringGridHelper.h"
+#include "ui/main/TimePeriodPanel.h"
 #include "ui/main/UserDialogs.h"
 
 #include <qcustomplot.h>
 
 #include <QCoreApplication>
-#include <QDateEdit>
-#include <QFormLayout>
-#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTimeEdit>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <limits>
 #include <stdexcept>
 
 namespace snv {
@@ -60,6 +59,7 @@ const char* const frameStyleSheet = R"(
 #lyChartButtons QPushButton {
     color: #1C355E; background: white; border: 1px solid #B8C2D0; border-radius: 3px; padding: 3px 12px;
 }
+#lyChartZoom QPushButton { padding: 2px 0px; font-weight: bold; }
 #lyChartButtons QPushButton:checked { background: #0065A1; color: white; border-color: #0065A1; }
 #lyChartButtons QPushButton:disabled { color: #9AA5B5; }
 #pnMainChart, #lbNoCharts { background: white; }
@@ -75,15 +75,7 @@ QHeaderView::section {
 #pnProcessing QProgressBar::chunk { background: #0065A1; }
 )";
 
-QTableWidget* grid(QWidget* parent, const QStringList& headers)
-{
-    auto* table = new QTableWidget(0, static_cast<int>(headers.size()), parent);
-    table->setHorizontalHeaderLabels(headers);
-    table->verticalHeader()->setVisible(false);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSelectionMode(QAbstractItemView::NoSelection);
-    return table;
-}
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
 // Runs a command from a control, so that an error is reported and no
 // exception reaches Qt.
@@ -100,10 +92,12 @@ std::int64_t nowMillis()
     return static_cast<std::int64_t>(roundHalfEven(localNow() * millisPerDay));
 }
 
-TTimeRange currentSelection;
-
 TMainFrame::TMainFrame(QWidget* owner, IMyForm* delegateForm)
-    : QWidget(owner)
+    : QWidget(owner),
+      state_(std::make_unique<TProjectState>()),
+      hydrophones(&state_->hydrophones()),
+      AnalysisOptions(state_->analysisOptions),
+      eventSettings(state_->eventSettings)
 {
     TLogScope scope("Create");
     if (!delegateForm)
@@ -112,44 +106,23 @@ TMainFrame::TMainFrame(QWidget* owner, IMyForm* delegateForm)
 
     createControls();
     connectCommands();
+    connectPanels();
     setObjectName(QString()); // several frames may coexist
     projectName = "New Project";
 
-    hydrophones = std::make_unique<THydrophones>();
     wr = std::make_unique<TWAVReader>();
-    colourMaps = std::make_unique<TColourMaps>(TColourMap::defaultColourMaps());
-    phoneIDtoSeriesIndex = std::make_unique<std::map<std::string, int>>();
-
-    hint = new TMyCalloutPanel(chLev);
-    hint->raise();
     weightingDesc = new TMyCalloutPanel(tvWeightings);
     weightingDesc->raise();
 
     tagToEdit = nullptr;
     cancel = std::make_unique<TWrappedBool>();
-
-    TChartHelper::setStyle(*chSpectrumBands);
-    TChartHelper::setLegendStyle(*chSpectrumBands);
-    for (QCustomPlot* chart : {chLev, chSpectrogram}) {
-        TChartHelper::setStyle(*chart);
-        chart->setInteractions(chart->interactions() | QCP::iRangeDrag);
-        chart->axisRect()->setRangeDrag(Qt::Horizontal);
-    }
-    chLev->xAxis2->setVisible(false);
-    chLev->plotLayout()->setMargins(QMargins(10, 5, 3, 3));
-    lbNoBandData->hide();
     pnProcessing->hide();
-    pbLevel->hide();
 
     percentiles = TPercentiles{TPercentile::L10, TPercentile::L90};
-    fillParameterList();
-
-    AnalysisOptions = defaultAnalysisOptions;
-    eventSettings = defaultEventSettings;
+    bandChart->fillParameterList(currentMedium);
     lastAudioCallbackTime = nowMillis();
 
     updateWeightingList();
-    fitLegendWidth();
 
     weightingsListWidth = 140;
     pnWeightings->hide();
@@ -159,26 +132,22 @@ TMainFrame::TMainFrame(QWidget* owner, IMyForm* delegateForm)
     viewType = TViewType::kLevels;
     updateViewType();
 
-    spectrogramParams.clear();
-    chSpectrogram->hide();
-    Splitter3->handle(1)->hide();
+    state_->spectrogramParams.clear();
+    pnSpectrogram->hide();
 
     // Never shown in this program.
     lbMedium->hide();
     miTools->setVisible(false);
-    tcAnalysis->setTabVisible(tcAnalysis->indexOf(tiSetTimePeriod), false);
+    tcAnalysis->setTabVisible(tcAnalysis->indexOf(timePeriods), false);
 }
 
 TMainFrame::~TMainFrame()
 {
-    // The engine objects go before the controls, in this order.
+    // The panels go while the state they show still exists.
+    delete lyContent;
+    lyContent = nullptr;
     cancel.reset();
-    hydrophones.reset();
     wr.reset();
-    phoneIDtoSeriesIndex.reset();
-    colourMaps.reset();
-    weighting = nullptr;
-    weightingList.reset();
 }
 
 void TMainFrame::createControls()
@@ -289,14 +258,14 @@ void TMainFrame::createCharts(QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     Splitter3 = new QSplitter(Qt::Vertical, pnMainChart);
-    chLev = new QCustomPlot(Splitter3);
-    chLev->xAxis->setLabel(QStringLiteral("Time (secs)"));
-    chLev->yAxis->setLabel(QStringLiteral("SPL (dB)"));
-    chSpectrogram = new QCustomPlot(Splitter3);
-    for (QCustomPlot* chart : {chLev, chSpectrogram})
-        chart->setMinimumHeight(60);
-    Splitter3->addWidget(chLev);
-    Splitter3->addWidget(chSpectrogram);
+    Splitter3->setChildrenCollapsible(false);
+    levelChart = new TLevelChartPanel(*state_, Splitter3);
+    pnSpectrogram = new QWidget(Splitter3);
+    pnSpectrogram->setMinimumHeight(20);
+    auto* spectrogramPlace = new QVBoxLayout(pnSpectrogram);
+    spectrogramPlace->setContentsMargins(0, 0, 0, 0);
+    Splitter3->addWidget(levelChart);
+    Splitter3->addWidget(pnSpectrogram);
     column->addWidget(Splitter3, 1);
 
     lbNoCharts = new QLabel(QStringLiteral("Process recordings or open level files to show their levels."),
@@ -305,97 +274,23 @@ void TMainFrame::createCharts(QWidget* parent)
     lbNoCharts->setObjectName(QStringLiteral("lbNoCharts"));
     column->addWidget(lbNoCharts, 1);
 
-    lyChartButtons = new QWidget(pnMainChart);
-    lyChartButtons->setObjectName(QStringLiteral("lyChartButtons"));
-    auto* buttons = new QHBoxLayout(lyChartButtons);
-    buttons->setContentsMargins(55, 0, 2, 0);
-    btShowLevels = new QPushButton(QStringLiteral("Time Trace"), lyChartButtons);
-    btShowSpectrogram = new QPushButton(QStringLiteral("Spectrogram"), lyChartButtons);
-    for (QPushButton* toggle : {btShowLevels, btShowSpectrogram}) {
-        toggle->setCheckable(true); // stays pressed
-        buttons->addWidget(toggle);
-    }
-    // The band spectrogram is not drawn yet: its toggle stays out of sight.
-    btShowSpectrogram->hide();
-    pbLevel = new QProgressBar(lyChartButtons);
-    pbLevel->setOrientation(Qt::Vertical);
-    pbLevel->setTextVisible(false);
-    buttons->addStretch(1);
-    buttons->addWidget(pbLevel);
-    column->addWidget(lyChartButtons);
+    chartButtons = new TChartButtons(pnMainChart);
+    // Offered once a spectrogram view is installed.
+    chartButtons->btShowSpectrogram->hide();
+    column->addWidget(chartButtons);
 }
 
 void TMainFrame::createTabs(QWidget* parent)
 {
-    lyBottom = new QWidget(parent);
-    auto* bottom = new QVBoxLayout(lyBottom);
-    bottom->setContentsMargins(0, 0, 0, 0);
-    tcAnalysis = new QTabWidget(lyBottom);
-    bottom->addWidget(tcAnalysis);
-
-    tiSelectionOverview = new QWidget(tcAnalysis);
-    auto* overview = new QHBoxLayout(tiSelectionOverview);
-    sgLegend = grid(tiSelectionOverview, {QStringLiteral("RMS"), QStringLiteral("Peak"), QStringLiteral("Spectrogram"),
-                                          QStringLiteral("Name"), QStringLiteral("Sample Size"),
-                                          QStringLiteral("Calibration"), QStringLiteral("Info"), QString()});
-    sgLegend->setItemDelegate(new TGridCellDelegate(
-        [this](int row, int column) { return legendCellLook(row, column); }, sgLegend));
-    sgLegend->setShowGrid(false);
-    sgLegend->horizontalHeader()->setHighlightSections(false);
-    sgLegend->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    sgLevelsOverall = grid(tiSelectionOverview, {QStringLiteral("Tag"), QStringLiteral("Start Time"),
-                                                 QStringLiteral("End Time"), QStringLiteral("Duration (secs)")});
-    int column = 0;
-    for (int width : {30, 30, 65, 80, 65, 90, 30, 85})
-        sgLegend->setColumnWidth(column++, width);
-    // Columns as wide as their headers where the font needs it.
-    for (int flag : {0, 1, 2, 4, 6})
-        TStringGridHelper::sizeColumnToHeader(*sgLegend, flag, sgLegend->columnWidth(flag));
-    sgLevelsOverall->setColumnWidth(0, 30);
-    sgLevelsOverall->setColumnWidth(3, 88);
-    overview->addWidget(sgLegend, 0, Qt::AlignLeft);
-    overview->addWidget(sgLevelsOverall, 1);
-    tcAnalysis->addTab(tiSelectionOverview, QStringLiteral("Selection Overview"));
-
-    tiChart = new QWidget(tcAnalysis);
-    auto* chart = new QHBoxLayout(tiChart);
-    auto* chartArea = new QGridLayout;
-    chSpectrumBands = new QCustomPlot(tiChart);
-    chSpectrumBands->xAxis->setLabel(QStringLiteral("Frequency (Hz)"));
-    chSpectrumBands->yAxis->setLabel(QStringLiteral("Sound Pressure Level (dB)"));
-    lbNoBandData = new QLabel(QStringLiteral("No band data to show"), tiChart);
-    lbNoBandData->setAlignment(Qt::AlignCenter);
-    chartArea->addWidget(chSpectrumBands, 0, 0);
-    chartArea->addWidget(lbNoBandData, 0, 0);
-    ltParameters = new QListWidget(tiChart);
-    ltParameters->setMaximumWidth(120);
-    chart->addLayout(chartArea, 1);
-    chart->addWidget(ltParameters);
-    tcAnalysis->addTab(tiChart, QStringLiteral("Chart"));
-
-    tiTable = new QWidget(tcAnalysis);
-    auto* table = new QVBoxLayout(tiTable);
-    sgBands = grid(tiTable, {});
-    table->addWidget(sgBands);
-    tcAnalysis->addTab(tiTable, QStringLiteral("Table"));
-
-    tiSetTimePeriod = new QWidget(tcAnalysis);
-    auto* periods = new QHBoxLayout(tiSetTimePeriod);
-    sgSetTimePeriod = grid(tiSetTimePeriod, {QStringLiteral("Source"), QStringLiteral("Start Time"),
-                                             QStringLiteral("End Time"), QStringLiteral("Duration (secs)")});
-    periods->addWidget(sgSetTimePeriod, 1);
-    pnSetTimePeriod = new QWidget(tiSetTimePeriod);
-    auto* edits = new QFormLayout(pnSetTimePeriod);
-    deStartDate = new QDateEdit(pnSetTimePeriod);
-    teStartTime = new QTimeEdit(pnSetTimePeriod);
-    deEndDate = new QDateEdit(pnSetTimePeriod);
-    teEndTime = new QTimeEdit(pnSetTimePeriod);
-    edits->addRow(QStringLiteral("Start Date"), deStartDate);
-    edits->addRow(QStringLiteral("Start Time"), teStartTime);
-    edits->addRow(QStringLiteral("End Date"), deEndDate);
-    edits->addRow(QStringLiteral("End Time"), teEndTime);
-    periods->addWidget(pnSetTimePeriod);
-    tcAnalysis->addTab(tiSetTimePeriod, QStringLiteral("Time Periods"));
+    tcAnalysis = new QTabWidget(parent);
+    overview = new TOverviewPanel(*state_, tcAnalysis);
+    tcAnalysis->addTab(overview, QStringLiteral("Selection Overview"));
+    bandChart = new TBandChartPanel(tcAnalysis);
+    tcAnalysis->addTab(bandChart, QStringLiteral("Chart"));
+    bandTable = new TBandTablePanel(*state_, tcAnalysis);
+    tcAnalysis->addTab(bandTable, QStringLiteral("Table"));
+    timePeriods = new TTimePeriodPanel(*state_, tcAnalysis);
+    tcAnalysis->addTab(timePeriods, QStringLiteral("Time Periods"));
 }
 
 void TMainFrame::connectCommands()
@@ -406,40 +301,74 @@ void TMainFrame::connectCommands()
     connect(btCalibrate, &QPushButton::clicked, this, command(this, &TMainFrame::btCalibrateClick));
     connect(btOpenMultipleLEV, &QPushButton::clicked, this, command(this, &TMainFrame::btOpenMultipleLEVClick));
     connect(btClear, &QPushButton::clicked, this, command(this, &TMainFrame::btClearClick));
-    connect(btShowLevels, &QPushButton::clicked, this, command(this, &TMainFrame::btShowLevelsMouseUp));
-    connect(btShowSpectrogram, &QPushButton::clicked, this, command(this, &TMainFrame::btShowSpectrogramMouseUp));
-    connect(chLev, &QCustomPlot::beforeReplot, this, [this] { chLevBeforeDrawAxes(); });
-    connect(sgLegend, &QTableWidget::cellPressed, this,
-            [this](int row, int column) { guarded([&] { sgLegendMouseDown(row, column); }); });
     connect(btBurger, &QPushButton::clicked, this, command(this, &TMainFrame::btBurgerClick));
     connect(miAbout, &QAction::triggered, this, command(this, &TMainFrame::miAboutClick));
     connect(miPercentiles, &QAction::triggered, this, command(this, &TMainFrame::miPercentilesClick));
     connect(miOptions, &QAction::triggered, this, command(this, &TMainFrame::miOptionsClick));
 }
 
-void TMainFrame::fillParameterList()
+// Who refreshes whom: the panels write user input into the state or raise a
+// signal; the state's signals redraw what shows it; the frame runs the steps
+// that span panels (statistics for the tables and the band chart).
+void TMainFrame::connectPanels()
 {
-    ltParameters->clear();
-    for (TPercentile p : allPercentiles) {
-        auto* item = new QListWidgetItem(qstr(percentileName(p, currentMedium)), ltParameters);
-        item->setData(Qt::UserRole, ord(p));
-    }
-    new QListWidgetItem(QStringLiteral("SEL"), ltParameters);
-    ltParameters->setCurrentRow(0);
+    TChartButtons& buttons = *chartButtons;
+    connect(buttons.btZoomIn, &QPushButton::clicked, this, command(this, &TMainFrame::btZoomInClick));
+    connect(buttons.btZoomOut, &QPushButton::clicked, this, command(this, &TMainFrame::btZoomOutClick));
+    connect(buttons.btResetZoom, &QPushButton::clicked, this, command(this, &TMainFrame::btResetZoomClick));
+    connect(buttons.btSelectionZoom, &QPushButton::clicked, this, command(this, &TMainFrame::btSelectionZoomClick));
+    connect(buttons.btClearTimeSelection, &QPushButton::clicked, this,
+            command(this, &TMainFrame::btClearTimeSelectionClick));
+    connect(buttons.btShowLevels, &QPushButton::clicked, this, command(this, &TMainFrame::btShowLevelsMouseUp));
+    connect(buttons.btShowSpectrogram, &QPushButton::clicked, this,
+            command(this, &TMainFrame::btShowSpectrogramMouseUp));
+
+    TLevelChartPanel& chart = *levelChart;
+    connect(&chart, &TLevelChartPanel::selectionMade, this, command(this, &TMainFrame::refreshSelectionViews));
+    connect(&chart, &TLevelChartPanel::selectAllRequested, this, command(this, &TMainFrame::chartsSelectAll));
+    connect(&chart, &TLevelChartPanel::afterDraw, this, [this] {
+        drawTags();
+        drawEvents();
+        drawTimeSelection(notANumber);
+    });
+    connect(&chart, &TLevelChartPanel::rangePanned, this, [this] { chLevScroll(); });
+    connect(&chart, &TLevelChartPanel::panFinished, this, [this] {
+        if (spectrogramShown())
+            drawSpectrogram(nowMillis());
+    });
+    connect(&chart, &TLevelChartPanel::tagStripPressed, this, [this](TTag* tag, QPoint) { tagToEdit = tag; });
+
+    connect(state_.get(), &TProjectState::selectionChanged, this, [this] { drawTimeSelection(notANumber); });
+    connect(state_.get(), &TProjectState::displayRangeChanged, &chart, &TLevelChartPanel::showDisplayRange);
+
+    connect(overview, &TOverviewPanel::legendPressed, this,
+            [this](int row, int column) { guarded([&] { sgLegendMouseDown(row, column); }); });
+    connect(bandChart, &TBandChartPanel::parameterChosen, this,
+            [this] { guarded([this] { updateBandChart(selectionRefresh()); }); });
+    connect(bandChart, &TBandChartPanel::autoAxisToggled, this,
+            [this] { guarded([this] { updateBandChart(selectionRefresh()); }); });
+    connect(tcAnalysis, &QTabWidget::currentChanged, this, [this] {
+        if (tcAnalysis->currentWidget() == timePeriods)
+            guarded([this] { tiSetTimePeriodClick(); });
+    });
+    connect(timePeriods, &TTimePeriodPanel::recalculateRequested, this,
+            command(this, &TMainFrame::updateSetTimePeriod));
+    connect(timePeriods, &TTimePeriodPanel::rowChosen, this,
+            [this](int row) { guarded([&] { sgSetTimePeriodSelectCell(row); }); });
 }
 
 void TMainFrame::FrameShow()
 {
     TLogScope scope("FrameShow");
-    mbDown = false;
+    levelChart->mbDown = false;
     lbProcessing->hide();
     lbCurrentFile->hide();
     showProcessingPanel(false);
-    tcAnalysis->setCurrentWidget(tiSelectionOverview);
+    tcAnalysis->setCurrentWidget(overview);
     const int total = spMainBottom->height();
     spMainBottom->setSizes({std::max(0, total - bottomHeight), bottomHeight});
     updateLevelSeriesVisibility();
-    for (QTableWidget* table : {sgLegend, sgBands, sgLevelsOverall})
+    for (QTableWidget* table : {overview->sgLegend, bandTable->sgBands, overview->sgLevelsOverall})
         table->setRowCount(0);
     updateSelectionControls();
 }

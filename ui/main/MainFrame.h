@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/AnalysisOptions.h"
-#include "core/ColourMap.h"
 #include "core/EventSettings.h"
 #include "core/Percentile.h"
 #include "core/Tag.h"
@@ -9,62 +8,73 @@
 #include "core/WAVTypes.h"
 #include "core/WrappedBool.h"
 #include "dsp/LevelsStatistics.h"
-#include "dsp/WeightingList.h"
 #include "recordings/Hydrophones.h"
 #include "recordings/WAVReader.h"
-#include "ui/main/GridCellDelegate.h"
+#include "ui/main/LevelSeries.h"
 #include "ui/main/MyForm.h"
-#include "ui/main/SpectrogramParams.h"
+#include "ui/main/ProjectState.h"
 
 #include <QWidget>
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 class QAction;
-class QDateEdit;
-class QTimeEdit;
-class QCustomPlot;
 class QFrame;
 class QLabel;
-class QListWidget;
 class QMenu;
 class QProgressBar;
 class QPushButton;
 class QSplitter;
 class QTabWidget;
-class QTableWidget;
 class QTreeWidget;
 
 namespace snv {
 
 class IProgress;
+class TBandChartPanel;
+class TBandTablePanel;
+class TChartButtons;
+class TLevelChartPanel;
 class TMyCalloutPanel;
+class TOverviewPanel;
 class TProgressBarProgress;
+class TTimePeriodPanel;
 
 // Which charts the frame shows.
 enum class TViewType { kNoCharts, kLevels, kLevelsSpectrogram, kSpectrogram };
+
+// The level-chart series of one recorder over the project's span: its level
+// arrays, then their points, until cancel is set.
+TRecorderLevels recorderLevels(const THydrophone& phone, std::size_t index, double startSample,
+                               TDateTime projectStart, const TWeighting& weighting, const TWrappedBool& cancel);
 
 // The current local date-time in whole milliseconds since 1899-12-30: the
 // stamp of the frame's throttles.
 std::int64_t nowMillis();
 
-// The program's one time selection: loading level files clears it; the
-// tables, charts, exports and analysis windows read it.
-extern TTimeRange currentSelection;
-
-// The workspace of one project: level chart and spectrogram above, the tables
-// and the band chart in tabs below, the command buttons on top.  Every long
+// The workspace of one project.  It owns the project state and composes the
+// panels that show it: the level chart with the chart buttons and the
+// spectrogram's place above, the tabs (overview with legend, band chart,
+// band table, time periods) below, the command buttons on top.  The
+// frame's methods keep the steps that involve several panels: the
+// selection refresh, the level chart's loading, the view layout.  Every long
 // step runs behind the processing panel (see TLongStep).
 class TMainFrame : public QWidget {
     Q_OBJECT
+    // First, so that the references into it below are bound to a made state.
+    std::unique_ptr<TProjectState> state_;
+
 public:
     // Throws std::invalid_argument without a delegate.
     TMainFrame(QWidget* owner, IMyForm* delegate);
     ~TMainFrame() override;
+
+    TProjectState& state() { return *state_; }
+    const TProjectState& state() const { return *state_; }
+    const TWeighting& weighting() const { return state_->weighting(); }
 
     void FrameShow();
     void FrameResize();
@@ -111,9 +121,18 @@ public:
     void updateSelectionControls();
     // A message box with the recorder's id, calibration, span and files.
     void showPhoneSummary(int index);
+    // The name of the band chart's RMS statistic in the current medium.
+    std::string bandParameterName() const;
 
-    // ---- Charts ------------------------------------------------------------------
+    // ---- Selection and charts --------------------------------------------------
 
+    // The statistics of every recorder over the selection behind the
+    // processing panel ("Processing data."); empty without a selection.
+    std::vector<TLevelsStatistics> selectionRefresh(bool withEvents = true);
+    // The selection refresh with both tables and the band chart.
+    void refreshSelectionViews();
+    // Makes range the selection (turned round when backwards) and refreshes.
+    void selectTimeRange(const TTimeRange& range);
     // Rebuilds the level chart: an Lpk and an Leq series for every
     // calibrated recorder.
     void loadLevelChart(std::int64_t drawMillis);
@@ -124,18 +143,47 @@ public:
     void updateLevelChartMargins();
     // The band chart of a selection's statistics (one per recorder).
     void updateBandChart(const std::vector<TLevelsStatistics>& stats);
-    // The time axis's format and title follow the shown span at every drawing.
-    void chLevBeforeDrawAxes();
+    // The selection's shading and, while audio plays, the play head.
+    void drawTimeSelection(double playTime);
+    // Selects the shown span.
+    void chartsSelectAll();
+    void btZoomInClick();
+    void btZoomOutClick();
+    void btResetZoomClick();
+    void btSelectionZoomClick();
+    // Clears the selection and refreshes ("Clear", kept hidden).
+    void btClearTimeSelectionClick();
+    // The shown span was dragged: the spectrogram follows at most every 100 ms.
+    void chLevScroll();
     void btShowLevelsMouseUp();
     void btShowSpectrogramMouseUp();
+    void lyChartButtonsResize();
+
+    // ---- The spectrogram image's place ------------------------------------------
+
+    // Puts the spectrogram view into its place under the level chart and
+    // offers its toggle.  The view follows the state's signals and the two
+    // requests below.
+    void installSpectrogramView(QWidget* view);
+    bool spectrogramViewInstalled() const { return spectrogramView_ != nullptr; }
+    void loadSpectrogram(std::int64_t drawMillis, THydrophone* phone);
+    void drawSpectrogram(std::int64_t drawMillis);
 
     // ---- Legend and tables -----------------------------------------------------
 
     // One legend row per recorder.
     void updateLegend(const THydrophones& phones);
     void updateLevelTables(const std::vector<TLevelsStatistics>& stats);
+    void updateSetTimePeriod();
     void sgLegendMouseDown(int row, int column);
     void toggleLevelSeries(int row, bool leq);
+    void toggleSpectrogram(int row);
+    void choosePhoneColour(int row);
+    // Writes the selection of the recorder at index to a chosen WAV file.
+    void exportPhoneWAV(int index);
+    void cbShowWeightedChange();
+    void sgSetTimePeriodSelectCell(int row);
+    void tiSetTimePeriodClick();
 
     // ---- Tags ------------------------------------------------------------------------
 
@@ -151,38 +199,40 @@ public:
     // The processing panel's progress bar and step label for a long step.
     IProgress& progress();
 
-    // State.
-    bool mbDown = false;
-    bool mbUp = false;
-    TMyCalloutPanel* hint = nullptr;
-    TMyCalloutPanel* weightingDesc = nullptr;
+signals:
+    void spectrogramLoadRequested(std::int64_t drawMillis, THydrophone* phone);
+    void spectrogramDrawRequested(std::int64_t drawMillis);
+
+public:
+    // The project and what the frame's own steps use.
+    THydrophones* hydrophones;           // the state's recorders
+    TAnalysisOptions& AnalysisOptions;   // the state's
+    TEventSettings& eventSettings;       // the state's
     TTag* tagToEdit = nullptr;
     std::unique_ptr<TWrappedBool> cancel;
     // Set when the window is to close: a running batch stops after its step.
     bool stopBatch = false;
     TPercentiles percentiles;
     std::int64_t lastAudioCallbackTime = 0;
-    float chLevMouseX = 0;
-    float chLevMouseY = 0;
-    float chSpectrogramMouseX = 0;
-    float chSpectrogramMouseY = 0;
     TViewType viewType = TViewType::kLevels;
-    TSpectrogramParams spectrogramParams;
-    TTimeRange displayTimeRange;
     IMyForm* delegate = nullptr;
     float tagsListWidth = 140;
     float weightingsListWidth = 140;
     std::string projectName;
-    std::unique_ptr<THydrophones> hydrophones;
     std::unique_ptr<TWAVReader> wr;
-    std::unique_ptr<std::map<std::string, int>> phoneIDtoSeriesIndex;
-    std::unique_ptr<TColourMaps> colourMaps;
-    std::unique_ptr<TWeightingList> weightingList;
-    TWeighting* weighting = nullptr; // an item of weightingList
-    TAnalysisOptions AnalysisOptions;
-    TEventSettings eventSettings;
+    TMyCalloutPanel* weightingDesc = nullptr;
 
-    // Controls.  lyContent holds every control but the processing panel.
+    // The panels.
+    TLevelChartPanel* levelChart;
+    TChartButtons* chartButtons;
+    QWidget* pnSpectrogram; // the spectrogram view's place
+    TOverviewPanel* overview;
+    TBandChartPanel* bandChart;
+    TBandTablePanel* bandTable;
+    TTimePeriodPanel* timePeriods;
+
+    // The frame's own controls.  lyContent holds every control but the
+    // processing panel.
     QWidget* lyContent;
     QWidget* lyTopButtons;
     QPushButton* btAnalysisOptions;
@@ -208,33 +258,9 @@ public:
 
     QSplitter* spMainBottom; // the chart panel above, the tabs below
     QWidget* pnMainChart;
-    QSplitter* Splitter3;
-    QCustomPlot* chLev;
-    QCustomPlot* chSpectrogram;
-    QLabel* lbNoCharts; // fills the chart panel while it shows no chart
-    QWidget* lyChartButtons;
-    QPushButton* btShowLevels;      // "Time Trace"
-    QPushButton* btShowSpectrogram; // "Spectrogram"
-    QProgressBar* pbLevel;
-
-    QWidget* lyBottom;
+    QSplitter* Splitter3;    // level chart above, spectrogram below
+    QLabel* lbNoCharts;      // fills the chart panel while it shows no chart
     QTabWidget* tcAnalysis;
-    QWidget* tiSelectionOverview;
-    QTableWidget* sgLegend;
-    QTableWidget* sgLevelsOverall;
-    QWidget* tiChart;
-    QCustomPlot* chSpectrumBands;
-    QLabel* lbNoBandData;
-    QListWidget* ltParameters;
-    QWidget* tiTable;
-    QTableWidget* sgBands;
-    QWidget* tiSetTimePeriod;
-    QTableWidget* sgSetTimePeriod;
-    QWidget* pnSetTimePeriod;
-    QDateEdit* deStartDate;
-    QTimeEdit* teStartTime;
-    QDateEdit* deEndDate;
-    QTimeEdit* teEndTime;
 
     QWidget* lyTagsWeightings;
     QWidget* pnWeightings;
@@ -253,7 +279,7 @@ private:
     void createCharts(QWidget* parent);
     void createTabs(QWidget* parent);
     void connectCommands();
-    void fillParameterList();
+    void connectPanels();
     void placeProcessingPanel();
     void showCurrentFile(const std::string& fileName);
     void hideCurrentFile();
@@ -265,11 +291,12 @@ private:
     bool pickSpectrogramPhone();
     void setShowButton(QPushButton* button, bool pressed);
     void setPeriodEdits();
-    TGridCellLook legendCellLook(int row, int column) const;
-    // The legend as wide as its shown columns.
-    void fitLegendWidth();
+    bool spectrogramShown() const;
+    // The series of every calibrated recorder, read on workers.
+    std::vector<TRecorderLevels> readLevels();
 
     std::unique_ptr<TProgressBarProgress> progress_;
+    QWidget* spectrogramView_ = nullptr;
     int longStepDepth_ = 0;
 };
 

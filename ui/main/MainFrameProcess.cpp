@@ -12,19 +12,20 @@
 #include "recordings/WAVInfo.h"
 #include "ui/dialogs/CalibrationForm.h"
 #include "ui/dialogs/WAVImportParams.h"
+#include "ui/main/ChartButtons.h"
 #include "ui/main/Forms.h"
+#include "ui/main/LevelChartPanel.h"
 #include "ui/main/LongStep.h"
 #include "ui/main/QtDateTime.h"
+#include "ui/main/TimePeriodPanel.h"
 #include "ui/main/UserDialogs.h"
 
 #include <qcustomplot.h>
 
 #include <QCoreApplication>
-#include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTimeEdit>
 
 #include <cmath>
 #include <filesystem>
@@ -74,17 +75,6 @@ std::string readTextOrEmpty(const std::string& fileName)
     } catch (const EFileError&) {
         return {};
     }
-}
-
-// The date part and the time-of-day part of a date-time.
-TDateTime datePart(TDateTime t)
-{
-    return std::trunc(t);
-}
-
-TDateTime timePart(TDateTime t)
-{
-    return std::fabs(t - std::trunc(t));
 }
 
 } // namespace
@@ -223,8 +213,8 @@ void TMainFrame::btOpenMultipleLEVClick()
         loadLVXFiles(files);
 
     if (!hydrophones->empty()) {
-        setShowButton(btShowLevels, true);
-        setShowButton(btShowSpectrogram, true);
+        setShowButton(chartButtons->btShowLevels, true);
+        setShowButton(chartButtons->btShowSpectrogram, true);
     }
     updateViewType();
     setPeriodEdits();
@@ -233,20 +223,14 @@ void TMainFrame::btOpenMultipleLEVClick()
 
 void TMainFrame::setPeriodEdits()
 {
-    const TDateTime start = hydrophones->startTime();
-    const TDateTime end = hydrophones->endTime();
-    deStartDate->setDate(toQDate(datePart(start)));
-    teStartTime->setTime(toQTime(timePart(start)));
-    deEndDate->setDate(toQDate(datePart(end)));
-    teEndTime->setTime(toQTime(timePart(end)));
+    timePeriods->setPeriodEdits(hydrophones->startTime(), hydrophones->endTime());
 }
 
 void TMainFrame::loadLVXFiles(const std::vector<std::string>& files)
 {
     pnMainChart->show();
-    currentSelection.clear();
-    chLev->clearGraphs();
-    phoneIDtoSeriesIndex->clear();
+    state_->clearSelection();
+    levelChart->clearSeries();
 
     bool calibrationMissing = false;
     {
@@ -352,10 +336,10 @@ void TMainFrame::calibratePhone(THydrophone* phone, const std::string& calFileNa
         phone->saveAll(hydrophones->tags, &progress());
     }
 
-    setShowButton(btShowLevels, true);
-    setShowButton(btShowSpectrogram, true);
+    setShowButton(chartButtons->btShowLevels, true);
+    setShowButton(chartButtons->btShowSpectrogram, true);
     if (!pickSpectrogramPhone())
-        setShowButton(btShowSpectrogram, false);
+        setShowButton(chartButtons->btShowSpectrogram, false);
 
     showProcessingPanel(false);
     updateLegend(*hydrophones);
@@ -381,16 +365,15 @@ void TMainFrame::btClearClick()
     hydrophones->clear();
     hydrophones->tags.clear();
     updateLegend(*hydrophones);
-    chLev->clearGraphs();
-    phoneIDtoSeriesIndex->clear();
-    chLev->replot();
-    spectrogramParams.clear();
+    levelChart->clearSeries();
+    levelChart->chLev->replot();
+    state_->spectrogramParams.clear();
     updateBandChart({});
     updateLevelTables({});
     drawTags();
     drawEvents();
-    setShowButton(btShowLevels, false);
-    setShowButton(btShowSpectrogram, false);
+    setShowButton(chartButtons->btShowLevels, false);
+    setShowButton(chartButtons->btShowSpectrogram, false);
     viewType = TViewType::kNoCharts;
     updateViewType();
     tcAnalysis->setCurrentIndex(0);

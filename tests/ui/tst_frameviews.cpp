@@ -1,0 +1,447 @@
+// The project frame with recorders: the level chart's series, mouse
+// selection, wheel, zoom buttons and Ctrl+A; the legend's cells, colours and
+// clicks; the band chart; and screenshots of it all.
+
+#include "FakeUserDialogs.h"
+#include "ProjectFixture.h"
+#include "WindowDelegate.h"
+#include "support/RecordingFakes.h"
+#include "support/TempDir.h"
+
+#include "core/Settings.h"
+#include "ui/dialogs/ColorPickerForm.h"
+#include "ui/main/BandChartPanel.h"
+#include "ui/main/BandTablePanel.h"
+#include "ui/main/ChartButtons.h"
+#include "ui/main/ChartHelper.h"
+#include "ui/main/ChartOverlay.h"
+#include "ui/main/ChartZoom.h"
+#include "ui/main/Forms.h"
+#include "ui/main/LevelChartPanel.h"
+#include "ui/main/MainFrame.h"
+#include "ui/main/OverviewPanel.h"
+#include "ui/main/StringGridHelper.h"
+#include "ui/main/TimePeriodPanel.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QtTest>
+#include <qcustomplot.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+using namespace snv;
+using snv::test::TLevFileSpec;
+using snv::test::WindowDelegate;
+
+namespace {
+
+constexpr double noLevel = std::numeric_limits<double>::quiet_NaN();
+constexpr int periods = 7200; // two hours of 1 s periods
+
+QString screenshotFolder()
+{
+    const QString folder = qEnvironmentVariable("SONIVEL_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        QDir().mkpath(folder);
+    return folder;
+}
+
+void saveScreenshot(QWidget& widget, const QString& name)
+{
+    const QString folder = screenshotFolder();
+    if (!folder.isEmpty())
+        QVERIFY(widget.grab().save(folder + "/" + name));
+}
+
+// A recorder whose levels swing slowly around a mean, its bands falling
+// 0.5 dB per band from a top level.
+TLevFileSpec recorderSpec(const std::string& id, double mean, double topBand)
+{
+    TLevFileSpec spec;
+    spec.id = id;
+    spec.periods = periods;
+    spec.leq = [mean](int i) { return mean + 6 * std::sin(i / 500.0) + 2 * std::sin(i / 37.0); };
+    spec.lpk = [mean](int i) { return mean + 18 + 6 * std::sin(i / 500.0) + 3 * std::sin(i / 11.0); };
+    spec.band = [topBand](int b, int) { return topBand - 0.5 * b; };
+    return spec;
+}
+
+QPoint plotPoint(QCustomPlot& chart, double share)
+{
+    const QRect plot = chart.axisRect()->rect();
+    return QPoint(plot.left() + static_cast<int>(share * plot.width()), plot.center().y());
+}
+
+} // namespace
+
+class TestFrameViews : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        assignSettingsStartValues();
+        folder = std::make_unique<test::TempDir>();
+        fileLocations.SonivelDataPath = folder->path().string();
+        fileLocations.WeightingsPath = (folder->path() / "Weightings").string();
+        messages = std::make_unique<test::RecordingMessageBox>();
+        dialogs = std::make_unique<test::FakeUserDialogs>();
+        window = std::make_unique<QWidget>();
+        window->resize(1200, 800);
+        delegate = std::make_unique<WindowDelegate>(*window);
+        frame = new TMainFrame(window.get(), delegate.get());
+        frame->setGeometry(0, 0, 1200, 800);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        frame->FrameShow();
+
+        THydrophones& phones = frame->state().hydrophones();
+        TLevFileSpec h1 = recorderSpec("H1", -62, -70);
+        h1.calFileName = "C:\\cal\\H1.cal";
+        const auto mean = h1.leq;
+        // Ten minutes without levels from 00:40 on.
+        h1.leq = [mean](int i) { return i >= 2400 && i < 3000 ? noLevel : mean(i); };
+        test::addRecorderFile(phones, h1, 170);
+        test::addRecorderFile(phones, recorderSpec("H2", -75, -80), 170);
+        frame->chartButtons->btShowLevels->setChecked(true);
+        frame->loadLVXFiles({});
+        QCoreApplication::processEvents();
+        chart = frame->levelChart->chLev;
+        chart->replot();
+    }
+
+    void cleanup()
+    {
+        forms().ColorPickerForm = nullptr;
+        window.reset();
+        dialogs.reset();
+        messages.reset();
+        folder.reset();
+        fileLocations = TFileLocations{};
+    }
+
+    // An Lpk and an Leq series per calibrated recorder; the gap shows as one
+    // null point; the axes span the project and the levels.
+    void levelChartSeries()
+    {
+        QCOMPARE(frame->viewType, TViewType::kLevels);
+        QCOMPARE(chart->graphCount(), 4);
+        QCOMPARE(frame->levelChart->phoneIDtoSeriesIndex.at("H2:Leq"), 3);
+        QCPGraph* rms = chart->graph(1);
+        QCOMPARE(rms->name(), QString("H1:Leq"));
+        QVERIFY(rms->visible());
+        QVERIFY(!chart->graph(0)->visible()); // peaks hidden by default
+        int nulls = 0;
+        for (auto it = rms->data()->constBegin(); it != rms->data()->constEnd(); ++it)
+            if (std::isnan(it->value))
+                ++nulls;
+        QCOMPARE(nulls, 1);
+        QCOMPARE(rms->data()->size(), periods - 600 + 1);
+        const TDateTime start = test::fixtureStart();
+        QCOMPARE(chart->xAxis->range().lower, start);
+        QCOMPARE(frame->state().displayTimeRange().endTime, incMilliSecond(start, periods * 1000LL));
+        // The level axis takes in every level, hidden peaks included, on
+        // multiples of ten 5 dB beyond.
+        double lo = 1e9;
+        double hi = -1e9;
+        for (int g = 0; g < chart->graphCount(); ++g)
+            for (auto it = chart->graph(g)->data()->constBegin(); it != chart->graph(g)->data()->constEnd(); ++it)
+                if (!std::isnan(it->value)) {
+                    lo = std::min(lo, it->value);
+                    hi = std::max(hi, it->value);
+                }
+        QVERIFY(lo > 85 && hi < 136);
+        QCOMPARE(chart->yAxis->range().lower, std::nearbyint(std::floor(lo) / 10) * 10 - 5);
+        QCOMPARE(chart->yAxis->range().upper, std::nearbyint(std::ceil(hi) / 10) * 10 + 5);
+    }
+
+    void uncalibratedRecorderHasNoSeries()
+    {
+        THydrophones& phones = frame->state().hydrophones();
+        test::addRecorderFile(phones, recorderSpec("H3", -60, -70), noLevel).activeSpectrogram = true;
+        frame->loadLevelChart(nowMillis());
+        QCOMPARE(chart->graphCount(), 4);
+        QVERIFY(!phones[2].activeSpectrogram);
+        QVERIFY(frame->levelChart->phoneIDtoSeriesIndex.count("H3:Leq") == 0);
+    }
+
+    void dragForwardsAndBackwards()
+    {
+        const QPoint a = plotPoint(*chart, 0.25);
+        const QPoint b = plotPoint(*chart, 0.5);
+        const double ta = TChartHelper::xPixelToValue(*chart, a.x());
+        const double tb = TChartHelper::xPixelToValue(*chart, b.x());
+        for (const auto& [from, to] : {std::pair{a, b}, std::pair{b, a}}) {
+            QTest::mousePress(chart, Qt::LeftButton, {}, from);
+            QTest::mouseMove(chart, to);
+            QVERIFY(frame->levelChart->mbDown);
+            QVERIFY(frame->levelChart->imTimeSelection->hasShade());
+            QTest::mouseRelease(chart, Qt::LeftButton, {}, to);
+            const TTimeRange& s = frame->state().selection();
+            QCOMPARE(s.startTime, ta);
+            QCOMPARE(s.endTime, tb);
+            QVERIFY(!frame->levelChart->mbDown);
+            // The refresh filled the tables and the band chart.
+            QCOMPARE(frame->overview->sgLevelsOverall->rowCount(), 2);
+            QVERIFY(frame->overview->sgLevelsOverall->isVisibleTo(frame));
+            QCOMPARE(frame->bandTable->sgBands->rowCount(), 22);
+            QCOMPARE(frame->bandChart->chSpectrumBands->plottableCount(), 2);
+            const QRectF shade = frame->levelChart->imTimeSelection->shadeRect();
+            QVERIFY(std::abs(shade.left() - a.x()) <= 1 && std::abs(shade.right() - b.x()) <= 1);
+        }
+    }
+
+    // Leaving the chart abandons the drag: no refresh, and what was dragged
+    // stays selected forwards, also after a backwards drag.
+    void dragLeavingTheChart()
+    {
+        const QPoint a = plotPoint(*chart, 0.6);
+        const QPoint b = plotPoint(*chart, 0.3);
+        QTest::mousePress(chart, Qt::LeftButton, {}, a);
+        QTest::mouseMove(chart, b);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(chart, &leave);
+        QVERIFY(!frame->levelChart->mbDown);
+        const TTimeRange& s = frame->state().selection();
+        QVERIFY(s.exists());
+        QVERIFY(s.startTime < s.endTime);
+        QCOMPARE(s.startTime, TChartHelper::xPixelToValue(*chart, b.x()));
+        QCOMPARE(frame->overview->sgLevelsOverall->rowCount(), 0); // not refreshed
+        QTest::mouseMove(chart, a);
+        QCOMPARE(frame->state().selection().startTime, s.startTime); // the drag is over
+    }
+
+    void wheelZoomsAroundThePointer()
+    {
+        const QPoint at = plotPoint(*chart, 0.25);
+        QMouseEvent move(QEvent::MouseMove, at, chart->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(chart, &move);
+        const TTimeRange before = frame->state().displayTimeRange();
+        const double t = TChartHelper::xPixelToValue(*chart, at.x());
+        QWheelEvent wheel(at, chart->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(chart, &wheel);
+        const TTimeRange after = frame->state().displayTimeRange();
+        QCOMPARE(after.startTime, wheelZoomRange(before, t, 120).startTime);
+        QCOMPARE(after.endTime, wheelZoomRange(before, t, 120).endTime);
+        chart->replot();
+        QCOMPARE(chart->xAxis->range().lower, after.startTime);
+    }
+
+    void zoomButtonsAndReset()
+    {
+        const TTimeRange whole = frame->state().displayTimeRange();
+        QTest::mouseClick(frame->chartButtons->btZoomIn, Qt::LeftButton);
+        const TTimeRange in = frame->state().displayTimeRange();
+        QCOMPARE(in.startTime, zoomInRange(whole, TTimeRange()).startTime);
+        QCOMPARE(chart->xAxis->range().upper, in.endTime);
+        QTest::mouseClick(frame->chartButtons->btResetZoom, Qt::LeftButton);
+        QCOMPARE(frame->state().displayTimeRange().startTime, whole.startTime);
+
+        frame->state().setSelection(TTimeRange(whole.timeAtPortion(0.1), whole.timeAtPortion(0.2)));
+        QTest::mouseClick(frame->chartButtons->btSelectionZoom, Qt::LeftButton);
+        QCOMPARE(frame->state().displayTimeRange().startTime, whole.timeAtPortion(0.1));
+    }
+
+    // Ctrl+A selects exactly the shown span.
+    void ctrlASelectsTheShownSpan()
+    {
+        QTest::mouseClick(frame->chartButtons->btZoomIn, Qt::LeftButton);
+        chart->replot();
+        const QCPRange shown = chart->xAxis->range();
+        QTest::keyClick(chart, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(frame->state().selection().startTime, shown.lower);
+        QCOMPARE(frame->state().selection().endTime, shown.upper);
+        QCOMPARE(frame->overview->sgLevelsOverall->rowCount(), 2);
+    }
+
+    void legendCellsAndColours()
+    {
+        QTableWidget& legend = *frame->overview->sgLegend;
+        QCOMPARE(legend.rowCount(), 2);
+        QCOMPARE(cellText(legend, 0, 3), QString("H1"));
+        QCOMPARE(cellText(legend, 0, 5), QString("H1.cal"));
+        QCOMPARE(cellText(legend, 0, 2), QString("       X")); // picked as the spectrogram recorder
+        const TAlphaColorF c = frame->state().hydrophones()[0].color;
+        const TGridCellLook name = frame->overview->legendCellLook(0, 3);
+        QCOMPARE(name.fill, QColor::fromRgbF(c.r, c.g, c.b, c.a));
+        QCOMPARE(name.dark, colourBrightness(name.fill) < 0.5);
+        QCOMPARE(frame->overview->legendCellLook(1, 0).fill, QColor::fromRgba(0x7DADD8E6));
+        QCOMPARE(frame->overview->legendCellLook(1, 4).fill, QColor(Qt::white));
+        QVERIFY(legend.isColumnHidden(7)); // no selection yet
+    }
+
+    void legendClicks()
+    {
+        THydrophones& phones = frame->state().hydrophones();
+        frame->sgLegendMouseDown(0, 1); // peak on
+        QVERIFY(phones[0].visibleLpk);
+        QVERIFY(chart->graph(0)->visible());
+        QCOMPARE(cellText(*frame->overview->sgLegend, 0, 1), QString("  X"));
+        frame->sgLegendMouseDown(0, 0); // RMS off
+        QVERIFY(!phones[0].visibleLeq);
+        QVERIFY(!chart->graph(1)->visible());
+        frame->sgLegendMouseDown(1, 2); // the spectrogram moves to H2
+        QVERIFY(!phones[0].activeSpectrogram && phones[1].activeSpectrogram);
+        frame->sgLegendMouseDown(1, 2); // and off
+        QVERIFY(phones.activeSpectrogram() == nullptr);
+        QVERIFY(!frame->chartButtons->btShowSpectrogram->isChecked());
+        frame->sgLegendMouseDown(2, 0); // below the last row: nothing
+        frame->sgLegendMouseDown(0, 6); // the summary
+        QCOMPARE(messages->messages.size(), std::size_t(1));
+        QVERIFY(messages->messages[0].find("Id: H1") != std::string::npos);
+
+        // Name: the colour dialog; only OK changes the colour and redraws.
+        auto* picker = new TColorPickerForm(window.get());
+        forms().ColorPickerForm = picker;
+        const TAlphaColorF before = phones[1].color;
+        frame->sgLegendMouseDown(1, 3);
+        QCOMPARE(phones[1].color, before);
+        dialogs->modalAnswers.push_back([](QDialog& d) {
+            static_cast<TColorPickerForm&>(d).setColor(0xFF102030);
+            return int(QDialog::Accepted);
+        });
+        frame->sgLegendMouseDown(1, 3);
+        QCOMPARE(phones[1].color.g, 0x20 / 255.0f);
+        const QColor pen = chart->graph(3)->pen().color();
+        QCOMPARE(QList<int>({pen.red(), pen.green(), pen.blue()}), QList<int>({0x10, 0x20, 0x30}));
+
+        // Calibration column: the file dialog for .cal files.
+        frame->sgLegendMouseDown(0, 5);
+        QCOMPARE(dialogs->fileSpecs.back().filter, std::string("cal files|*.cal"));
+    }
+
+    // Under a weighting the peak column reads N/A and a click keeps the
+    // peaks hidden.
+    void weightedLegend()
+    {
+        std::size_t weighted = 0;
+        while (frame->state().weightingList()[weighted].linear)
+            ++weighted;
+        frame->state().selectWeighting(weighted);
+        QVERIFY(!frame->weighting().linear);
+        frame->updateLegend(frame->state().hydrophones());
+        QCOMPARE(cellText(*frame->overview->sgLegend, 1, 1), QString("N/A"));
+        frame->sgLegendMouseDown(1, 1);
+        QVERIFY(!frame->state().hydrophones()[1].visibleLpk);
+    }
+
+    // Every band of H1 is 170 - 70 - 0.5 k dB; the axis follows the SEL
+    // levels (+ 10 log10 of 600 s) while "Auto Y Axis" is off.
+    void bandChartValues()
+    {
+        const TDateTime start = test::fixtureStart();
+        frame->selectTimeRange(TTimeRange(incMilliSecond(start, 600000), start));
+        QVERIFY(!frame->bandChart->chSpectrumBands->isHidden());
+        QVERIFY(frame->bandChart->lbNoBandData->isHidden());
+        auto* h1 = qobject_cast<QCPBars*>(frame->bandChart->chSpectrumBands->plottable(0));
+        QVERIFY(h1);
+        QCOMPARE(h1->name(), QString("H1"));
+        QCOMPARE(h1->data()->size(), 43);
+        QVERIFY(std::abs(h1->data()->at(4)->value - 98.0) < 1e-6);
+        const double sel = 100 + 10 * std::log10(600.0);
+        QCOMPARE(frame->bandChart->chSpectrumBands->yAxis->range().upper, std::round((sel + 5) / 10) * 10);
+        QVERIFY(frame->bandChart->chSpectrumBands->legend->visible());
+        // A chosen percentile shows the same constant levels.
+        frame->bandChart->ltParameters->setCurrentRow(ord(TPercentile::L90));
+        emit frame->bandChart->ltParameters->itemClicked(frame->bandChart->ltParameters->currentItem());
+        h1 = qobject_cast<QCPBars*>(frame->bandChart->chSpectrumBands->plottable(0));
+        QVERIFY(std::abs(h1->data()->at(0)->value - 100.0) < 1e-6);
+
+        frame->selectTimeRange(TTimeRange());
+        QVERIFY(frame->bandChart->chSpectrumBands->isHidden());
+        QVERIFY(!frame->bandChart->lbNoBandData->isHidden());
+    }
+
+    // The spectrogram's place: an installed view gets the toggle, the room
+    // under the level chart and the load and draw requests.
+    void spectrogramPlace()
+    {
+        std::vector<std::string> loaded;
+        int draws = 0;
+        connect(frame, &TMainFrame::spectrogramLoadRequested, frame,
+                [&loaded](std::int64_t, THydrophone* phone) { loaded.push_back(phone ? phone->id() : "none"); });
+        connect(frame, &TMainFrame::spectrogramDrawRequested, frame, [&draws](std::int64_t) { ++draws; });
+        QVERIFY(frame->chartButtons->btShowSpectrogram->isHidden());
+        frame->installSpectrogramView(new QLabel(QStringLiteral("spectrogram")));
+        QVERIFY(!frame->chartButtons->btShowSpectrogram->isHidden());
+        frame->chartButtons->btShowSpectrogram->setChecked(true);
+        frame->btShowSpectrogramMouseUp();
+        QCOMPARE(frame->viewType, TViewType::kLevelsSpectrogram);
+        QVERIFY(frame->pnSpectrogram->isVisible());
+        QVERIFY(draws > 0);
+        frame->sgLegendMouseDown(1, 2);
+        QCOMPARE(loaded, std::vector<std::string>{"H2"});
+        frame->chartButtons->btShowLevels->setChecked(false);
+        frame->btShowLevelsMouseUp();
+        QCOMPARE(frame->viewType, TViewType::kSpectrogram);
+        QVERIFY(!frame->levelChart->hasActiveSeries());
+    }
+
+    // The hidden tab, shown here: whole periods between the edited times,
+    // rows by recorder; a start after the end is refused with a message.
+    void timePeriodTable()
+    {
+        const TDateTime start = test::fixtureStart();
+        TTimePeriodPanel& panel = *frame->timePeriods;
+        frame->tcAnalysis->setTabVisible(frame->tcAnalysis->indexOf(&panel), true);
+        panel.setPeriodEdits(start, incMilliSecond(start, 3600000 + 5000));
+        panel.nbMins->setValue(20);
+        frame->tcAnalysis->setCurrentWidget(&panel); // runs the table
+        QTableWidget& grid = *panel.sgSetTimePeriod;
+        QCOMPARE(grid.rowCount(), 2 * 3);
+        QCOMPARE(cellText(grid, 0, 0), QString("H1"));
+        QCOMPARE(cellText(grid, 3, 0), QString("H2"));
+        QCOMPARE(cellText(grid, 2, 3), QString("1200"));
+        QVERIFY(!panel.btRecalcTimePeriods->isEnabled());
+        QCoreApplication::processEvents();
+        saveScreenshot(*window, "frame_time_periods.png");
+
+        frame->sgSetTimePeriodSelectCell(4);
+        QCOMPARE(frame->state().selection().startTime, incMilliSecond(start, 1200000));
+        QCOMPARE(frame->state().selection().endTime, incMilliSecond(start, 2400000));
+
+        panel.setPeriodEdits(incMilliSecond(start, 3000000), incMilliSecond(start, 1000000));
+        QVERIFY(panel.btRecalcTimePeriods->isEnabled());
+        QTest::mouseClick(panel.btRecalcTimePeriods, Qt::LeftButton);
+        QCOMPARE(grid.rowCount(), 0);
+        QCOMPARE(messages->messages.back(), std::string("Start time/date cannot be after the end time/date"));
+    }
+
+    void screenshots()
+    {
+        const TDateTime start = test::fixtureStart();
+        frame->sgLegendMouseDown(0, 1); // H1's peaks too
+        frame->selectTimeRange(TTimeRange(incMilliSecond(start, 1800000), incMilliSecond(start, 4200000)));
+        chart->replot();
+        QCoreApplication::processEvents();
+        saveScreenshot(*window, "frame_selection.png");
+        frame->tcAnalysis->setCurrentWidget(frame->bandChart);
+        QCoreApplication::processEvents();
+        saveScreenshot(*window, "frame_band_chart.png");
+        frame->tcAnalysis->setCurrentWidget(frame->bandTable);
+        QCoreApplication::processEvents();
+        saveScreenshot(*window, "frame_band_table.png");
+    }
+
+private:
+    std::unique_ptr<test::TempDir> folder;
+    std::unique_ptr<test::RecordingMessageBox> messages;
+    std::unique_ptr<test::FakeUserDialogs> dialogs;
+    std::unique_ptr<QWidget> window;
+    std::unique_ptr<WindowDelegate> delegate;
+    TMainFrame* frame = nullptr;
+    QCustomPlot* chart = nullptr;
+};
+
+QTEST_MAIN(TestFrameViews)
+#include "tst_frameviews.moc"

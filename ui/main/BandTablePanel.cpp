@@ -1,0 +1,51 @@
+#include "ui/main/BandTablePanel.h"
+
+#include "core/FormatSettings.h"
+#include "ui/main/LevelTables.h"
+#include "ui/main/ProjectState.h"
+#include "ui/main/StringGridHelper.h"
+#include "ui/main/TextTableGrid.h"
+
+#include <QVBoxLayout>
+
+namespace snv {
+
+namespace {
+
+constexpr int rowsPerRecorder = 11;
+
+} // namespace
+
+TBandTablePanel::TBandTablePanel(TProjectState& state, QWidget* parent) : QWidget(parent), state_(state)
+{
+    auto* column = new QVBoxLayout(this);
+    sgBands = recorderGrid(this, {});
+    sgBands->setItemDelegate(new TGridCellDelegate([this](int r, int c) { return cellLook(r, c); }, sgBands));
+    column->addWidget(sgBands);
+}
+
+void TBandTablePanel::updateBandTable(const std::vector<TLevelsStatistics>& stats, TMedium medium)
+{
+    const TTextTable table = bandTable(stats, state_.hydrophones(), state_.weighting(), medium,
+                                       userFormatSettings().decimalSeparator);
+    fillGrid(*sgBands, table);
+    TStringGridHelper::autoSizeColumn(*sgBands, 0, 80);
+    TStringGridHelper::autoSizeColumn(*sgBands, 1, 90);
+    TStringGridHelper::autoSizeColumn(*sgBands, 2, 80);
+    sgBands->viewport()->update();
+}
+
+TGridCellLook TBandTablePanel::cellLook(int row, int column) const
+{
+    TGridCellLook look;
+    const THydrophones& phones = state_.hydrophones();
+    const auto recorder = static_cast<std::size_t>(row / rowsPerRecorder);
+    if (column == 0 && row >= 0 && recorder < phones.count() && row < sgBands->rowCount()) {
+        const TAlphaColorF& c = phones[recorder].color;
+        look.fill = QColor::fromRgbF(c.r, c.g, c.b, c.a);
+        look.dark = colourBrightness(look.fill) < 0.5;
+    }
+    return look;
+}
+
+} // namespace snv

@@ -1,0 +1,352 @@
+#include "ui/main/LevelChartPanel.h"
+
+#include "core/DateTime.h"
+#include "core/FormatSettings.h"
+#include "recordings/Hydrophone.h"
+#include "ui/main/ChartHelper.h"
+#include "ui/main/ChartOverlay.h"
+#include "ui/main/ChartZoom.h"
+#include "ui/main/MyCalloutPanel.h"
+#include "ui/main/ProjectState.h"
+#include "ui/main/QtDateTime.h"
+
+#include <qcustomplot.h>
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace snv {
+
+namespace {
+
+constexpr int tagStripHeight = 10;
+constexpr std::size_t envelopeBucket = 64;
+// Points per pixel column above which a series draws its envelope.
+constexpr double envelopePointsPerPixel = 256;
+constexpr std::uint32_t selectionShade = 0x4D000000; // black at 0.3 opacity
+constexpr std::uint32_t playHeadColour = 0xFFFFFF00;
+
+QColor qcolour(const TAlphaColorF& c)
+{
+    return QColor::fromRgbF(c.r, c.g, c.b, c.a);
+}
+
+} // namespace
+
+QVector<QCPGraphData> graphData(const TLevelSeriesPoints& points)
+{
+    QVector<QCPGraphData> data(static_cast<qsizetype>(points.size()));
+    for (std::size_t i = 0; i < points.size(); ++i)
+        data[static_cast<qsizetype>(i)] = QCPGraphData(points.keys[i], points.values[i]);
+    return data;
+}
+
+TLevelChartPanel::TLevelChartPanel(TProjectState& state, QWidget* parent) : QWidget(parent), state_(state)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    chLev = new QCustomPlot(this);
+    layout->addWidget(chLev);
+    TChartHelper::setStyle(*chLev);
+    chLev->xAxis->setLabel(QStringLiteral("Time (secs)"));
+    chLev->yAxis->setLabel(QStringLiteral("SPL (dB)"));
+    chLev->xAxis2->setVisible(false);
+    chLev->plotLayout()->setMargins(QMargins(10, 5, 3, 3));
+    chLev->setMinimumHeight(60);
+    chLev->setMouseTracking(true);
+    chLev->setFocusPolicy(Qt::StrongFocus);
+    chLev->setNoAntialiasingOnDrag(true);
+    // Dense level lines: drawn without antialiasing, which costs most of a replot.
+    chLev->setNotAntialiasedElements(QCP::aePlottables);
+    chLev->setPlottingHint(QCP::phFastPolylines, true);
+    chLev->installEventFilter(this);
+
+    imTimeSelection = new TChartOverlay(chLev);
+    hint = new TMyCalloutPanel(chLev);
+    hint->raise();
+
+    connect(chLev, &QCustomPlot::beforeReplot, this, [this] {
+        if (chLev->graphCount() > 0)
+            TChartHelper::setTimeAxisFormat(*chLev);
+        chooseSeriesDetail();
+    });
+    connect(chLev, &QCustomPlot::afterReplot, this, [this] { emit afterDraw(); });
+}
+
+void TLevelChartPanel::clearSeries()
+{
+    seriesData_.clear();
+    chLev->clearGraphs();
+    phoneIDtoSeriesIndex.clear();
+}
+
+void TLevelChartPanel::addRecorderSeries(const THydrophone& phone, const TLevelChartSeries& series)
+{
+    const std::string id = phone.id();
+    QCPGraph* peak = chLev->addGraph();
+    peak->setName(qstr(id + ":Lpk"));
+    phoneIDtoSeriesIndex[id + ":Lpk"] = chLev->graphCount() - 1;
+    QCPGraph* rms = chLev->addGraph();
+    rms->setName(qstr(id + ":Leq"));
+    phoneIDtoSeriesIndex[id + ":Leq"] = chLev->graphCount() - 1;
+    for (QCPGraph* graph : {peak, rms}) {
+        TFastLineSeriesHelper::setStyle(*graph);
+        graph->setLineStyle(QCPGraph::lsStepLeft);
+        graph->setAdaptiveSampling(true);
+    }
+    QPen rmsPen = rms->pen();
+    rmsPen.setColor(qcolour(phone.color));
+    rmsPen.setWidthF(1.5);
+    rms->setPen(rmsPen);
+    QPen peakPen = peak->pen();
+    peakPen.setColor(qcolour(phone.colorPk()));
+    peakPen.setWidthF(1);
+    peak->setPen(peakPen);
+    peak->setVisible(phone.visibleLpk);
+    rms->setVisible(phone.visibleLeq);
+    setSeriesData(peak, series.peak);
+    setSeriesData(rms, series.rms);
+}
+
+void TLevelChartPanel::setSeriesData(QCPGraph* graph, const TLevelSeriesPoints& points)
+{
+    TSeriesData data;
+    data.graph = graph;
+    data.full = QSharedPointer<QCPGraphDataContainer>::create();
+    data.full->set(graphData(points), true);
+    data.envelope = QSharedPointer<QCPGraphDataContainer>::create();
+    data.envelope->set(graphData(levelEnvelope(points, envelopeBucket)), true);
+    graph->setData(data.full);
+    seriesData_.push_back(std::move(data));
+}
+
+void TLevelChartPanel::chooseSeriesDetail()
+{
+    const QCPRange range = chLev->xAxis->range();
+    const double pixels = std::max(1, chLev->axisRect()->width());
+    for (const TSeriesData& data : seriesData_) {
+        const auto shown = static_cast<double>(data.full->findEnd(range.upper) - data.full->findBegin(range.lower));
+        const auto& wanted = shown / pixels > envelopePointsPerPixel ? data.envelope : data.full;
+        if (data.graph->data() != wanted)
+            data.graph->setData(wanted);
+    }
+}
+
+void TLevelChartPanel::setLevelAxis(const TLevelExtent& extent)
+{
+    if (const auto range = levelAxisRange(extent))
+        chLev->yAxis->setRange(range->first, range->second);
+}
+
+void TLevelChartPanel::applySeriesVisibility(bool levelsShown, bool linearWeighting)
+{
+    const THydrophones& phones = state_.hydrophones();
+    for (std::size_t i = 0; i < phones.count(); ++i) {
+        const THydrophone& phone = phones[i];
+        if (!phone.calibration.isOK())
+            continue;
+        const std::string id = phone.id();
+        if (auto it = phoneIDtoSeriesIndex.find(id + ":Leq"); it != phoneIDtoSeriesIndex.end())
+            chLev->graph(it->second)->setVisible(levelsShown && phone.visibleLeq);
+        if (auto it = phoneIDtoSeriesIndex.find(id + ":Lpk"); it != phoneIDtoSeriesIndex.end())
+            chLev->graph(it->second)->setVisible(levelsShown && phone.visibleLpk && linearWeighting);
+    }
+}
+
+void TLevelChartPanel::hideAllSeries()
+{
+    for (int i = 0; i < chLev->graphCount(); ++i)
+        chLev->graph(i)->setVisible(false);
+}
+
+bool TLevelChartPanel::hasActiveSeries() const
+{
+    for (int i = 0; i < chLev->graphCount(); ++i)
+        if (chLev->graph(i)->visible())
+            return true;
+    return false;
+}
+
+void TLevelChartPanel::showDisplayRange()
+{
+    const TTimeRange& range = state_.displayTimeRange();
+    if (range.exists())
+        chLev->xAxis->setRange(range.startTime, range.endTime);
+    TChartHelper::setTimeAxisFormat(*chLev);
+    chLev->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TLevelChartPanel::setSideMargins(int left, int right)
+{
+    QMargins margins = chLev->plotLayout()->margins();
+    margins.setLeft(left);
+    margins.setRight(right);
+    chLev->plotLayout()->setMargins(margins);
+}
+
+TTimeRange TLevelChartPanel::bottomAxisRange() const
+{
+    return TChartHelper::bottomAxisTimeRange(*chLev);
+}
+
+void TLevelChartPanel::drawTimeSelection(bool drawSelection, double playTime)
+{
+    imTimeSelection->clearMarks();
+    const QCPRange x = chLev->xAxis->range();
+    const QRect plot = chLev->axisRect()->rect();
+    const TTimeRange& selection = state_.selection();
+    if (drawSelection && selection.exists() && hasActiveSeries()) {
+        if (const auto span = clampedPixelSpan(selection.startTime, selection.endTime, x.lower, x.upper,
+                                               plot.left(), plot.width()))
+            imTimeSelection->setShade(span->x1, span->x2, plot.top(), plot.bottom() + 1,
+                                      QColor::fromRgba(selectionShade));
+    }
+    if (const auto at = clampedPixel(playTime, x.lower, x.upper, plot.left(), plot.width()))
+        imTimeSelection->setPlayHead(*at, plot.top(), plot.bottom() + 1, QColor::fromRgba(playHeadColour));
+}
+
+double TLevelChartPanel::xPixelToValue(double x) const
+{
+    return TChartHelper::xPixelToValue(*chLev, x);
+}
+
+bool TLevelChartPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != chLev)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        chLevMouseDown(static_cast<QMouseEvent*>(event));
+        break;
+    case QEvent::MouseMove:
+        chLevMouseMove(static_cast<QMouseEvent*>(event));
+        break;
+    case QEvent::MouseButtonRelease:
+        chLevMouseUp(static_cast<QMouseEvent*>(event));
+        break;
+    case QEvent::Leave:
+        chLevMouseLeave();
+        break;
+    case QEvent::Wheel:
+        chLevMouseWheel(static_cast<QWheelEvent*>(event));
+        return true;
+    case QEvent::KeyRelease:
+        chLevKeyUp(static_cast<QKeyEvent*>(event));
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TLevelChartPanel::chLevMouseDown(QMouseEvent* event)
+{
+    if (!state_.hydrophones().anyCalibrated())
+        return;
+    const QPointF at = event->position();
+    if (event->button() == Qt::LeftButton) {
+        const double t = xPixelToValue(at.x());
+        state_.setSelection(TTimeRange(t, t));
+        mbDown = true;
+        panAllowed_ = true;
+        emit selectionStarted();
+    } else if (event->button() == Qt::RightButton) {
+        if (at.y() < chLev->axisRect()->top() + tagStripHeight) {
+            panAllowed_ = false;
+            TTag* tag = state_.tags().tagAtTime(xPixelToValue(at.x()));
+            emit tagStripPressed(tag, event->globalPosition().toPoint());
+        } else if (panAllowed_) {
+            panning_ = true;
+            panStartX_ = at.x();
+            panStartRange_ = bottomAxisRange();
+        }
+    }
+}
+
+void TLevelChartPanel::chLevMouseMove(QMouseEvent* event)
+{
+    const QPointF at = event->position();
+    chLevMouseX = static_cast<float>(at.x());
+    chLevMouseY = static_cast<float>(at.y());
+    if (mbDown)
+        state_.setSelectionEnd(xPixelToValue(at.x()));
+    if (panning_ && (event->buttons() & Qt::RightButton))
+        panTo(at.x());
+    updateHint(at.x(), at.y());
+}
+
+void TLevelChartPanel::chLevMouseUp(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && !mbUp) {
+        TTimeRange selection = state_.selection();
+        selection.endTime = xPixelToValue(event->position().x());
+        selection.checkReverse();
+        state_.setSelection(selection);
+        mbDown = false;
+        emit selectionMade();
+    } else if (event->button() == Qt::RightButton && !mbUp && panning_) {
+        emit panFinished();
+    }
+    panning_ = false;
+    mbDown = false;
+    mbUp = false;
+}
+
+void TLevelChartPanel::chLevMouseLeave()
+{
+    if (mbDown) {
+        // The drag is abandoned; what was dragged stays selected, forwards.
+        TTimeRange selection = state_.selection();
+        selection.checkReverse();
+        state_.setSelection(selection);
+        mbDown = false;
+    }
+    hint->hide();
+}
+
+void TLevelChartPanel::chLevMouseWheel(QWheelEvent* event)
+{
+    if (!state_.hydrophones().anyCalibrated())
+        return;
+    const double t = xPixelToValue(chLevMouseX);
+    state_.setDisplayTimeRange(wheelZoomRange(state_.displayTimeRange(), t, event->angleDelta().y()));
+}
+
+void TLevelChartPanel::chLevKeyUp(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_A && event->modifiers() == Qt::ControlModifier)
+        emit selectAllRequested();
+}
+
+void TLevelChartPanel::panTo(double x)
+{
+    const double width = chLev->axisRect()->width();
+    if (width <= 0)
+        return;
+    const double shift = (x - panStartX_) * (panStartRange_.endTime - panStartRange_.startTime) / width;
+    state_.setDisplayTimeRange(TTimeRange(panStartRange_.startTime - shift, panStartRange_.endTime - shift));
+    emit rangePanned();
+}
+
+void TLevelChartPanel::updateHint(double x, double y)
+{
+    hint->raise();
+    const bool allowed = state_.hydrophones().anyCalibrated() && hintsAllowed;
+    const double t = xPixelToValue(x);
+    const TTag* tag = allowed && !std::isnan(t) ? state_.tags().tagAtTime(t) : nullptr;
+    if (!tag) {
+        hint->hide();
+        return;
+    }
+    const QString comment = qstr(tag->exclude ? "(Excluded) " + tag->comment : tag->comment);
+    hint->setWith(qstr(formatDateTime("yyyy/mm/dd hh:nn:ss", t, userFormatSettings())), qstr(tag->name), comment, x,
+                  y);
+    hint->show();
+}
+
+} // namespace snv

@@ -1,0 +1,73 @@
+#include "ui/main/ProjectState.h"
+
+#include "core/Settings.h"
+
+namespace snv {
+
+TProjectState::TProjectState(QObject* parent)
+    : QObject(parent),
+      hydrophones_(std::make_unique<THydrophones>()),
+      colourMaps_(std::make_unique<TColourMaps>(TColourMap::defaultColourMaps()))
+{
+    analysisOptions = defaultAnalysisOptions;
+    eventSettings = defaultEventSettings;
+}
+
+TProjectState::~TProjectState() = default;
+
+void TProjectState::notifyRecordersChanged()
+{
+    emit recordersChanged();
+}
+
+void TProjectState::setSelection(const TTimeRange& selection)
+{
+    selection_ = selection;
+    emit selectionChanged();
+}
+
+void TProjectState::setSelectionStart(TDateTime t)
+{
+    selection_.startTime = t;
+    emit selectionChanged();
+}
+
+void TProjectState::setSelectionEnd(TDateTime t)
+{
+    selection_.endTime = t;
+    emit selectionChanged();
+}
+
+void TProjectState::clearSelection()
+{
+    selection_.clear();
+    emit selectionChanged();
+}
+
+void TProjectState::setDisplayTimeRange(const TTimeRange& range)
+{
+    const bool same = (range.startTime == displayTimeRange_.startTime && range.endTime == displayTimeRange_.endTime);
+    displayTimeRange_ = range;
+    if (!same)
+        emit displayRangeChanged();
+}
+
+void TProjectState::loadWeightings(TMedium medium, const std::string& folder)
+{
+    weighting_ = nullptr;
+    weightingList_ = std::make_unique<TWeightingList>();
+    weightingList_->loadDefault(medium);
+    weightingList_->loadFromFolder(medium, folder);
+    weighting_ = &(*weightingList_)[0];
+    emit weightingChanged();
+}
+
+void TProjectState::selectWeighting(std::size_t index)
+{
+    if (index >= weightingList_->size())
+        return;
+    weighting_ = &(*weightingList_)[index];
+    emit weightingChanged();
+}
+
+} // namespace snv

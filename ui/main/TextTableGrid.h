@@ -1,0 +1,16 @@
+#pragma once
+
+#include "ui/main/LevelTables.h"
+
+#include <QTableWidget>
+
+namespace snv {
+
+// Copies a table's headers, widths and texts into a grid (columns and rows
+// made anew), with repainting held back until it is done.
+void fillGrid(QTableWidget& grid, const TTextTable& table);
+
+// A read-only grid without row headers or selection, with the given headers.
+QTableWidget* recorderGrid(QWidget* parent, const QStringList& headers);
+
+} // namespace snv

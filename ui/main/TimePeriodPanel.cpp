@@ -1,0 +1,167 @@
+#include "ui/main/TimePeriodPanel.h"
+
+#include "core/FormatSettings.h"
+#include "core/Helper.h"
+#include "ui/main/ProjectState.h"
+#include "ui/main/QtDateTime.h"
+#include "ui/main/StringGridHelper.h"
+#include "ui/main/TextTableGrid.h"
+
+#include <QDateEdit>
+#include <QDateTime>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimeEdit>
+
+#include <cmath>
+#include <limits>
+
+namespace snv {
+
+namespace {
+
+constexpr std::uint32_t chosenRowColour = 0x50198C8C;
+
+TDateTime datePart(TDateTime t)
+{
+    return std::trunc(t);
+}
+
+TDateTime timePart(TDateTime t)
+{
+    return std::fabs(t - std::trunc(t));
+}
+
+// A date-time written by localDateTimeText, read back.
+TDateTime readLocalDateTime(const QString& text)
+{
+    const TFormatSettings& format = userFormatSettings();
+    const QDateTime dt = QDateTime::fromString(
+        text, toQtDateTimeFormat(format.shortDatePattern + " " + format.longTimePattern, format));
+    if (!dt.isValid())
+        return std::numeric_limits<double>::quiet_NaN();
+    return toDateTime(dt.date(), dt.time());
+}
+
+} // namespace
+
+TTimePeriodPanel::TTimePeriodPanel(TProjectState& state, QWidget* parent) : QWidget(parent), state_(state)
+{
+    auto* row = new QHBoxLayout(this);
+    sgSetTimePeriod = recorderGrid(this, {QStringLiteral("Source"), QStringLiteral("Start Time"),
+                                          QStringLiteral("End Time"), QStringLiteral("Duration (secs)")});
+    sgSetTimePeriod->setSelectionMode(QAbstractItemView::SingleSelection);
+    sgSetTimePeriod->setSelectionBehavior(QAbstractItemView::SelectRows);
+    sgSetTimePeriod->setItemDelegate(
+        new TGridCellDelegate([this](int r, int c) { return cellLook(r, c); }, sgSetTimePeriod));
+    sgSetTimePeriod->setColumnWidth(0, 80);
+    sgSetTimePeriod->setColumnWidth(3, 88);
+    row->addWidget(sgSetTimePeriod, 1);
+
+    pnSetTimePeriod = new QWidget(this);
+    auto* edits = new QFormLayout(pnSetTimePeriod);
+    deStartDate = new QDateEdit(pnSetTimePeriod);
+    teStartTime = new QTimeEdit(pnSetTimePeriod);
+    deEndDate = new QDateEdit(pnSetTimePeriod);
+    teEndTime = new QTimeEdit(pnSetTimePeriod);
+    for (QTimeEdit* time : {teStartTime, teEndTime})
+        time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    nbMins = new QSpinBox(pnSetTimePeriod);
+    nbMins->setRange(1, 10000);
+    nbMins->setValue(15);
+    nbSecs = new QSpinBox(pnSetTimePeriod);
+    nbSecs->setRange(0, 59);
+    edits->addRow(QStringLiteral("Start Date"), deStartDate);
+    edits->addRow(QStringLiteral("Start Time"), teStartTime);
+    edits->addRow(QStringLiteral("End Date"), deEndDate);
+    edits->addRow(QStringLiteral("End Time"), teEndTime);
+    edits->addRow(new QLabel(QStringLiteral("Time Period"), pnSetTimePeriod));
+    edits->addRow(QStringLiteral("Mins"), nbMins);
+    edits->addRow(QStringLiteral("Secs"), nbSecs);
+    btRecalcTimePeriods = new QPushButton(QStringLiteral("Recalculate"), pnSetTimePeriod);
+    edits->addRow(btRecalcTimePeriods);
+    row->addWidget(pnSetTimePeriod);
+
+    const auto edited = [this] { btRecalcTimePeriods->setEnabled(true); };
+    connect(deStartDate, &QDateEdit::dateChanged, this, edited);
+    connect(deEndDate, &QDateEdit::dateChanged, this, edited);
+    connect(teStartTime, &QTimeEdit::timeChanged, this, edited);
+    connect(teEndTime, &QTimeEdit::timeChanged, this, edited);
+    connect(nbMins, &QSpinBox::valueChanged, this, edited);
+    connect(nbSecs, &QSpinBox::valueChanged, this, edited);
+    connect(btRecalcTimePeriods, &QPushButton::clicked, this, [this] { emit recalculateRequested(); });
+    connect(sgSetTimePeriod, &QTableWidget::cellClicked, this, [this](int r, int) { emit rowChosen(r); });
+}
+
+void TTimePeriodPanel::setPeriodEdits(TDateTime start, TDateTime end)
+{
+    deStartDate->setDate(toQDate(datePart(start)));
+    teStartTime->setTime(toQTime(timePart(start)));
+    deEndDate->setDate(toQDate(datePart(end)));
+    teEndTime->setTime(toQTime(timePart(end)));
+}
+
+TDateTime TTimePeriodPanel::editedStart() const
+{
+    return toDateTime(deStartDate->date(), teStartTime->time());
+}
+
+TDateTime TTimePeriodPanel::editedEnd() const
+{
+    return toDateTime(deEndDate->date(), teEndTime->time());
+}
+
+double TTimePeriodPanel::periodSeconds() const
+{
+    return roundHalfEven(60.0 * nbMins->value() + nbSecs->value());
+}
+
+void TTimePeriodPanel::showTable(const TTextTable& table)
+{
+    fillGrid(*sgSetTimePeriod, table);
+    TStringGridHelper::autoSizeColumn(*sgSetTimePeriod, 0, 80);
+    TStringGridHelper::autoSizeColumn(*sgSetTimePeriod, 1, 90);
+    TStringGridHelper::autoSizeColumn(*sgSetTimePeriod, 2, 90);
+    TStringGridHelper::sizeColumnToHeader(*sgSetTimePeriod, 3, 88);
+    const int n = sgSetTimePeriod->columnCount();
+    for (int c = 4; c < n; ++c)
+        TStringGridHelper::sizeColumnToHeader(*sgSetTimePeriod, c, 40);
+    if (n > 0)
+        TStringGridHelper::autoSizeColumn(*sgSetTimePeriod, n - 1, 10);
+    btRecalcTimePeriods->setEnabled(false);
+}
+
+void TTimePeriodPanel::clearTable()
+{
+    sgSetTimePeriod->clearContents();
+    sgSetTimePeriod->setRowCount(0);
+    sgSetTimePeriod->viewport()->update();
+}
+
+TTimeRange TTimePeriodPanel::rowRange(int row) const
+{
+    TTimeRange range(readLocalDateTime(cellText(*sgSetTimePeriod, row, 1)),
+                     readLocalDateTime(cellText(*sgSetTimePeriod, row, 2)));
+    range.checkReverse();
+    return range;
+}
+
+TGridCellLook TTimePeriodPanel::cellLook(int row, int column) const
+{
+    TGridCellLook look;
+    if (column == 0) {
+        if (const THydrophone* phone = state_.hydrophones().phoneMatchingId(str(cellText(*sgSetTimePeriod, row, 0)))) {
+            look.fill = QColor::fromRgbF(phone->color.r, phone->color.g, phone->color.b, phone->color.a);
+            look.dark = colourBrightness(look.fill) < 0.5;
+        }
+    } else if (sgSetTimePeriod->currentRow() == row) {
+        look.fill = QColor::fromRgba(chosenRowColour);
+    }
+    return look;
+}
+
+} // namespace snv

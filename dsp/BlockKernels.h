@@ -34,8 +34,9 @@ struct TBiquadState;
 // Four biquad stages over n samples in one pass, stage k running k samples
 // behind stage 0, so that the four stages of one step are independent lanes
 // of one vector.  Each stage computes
-//   y = (((b1 x1 + b2 x2) - a2 y2) + b0 x) - a1 y1
-// so that only the last multiply-add waits for the previous output.
+//   y = (((b1 x1 + b2 x2) - a2 y2) - a1 y1) + b0 x
+// with multiply-adds, so that a step waits for the previous one only through
+// two of them (a1 y1 on the stage's own output, b0 x on the stage before).
 // out may equal in.  Only where the processor has AVX2 and FMA.
 void runFourStagesAvx2(const TBiquadCoeffs* c, TBiquadState* st, const double* in, double* out, std::size_t n);
 

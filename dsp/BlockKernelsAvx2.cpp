@@ -20,7 +20,7 @@ typedef double TLanes __attribute__((vector_size(32)));
 
 double stepFma(const TBiquadCoeffs& c, TBiquadState& s, double x)
 {
-    const double y = (((c.b1 * s.x1 + c.b2 * s.x2) - c.a2 * s.y2) + c.b0 * x) - c.a1 * s.y1;
+    const double y = (((c.b1 * s.x1 + c.b2 * s.x2) - c.a2 * s.y2) - c.a1 * s.y1) + c.b0 * x;
     s.x2 = s.x1;
     s.x1 = x;
     s.y2 = s.y1;
@@ -52,17 +52,21 @@ void runFourStagesAvx2(const TBiquadCoeffs* c, TBiquadState* st, const double* i
     const TLanes a2{c[0].a2, c[1].a2, c[2].a2, c[3].a2};
     TLanes x1{st[0].x1, st[1].x1, st[2].x1, st[3].x1}, x2{st[0].x2, st[1].x2, st[2].x2, st[3].x2};
     TLanes y1{st[0].y1, st[1].y1, st[2].y1, st[3].y1}, y2{st[0].y2, st[1].y2, st[2].y2, st[3].y2};
-    // Input of stage k at its first skewed sample skew - k: stage k - 1's output there.
-    TLanes x{0.0, fill[0][2], fill[1][1], fill[2][0]};
+    // carry[k]: the input of stage k + 1 at the next step, stage k's last
+    // output; at stage k + 1's first skewed sample that is the fill's.
+    // Lanes are moved with register shuffles: writing one lane through
+    // memory would stall every step.
+    TLanes carry{fill[0][2], fill[1][1], fill[2][0], 0.0};
     for (std::size_t t = skew; t < n; ++t) {
-        x[0] = in[t];
-        const TLanes y = (((b1 * x1 + b2 * x2) - a2 * y2) + b0 * x) - a1 * y1;
+        const TLanes input{in[t], in[t], in[t], in[t]};
+        const TLanes x = __builtin_shufflevector(carry, input, 4, 0, 1, 2);
+        const TLanes y = (((b1 * x1 + b2 * x2) - a2 * y2) - a1 * y1) + b0 * x;
         x2 = x1;
         x1 = x;
         y2 = y1;
         y1 = y;
         out[t - skew] = y[3];
-        x = __builtin_shufflevector(y, y, 0, 0, 1, 2);
+        carry = y;
     }
     for (int k = 0; k < 4; ++k)
         st[k] = {x1[k], x2[k], y1[k], y2[k]};
@@ -73,7 +77,7 @@ void runFourStagesAvx2(const TBiquadCoeffs* c, TBiquadState* st, const double* i
     std::size_t count = 0;
     for (std::size_t k = 1; k < 4; ++k) {
         double next[4];
-        next[0] = stepFma(c[k], st[k], x[k]);
+        next[0] = stepFma(c[k], st[k], carry[k - 1]);
         for (std::size_t j = 0; j < count; ++j)
             next[j + 1] = stepFma(c[k], st[k], drained[j]);
         count += 1;

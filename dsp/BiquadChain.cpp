@@ -77,35 +77,53 @@ void TPipelinedFilter::filter(std::span<const double> x, std::span<double> y)
 // ---- Every D-th output ---------------------------------------------------------------
 
 TBlockDecimator::TBlockDecimator(TBiquadChain chain, std::size_t D)
-    : chain_(std::move(chain)), n_(chain_.stateSize()), D_(D), rows_(roundUpTo4(1 + n_))
+    : chain_(std::move(chain)), n_(chain_.stateSize()), D_(D), rows_(roundUpTo4(n_ - 2))
 {
     if (D_ < 1)
         throw std::invalid_argument("The decimation factor must be at least 1.");
-    const std::size_t cols = n_ + D_;
-    matrix_.assign(cols * rows_, 0.0);
+    if (chain_.numStages() > 0) {
+        full_ = blockMatrix(D_);
+        tail_ = blockMatrix(D_ - 1);
+    }
+    state_.assign(n_, 0.0);
+    out_.assign(rows_, 0.0);
+}
+
+std::vector<double> TBlockDecimator::blockMatrix(std::size_t steps) const
+{
+    const std::size_t cols = n_ + steps;
+    std::vector<double> m(cols * rows_, 0.0);
     std::vector<double> s(n_);
+    // Column j: from state e_j (j < n) or from a unit input at step j - n.
     for (std::size_t j = 0; j < cols; ++j) {
         std::fill(s.begin(), s.end(), 0.0);
         if (j < n_)
             s[j] = 1.0;
-        double* col = column(matrix_, rows_, j);
-        for (std::size_t k = 0; k < D_; ++k) {
-            const double y = chain_.step(s.data(), j >= n_ && k == j - n_ ? 1.0 : 0.0);
-            if (k == 0)
-                col[0] = y;
-        }
-        std::copy(s.begin(), s.end(), col + 1);
+        for (std::size_t k = 0; k < steps; ++k)
+            chain_.step(s.data(), j >= n_ && k == j - n_ ? 1.0 : 0.0);
+        std::copy(s.begin() + 2, s.end(), column(m, rows_, j));
     }
-    state_.assign(n_, 0.0);
-    in_.assign(cols, 0.0);
-    out_.assign(rows_, 0.0);
+    return m;
+}
+
+void TBlockDecimator::advance(const std::vector<double>& m, const double* u, std::size_t count)
+{
+    detail::columnProduct()(m.data(), rows_, state_.data(), n_, u, count, out_.data());
+    std::copy(out_.begin(), out_.begin() + static_cast<std::ptrdiff_t>(n_ - 2), state_.begin() + 2);
+    if (count >= 2) {
+        state_[0] = u[count - 1];
+        state_[1] = u[count - 2];
+    } else if (count == 1) {
+        state_[1] = state_[0];
+        state_[0] = u[0];
+    }
 }
 
 void TBlockDecimator::decimate(std::span<const double> x, std::span<double> result)
 {
     if (!result.empty() && (result.size() - 1) * D_ >= x.size())
         throw std::invalid_argument("Decimated output longer than its chunk allows.");
-    if (x.size() % D_ != 0 || result.size() != x.size() / D_) {
+    if (chain_.numStages() == 0 || D_ < 2 || x.size() % D_ != 0 || result.size() != x.size() / D_) {
         // Outputs picked from the recursion, every input still taken.
         for (std::size_t i = 0; i < x.size(); ++i) {
             const double y = chain_.step(state_.data(), x[i]);
@@ -114,14 +132,15 @@ void TBlockDecimator::decimate(std::span<const double> x, std::span<double> resu
         }
         return;
     }
-    const detail::TColumnProductFn product = detail::columnProduct();
-    for (std::size_t b = 0; b < result.size(); ++b) {
-        std::copy(state_.begin(), state_.end(), in_.begin());
-        std::copy(x.begin() + b * D_, x.begin() + (b + 1) * D_, in_.begin() + n_);
-        product(matrix_.data(), rows_, in_.data(), in_.size(), out_.data());
-        result[b] = out_[0];
-        std::copy(out_.begin() + 1, out_.begin() + 1 + n_, state_.begin());
+    // Sample 0 ends the inputs of the first output; then every block of D
+    // inputs ends at an output; the last D - 1 inputs wait for the next chunk's.
+    const std::size_t last = n_ - 2;  // the last stage's newest output
+    result[0] = chain_.step(state_.data(), x[0]);
+    for (std::size_t b = 1; b < result.size(); ++b) {
+        advance(full_, x.data() + (b - 1) * D_ + 1, D_);
+        result[b] = state_[last];
     }
+    advance(tail_, x.data() + (result.size() - 1) * D_ + 1, D_ - 1);
 }
 
 } // namespace snv

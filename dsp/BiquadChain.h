@@ -55,10 +55,11 @@ private:
 };
 
 // Runs a chain over successive chunks and gives only every D-th output, the
-// first at each chunk's sample 0.  The state still takes every input, but a
-// block of D inputs moves it on in one matrix product, and the one output of
-// the block is one row of that product, so the D - 1 outputs nobody reads are
-// never computed.  Chunks whose length is not a multiple of D run through the
+// first at each chunk's sample 0.  The state still takes every input, but the
+// D inputs up to an output move the stages' outputs on in one matrix product
+// whose rows are independent (no sample waits for the one before), and the
+// output is the last stage's newest value; the D - 1 outputs nobody reads are
+// never formed.  Chunks whose length is not a multiple of D run through the
 // recursion.
 class TBlockDecimator {
 public:
@@ -72,13 +73,19 @@ public:
     std::span<double> state() { return state_; }
 
 private:
+    // The stages' outputs after `steps` inputs, as a matrix of rows_ rows
+    // over the state and the inputs.
+    std::vector<double> blockMatrix(std::size_t steps) const;
+    // Moves the state on by the inputs u (D or D - 1 of them) with matrix m.
+    void advance(const std::vector<double>& m, const double* u, std::size_t count);
+
     TBiquadChain chain_;
     std::size_t n_;
     std::size_t D_;
-    std::size_t rows_;  // the output, then the state, padded to a multiple of 4
-    std::vector<double> matrix_;
+    std::size_t rows_;  // the stages' outputs (state after the chain's two inputs), padded to 4
+    std::vector<double> full_;  // D inputs
+    std::vector<double> tail_;  // D - 1 inputs
     std::vector<double> state_;
-    std::vector<double> in_;
     std::vector<double> out_;
 };
 

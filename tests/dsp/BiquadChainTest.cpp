@@ -95,7 +95,7 @@ TEST(PipelinedFilter, AgreesWithTheRecursionOverRatesAndFilters)
                 stages.push_back(s);
         }
         const double scale = rms(expected);
-        for (const std::size_t chunk : {std::size_t{8192}, std::size_t{1000}, std::size_t{3}}) {
+        for (const std::size_t chunk : {std::size_t{8192}, std::size_t{1000}, std::size_t{7}, std::size_t{3}}) {
             TPipelinedFilter filter(stages);
             filter.stageStates()[0].x1 = x[0];
             std::vector<double> y(x.size());
@@ -159,8 +159,9 @@ TEST(BlockKernels, VectorAndPlainProductsAgree)
         for (std::size_t j = 0; j < cols; ++j)
             for (std::size_t r = 0; r < rows; ++r)
                 exact[r] += m[j * rows + r] * in[j];
-        detail::columnProductGeneric(m.data(), rows, in.data(), cols, a.data());
-        detail::columnProductAvx2(m.data(), rows, in.data(), cols, b.data());
+        // The inputs in two parts, as the decimator gives state and samples.
+        detail::columnProductGeneric(m.data(), rows, in.data(), 10, in.data() + 10, cols - 10, a.data());
+        detail::columnProductAvx2(m.data(), rows, in.data(), 10, in.data() + 10, cols - 10, b.data());
         for (std::size_t r = 0; r < rows; ++r) {
             EXPECT_NEAR(a[r], exact[r], 1e-13) << rows << " " << r;
             EXPECT_NEAR(b[r], exact[r], 1e-13) << rows << " " << r;

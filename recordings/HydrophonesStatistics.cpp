@@ -314,6 +314,8 @@ private:
     {
         const std::size_t bandCount = gains_.size();
         std::vector<double> energies(energyBlock);
+        // Scratch kept by the thread from segment to segment: fresh pages
+        // cost more here than the sums themselves.
         weightedSums_.assign(out.periodsWithData, 0.0);
         for (const TRun& run : out.runs) {
             if (progress_.stopRequested())
@@ -385,8 +387,10 @@ private:
     const double f_;
     const std::int64_t first_;
     const std::int64_t last_;
-    std::vector<double> weightedSums_;
+    static thread_local std::vector<double> weightedSums_;
 };
+
+thread_local std::vector<double> TSegmentStatistics::weightedSums_;
 
 // The segments of one recorder joined in order, and what is worked out from
 // the whole selection: percentiles and events.
@@ -401,13 +405,14 @@ public:
     const std::vector<double>& gains() const { return gains_; }
     std::size_t bandCount() const { return gains_.size(); }
 
-    // Joins the segments, in order, into the totals and the lists.
+    // Joins the segments, in order, into the totals; their lists are kept
+    // as they are, in segment order.
     void join(std::vector<TSegmentTotals>& segments)
     {
         const std::size_t bandCount = gains_.size();
         totals.bandEnergy.assign(bandCount, 0.0);
-        totals.bandPercentiles.assign(bandCount, levelPercentiles({}, 0));
-        totals.percentiles = levelPercentiles({}, 0);
+        totals.bandPercentiles.assign(bandCount, levelPercentiles(std::span<const double>{}, 0));
+        totals.percentiles = levelPercentiles(std::span<const double>{}, 0);
         totals.percentilesWeighted = totals.percentiles;
         ranges_.assign(bandCount, TBandRange{});
         std::size_t withData = 0;
@@ -429,13 +434,9 @@ public:
                 r.lo = std::min(r.lo, s.ranges[b].lo);
                 r.hi = std::max(r.hi, s.ranges[b].hi);
             }
-            append(leqList_, s.leqList);
-            append(lpkList_, s.lpkList);
-            append(weightedList_, s.weightedList);
-            append(listedPeriods_, s.listedPeriods);
             weightedEnergy_ += s.weightedEnergy;
-            s = TSegmentTotals{};
         }
+        segments_ = std::move(segments);
     }
 
     bool calibrated() const { return phone_.calibration.isOK(); }
@@ -457,19 +458,29 @@ public:
 
     void listPercentilesAndEvents()
     {
-        totals.percentiles = levelPercentiles(leqList_, totals.LeqEnergy);
-        totals.percentilesWeighted = levelPercentiles(weightedList_, weightedEnergy_);
+        totals.percentiles = levelPercentiles(parts(&TSegmentTotals::leqList), totals.LeqEnergy);
+        totals.percentilesWeighted = levelPercentiles(parts(&TSegmentTotals::weightedList), weightedEnergy_);
         detectEvents();
     }
 
     TRecorderTotals totals;
 
 private:
-    template <class T>
-    static void append(std::vector<T>& to, std::vector<T>& from)
+    std::vector<std::span<const double>> parts(std::vector<double> TSegmentTotals::*list) const
     {
-        to.insert(to.end(), from.begin(), from.end());
-        from = {};
+        std::vector<std::span<const double>> p;
+        for (const TSegmentTotals& s : segments_)
+            p.emplace_back(s.*list);
+        return p;
+    }
+
+    template <class T>
+    std::vector<T> joined(std::vector<T> TSegmentTotals::*list) const
+    {
+        std::vector<T> all;
+        for (const TSegmentTotals& s : segments_)
+            all.insert(all.end(), (s.*list).begin(), (s.*list).end());
+        return all;
     }
 
     void detectEvents()
@@ -477,16 +488,17 @@ private:
         const TEventSettings& events = selection_.events;
         if (!events.enabled)
             return;
-        const std::vector<double>* list = nullptr;
+        std::vector<double> TSegmentTotals::*list = nullptr;
         if (events.eventType == TEventType::LeqThreshold)
-            list = selection_.linearWeighting ? &leqList_ : &weightedList_;
+            list = selection_.linearWeighting ? &TSegmentTotals::leqList : &TSegmentTotals::weightedList;
         else if (events.eventType == TEventType::LpkThreshold)
-            list = &lpkList_;
+            list = &TSegmentTotals::lpkList;
         if (!list)
             return;
+        const std::vector<std::int64_t> listedPeriods = joined(&TSegmentTotals::listedPeriods);
         // Each crossing is placed at the period whose level crossed.
-        for (const std::int32_t i : TDoubleList(*list).eventIndices(events))
-            totals.eventPeriods.push_back(listedPeriods_[static_cast<std::size_t>(i)]);
+        for (const std::int32_t i : TDoubleList(joined(list)).eventIndices(events))
+            totals.eventPeriods.push_back(listedPeriods[static_cast<std::size_t>(i)]);
     }
 
     const THydrophone& phone_;
@@ -495,11 +507,8 @@ private:
     const double f_;
     std::vector<TRun> runs_;
     std::vector<TBandRange> ranges_;
-    std::vector<double> leqList_;
-    std::vector<double> lpkList_;
-    std::vector<double> weightedList_;
+    std::vector<TSegmentTotals> segments_;
     double weightedEnergy_ = 0;
-    std::vector<std::int64_t> listedPeriods_;
 };
 
 // ---- Running the tasks ----------------------------------------------------------------

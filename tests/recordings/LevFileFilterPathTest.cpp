@@ -118,10 +118,14 @@ std::vector<std::int16_t> noisyTone(std::size_t n, double fs, unsigned seed)
 TEST(LevFileFilterPath, EveryLevelAgreesWithThePlainReference)
 {
     TempDir dir;
+    // At 576 kHz a 10 Hz high-pass has its poles within 1e-4 of 1: any
+    // double-precision recursion, the plain cascade filter's included, is
+    // some 1e-9 dB from the extended-precision one there.
     struct Case {
         std::uint32_t fs;
         double seconds;
         LevelRun run;
+        double tolerance = 1e-9; // dB
     };
     LevelRun defaults;
     defaults.dt = 0.1;
@@ -136,7 +140,7 @@ TEST(LevFileFilterPath, EveryLevelAgreesWithThePlainReference)
     steep.highF = 200;
     steep.HPorder = 20;
     const Case cases[] = {{48000, 12, defaults}, {96000, 8, defaults}, {44100, 10, both},
-                          {96000, 6, plain},     {576000, 2, defaults}, {24000, 10, steep}};
+                          {96000, 6, plain},     {576000, 2, defaults, 3e-9}, {24000, 10, steep}};
     for (const Case& c : cases) {
         const std::string file = writePcm16Wav(dir, "rec" + std::to_string(c.fs) + ".wav", c.fs,
                                                noisyTone(static_cast<std::size_t>(c.fs * c.seconds), c.fs, c.fs));
@@ -150,7 +154,7 @@ TEST(LevFileFilterPath, EveryLevelAgreesWithThePlainReference)
             worstLevel = std::max(worstLevel, worstDifference(fast->data[p].Leq, reference->data[p].Leq));
             worstLevel = std::max(worstLevel, worstDifference(fast->data[p].Lpk, reference->data[p].Lpk));
         }
-        EXPECT_LT(worstLevel, 1e-9) << c.fs << " Hz";
+        EXPECT_LT(worstLevel, c.tolerance) << c.fs << " Hz";
         // A band level carries the rounding of samples whose size is that of
         // the whole signal: a band far below the period's level agrees to
         // some 1e-9 dB times the amplitude ratio (1e-6 dB at 60 dB below).
@@ -165,7 +169,7 @@ TEST(LevFileFilterPath, EveryLevelAgreesWithThePlainReference)
                 bandValues += !std::isnan(level);
             }
         EXPECT_GT(bandValues, 0u) << c.fs;
-        EXPECT_LT(worstBand, 2e-9) << c.fs << " Hz";
+        EXPECT_LT(worstBand, 2 * c.tolerance) << c.fs << " Hz";
         std::printf("%u Hz: Leq/Lpk within %.2g dB; bands within %.2g dB x amplitude ratio\n", c.fs, worstLevel,
                     worstBand);
     }

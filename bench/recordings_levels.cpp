@@ -258,7 +258,10 @@ std::vector<std::string> batchRecordings()
     const std::string& hour = folder().recording(48000, 16, 3600);
     std::vector<std::string> files;
     for (int i = 1; i <= 8; ++i) {
-        files.push_back(folder().file("B" + std::to_string(i) + "_20230105_120000.wav"));
+        std::string name = "B";
+        name += std::to_string(i);
+        name += "_20230105_120000.wav";
+        files.push_back(folder().file(name));
         if (!std::filesystem::exists(files.back()))
             std::filesystem::copy_file(hour, files.back());
     }

@@ -3,7 +3,11 @@
 // Recordings are generated once into a temporary folder (noise at -20 dBFS
 // plus a 1 kHz tone), so they are read from the page cache.  The counter
 // "x_realtime" is seconds of audio per second of processing, WAV reading
-// included.  The memory benchmarks count heap bytes through the replaced
+// included.  Every iteration also makes a reference pass over the same file
+// (read and decoded chunk by chunk, as the computation reads it), so the
+// speeds can be compared on a busy machine: "ref_x_realtime" is the reference
+// pass's speed, "levels_over_ref" the computation's time in reference passes,
+// all in processor time of the thread (the "_cpu" counters) and in wall time.  The memory benchmarks count heap bytes through the replaced
 // global allocation functions below: peak_heap_MB is the highest heap in use
 // during the computation above what was in use before it, result_MB the size
 // of the level series it returns, working_MB the difference; allocations
@@ -11,6 +15,7 @@
 #include "core/Tag.h"
 #include "core/WrappedBool.h"
 #include "recordings/LevFile.h"
+#include "recordings/LevFileBatch.h"
 #include "recordings/WAVReader.h"
 
 #include <benchmark/benchmark.h>
@@ -31,6 +36,7 @@
 
 #include <malloc.h>
 #include <sys/resource.h>
+#include <time.h>
 
 using namespace snv;
 
@@ -190,27 +196,140 @@ std::unique_ptr<TLevFile> compute(const std::string& file, bool preFilters)
                                            cancel, nullptr);
 }
 
+double clockSeconds(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The reference pass: the recording read and decoded chunk by chunk.
+double readAndDecode(const std::string& file)
+{
+    TWAVReader reader;
+    if (!reader.readWAVInfo(file, nullptr))
+        throw std::runtime_error("cannot read " + file);
+    std::vector<double> chunk;
+    reader.setupForReadChunk(file, chunk);
+    double sum = 0;
+    while (reader.readChunk(chunk))
+        sum += chunk[0] + chunk[chunk.size() / 2];
+    reader.teardownAfterChunks();
+    return sum;
+}
+
 void runLevels(benchmark::State& state, std::uint32_t fs, int bits, double seconds, bool preFilters)
 {
     const std::string& file = folder().recording(fs, bits, seconds);
     compute(file, preFilters);  // brings the file into the page cache
+    double refCpu = 0, refWall = 0, levCpu = 0, levWall = 0;
     for (auto _ : state) {
+        const double c0 = clockSeconds(CLOCK_THREAD_CPUTIME_ID), w0 = clockSeconds(CLOCK_MONOTONIC);
+        benchmark::DoNotOptimize(readAndDecode(file));
+        const double c1 = clockSeconds(CLOCK_THREAD_CPUTIME_ID), w1 = clockSeconds(CLOCK_MONOTONIC);
         auto lev = compute(file, preFilters);
         benchmark::DoNotOptimize(lev->data.data());
+        const double c2 = clockSeconds(CLOCK_THREAD_CPUTIME_ID), w2 = clockSeconds(CLOCK_MONOTONIC);
+        refCpu += c1 - c0;
+        refWall += w1 - w0;
+        levCpu += c2 - c1;
+        levWall += w2 - w1;
+        state.SetIterationTime(w2 - w1);
     }
-    state.counters["x_realtime"] =
-        benchmark::Counter(seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    const double audio = seconds * static_cast<double>(state.iterations());
+    state.counters["x_realtime"] = audio / levWall;
+    state.counters["x_realtime_cpu"] = audio / levCpu;
+    state.counters["ref_x_realtime"] = audio / refWall;
+    state.counters["ref_x_realtime_cpu"] = audio / refCpu;
+    state.counters["levels_over_ref"] = levWall / refWall;
+    state.counters["levels_over_ref_cpu"] = levCpu / refCpu;
 }
+
+// ---- A batch of recordings -----------------------------------------------------
+
+// Eight one-hour recordings (48 kHz, 16 bits) computed as a batch with one
+// worker and with eight, in the same run, after a reference pass that reads
+// and decodes all eight on one thread.  "speedup" is the one-worker time over
+// the eight-worker time; "eight_over_ref" the eight-worker time in reference
+// passes.  Other work on the machine takes cores from the eight workers:
+// "cores_used" says how many they had.
+std::vector<std::string> batchRecordings()
+{
+    const std::string& hour = folder().recording(48000, 16, 3600);
+    std::vector<std::string> files;
+    for (int i = 1; i <= 8; ++i) {
+        std::string name = "B";
+        name += std::to_string(i);
+        name += "_20230105_120000.wav";
+        files.push_back(folder().file(name));
+        if (!std::filesystem::exists(files.back()))
+            std::filesystem::copy_file(hour, files.back());
+    }
+    return files;
+}
+
+// Wall seconds; cpu gets the process's processor seconds.
+double computeBatch(const std::vector<std::string>& files, unsigned workers, double& cpu)
+{
+    const double c0 = clockSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    TLevFileOptions options;
+    options.dt = 0.1;
+    options.highF = 10;
+    options.lowF = std::numeric_limits<double>::quiet_NaN();
+    std::vector<TLevFileBatchItem> items;
+    for (const std::string& f : files)
+        items.push_back({f, std::nullopt});
+    const double w0 = clockSeconds(CLOCK_MONOTONIC);
+    TLevFileBatch batch(std::move(items), options, workers);
+    TWrappedBool cancel;
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        TLevFileBatchResult r = batch.take(i, cancel, nullptr);
+        if (!r.levFile || r.levFile->data.empty())
+            throw std::runtime_error("batch recording not computed");
+    }
+    cpu = clockSeconds(CLOCK_PROCESS_CPUTIME_ID) - c0;
+    return clockSeconds(CLOCK_MONOTONIC) - w0;
+}
+
+void BM_Batch8Hours(benchmark::State& state)
+{
+    const std::vector<std::string> files = batchRecordings();
+    for (const std::string& f : files)
+        readAndDecode(f);  // into the page cache
+    double ref = 0, one = 0, eight = 0, oneCpu = 0, eightCpu = 0;
+    for (auto _ : state) {
+        const double w0 = clockSeconds(CLOCK_MONOTONIC);
+        for (const std::string& f : files)
+            benchmark::DoNotOptimize(readAndDecode(f));
+        ref = clockSeconds(CLOCK_MONOTONIC) - w0;
+        one = computeBatch(files, 1, oneCpu);
+        eight = computeBatch(files, 8, eightCpu);
+        state.SetIterationTime(eight);
+    }
+    state.counters["ref_s"] = ref;
+    state.counters["one_worker_s"] = one;
+    state.counters["eight_workers_s"] = eight;
+    state.counters["speedup"] = one / eight;
+    // Processor time of the eight workers over that of one: 1 when the batch
+    // does no more work than the recordings one after the other.
+    state.counters["cpu_eight_over_one"] = eightCpu / oneCpu;
+    // Cores the eight workers had on average.
+    state.counters["cores_used"] = eightCpu / eight;
+    state.counters["eight_over_ref"] = eight / ref;
+    state.counters["x_realtime_eight"] = 8 * 3600 / eight;
+}
+
+BENCHMARK(BM_Batch8Hours)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 void BM_Levels96k24Default(benchmark::State& s) { runLevels(s, 96000, 24, 120, true); }
 void BM_Levels96k24NoPreFilter(benchmark::State& s) { runLevels(s, 96000, 24, 120, false); }
 void BM_Levels48k16Default(benchmark::State& s) { runLevels(s, 48000, 16, 240, true); }
 void BM_Levels576k16Default(benchmark::State& s) { runLevels(s, 576000, 16, 20, true); }
 
-BENCHMARK(BM_Levels96k24Default)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-BENCHMARK(BM_Levels96k24NoPreFilter)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-BENCHMARK(BM_Levels48k16Default)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-BENCHMARK(BM_Levels576k16Default)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_Levels96k24Default)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3);
+BENCHMARK(BM_Levels96k24NoPreFilter)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3);
+BENCHMARK(BM_Levels48k16Default)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3);
+BENCHMARK(BM_Levels576k16Default)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3);
 
 std::size_t resultBytes(const TLevFile& lev)
 {

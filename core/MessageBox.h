@@ -18,6 +18,10 @@ public:
 // Installs the program's message boxes (nullptr restores the fallback).  The
 // caller keeps ownership and keeps the object alive while installed.
 void installMessageBox(IMessageBox* messageBox);
+// Messages of the calling thread go to messageBox instead of the program's
+// (nullptr ends that), for work on other threads whose messages are shown
+// later by the thread that owns the windows.
+void installThreadMessageBox(IMessageBox* messageBox);
 IMessageBox& messageBox();
 
 inline void showMessage(const std::string& text) { messageBox().showMessage(text); }

@@ -19,15 +19,20 @@ public:
 };
 
 std::atomic<IMessageBox*> installedMessageBox{nullptr};
+thread_local IMessageBox* threadMessageBox = nullptr;
 std::atomic<IClipboard*> installedClipboard{nullptr};
 
 } // namespace
 
 void installMessageBox(IMessageBox* box) { installedMessageBox.store(box); }
 
+void installThreadMessageBox(IMessageBox* box) { threadMessageBox = box; }
+
 IMessageBox& messageBox()
 {
     static StderrMessageBox fallback;
+    if (threadMessageBox)
+        return *threadMessageBox;
     IMessageBox* box = installedMessageBox.load();
     return box ? *box : fallback;
 }

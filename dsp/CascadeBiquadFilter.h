@@ -24,6 +24,8 @@ public:
 
     const TCascadeBiquadDef& def() const { return def_; }
     int numStages() const { return def_.numBiquads; }
+    // The stages' coefficients, normalised (A[0] = 1), stage 0 first.
+    const std::vector<detail::TBiquadCoeffs>& stageCoeffs() const { return coeffs_; }
 
     // Every stage, stage 0 first, from x into result (same length; result may
     // be x itself but must not otherwise overlap it).  Allocates nothing.

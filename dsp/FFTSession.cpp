@@ -6,28 +6,21 @@ namespace snv {
 
 namespace {
 
-// Guards the library's one set-up; a session holds it for its lifetime.
-std::mutex& fftLibraryMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
 thread_local bool threadHoldsSession = false;
-
-std::unique_lock<std::mutex> lockForThisThread()
-{
-    if (threadHoldsSession)
-        throw std::logic_error("This thread already holds the FFT library.");
-    std::unique_lock<std::mutex> lock(fftLibraryMutex());
-    threadHoldsSession = true;
-    return lock;
-}
 
 } // namespace
 
+TFFTSession::TThreadClaim::TThreadClaim()
+{
+    if (threadHoldsSession)
+        throw std::logic_error("This thread already holds an FFT session.");
+    threadHoldsSession = true;
+}
+
+TFFTSession::TThreadClaim::~TThreadClaim() { threadHoldsSession = false; }
+
 TFFTSession::TFFTSession(std::int32_t length)
-    : lock_(lockForThisThread())
+    : claim_()
     , length_(length)
     , setupStatus_(fftStatusInRange(snvFFTInitAlloc(length, snvFFTNoDivByAny)))
 {
@@ -36,7 +29,6 @@ TFFTSession::TFFTSession(std::int32_t length)
 TFFTSession::~TFFTSession()
 {
     snvFFTFree();
-    threadHoldsSession = false;
 }
 
 std::int32_t TFFTSession::forward(std::span<const double> src, std::span<TsnvCplx64f> dst) const

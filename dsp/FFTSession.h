@@ -3,18 +3,17 @@
 #include "dsp/SNVFFT.h"
 
 #include <cstdint>
-#include <mutex>
 #include <span>
 
 namespace snv {
 
-// Holds the FFT library's one process-wide set-up for its lifetime.  The
-// constructor waits until no other session exists in the process and then
-// prepares the transform of the given length without scaling; the destructor
-// releases it.  So set-up, transforms and release of one user never overlap
-// those of another.  A session is destroyed on the thread that made it, and a
-// thread must not open a second session while it holds one (that throws
-// std::logic_error instead of waiting for itself).
+// Holds the FFT library's set-up of the calling thread for its lifetime: the
+// constructor prepares the transform of the given length without scaling, the
+// destructor releases it.  The library keeps one set-up per thread, so
+// sessions on different threads run at once without waiting for each other.
+// A session is used and destroyed on the thread that made it, and a thread
+// must not open a second session while it holds one (that throws
+// std::logic_error: the second set-up would replace the first's).
 class TFFTSession {
 public:
     explicit TFFTSession(std::int32_t length);
@@ -37,7 +36,14 @@ public:
     [[nodiscard]] std::int32_t forward(std::span<const double> src, std::span<TsnvCplx64f> dst) const;
 
 private:
-    std::unique_lock<std::mutex> lock_;
+    struct TThreadClaim {
+        TThreadClaim();
+        ~TThreadClaim();
+        TThreadClaim(const TThreadClaim&) = delete;
+        TThreadClaim& operator=(const TThreadClaim&) = delete;
+    };
+
+    TThreadClaim claim_;
     std::int32_t length_;
     std::int32_t setupStatus_;
 };

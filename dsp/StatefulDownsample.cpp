@@ -29,24 +29,19 @@ std::optional<TCascadeBiquadDef> TStatefulDownsample::antialiasForDownsampleBy(d
 }
 
 TStatefulDownsample::TStatefulDownsample(double fs, int aDownsampleBy, int inLength)
-    : filter_(antialiasOrThrow(fs, aDownsampleBy)), downsampleBy_(aDownsampleBy)
+    : filter_(antialiasOrThrow(fs, aDownsampleBy)),
+      decimator_(TBiquadChain(filter_.stageCoeffs()), static_cast<std::size_t>(aDownsampleBy)),
+      inLength_(inLength >= 0 ? static_cast<std::size_t>(inLength) : 0), downsampleBy_(aDownsampleBy)
 {
     if (inLength < 0)
         throw std::invalid_argument("The chunk length cannot be negative.");
-    tmp0_.assign(static_cast<std::size_t>(inLength), 0.0);
 }
 
 void TStatefulDownsample::downsampleByN(std::span<const double> x, std::span<double> result)
 {
-    if (x.size() > tmp0_.size())
+    if (x.size() > inLength_)
         throw std::invalid_argument("Chunk longer than the decimator was made for.");
-    const auto step = static_cast<std::size_t>(downsampleBy_);
-    if (!result.empty() && (result.size() - 1) * step >= x.size())
-        throw std::invalid_argument("Decimated output longer than its chunk allows.");
-    const std::span<double> filtered(tmp0_.data(), x.size());
-    filter_.applyCascadeFilter(x, filtered);
-    for (std::size_t i = 0; i < result.size(); ++i)
-        result[i] = filtered[i * step];
+    decimator_.decimate(x, result);
 }
 
 } // namespace snv

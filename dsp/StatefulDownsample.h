@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/CascadeBiquadDef.h"
+#include "dsp/BiquadChain.h"
 #include "dsp/CascadeBiquadFilter.h"
 
 #include <optional>
@@ -11,7 +12,8 @@ namespace snv {
 
 // Low-pass filters successive chunks through an anti-alias cascade that keeps
 // its state, and keeps every downsampleBy-th filtered sample of each chunk,
-// counted from the chunk's first sample.
+// counted from the chunk's first sample.  Only the kept samples are computed
+// (see TBlockDecimator); they agree with filtering every sample to rounding.
 class TStatefulDownsample {
 public:
     // 16th-order Butterworth low-pass at 0.425 times the decimated rate.
@@ -31,8 +33,9 @@ public:
     const TCascadeBiquadFilter& filter() const { return filter_; }
 
 private:
-    TCascadeBiquadFilter filter_;
-    std::vector<double> tmp0_;  // the last filtered chunk
+    TCascadeBiquadFilter filter_;  // the design; its state is not used
+    TBlockDecimator decimator_;
+    std::size_t inLength_;
     int downsampleBy_;
 };
 

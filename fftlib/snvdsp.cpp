@@ -7,20 +7,49 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
-// The one prepared transform.  FFTW's real-to-complex plan computes bins 0 to
-// N/2; the library mirrors the rest.
+// FFTW's planner keeps global tables: making and destroying plans must not
+// overlap.  Running a plan may overlap anything.
+std::mutex& plannerMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+// The prepared transform of the calling thread.  Each thread has its own, so
+// threads set up, transform and release without waiting for each other.
+// FFTW's real-to-complex plan computes bins 0 to N/2; the library mirrors the
+// rest.
 struct Plan {
     std::int32_t length = 0;
     double scale = 1.0;
     fftw_plan plan = nullptr;
     double* input = nullptr;        // N doubles, for callers whose buffers the plan cannot use
     fftw_complex* output = nullptr; // N/2 + 1 bins, likewise
+
+    Plan() = default;
+    Plan(const Plan&) = delete;
+    Plan& operator=(const Plan&) = delete;
+    ~Plan() { release(); }
+
+    void release()
+    {
+        if (plan) {
+            std::lock_guard lock(plannerMutex());
+            fftw_destroy_plan(plan);
+        }
+        fftw_free(input);
+        fftw_free(output);
+        plan = nullptr;
+        input = nullptr;
+        output = nullptr;
+    }
 };
 
-Plan g_plan;
+thread_local Plan g_plan;
 
 bool isPowerOfTwo(std::int32_t len)
 {
@@ -44,16 +73,7 @@ bool scaleForFlag(std::int32_t flag, std::int32_t len, double& scale)
     }
 }
 
-void releasePlan()
-{
-    if (g_plan.plan)
-        fftw_destroy_plan(g_plan.plan);
-    fftw_free(g_plan.input);
-    fftw_free(g_plan.output);
-    g_plan.plan = nullptr;
-    g_plan.input = nullptr;
-    g_plan.output = nullptr;
-}
+void releasePlan() { g_plan.release(); }
 
 bool overlaps(const void* a, std::size_t aBytes, const void* b, std::size_t bBytes)
 {
@@ -125,8 +145,10 @@ SNV_DSP_EXPORT std::int32_t snvFFTInitAlloc(std::int32_t len, std::int32_t flag)
     const auto n = static_cast<std::size_t>(len);
     g_plan.input = fftw_alloc_real(n);
     g_plan.output = fftw_alloc_complex(n / 2 + 1);
-    if (g_plan.input && g_plan.output)
+    if (g_plan.input && g_plan.output) {
+        std::lock_guard lock(plannerMutex());
         g_plan.plan = fftw_plan_dft_r2c_1d(len, g_plan.input, g_plan.output, snv::fftwPlannerFlags);
+    }
     if (!g_plan.plan) {
         releasePlan();
         return snvStsMemAllocErr;

@@ -1,9 +1,10 @@
 #pragma once
 
-// The FFT library's whole interface: one process-wide forward transform of
-// power-of-two length over real double-precision input.  The library holds a
-// single prepared transform and takes no locks: set-up, transforms and release
-// must never overlap.
+// The FFT library's whole interface: a forward transform of power-of-two
+// length over real double-precision input.  The library holds one prepared
+// transform per thread: a thread's set-up, transforms and release concern its
+// own transform only, so several threads may transform at once.  A thread's
+// transform is released when the thread ends, if it has not released it.
 
 #include <cstdint>
 

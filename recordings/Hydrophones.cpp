@@ -73,15 +73,17 @@ THydrophone* THydrophones::addLevFile(std::unique_ptr<TLevFile>& levFile)
     return phones_.back().get();
 }
 
-bool THydrophones::canTakeLevFile(const std::string& lvxFileName, double fileDt) const
+bool THydrophones::canTakeLevFile(const std::string& lvxFileName, double fileDt, bool report) const
 {
     if (!phones_.empty() && !(std::fabs(fileDt - dt()) <= dt() / 1000)) {
-        showMessage(differentPeriodMessage(lvxFileName));
+        if (report)
+            showMessage(differentPeriodMessage(lvxFileName));
         return false;
     }
     for (const auto& phone : phones_)
         if (phone->levFileLoaded(lvxFileName)) {
-            showMessage(alreadyLoadedMessage(lvxFileName));
+            if (report)
+                showMessage(alreadyLoadedMessage(lvxFileName));
             return false;
         }
     return true;

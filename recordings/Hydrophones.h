@@ -66,7 +66,8 @@ public:
     // asked before its levels are computed: false, with addLevFile's message,
     // when its period differs from the project's or some recorder already
     // holds a level file of that name (writing it would replace that file).
-    bool canTakeLevFile(const std::string& lvxFileName, double fileDt) const;
+    // Quiet (report false) it only answers.
+    bool canTakeLevFile(const std::string& lvxFileName, double fileDt, bool report = true) const;
     THydrophone* phoneMatchingLevFile(const TLevFile& levFile) const;
     THydrophone* phoneMatchingId(const std::string& id) const;
     int phoneIndexMatchingId(const std::string& id) const;

@@ -9,8 +9,11 @@
 // Each recorder is worked out on its own, from the runs of consecutive
 // periods that one level file answers for: the level files' arrays are
 // read in place, band by band, and never copied into per-band lists.  The
-// recorders run on worker threads; each result depends only on its
-// recorder, so it is the same with any number of threads.
+// selection is cut into segments of a fixed number of periods; the segments
+// of every recorder are worked out on worker threads, then joined in
+// segment order, and the percentiles of every band and list are again
+// tasks of their own.  The segments do not depend on the number of threads,
+// so the results are the same, bit for bit, with any number of threads.
 
 #include "recordings/Hydrophones.h"
 
@@ -48,6 +51,8 @@ constexpr auto progressInterval = std::chrono::milliseconds(40);
 // Periods whose band energies are worked out together, small enough for
 // the rows read to stay in the cache.
 constexpr std::size_t energyBlock = 2048;
+// Project periods of a segment: the unit of work on the worker threads.
+constexpr std::int64_t segmentPeriods = 65536;
 
 // ---- Excluded spans ------------------------------------------------------------------
 
@@ -145,6 +150,20 @@ struct TBandRange {
     }
 };
 
+// The stored levels of band b for the run's periods (fewer, or none, where
+// the file holds fewer).
+std::span<const double> bandLevels(const THydrophone& phone, const TRun& run, std::size_t b)
+{
+    const TLevFile& file = phone.levFile(static_cast<std::size_t>(run.file));
+    if (static_cast<int>(b) > file.bands.maxBandInd() || b >= file.spectrum.size())
+        return {};
+    const std::vector<double>& row = file.spectrum[b];
+    const auto k0 = static_cast<std::size_t>(run.k0);
+    if (k0 >= row.size())
+        return {};
+    return std::span<const double>(row).subspan(k0, std::min(run.length, row.size() - k0));
+}
+
 struct TRecorderTotals {
     double LeqEnergy = 0;
     double dayNightEnergy = 0;
@@ -158,51 +177,66 @@ struct TRecorderTotals {
     std::vector<std::int64_t> eventPeriods; // project indices of the periods where events start
 };
 
-class TRecorderStatistics {
+// What one segment of the selection gives for one recorder.
+struct TSegmentTotals {
+    std::vector<TRun> runs;  // j0 counted from the segment's first period with data
+    std::size_t periodsWithData = 0;
+    double LeqEnergy = 0;
+    double dayNightEnergy = 0;
+    double Lpk = 0;
+    double LeqLinMax = -infinity;
+    double LeqLinMin = infinity;
+    std::vector<double> bandEnergy;
+    std::vector<TBandRange> ranges;
+    std::vector<double> leqList;
+    std::vector<double> lpkList;
+    std::vector<double> weightedList;
+    double weightedEnergy = 0;
+    std::vector<std::int64_t> listedPeriods; // the project index of each value events are looked for in
+};
+
+// The periods [first, last] of the selection for one recorder.
+class TSegmentStatistics {
 public:
-    TRecorderStatistics(const THydrophone& phone, const TSelection& selection, std::vector<double> gains,
-                        TSharedProgress& progress)
-        : phone_(phone), selection_(selection), gains_(std::move(gains)), progress_(progress),
-          f_(phone.calibration.calibrationFactor())
+    TSegmentStatistics(const THydrophone& phone, const TSelection& selection, const std::vector<double>& gains,
+                       TSharedProgress& progress, std::int64_t first, std::int64_t last)
+        : phone_(phone), selection_(selection), gains_(gains), progress_(progress),
+          f_(phone.calibration.calibrationFactor()), first_(first), last_(last)
     {
     }
 
     // False when stopped before the end.
-    bool compute(TRecorderTotals& out)
+    bool compute(TSegmentTotals& out)
     {
         const std::size_t bandCount = gains_.size();
         out.bandEnergy.assign(bandCount, 0.0);
-        out.bandPercentiles.assign(bandCount, levelPercentiles({}, 0));
-        out.percentiles = levelPercentiles({}, 0);
-        out.percentilesWeighted = out.percentiles;
+        out.ranges.assign(bandCount, TBandRange{});
         if (!phone_.calibration.isOK()) {
             // An uncalibrated recorder has no values at all.
-            progress_.addPeriods(selection_.last - selection_.first + 1);
+            progress_.addPeriods(last_ - first_ + 1);
             return true;
         }
-        if (!findRuns())
+        if (!findRuns(out))
             return false;
         levelPass(out);
-        if (!bandPasses(out))
+        if (!bandPass(out))
             return false;
-        weightedPass();
+        weightedPass(out);
         if (selection_.dayNight.showDayNightLevel)
             dayNightPass(out);
-        detectEvents(out);
-        out.percentiles = levelPercentiles(leqList_, out.LeqEnergy);
-        out.percentilesWeighted = levelPercentiles(weightedList_, weightedEnergy_);
         return true;
     }
 
 private:
-    bool findRuns()
+    bool findRuns(TSegmentTotals& out)
     {
         const TLevFileTimeline& timeline = phone_.timeline();
         TLevFileTimeline::Cursor files(timeline);
         TExclusionCursor exclusion(selection_.excluded);
+        std::vector<TRun>& runs = out.runs;
         std::size_t withData = 0;
-        for (std::int64_t ind = selection_.first; ind <= selection_.last; ++ind) {
-            if ((ind - selection_.first) % workChunk == workChunk - 1) {
+        for (std::int64_t ind = first_; ind <= last_; ++ind) {
+            if ((ind - first_) % workChunk == workChunk - 1) {
                 progress_.addPeriods(workChunk);
                 if (progress_.stopRequested())
                     return false;
@@ -214,8 +248,8 @@ private:
             if (file < 0)
                 continue;
             const std::int64_t k = timeline.span(file).periodAt(t);
-            if (!runs_.empty()) {
-                TRun& run = runs_.back();
+            if (!runs.empty()) {
+                TRun& run = runs.back();
                 const auto length = static_cast<std::int64_t>(run.length);
                 if (run.file == file && run.k0 + length == k && run.ind0 + length == ind) {
                     ++run.length;
@@ -223,11 +257,11 @@ private:
                     continue;
                 }
             }
-            runs_.push_back({file, k, ind, withData, 1});
+            runs.push_back({file, k, ind, withData, 1});
             ++withData;
         }
-        progress_.addPeriods((selection_.last - selection_.first + 1) % workChunk);
-        periodsWithData_ = withData;
+        progress_.addPeriods((last_ - first_ + 1) % workChunk);
+        out.periodsWithData = withData;
         return true;
     }
 
@@ -241,21 +275,21 @@ private:
         return selection_.events.eventType;
     }
 
-    void levelPass(TRecorderTotals& out)
+    void levelPass(TSegmentTotals& out)
     {
         const bool leqEvents = eventList() == TEventType::LeqThreshold && selection_.linearWeighting;
         const bool keepPeaks = eventList() == TEventType::LpkThreshold;
-        leqList_.reserve(periodsWithData_);
-        for (const TRun& run : runs_) {
+        out.leqList.reserve(out.periodsWithData);
+        for (const TRun& run : out.runs) {
             const TLevFile& file = fileOf(run);
             for (std::size_t m = 0; m < run.length; ++m) {
                 const TLeqLpk s = file.data[static_cast<std::size_t>(run.k0) + m].calibrated(f_);
                 const std::int64_t ind = run.ind0 + static_cast<std::int64_t>(m);
                 if (!std::isnan(s.Leq)) {
                     out.LeqEnergy += energyOfLevel(s.Leq);
-                    leqList_.push_back(s.Leq);
+                    out.leqList.push_back(s.Leq);
                     if (leqEvents)
-                        listedPeriods_.push_back(ind);
+                        out.listedPeriods.push_back(ind);
                     if (s.Leq > out.LeqLinMax)
                         out.LeqLinMax = s.Leq;
                     if (out.LeqLinMin > s.Leq)
@@ -263,8 +297,8 @@ private:
                 }
                 if (!std::isnan(s.Lpk)) {
                     if (keepPeaks) {
-                        lpkList_.push_back(s.Lpk);
-                        listedPeriods_.push_back(ind);
+                        out.lpkList.push_back(s.Lpk);
+                        out.listedPeriods.push_back(ind);
                     }
                     if (s.Lpk > out.Lpk)
                         out.Lpk = s.Lpk;
@@ -275,21 +309,21 @@ private:
 
     // Band energies and, bands in rising order within each period, the
     // weighted energy of every period, file by file so that a file's rows
-    // are read while they are in the cache; then the percentiles of each
-    // band, read from the rows in place.
-    bool bandPasses(TRecorderTotals& out)
+    // are read while they are in the cache.
+    bool bandPass(TSegmentTotals& out)
     {
         const std::size_t bandCount = gains_.size();
-        std::vector<TBandRange> ranges(bandCount);
         std::vector<double> energies(energyBlock);
-        weightedSums_.assign(periodsWithData_, 0.0);
-        for (const TRun& run : runs_) {
+        // Scratch kept by the thread from segment to segment: fresh pages
+        // cost more here than the sums themselves.
+        weightedSums_.assign(out.periodsWithData, 0.0);
+        for (const TRun& run : out.runs) {
             if (progress_.stopRequested())
                 return false;
             for (std::size_t first = 0; first < run.length; first += energyBlock) {
                 double* sums = weightedSums_.data() + run.j0 + first;
                 for (std::size_t b = 0; b < bandCount; ++b) {
-                    const std::span<const double> row = bandLevels(run, b);
+                    const std::span<const double> row = bandLevels(phone_, run, b);
                     if (first >= row.size())
                         continue;
                     const std::span<const double> levels = row.subspan(first, std::min(energyBlock, row.size() - first));
@@ -297,7 +331,7 @@ private:
                     // Kept in registers: the stores to sums could otherwise alias them.
                     const double gain = gains_[b];
                     double energy = out.bandEnergy[b];
-                    TBandRange range = ranges[b];
+                    TBandRange range = out.ranges[b];
                     for (std::size_t m = 0; m < levels.size(); ++m) {
                         const double level = levels[m] + f_;
                         if (std::isnan(level))
@@ -308,62 +342,34 @@ private:
                         range.add(level);
                     }
                     out.bandEnergy[b] = energy;
-                    ranges[b] = range;
+                    out.ranges[b] = range;
                 }
             }
-        }
-        for (std::size_t b = 0; b < bandCount; ++b) {
-            if (progress_.stopRequested())
-                return false;
-            const TBandRange& range = ranges[b];
-            out.bandPercentiles[b] =
-                levelPercentilesOf(range.count, range.lo, range.hi, out.bandEnergy[b], [&](auto&& visit) {
-                    for (const TRun& run : runs_)
-                        for (const double stored : bandLevels(run, b)) {
-                            const double level = stored + f_;
-                            if (!std::isnan(level))
-                                visit(level);
-                        }
-                });
         }
         return true;
     }
 
-    // The stored levels of band b for the run's periods (fewer, or none, where
-    // the file holds fewer).
-    std::span<const double> bandLevels(const TRun& run, std::size_t b) const
-    {
-        const TLevFile& file = fileOf(run);
-        if (static_cast<int>(b) > file.bands.maxBandInd() || b >= file.spectrum.size())
-            return {};
-        const std::vector<double>& row = file.spectrum[b];
-        const auto k0 = static_cast<std::size_t>(run.k0);
-        if (k0 >= row.size())
-            return {};
-        return std::span<const double>(row).subspan(k0, std::min(run.length, row.size() - k0));
-    }
-
-    void weightedPass()
+    void weightedPass(TSegmentTotals& out)
     {
         const bool weightedEvents = eventList() == TEventType::LeqThreshold && !selection_.linearWeighting;
-        weightedList_.reserve(periodsWithData_);
-        for (const TRun& run : runs_)
+        out.weightedList.reserve(out.periodsWithData);
+        for (const TRun& run : out.runs)
             for (std::size_t m = 0; m < run.length; ++m) {
                 const double sum = weightedSums_[run.j0 + m];
                 if (sum != 0) { // a NaN sum counts as a value
-                    weightedList_.push_back(10 * std::log10(sum));
-                    weightedEnergy_ += sum;
+                    out.weightedList.push_back(10 * std::log10(sum));
+                    out.weightedEnergy += sum;
                     if (weightedEvents)
-                        listedPeriods_.push_back(run.ind0 + static_cast<std::int64_t>(m));
+                        out.listedPeriods.push_back(run.ind0 + static_cast<std::int64_t>(m));
                 }
             }
     }
 
-    void dayNightPass(TRecorderTotals& out)
+    void dayNightPass(TSegmentTotals& out)
     {
         const TDayNightDefinition& dn = selection_.dayNight;
         const double nightFactor = std::pow(10.0, 0.1 * dn.nightPenaltydB);
-        for (const TRun& run : runs_)
+        for (const TRun& run : out.runs)
             for (std::size_t m = 0; m < run.length; ++m) {
                 const double sum = weightedSums_[run.j0 + m];
                 const TDateTime time = millisToDateTime(selection_.grid.millisAt(run.ind0 + static_cast<std::int64_t>(m)));
@@ -374,69 +380,183 @@ private:
             }
     }
 
-    void detectEvents(TRecorderTotals& out) const
+    const THydrophone& phone_;
+    const TSelection& selection_;
+    const std::vector<double>& gains_;
+    TSharedProgress& progress_;
+    const double f_;
+    const std::int64_t first_;
+    const std::int64_t last_;
+    static thread_local std::vector<double> weightedSums_;
+};
+
+thread_local std::vector<double> TSegmentStatistics::weightedSums_;
+
+// The segments of one recorder joined in order, and what is worked out from
+// the whole selection: percentiles and events.
+class TRecorderStatistics {
+public:
+    TRecorderStatistics(const THydrophone& phone, const TSelection& selection, std::vector<double> gains)
+        : phone_(phone), selection_(selection), gains_(std::move(gains)), f_(phone.calibration.calibrationFactor())
+    {
+    }
+
+    const THydrophone& phone() const { return phone_; }
+    const std::vector<double>& gains() const { return gains_; }
+    std::size_t bandCount() const { return gains_.size(); }
+
+    // Joins the segments, in order, into the totals; their lists are kept
+    // as they are, in segment order.
+    void join(std::vector<TSegmentTotals>& segments)
+    {
+        const std::size_t bandCount = gains_.size();
+        totals.bandEnergy.assign(bandCount, 0.0);
+        totals.bandPercentiles.assign(bandCount, levelPercentiles(std::span<const double>{}, 0));
+        totals.percentiles = levelPercentiles(std::span<const double>{}, 0);
+        totals.percentilesWeighted = totals.percentiles;
+        ranges_.assign(bandCount, TBandRange{});
+        std::size_t withData = 0;
+        for (TSegmentTotals& s : segments) {
+            for (TRun run : s.runs) {
+                run.j0 += withData;
+                runs_.push_back(run);
+            }
+            withData += s.periodsWithData;
+            totals.LeqEnergy += s.LeqEnergy;
+            totals.dayNightEnergy += s.dayNightEnergy;
+            totals.Lpk = std::max(totals.Lpk, s.Lpk);
+            totals.LeqLinMax = std::max(totals.LeqLinMax, s.LeqLinMax);
+            totals.LeqLinMin = std::min(totals.LeqLinMin, s.LeqLinMin);
+            for (std::size_t b = 0; b < bandCount && b < s.bandEnergy.size(); ++b) {
+                totals.bandEnergy[b] += s.bandEnergy[b];
+                TBandRange& r = ranges_[b];
+                r.count += s.ranges[b].count;
+                r.lo = std::min(r.lo, s.ranges[b].lo);
+                r.hi = std::max(r.hi, s.ranges[b].hi);
+            }
+            weightedEnergy_ += s.weightedEnergy;
+        }
+        segments_ = std::move(segments);
+    }
+
+    bool calibrated() const { return phone_.calibration.isOK(); }
+
+    // The percentiles of band b, read from the level files in place.
+    void bandPercentiles(std::size_t b)
+    {
+        const TBandRange& range = ranges_[b];
+        totals.bandPercentiles[b] =
+            levelPercentilesOf(range.count, range.lo, range.hi, totals.bandEnergy[b], [&](auto&& visit) {
+                for (const TRun& run : runs_)
+                    for (const double stored : bandLevels(phone_, run, b)) {
+                        const double level = stored + f_;
+                        if (!std::isnan(level))
+                            visit(level);
+                    }
+            });
+    }
+
+    void listPercentilesAndEvents()
+    {
+        totals.percentiles = levelPercentiles(parts(&TSegmentTotals::leqList), totals.LeqEnergy);
+        totals.percentilesWeighted = levelPercentiles(parts(&TSegmentTotals::weightedList), weightedEnergy_);
+        detectEvents();
+    }
+
+    TRecorderTotals totals;
+
+private:
+    std::vector<std::span<const double>> parts(std::vector<double> TSegmentTotals::*list) const
+    {
+        std::vector<std::span<const double>> p;
+        for (const TSegmentTotals& s : segments_)
+            p.emplace_back(s.*list);
+        return p;
+    }
+
+    template <class T>
+    std::vector<T> joined(std::vector<T> TSegmentTotals::*list) const
+    {
+        std::vector<T> all;
+        for (const TSegmentTotals& s : segments_)
+            all.insert(all.end(), (s.*list).begin(), (s.*list).end());
+        return all;
+    }
+
+    void detectEvents()
     {
         const TEventSettings& events = selection_.events;
         if (!events.enabled)
             return;
-        const std::vector<double>* list = nullptr;
+        std::vector<double> TSegmentTotals::*list = nullptr;
         if (events.eventType == TEventType::LeqThreshold)
-            list = selection_.linearWeighting ? &leqList_ : &weightedList_;
+            list = selection_.linearWeighting ? &TSegmentTotals::leqList : &TSegmentTotals::weightedList;
         else if (events.eventType == TEventType::LpkThreshold)
-            list = &lpkList_;
+            list = &TSegmentTotals::lpkList;
         if (!list)
             return;
+        const std::vector<std::int64_t> listedPeriods = joined(&TSegmentTotals::listedPeriods);
         // Each crossing is placed at the period whose level crossed.
-        for (const std::int32_t i : TDoubleList(*list).eventIndices(events))
-            out.eventPeriods.push_back(listedPeriods_[static_cast<std::size_t>(i)]);
+        for (const std::int32_t i : TDoubleList(joined(list)).eventIndices(events))
+            totals.eventPeriods.push_back(listedPeriods[static_cast<std::size_t>(i)]);
     }
 
     const THydrophone& phone_;
     const TSelection& selection_;
     const std::vector<double> gains_;
-    TSharedProgress& progress_;
     const double f_;
     std::vector<TRun> runs_;
-    std::size_t periodsWithData_ = 0;
-    std::vector<double> leqList_;
-    std::vector<double> lpkList_;
-    std::vector<double> weightedSums_;
-    std::vector<double> weightedList_;
+    std::vector<TBandRange> ranges_;
+    std::vector<TSegmentTotals> segments_;
     double weightedEnergy_ = 0;
-    // The project index of each value of the list events are looked for in.
-    std::vector<std::int64_t> listedPeriods_;
 };
 
-// ---- Running the recorders ----------------------------------------------------------
+// ---- Running the tasks ----------------------------------------------------------------
 
-struct TRecorderJob {
-    const THydrophone* phone;
-    std::vector<double> gains;
-    TRecorderTotals totals;
-};
-
-class TRecorderJobs {
+class TTaskRunner {
 public:
-    TRecorderJobs(std::vector<TRecorderJob>& jobs, const TSelection& selection) : jobs_(jobs), selection_(selection) {}
+    explicit TTaskRunner(TSharedProgress& progress) : progress_(progress) {}
 
-    // Runs every job on up to one thread per processor (or here, when the
-    // work is small), stepping the progress and reading the cancel flag on
-    // the calling thread.  False when cancelled.
-    bool run(std::int64_t periodCount, IProgress* progressBar, TWrappedBool* cancelPointer)
+    // Runs task(0) .. task(n - 1) on up to one thread per processor (or here,
+    // when the work is small), stepping the progress (periods / perPosition)
+    // and reading the cancel flag on the calling thread.  A task returns
+    // false when it stopped early.  False when cancelled or stopped.
+    template <class Task>
+    bool run(std::size_t n, Task task, bool small, double perPosition, IProgress* progressBar,
+             TWrappedBool* cancelPointer)
     {
-        const auto cancelled = [&] { return cancelPointer && cancelPointer->isSet(); };
-        const auto totalWork = periodCount * static_cast<std::int64_t>(jobs_.size());
-        if (totalWork <= inlineWork) {
+        next_ = 0;
+        finishedThreads_ = 0;
+        const auto work = [&] {
+            for (;;) {
+                const std::size_t i = next_.fetch_add(1);
+                if (i >= n || progress_.stopRequested())
+                    return;
+                try {
+                    if (!task(i)) {
+                        stopped_ = true;
+                        return;
+                    }
+                } catch (...) {
+                    std::lock_guard lock(mutex_);
+                    if (!error_)
+                        error_ = std::current_exception();
+                    stopped_ = true;
+                    progress_.requestStop();
+                    return;
+                }
+            }
+        };
+        if (small || n <= 1) {
             work();
             rethrow();
             return !stopped_;
         }
-        const std::size_t threadCount =
-            std::min<std::size_t>(jobs_.size(), std::max(1u, std::thread::hardware_concurrency()));
+        const std::size_t threadCount = std::min<std::size_t>(n, std::max(1u, std::thread::hardware_concurrency()));
         std::vector<std::thread> threads;
         threads.reserve(threadCount);
         for (std::size_t i = 0; i < threadCount; ++i)
-            threads.emplace_back([this, threadCount] {
+            threads.emplace_back([&, threadCount] {
                 work();
                 std::lock_guard lock(mutex_);
                 if (++finishedThreads_ == threadCount)
@@ -450,11 +570,10 @@ public:
                     break;
                 lock.unlock();
                 if (progressBar) {
-                    const auto per = static_cast<double>(jobs_.size()) * 1000.0;
-                    progressBar->setPosition(std::floor(static_cast<double>(progress_.periods()) / per));
+                    progressBar->setPosition(std::floor(static_cast<double>(progress_.periods()) / perPosition));
                     progressBar->processMessages();
                 }
-                if (cancelled()) {
+                if (cancelPointer && cancelPointer->isSet()) {
                     userCancelled = true;
                     progress_.requestStop();
                 }
@@ -468,45 +587,65 @@ public:
     }
 
 private:
-    void work()
-    {
-        for (;;) {
-            const std::size_t i = nextJob_.fetch_add(1);
-            if (i >= jobs_.size() || progress_.stopRequested())
-                return;
-            try {
-                TRecorderStatistics stats(*jobs_[i].phone, selection_, jobs_[i].gains, progress_);
-                if (!stats.compute(jobs_[i].totals)) {
-                    stopped_ = true;
-                    return;
-                }
-            } catch (...) {
-                std::lock_guard lock(mutex_);
-                if (!error_)
-                    error_ = std::current_exception();
-                stopped_ = true;
-                progress_.requestStop();
-                return;
-            }
-        }
-    }
-
     void rethrow() const
     {
         if (error_)
             std::rethrow_exception(error_);
     }
 
-    std::vector<TRecorderJob>& jobs_;
-    const TSelection& selection_;
-    TSharedProgress progress_;
-    std::atomic<std::size_t> nextJob_{0};
+    TSharedProgress& progress_;
+    std::atomic<std::size_t> next_{0};
     std::atomic<bool> stopped_{false};
     std::mutex mutex_;
     std::condition_variable finished_;
     std::size_t finishedThreads_ = 0;
     std::exception_ptr error_;
 };
+
+// Every recorder over every segment of the selection, then every band's
+// percentiles; false when cancelled.
+bool computeRecorders(std::vector<TRecorderStatistics>& recorders, const TSelection& selection,
+                      IProgress* progressBar, TWrappedBool* cancelPointer)
+{
+    const std::int64_t n = selection.last - selection.first + 1;
+    const auto segmentCount = static_cast<std::size_t>((n + segmentPeriods - 1) / segmentPeriods);
+    const bool small = n * static_cast<std::int64_t>(recorders.size()) <= inlineWork;
+    const double perPosition = static_cast<double>(recorders.size()) * 1000.0;
+    TSharedProgress progress;
+    TTaskRunner runner(progress);
+
+    std::vector<std::vector<TSegmentTotals>> segments(recorders.size(), std::vector<TSegmentTotals>(segmentCount));
+    const auto segmentTask = [&](std::size_t task) {
+        const std::size_t r = task / segmentCount;
+        const std::size_t k = task % segmentCount;
+        const std::int64_t first = selection.first + static_cast<std::int64_t>(k) * segmentPeriods;
+        const std::int64_t last = std::min(selection.last, first + segmentPeriods - 1);
+        TSegmentStatistics stats(recorders[r].phone(), selection, recorders[r].gains(), progress, first, last);
+        return stats.compute(segments[r][k]);
+    };
+    if (!runner.run(recorders.size() * segmentCount, segmentTask, small, perPosition, progressBar, cancelPointer))
+        return false;
+    for (std::size_t r = 0; r < recorders.size(); ++r)
+        recorders[r].join(segments[r]);
+
+    // Per recorder: its bands' percentiles, then its lists' percentiles and events.
+    std::vector<std::pair<std::size_t, std::size_t>> tasks;
+    for (std::size_t r = 0; r < recorders.size(); ++r) {
+        if (!recorders[r].calibrated())
+            continue;
+        for (std::size_t b = 0; b <= recorders[r].bandCount(); ++b)
+            tasks.emplace_back(r, b);
+    }
+    const auto percentileTask = [&](std::size_t task) {
+        const auto [r, b] = tasks[task];
+        if (b < recorders[r].bandCount())
+            recorders[r].bandPercentiles(b);
+        else
+            recorders[r].listPercentilesAndEvents();
+        return true;
+    };
+    return runner.run(tasks.size(), percentileTask, small, perPosition, progressBar, cancelPointer);
+}
 
 // The record every statistic starts from.
 TLevelsStatistics setUpStatistics(const THydrophone& phone)
@@ -561,24 +700,21 @@ std::vector<TLevelsStatistics> THydrophones::levelsWithTimeRange(const TTimeRang
     if (cancelPointer && cancelPointer->isSet())
         return {};
 
-    std::vector<TRecorderJob> jobs;
-    jobs.reserve(phones_.size());
+    std::vector<TRecorderStatistics> recorders;
+    recorders.reserve(phones_.size());
     for (const auto& phone : phones_) {
         phone->timeline(); // built here, read by the workers
-        jobs.push_back({phone.get(), linearGains(*phone, weighting), {}});
+        recorders.emplace_back(*phone, selection, linearGains(*phone, weighting));
     }
-    if (n > 0) {
-        TRecorderJobs runner(jobs, selection);
-        if (!runner.run(n, progressBar, cancelPointer))
-            return {};
-    }
+    if (n > 0 && !computeRecorders(recorders, selection, progressBar, cancelPointer))
+        return {};
 
     const double d = dt();
     const TDateTime projectStart = startTime();
     for (std::size_t p = 0; p < phones_.size(); ++p) {
         THydrophone& phone = *phones_[p];
         TLevelsStatistics& s = result[p];
-        const TRecorderTotals& totals = jobs[p].totals;
+        const TRecorderTotals& totals = recorders[p].totals;
         s.average.Lpk = totals.Lpk;
         s.average.LeqLinMax = totals.LeqLinMax;
         s.average.LeqLinMin = totals.LeqLinMin;

@@ -64,6 +64,11 @@ public:
     // Feeds the next chunk; it must hold fftLength() samples.  Allocates
     // nothing.  Throws std::logic_error after tearDownAfterChunks.
     void calcChunk(const TWAVReader& wr, std::span<const double> buffer);
+    // The same with the chunk's decimated samples given (fftLength() div
+    // decimateFactor() of them, the anti-alias filter's output at every
+    // decimateFactor()-th sample of the chunk), for a caller that decimates
+    // in its own way.  The kept decimator is not used.
+    void calcChunk(const TWAVReader& wr, std::span<const double> buffer, std::span<const double> decimated);
     // Adds the power of one transformed block (lines 0 .. N/2 - 1) to the
     // full-rate or the decimated band sums.
     void accumulateFFTLevels(double fs, std::span<const TsnvCplx64f> spect, bool isDownsampled);

@@ -7,7 +7,7 @@
 #include "core/Settings.h"
 #include "dsp/CascadeBiquadFilter.h"
 #include "dsp/DSP.h"
-#include "dsp/StatefulLeakyDifferentiator.h"
+#include "dsp/BiquadChain.h"
 #include "recordings/LevFileBandMap.h"
 #include "recordings/LevFileComputation.h"
 #include "recordings/WAVReader.h"
@@ -124,6 +124,17 @@ std::optional<TPreFilters> makePreFilters(double fs, double highF, double lowF, 
     return filters;
 }
 
+// The DC blocker, then the low-pass, then the high-pass, as one pipelined
+// chain.  The DC blocker starts from the first chunk's first sample.
+TPipelinedFilter inputFilterChain(const TPreFilters& filters)
+{
+    std::vector<detail::TBiquadCoeffs> stages{dcBlockerStage(dcBlockerCoefficient)};
+    for (const auto* f : {&filters.lowPass, &filters.highPass})
+        if (*f)
+            stages.insert(stages.end(), (*f)->stageCoeffs().begin(), (*f)->stageCoeffs().end());
+    return TPipelinedFilter(std::move(stages));
+}
+
 // Ends the reader's chunked read however the computation is left.
 class TChunkReadGuard {
 public:
@@ -168,8 +179,7 @@ std::unique_ptr<TLevFile> TLevFile::createFromWavFilename(const std::string& fil
         return nullptr;
     }
     TChunkReadGuard readGuard(wr);
-    std::vector<double> intermediate(chunk.size());
-    std::vector<double> output(chunk.size());
+    TPipelinedFilter inputFilter = inputFilterChain(*filters);
 
     auto levFile = createFromWAVChunk(filename, wr, dt, calcSpectra, minNumFreqsInBand);
     if (levFile->fftSetupStatus() != 0) {
@@ -178,25 +188,12 @@ std::unique_ptr<TLevFile> TLevFile::createFromWavFilename(const std::string& fil
         return nullptr;
     }
 
-    TStatefulLeakyDifferentiator differentiator;
     std::int64_t c = 0;
     while (wr.readChunk(chunk)) {
         if (c == 0)
-            differentiator.init(chunk);
-        differentiator.process(dcBlockerCoefficient, chunk);
-        std::span<const double> filtered = chunk;
-        if (filters->lowPass && filters->highPass) {
-            filters->lowPass->applyCascadeFilter(chunk, intermediate);
-            filters->highPass->applyCascadeFilter(intermediate, output);
-            filtered = output;
-        } else if (filters->lowPass) {
-            filters->lowPass->applyCascadeFilter(chunk, output);
-            filtered = output;
-        } else if (filters->highPass) {
-            filters->highPass->applyCascadeFilter(chunk, output);
-            filtered = output;
-        }
-        levFile->calcChunk(wr, filtered);
+            inputFilter.stageStates()[0].x1 = chunk.empty() ? 0.0 : chunk[0];
+        inputFilter.filter(chunk, chunk);
+        levFile->calcChunk(wr, chunk);
         if (cancel.isSet())
             break;
         ++c;
@@ -210,6 +207,9 @@ std::unique_ptr<TLevFile> TLevFile::createFromWavFilename(const std::string& fil
         }
     }
     levFile->tearDownAfterChunks();
+    if (wr.nonFiniteSamples() > 0)
+        showMessage("Problem with file: " + std::to_string(wr.nonFiniteSamples()) +
+                    " samples were not numbers (NaN or infinite) and were taken as 0");
     if (levFile->failedTransforms() > 0)
         showMessage("Problem with file: " + std::to_string(levFile->failedTransforms()) +
                     " FFT blocks failed; the band levels of their periods are missing");
@@ -314,11 +314,23 @@ std::int64_t TLevFile::nextPeriodStart(std::int64_t fromSample) const
 
 void TLevFile::calcChunk(const TWAVReader& wr, std::span<const double> buffer)
 {
+    if (!computation_)
+        throw std::logic_error("No level computation is under way.");
+    TComputation& c = *computation_;
+    if (!spectrum.empty() && buffer.size() == static_cast<std::size_t>(fftLength_))
+        c.downsampler1->downsampleByN(buffer, c.thisDownsampled1);
+    calcChunk(wr, buffer, c.thisDownsampled1);
+}
+
+void TLevFile::calcChunk(const TWAVReader& wr, std::span<const double> buffer, std::span<const double> decimated)
+{
     (void)wr;  // the rate was taken from the reader when the computation was prepared
     if (!computation_)
         throw std::logic_error("No level computation is under way.");
     if (buffer.size() != static_cast<std::size_t>(fftLength_))
         throw std::invalid_argument("A chunk must hold one FFT length of samples.");
+    if (decimated.size() != static_cast<std::size_t>(fftLength_ / decimateFactor_))
+        throw std::invalid_argument("A chunk's decimated samples must be one FFT length div the factor.");
     TComputation& c = *computation_;
 
     std::size_t pos = 0;
@@ -338,8 +350,7 @@ void TLevFile::calcChunk(const TWAVReader& wr, std::span<const double> buffer)
     processBlock(buffer, c.fs, false);
 
     const auto N = static_cast<std::size_t>(fftLength_);
-    c.downsampler1->downsampleByN(buffer, c.thisDownsampled1);
-    for (const double y : c.thisDownsampled1) {
+    for (const double y : decimated) {
         const auto slot = static_cast<std::size_t>(c.downsampledIndex % fftLength_);
         c.downsampledFFTCalcBuffer[slot] = y;
         if (slot == N - 1) {

@@ -104,37 +104,39 @@ TPercentileResult levelStatistics(std::size_t count, double lo, double hi, doubl
     return result;
 }
 
-TPercentileResult levelPercentiles(std::span<const double> values, double energy)
+namespace {
+
+// levelPercentiles over the values that forEach visits, in any number of passes.
+template <class ForEach>
+TPercentileResult percentilesOfVisited(std::size_t count, ForEach&& forEach, double energy)
 {
     std::size_t nanCount = 0;
     double lo = std::numeric_limits<double>::infinity();
     double hi = -lo;
-    for (double v : values) {
+    forEach([&](double v) {
         if (std::isnan(v)) {
             ++nanCount;
-            continue;
+            return;
         }
         lo = std::min(lo, v);
         hi = std::max(hi, v);
-    }
+    });
     if (nanCount == 0)
-        return levelPercentilesOf(values.size(), lo, hi, energy, [&](auto&& f) {
-            for (double v : values)
-                f(v);
-        });
+        return levelPercentilesOf(count, lo, hi, energy, forEach);
 
     // NaN sorts first: it takes the lowest ranks, the minimum and the Leq.
     TPercentileResult result;
     result.fill(nan);
-    const std::size_t numbers = values.size() - nanCount;
+    const std::size_t numbers = count - nanCount;
     if (numbers > 0)
         entry(result, TPercentile::MaxLeq) = hi;
     TRankSelection selection(numbers, lo, hi);
-    requestPercentiles(result, values.size(), nanCount, selection);
+    requestPercentiles(result, count, nanCount, selection);
     const auto eachNumber = [&](auto&& f) {
-        for (double v : values)
+        forEach([&](double v) {
             if (!std::isnan(v))
                 f(v);
+        });
     };
     if (selection.needsCounting())
         eachNumber([&](double v) { selection.count(v); });
@@ -142,6 +144,28 @@ TPercentileResult levelPercentiles(std::span<const double> values, double energy
         eachNumber([&](double v) { selection.collect(v); });
     selection.finish();
     return result;
+}
+
+} // namespace
+
+TPercentileResult levelPercentiles(std::span<const double> values, double energy)
+{
+    return percentilesOfVisited(values.size(), [&](auto&& f) {
+        for (double v : values)
+            f(v);
+    }, energy);
+}
+
+TPercentileResult levelPercentiles(std::span<const std::span<const double>> parts, double energy)
+{
+    std::size_t count = 0;
+    for (const auto& part : parts)
+        count += part.size();
+    return percentilesOfVisited(count, [&](auto&& f) {
+        for (const auto& part : parts)
+            for (double v : part)
+                f(v);
+    }, energy);
 }
 
 } // namespace snv

@@ -16,6 +16,8 @@ namespace snv {
 // already accumulated; the Leq entry is 10 log10(energy / count) (NaN when a
 // value is NaN).
 TPercentileResult levelPercentiles(std::span<const double> values, double energy);
+// The same of the values of several parts one after the other, as if joined.
+TPercentileResult levelPercentiles(std::span<const std::span<const double>> parts, double energy);
 
 // Picks the values at given ranks of the ascending order of a set of
 // values that is visited more than once (the set itself is not stored):

@@ -25,7 +25,9 @@ void TMyAudioRender::reset(std::span<const float> samples, std::int32_t fadeLeng
 
 float TMyAudioRender::nextSample(double& sumOfSquares)
 {
-    float v = static_cast<float>(static_cast<double>(samples_[static_cast<std::size_t>(pos_)]) / maxVal_);
+    // A NaN or infinite sample of a float recording plays as silence.
+    const float sample = samples_[static_cast<std::size_t>(pos_)];
+    float v = std::isfinite(sample) ? static_cast<float>(static_cast<double>(sample) / maxVal_) : 0.0f;
     sumOfSquares += static_cast<double>(v) * v;
     if (pos_ < fadeLength_) {
         v = static_cast<float>(static_cast<double>(v) * static_cast<double>(pos_) / fadeLength_);
@@ -65,7 +67,7 @@ float TMyAudioRender::maxAbs(std::span<const float> samples)
 {
     float maxVal = 0;
     for (float s : samples) {
-        if (std::fabs(s) > maxVal) {
+        if (std::isfinite(s) && std::fabs(s) > maxVal) {
             maxVal = std::fabs(s);
         }
     }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 
@@ -60,6 +61,20 @@ void decodeStrided(const T* raw, std::size_t stride, std::size_t frames, double 
     }
     for (std::size_t i = 0; i < frames; ++i)
         out[i] = raw[i * stride] * scale;
+}
+
+// Float samples as doubles; a NaN or infinite sample becomes 0 (the filters
+// would carry it into every later sample).  Returns how many were replaced.
+std::size_t decodeFloat(const float* raw, std::size_t stride, std::size_t frames, double* out)
+{
+    std::size_t replaced = 0;
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double v = raw[i * stride];
+        const bool finite = std::isfinite(v);
+        replaced += !finite;
+        out[i] = finite ? v : 0.0;
+    }
+    return replaced;
 }
 
 } // namespace
@@ -127,6 +142,7 @@ void TWAVReader::setupForReadChunk(const std::string& filename, std::vector<doub
     teardownAfterChunks();
     fileStream.emplace(filename);
     readPosition_ = fInfo.samplesOffset;
+    nonFiniteSamples_ = 0;
     dataEnd_ = fInfo.samplesOffset + fInfo.dataSize;
     layout_ = layoutOf(fInfo);
 
@@ -177,7 +193,7 @@ bool TWAVReader::readChunk(std::span<double> buffer)
     } else {
         switch (layout_) {
         case SampleLayout::Float32:
-            decodeStrided(buffer32.data() + first, channels, decoded, 1.0, out);
+            nonFiniteSamples_ += static_cast<std::int64_t>(decodeFloat(buffer32.data() + first, channels, decoded, out));
             break;
         case SampleLayout::Int24:
             decode24(reinterpret_cast<const std::uint8_t*>(buffer24.data() + first), channels * 3, decoded, out);

@@ -36,7 +36,11 @@ public:
     void setupForReadChunk(const std::string& filename, std::vector<double>& buffer);
     // The next chunk of the active channel, scaled to +-1; frames the file
     // does not hold are 0.  False once a chunk comes out short.
+    // NaN and infinite float samples are read as 0 and counted.
     bool readChunk(std::span<double> buffer);
+    // Samples of the active channel read as 0 because they were NaN or
+    // infinite, since the last setupForReadChunk.
+    std::int64_t nonFiniteSamples() const { return nonFiniteSamples_; }
     void teardownAfterChunks();
     void clear();
 
@@ -123,6 +127,7 @@ private:
     SampleLayout layout_ = SampleLayout::Int16;
     std::int64_t readPosition_ = 0; // next byte of the data chunk
     std::int64_t dataEnd_ = 0;      // end of the data chunk
+    std::int64_t nonFiniteSamples_ = 0;
 };
 
 } // namespace snv

@@ -93,37 +93,40 @@ TEST(FFTSession, SecondSessionOnTheSameThreadIsAnError)
     expectCosineSpectrum(bins, 1);
 }
 
-TEST(FFTSession, SecondUserWaitsForTheFirst)
+// Sessions of different lengths on several threads transform at once; each
+// keeps its own set-up, so every spectrum is that of its own length.
+TEST(FFTSession, ThreadsTransformAtOnce)
 {
-    std::optional<TFFTSession> first(std::in_place, 64);
-    ASSERT_TRUE(first->ready());
-
-    std::atomic<bool> secondHolds{false};
-    std::int32_t secondStatus = -1;
-    std::vector<TsnvCplx64f> secondBins(32);
-    std::thread second([&] {
-        TFFTSession session(32);
-        secondHolds = true;
-        secondStatus = session.forward(cosine(32, 3), secondBins);
-    });
-
-    // Give the second thread every chance to get in while the first holds
-    // the library; its set-up of another length would break the first's
-    // transforms.
-    for (int i = 0; i < 5; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        EXPECT_FALSE(secondHolds);
-        std::vector<TsnvCplx64f> bins(64);
-        ASSERT_EQ(first->forward(cosine(64, 5), bins), 0);
-        expectCosineSpectrum(bins, 5);
-    }
-    EXPECT_FALSE(secondHolds);
-    first.reset();
-    second.join();
-
-    EXPECT_TRUE(secondHolds);
-    EXPECT_EQ(secondStatus, 0);
-    expectCosineSpectrum(secondBins, 3);
+    constexpr int threadCount = 6;
+    std::atomic<int> ready{0};
+    std::vector<int> failures(threadCount, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threadCount; ++t)
+        threads.emplace_back([&, t] {
+            const std::int32_t n = 16 << t;
+            const int k = 1 + t;
+            TFFTSession session(n);
+            // Every session is set up before any transforms, so a shared
+            // set-up would be the last one made.
+            ++ready;
+            while (ready < threadCount)
+                std::this_thread::yield();
+            std::vector<TsnvCplx64f> bins(static_cast<std::size_t>(n));
+            const std::vector<double> samples = cosine(n, k);
+            for (int round = 0; round < 200; ++round) {
+                if (session.forward(samples, bins) != 0) {
+                    ++failures[static_cast<std::size_t>(t)];
+                    continue;
+                }
+                const double peak = bins[static_cast<std::size_t>(k)].re;
+                if (std::fabs(peak - n / 2.0) > 1e-9 * n)
+                    ++failures[static_cast<std::size_t>(t)];
+            }
+        });
+    for (auto& th : threads)
+        th.join();
+    for (int t = 0; t < threadCount; ++t)
+        EXPECT_EQ(failures[static_cast<std::size_t>(t)], 0) << "thread " << t;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <complex>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <numbers>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -303,6 +305,51 @@ TEST_F(SnvDsp, ResultDoesNotDependOnWhereTheCallerKeepsTheData)
 
     // Again on the first arrays, after other data went through.
     EXPECT_TRUE(sameBits(forward(x).data(), reference.data(), n * sizeof(Bin)));
+}
+
+// Each thread prepares its own transform: threads of different lengths set up,
+// transform at once and release without disturbing one another, and a
+// thread's release leaves the others' plans in place.
+TEST(SnvDspThreads, EachThreadHasItsOwnTransform)
+{
+    constexpr int threadCount = 5;
+    std::vector<int> wrong(threadCount, 0);
+    std::atomic<int> prepared{0};
+    std::atomic<int> released{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threadCount; ++t)
+        threads.emplace_back([&, t] {
+            const std::int32_t n = 8 << t;
+            auto& bad = wrong[static_cast<std::size_t>(t)];
+            if (snvFFTInitAlloc(n, snvFFTNoDivByAny) != snvStsNoErr)
+                ++bad;
+            ++prepared;
+            while (prepared < threadCount)
+                std::this_thread::yield();
+            std::vector<double> ones(static_cast<std::size_t>(n), 1.0);
+            std::vector<Bin> out(static_cast<std::size_t>(n));
+            for (int round = 0; round < 300; ++round) {
+                // The thread with the shortest transform releases it half way.
+                if (t == 0 && round == 150) {
+                    snvFFTFree();
+                    ++released;
+                }
+                const std::int32_t status = snvFFTFwdReal(ones.data(), out.data());
+                if (t == 0 && round >= 150) {
+                    bad += status == snvStsNoErr;
+                    continue;
+                }
+                // n ones give n at bin 0 and 0 elsewhere.
+                bad += status != snvStsNoErr || out[0] != Bin(n, 0) || std::abs(out[1]) > 1e-9;
+            }
+            if (t != 0)
+                snvFFTFree();
+        });
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(released, 1);
+    for (int t = 0; t < threadCount; ++t)
+        EXPECT_EQ(wrong[static_cast<std::size_t>(t)], 0) << "thread " << t;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 using namespace snv;
@@ -193,4 +194,19 @@ TEST(MyAudioRender, PlaybackHeadMovesInWholeSecondsRoundingHalvesToEven)
         const TDateTime head = TMyAudioRender::playbackHeadTime(start, c.pos, 48000);
         EXPECT_EQ(dateTimeToMillis(head) - dateTimeToMillis(start), c.expectedSeconds * 1000) << "pos " << c.pos;
     }
+}
+
+// A float recording with NaN or infinite samples plays them as silence and
+// scales the rest by the loudest finite sample.
+TEST(MyAudioRender, NonFiniteSamplesPlayAsSilence)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<float> samples = {0.25f, std::numeric_limits<float>::quiet_NaN(), -0.5f, inf, -inf, 0.5f};
+    TMyAudioRender render;
+    render.reset(samples, 0);
+    EXPECT_FLOAT_EQ(render.maxVal(), 0.5f);
+    const std::vector<float> out = renderAll(render, samples.size());
+    const std::vector<float> expected = {0.5f, 0.0f, -1.0f, 0.0f, 0.0f, 1.0f};
+    for (std::size_t i = 0; i < out.size(); ++i)
+        EXPECT_FLOAT_EQ(out[i], expected[i]) << i;
 }

@@ -9,6 +9,7 @@
 #include "core/WrappedBool.h"
 #include "dsp/LevelsStatistics.h"
 #include "recordings/Hydrophones.h"
+#include "recordings/LevFileBatch.h"
 #include "recordings/WAVReader.h"
 #include "ui/main/LevelSeries.h"
 #include "ui/main/MyForm.h"
@@ -18,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,8 +91,9 @@ public:
 
     // ---- Filling the project ------------------------------------------------
 
-    // "Process": turns the chosen WAV recordings into level files, one after
-    // the other, and shows them.
+    // "Process": turns the chosen WAV recordings into level files, several at
+    // once on the processor's cores, adds them in the order chosen and shows
+    // them.
     void btOpenMultipleWAVClick();
     // Computes, adds and writes the level file of one recording; the recorder
     // that took it, or nullptr (unreadable, refused, cancelled).  Without
@@ -283,9 +286,14 @@ private:
     void placeProcessingPanel();
     void showCurrentFile(const std::string& fileName);
     void hideCurrentFile();
-    // The Process command's handling of one chosen file; the recorder that
-    // took its level file, or nullptr.
-    THydrophone* processChosenWAVFile(const std::string& fileName);
+    // The Process command's check of one chosen file, with the import dialog
+    // for a file name without recorder id and start time; none when the file
+    // is refused or the dialog cancelled.
+    std::optional<TLevFileBatchItem> chosenRecording(const std::string& fileName);
+    // Waits for item i of a batch with its progress and Cancel, then adds and
+    // writes its level file; the recorder that took it, or nullptr.
+    THydrophone* addBatchResult(TLevFileBatch& batch, std::size_t i);
+    TLevFileOptions levFileOptions(bool calcSpectra) const;
     // The first calibrated recorder becomes the spectrogram recorder when
     // none is; false when there is none to pick.
     bool pickSpectrogramPhone();

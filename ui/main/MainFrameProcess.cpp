@@ -77,6 +77,35 @@ std::string readTextOrEmpty(const std::string& fileName)
     }
 }
 
+// A recording the computation can read whose name carries recorder id and
+// start time.
+bool namedAndReadable(const std::string& fileName)
+{
+    try {
+        TWAVInfo info;
+        return TWAVReader::readWAVHeader(fileName, info) && info.canHandle() &&
+               TWAVReader::hasHydrophoneFilename(fileName);
+    } catch (const EFileError&) {
+        return false;
+    }
+}
+
+std::string lvxFileNameOf(const std::string& wavFileName)
+{
+    return fs::path(wavFileName).replace_extension(".lvx").string();
+}
+
+// The date part and the time-of-day part of a date-time.
+TDateTime datePart(TDateTime t)
+{
+    return std::trunc(t);
+}
+
+TDateTime timePart(TDateTime t)
+{
+    return std::fabs(t - std::trunc(t));
+}
+
 } // namespace
 
 // ---- Process ----------------------------------------------------------------------
@@ -93,18 +122,44 @@ void TMainFrame::btOpenMultipleWAVClick()
 
     TFrameBusy busy(*this);
     stopBatch = false;
-    for (const std::string& file : files) {
+    // Recordings whose names carry recorder id and start time are computed at
+    // once, several at a time; the others when their turn comes, after their
+    // import dialog.  Messages, dialogs and results come in the order chosen.
+    // The import dialog's check box for band spectra is hidden and always on.
+    // A recording whose level file the project would refuse is never computed.
+    TLevFileBatch batch(files.size(), levFileOptions(true));
+    std::vector<bool> submitted(files.size(), false);
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (namedAndReadable(files[i]) &&
+            hydrophones->canTakeLevFile(lvxFileNameOf(files[i]), AnalysisOptions.timePeriod, false)) {
+            batch.submit(i, {files[i], std::nullopt});
+            submitted[i] = true;
+        }
+    bool lastComputed = false;
+    for (std::size_t i = 0; i < files.size(); ++i) {
         if (stopBatch)
-            return; // the window closes
-        if (THydrophone* phone = processChosenWAVFile(file))
-            calibrateFromFolder(phone, file);
+            return; // the window closes; the batch cancels what still runs
+        if (!submitted[i]) {
+            std::optional<TLevFileBatchItem> item;
+            if (hydrophones->canTakeLevFile(lvxFileNameOf(files[i]), AnalysisOptions.timePeriod))
+                item = chosenRecording(files[i]);
+            if (!item) {
+                lastComputed = false;
+                batch.skip(i);
+                continue;
+            }
+            batch.submit(i, std::move(*item));
+        }
+        lastComputed = true;
+        if (THydrophone* phone = addBatchResult(batch, i))
+            calibrateFromFolder(phone, files[i]);
     }
     // The flag tells about the last file only: each file's step clears it.
-    if (!cancel->isSet() && !stopBatch)
+    if (lastComputed && !cancel->isSet() && !stopBatch)
         loadLVXFiles({});
 }
 
-THydrophone* TMainFrame::processChosenWAVFile(const std::string& fileName)
+std::optional<TLevFileBatchItem> TMainFrame::chosenRecording(const std::string& fileName)
 {
     TWAVInfo info;
     bool readable = false;
@@ -116,18 +171,15 @@ THydrophone* TMainFrame::processChosenWAVFile(const std::string& fileName)
     if (!readable) {
         cancel->set(true);
         showMessage(fileName + " is not a readable file and can't be processed.");
-        return nullptr;
+        return std::nullopt;
     }
-
-    // The import dialog's check box for band spectra is hidden and always on.
-    const bool calcSpectra = true;
     if (TWAVReader::hasHydrophoneFilename(fileName))
-        return processWAVFile(fileName, calcSpectra, nullptr);
+        return TLevFileBatchItem{fileName, std::nullopt};
 
     TWAVImportParams* form = forms().WAVImportParams;
     if (!form) {
         cancel->set(true);
-        return nullptr;
+        return std::nullopt;
     }
     if (!hydrophones->empty()) {
         std::vector<std::string> ids;
@@ -138,10 +190,23 @@ THydrophone* TMainFrame::processChosenWAVFile(const std::string& fileName)
     form->numberOfChannels = info.channels;
     if (userDialogs().execModal(*form) != QDialog::Accepted) {
         cancel->set(true);
-        return nullptr;
+        return std::nullopt;
     }
-    const TWAVMeta meta = form->getParams();
-    return processWAVFile(fileName, calcSpectra, &meta);
+    return TLevFileBatchItem{fileName, form->getParams()};
+}
+
+TLevFileOptions TMainFrame::levFileOptions(bool calcSpectra) const
+{
+    const TAnalysisOptions& options = AnalysisOptions;
+    TLevFileOptions o;
+    o.dt = options.timePeriod;
+    o.highF = options.highPass ? options.highPassFreq : notANumber;
+    o.lowF = options.lowPass ? options.lowPassFreq : notANumber;
+    o.HPfilterOrder = options.HPfilterOrder;
+    o.LPfilterOrder = options.LPfilterOrder;
+    o.calcSpectra = calcSpectra;
+    o.minNumFreqsInBand = options.minNumFFTLinesInBand;
+    return o;
 }
 
 void TMainFrame::showCurrentFile(const std::string& fileName)
@@ -159,31 +224,37 @@ void TMainFrame::hideCurrentFile()
 
 THydrophone* TMainFrame::processWAVFile(const std::string& fileName, bool calcSpectra, const TWAVMeta* meta)
 {
-    // Whatever happens below, the reader is left empty for the next file.
+    if (!hydrophones->canTakeLevFile(lvxFileNameOf(fileName), AnalysisOptions.timePeriod))
+        return nullptr;
+    std::vector<TLevFileBatchItem> items;
+    items.push_back({fileName, meta ? std::optional<TWAVMeta>(*meta) : std::nullopt});
+    TLevFileBatch batch(std::move(items), levFileOptions(calcSpectra), 1);
+    return addBatchResult(batch, 0);
+}
+
+THydrophone* TMainFrame::addBatchResult(TLevFileBatch& batch, std::size_t i)
+{
+    const std::string& fileName = batch.fileName(i);
     struct TAfterFile {
         TMainFrame& frame;
-        ~TAfterFile()
-        {
-            frame.wr->clear();
-            frame.hideCurrentFile();
-        }
+        ~TAfterFile() { frame.hideCurrentFile(); }
     } afterFile{*this};
 
-    // A level file the project would refuse is not worth computing.
-    const std::string lvxFileName = fs::path(fileName).replace_extension(".lvx").string();
-    if (!hydrophones->canTakeLevFile(lvxFileName, AnalysisOptions.timePeriod))
+    // A level file the project would refuse is not worth adding.
+    if (!hydrophones->canTakeLevFile(lvxFileNameOf(fileName), AnalysisOptions.timePeriod))
         return nullptr;
 
     TLongStep step(*this, "Reading data and calculating");
     showCurrentFile(fileName);
+    progress().setPosition(0);
     QCoreApplication::processEvents();
 
-    const TAnalysisOptions& options = AnalysisOptions;
-    std::unique_ptr<TLevFile> levFile = TLevFile::createFromWavFilename(
-        fileName, meta, *wr, options.timePeriod, options.highPass ? options.highPassFreq : notANumber,
-        options.lowPass ? options.lowPassFreq : notANumber, options.HPfilterOrder, options.LPfilterOrder, calcSpectra,
-        options.minNumFFTLinesInBand, *cancel, &progress());
-    if (cancel->isSet() || !levFile)
+    TLevFileBatchResult result = batch.take(i, *cancel, &progress());
+    // Shown now, on this thread, as the computation alone would have shown them.
+    for (const std::string& message : result.messages)
+        showMessage(message);
+    std::unique_ptr<TLevFile> levFile = std::move(result.levFile);
+    if (result.cancelled || cancel->isSet() || !levFile)
         return nullptr;
 
     step.setStepName("Writing LVX file");

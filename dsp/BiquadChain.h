@@ -1,0 +1,92 @@
+#pragma once
+
+#include "dsp/BiquadKernel.h"
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+namespace snv {
+
+// Biquad stages in series, seen as one linear system whose state is the
+// stages' own histories: the chain's last two inputs, then each stage's last
+// two outputs (a stage's inputs are the previous stage's outputs, so they are
+// not kept twice).  step() is the stages' recursion as the cascade filter
+// runs it; the block form of TBlockDecimator is built from it.
+class TBiquadChain {
+public:
+    explicit TBiquadChain(std::vector<detail::TBiquadCoeffs> stages);
+
+    std::size_t stateSize() const { return 2 + 2 * stages_.size(); }
+    std::size_t numStages() const { return stages_.size(); }
+
+    // One sample through every stage; state has stateSize() values and is
+    // moved on by the sample.  Returns the last stage's output (the input
+    // itself for a chain of no stages).
+    double step(double* state, double u) const;
+
+private:
+    std::vector<detail::TBiquadCoeffs> stages_;
+};
+
+// A first-order DC blocker y = a y[n-1] + x - x[n-1] as a stage.
+detail::TBiquadCoeffs dcBlockerStage(double a);
+
+// Runs biquad stages in series over successive chunks with every output.
+// Four stages run in one pass as the lanes of one vector, each a few samples
+// behind the one before (see runFourStagesAvx2), so a sample does not wait
+// for the whole chain to finish the previous one.  Without AVX2 the stages
+// run as TCascadeBiquadFilter runs them.
+class TPipelinedFilter {
+public:
+    explicit TPipelinedFilter(std::vector<detail::TBiquadCoeffs> stages);
+
+    // x into y (same length; y may be x itself).  Allocates nothing.
+    void filter(std::span<const double> x, std::span<double> y);
+
+    // The stages' histories, stage 0 first.
+    std::span<detail::TBiquadState> stageStates() { return {states_.data(), numStages_}; }
+
+private:
+    std::size_t numStages_;
+    bool vector_;
+    std::vector<detail::TBiquadCoeffs> coeffs_;  // padded to whole groups of four with pass-through stages
+    std::vector<detail::TBiquadState> states_;
+};
+
+// Runs a chain over successive chunks and gives only every D-th output, the
+// first at each chunk's sample 0.  The state still takes every input, but the
+// D inputs up to an output move the stages' outputs on in one matrix product
+// whose rows are independent (no sample waits for the one before), and the
+// output is the last stage's newest value; the D - 1 outputs nobody reads are
+// never formed.  Chunks whose length is not a multiple of D run through the
+// recursion.
+class TBlockDecimator {
+public:
+    TBlockDecimator(TBiquadChain chain, std::size_t D);
+
+    // result[i] := the chain's output at x[i * D], for every i of result, which
+    // must not reach past x.  Allocates nothing.
+    void decimate(std::span<const double> x, std::span<double> result);
+
+    std::size_t factor() const { return D_; }
+    std::span<double> state() { return state_; }
+
+private:
+    // The stages' outputs after `steps` inputs, as a matrix of rows_ rows
+    // over the state and the inputs.
+    std::vector<double> blockMatrix(std::size_t steps) const;
+    // Moves the state on by the inputs u (D or D - 1 of them) with matrix m.
+    void advance(const std::vector<double>& m, const double* u, std::size_t count);
+
+    TBiquadChain chain_;
+    std::size_t n_;
+    std::size_t D_;
+    std::size_t rows_;  // the stages' outputs (state after the chain's two inputs), padded to 4
+    std::vector<double> full_;  // D inputs
+    std::vector<double> tail_;  // D - 1 inputs
+    std::vector<double> state_;
+    std::vector<double> out_;
+};
+
+} // namespace snv

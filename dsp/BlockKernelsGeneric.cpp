@@ -1,0 +1,25 @@
+#include "dsp/BlockKernels.h"
+
+namespace snv::detail {
+
+#define SNV_KERNEL_NAME columnProductGeneric
+#include "dsp/BlockKernels.inc"
+#undef SNV_KERNEL_NAME
+
+bool processorHasAvx2Fma()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+#else
+    return false;
+#endif
+}
+
+TColumnProductFn columnProduct()
+{
+    static const TColumnProductFn chosen = processorHasAvx2Fma() ? columnProductAvx2 : columnProductGeneric;
+    return chosen;
+}
+
+} // namespace snv::detail

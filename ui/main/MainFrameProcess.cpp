@@ -95,17 +95,6 @@ std::string lvxFileNameOf(const std::string& wavFileName)
     return fs::path(wavFileName).replace_extension(".lvx").string();
 }
 
-// The date part and the time-of-day part of a date-time.
-TDateTime datePart(TDateTime t)
-{
-    return std::trunc(t);
-}
-
-TDateTime timePart(TDateTime t)
-{
-    return std::fabs(t - std::trunc(t));
-}
-
 } // namespace
 
 // ---- Process ----------------------------------------------------------------------
@@ -263,7 +252,7 @@ THydrophone* TMainFrame::addBatchResult(TLevFileBatch& batch, std::size_t i)
 
     // Named before it is added, so that the recorder refuses a recording
     // that the project already holds instead of holding it twice.
-    levFile->LVXFilename = lvxFileName;
+    levFile->LVXFilename = lvxFileNameOf(fileName);
     TLevFile* added = levFile.get();
     THydrophone* phone = hydrophones->addLevFile(levFile);
     if (!phone || levFile)

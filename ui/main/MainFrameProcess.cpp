@@ -7,6 +7,7 @@
 #include "core/Helper.h"
 #include "core/MessageBox.h"
 #include "core/PathText.h"
+#include "core/RegularFile.h"
 #include "recordings/Calibration.h"
 #include "recordings/LevFile.h"
 #include "recordings/WAVInfo.h"
@@ -121,7 +122,8 @@ THydrophone* TMainFrame::processChosenWAVFile(const std::string& fileName)
     }
     if (!readable) {
         cancel->set(true);
-        showMessage(fileName + " is not a readable file and can't be processed.");
+        showMessage(isPresentButNotRegular(fileName) ? notRegularFileMessage(fileName)
+                                                     : fileName + " is not a readable file and can't be processed.");
         return nullptr;
     }
 

@@ -352,6 +352,10 @@ void TLevFile::writeXML(const TTagList* tags, const std::string& formattedCalibr
     requireUtf8(LVXFilename, LVXFilename, "level file's path");
     requireUtf8(LVXFilename, CALFileName, "calibration file's path");
     requireUtf8(LVXFilename, formattedCalibration, "calibration");
+    // What the reader would refuse is not written.
+    if (!(dt > 0) || !std::isfinite(dt) || endsBeyondTheDates(startTime, dataLength(), dt))
+        throw EFileError("Unable to write file " + LVXFilename + ": a period of " + THelper::floatToStrPnt(dt) +
+                         " s is not one a level file can hold");
 
     // The file goes out piece by piece: a day of spectra is hundreds of MB.
     TAtomicFileWriter file(LVXFilename);

@@ -337,6 +337,20 @@ TEST(LevFileXML, TextsThatAreNotUTF8AreRefusedAndThePreviousFileStays)
               1);
 }
 
+TEST(LevFileXML, APeriodTheReaderRefusesIsNotWritten)
+{
+    TempDir dir;
+    TLevFile lev = sampleLevFile(dir.file("x.lvx"), 10);
+    lev.writeXML(nullptr, "");
+    const std::string before = readBytes(lev.LVXFilename);
+    for (double dt : {0.0, -1.0, missing, std::numeric_limits<double>::infinity(), 1e300}) {
+        SCOPED_TRACE(dt);
+        lev.dt = dt;
+        EXPECT_THROW(lev.writeXML(nullptr, ""), EFileError);
+        EXPECT_TRUE(readBytes(lev.LVXFilename) == before);
+    }
+}
+
 // Faulty files: each shows one message and loads nothing.
 struct CorruptCase {
     const char* what;

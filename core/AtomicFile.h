@@ -13,8 +13,9 @@ void writeFileAtomically(const std::string& fileName, std::string_view bytes);
 // The same for content produced piece by piece: bytes are buffered and
 // written to a temporary file in the target's folder; commit flushes, syncs
 // and renames it over the target.  Without commit (an exception on the way)
-// the temporary file is removed and the target stays as it was.  Throws
-// EFileError.
+// the temporary file is removed and the target stays as it was.  A save
+// that was killed leaves its hidden temporary file; the next successful save
+// of the same target removes such leftovers.  Throws EFileError.
 class TAtomicFileWriter {
 public:
     explicit TAtomicFileWriter(const std::string& fileName);

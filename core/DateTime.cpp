@@ -86,7 +86,13 @@ TDateTime incMilliSecond(TDateTime t, std::int64_t n)
 {
     if (!std::isfinite(t))
         return t;
-    return millisToDateTime(dateTimeToMillis(t) + n);
+    // A move beyond the range of dates stops at its edge instead of
+    // overflowing the count.
+    constexpr auto limit = static_cast<std::int64_t>(maxDays) * millisPerDayInt;
+    std::int64_t moved = 0;
+    if (__builtin_add_overflow(dateTimeToMillis(t), n, &moved))
+        moved = n > 0 ? limit : -limit;
+    return millisToDateTime(std::clamp(moved, -limit, limit));
 }
 
 bool isValidDateTime(const TDateTimeParts& p)

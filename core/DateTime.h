@@ -27,7 +27,8 @@ std::int64_t dateTimeToMillis(TDateTime t);
 // The date-time of a whole number of milliseconds; exact for every millisecond
 // of the years the program meets.
 TDateTime millisToDateTime(std::int64_t millis);
-// t moved by n milliseconds, landing on a whole millisecond.
+// t moved by n milliseconds, landing on a whole millisecond; never beyond
+// 10^9 days either side of 1899-12-30.
 TDateTime incMilliSecond(TDateTime t, std::int64_t n);
 
 struct TDateTimeParts {

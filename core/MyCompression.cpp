@@ -63,6 +63,28 @@ std::vector<double> TMyCompression::decompressTDoubleDynArrayFromBase64(std::str
     return decompressArray<double>(stream, "doubles");
 }
 
+std::size_t TMyCompression::storedDoubleCount(std::string_view text)
+{
+    // Eight characters hold six bytes, more than the longest length header.
+    constexpr std::size_t headChars = 8;
+    std::string head;
+    for (const char c : text) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+            continue;
+        head.push_back(c);
+        if (head.size() == headChars)
+            break;
+    }
+    if (head.empty())
+        return 0;
+    head.resize(head.size() / 4 * 4);
+    const std::size_t bytes = SynLZ::storedLength(base64Decode(head));
+    if (bytes % sizeof(double) != 0)
+        throw ECompressedDataError("Corrupt compressed array: its length of " + std::to_string(bytes)
+                                   + " bytes is not a whole number of doubles");
+    return bytes / sizeof(double);
+}
+
 std::vector<std::uint8_t> TMyCompression::compressTSingleDynArrayToBytes(std::span<const float> values)
 {
     if (values.empty())

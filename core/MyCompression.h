@@ -19,6 +19,11 @@ public:
     // The empty text (or one of whitespace only) gives an empty array.
     static std::vector<double> decompressTDoubleDynArrayFromBase64(std::string_view text);
 
+    // The number of doubles such a text says it holds, read from the head of
+    // the text alone, without unpacking; 0 for the empty text.  Throws
+    // ECompressedDataError when the head is not that of such a text.
+    static std::size_t storedDoubleCount(std::string_view text);
+
     // The same without Base64, for singles; empty in, empty out.
     static std::vector<std::uint8_t> compressTSingleDynArrayToBytes(std::span<const float> values);
     static std::vector<float> decompressTSingleDynArrayFromTBytes(std::span<const std::uint8_t> bytes);

@@ -180,6 +180,8 @@ std::size_t compress(std::span<const std::uint8_t> src, std::span<std::uint8_t> 
     return std::size_t(out - dst.data());
 }
 
+std::size_t storedLength(std::span<const std::uint8_t> streamStart) { return readHeader(streamStart).length; }
+
 std::size_t decompressedSize(std::span<const std::uint8_t> stream)
 {
     const Header header = readHeader(stream);

@@ -27,6 +27,11 @@ std::size_t compress(std::span<const std::uint8_t> src, std::span<std::uint8_t> 
 // cannot make the caller allocate gigabytes).
 std::size_t decompressedSize(std::span<const std::uint8_t> stream);
 
+// The uncompressed length stored in a header at the start of a stream; only
+// its first two or four bytes are needed.  Throws ECompressedDataError when
+// they are not there.
+std::size_t storedLength(std::span<const std::uint8_t> streamStart);
+
 // Decompresses stream into dst, which must be exactly decompressedSize(stream)
 // bytes long (std::invalid_argument otherwise), and returns that length.
 // Every read and write is bounds-checked: a truncated stream, a reference to

@@ -7,6 +7,7 @@
 // finds must lie inside the folder.
 #include "core/Errors.h"
 #include "recordings/DuoFile.h"
+#include "FuzzScratch.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -19,31 +20,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One temporary folder per process, removed at exit.
-class BaseFolder {
-public:
-    BaseFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "fuzz-duo-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        path_ = pattern;
-    }
-    ~BaseFolder()
-    {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 const fs::path& baseFolder()
 {
-    static const BaseFolder base;
-    return base.path();
+    static const fs::path base = snv::fuzz::scratch("duo").path();
+    return base;
 }
 
 void writeFile(const fs::path& path, std::string_view bytes)

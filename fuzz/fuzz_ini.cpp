@@ -3,6 +3,7 @@
 // settings read must survive a write and a second read without a problem.
 #include "core/IniFile.h"
 #include "core/Settings.h"
+#include "FuzzScratch.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -24,14 +25,7 @@ std::string settingsText(const TStoredSettings& settings)
 
 const std::string& scratchFile()
 {
-    static const std::string name = [] {
-        std::string pattern = "/tmp/fuzz_ini_XXXXXX";
-        const int fd = ::mkstemp(pattern.data());
-        if (fd < 0)
-            std::abort();
-        ::close(fd);
-        return pattern;
-    }();
+    static const std::string name = snv::fuzz::scratch("ini").file("Sonivel.ini");
     return name;
 }
 

@@ -5,6 +5,7 @@
 #include "core/Tag.h"
 #include "recordings/Calibration.h"
 #include "recordings/LevFile.h"
+#include "FuzzScratch.h"
 
 #include <cmath>
 #include <cstdint>
@@ -25,16 +26,7 @@ public:
     int shown = 0;
 };
 
-const std::string& scratchFolder()
-{
-    static const std::string name = [] {
-        std::string pattern = "/tmp/fuzz_levfile_XXXXXX";
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        return pattern;
-    }();
-    return name;
-}
+const std::string& scratchFolder() { return snv::fuzz::scratch("levfile").path(); }
 
 bool sameLevels(const TLevFile& a, const TLevFile& b)
 {

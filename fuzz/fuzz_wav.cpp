@@ -1,6 +1,7 @@
 // Reads arbitrary bytes as a WAV file: header, chunks, windows and an excerpt.
 #include "core/MessageBox.h"
 #include "recordings/WAVReader.h"
+#include "FuzzScratch.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -18,26 +19,15 @@ public:
     bool askYesNo(const std::string&) override { return false; }
 };
 
-std::string makeTempName(const char* suffix)
-{
-    std::string name = "/tmp/fuzz_wav_XXXXXX";
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0)
-        std::abort();
-    ::close(fd);
-    ::unlink(name.c_str());
-    return name + suffix;
-}
-
 const std::string& inputName()
 {
-    static const std::string name = makeTempName(".wav");
+    static const std::string name = snv::fuzz::scratch("wav").file("input.wav");
     return name;
 }
 
 const std::string& excerptName()
 {
-    static const std::string name = makeTempName("_out.wav");
+    static const std::string name = snv::fuzz::scratch("wav").file("excerpt.wav");
     return name;
 }
 

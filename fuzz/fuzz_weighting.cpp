@@ -5,6 +5,7 @@
 #include "dsp/Weighting.h"
 #include "dsp/WeightingFile.h"
 #include "dsp/WeightingList.h"
+#include "FuzzScratch.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -22,16 +23,7 @@ public:
     bool askYesNo(const std::string&) override { return false; }
 };
 
-const std::string& scratchFolder()
-{
-    static const std::string name = [] {
-        std::string pattern = "/tmp/fuzz_weighting_XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        return pattern;
-    }();
-    return name;
-}
+const std::string& scratchFolder() { return snv::fuzz::scratch("weighting").path(); }
 
 } // namespace
 

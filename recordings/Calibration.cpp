@@ -5,6 +5,7 @@
 #include "core/FormatSettings.h"
 #include "core/Helper.h"
 #include "core/MessageBox.h"
+#include "core/RegularFile.h"
 #include "recordings/LevFile.h"
 #include "recordings/XMLElementText.h"
 
@@ -12,6 +13,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 
 namespace snv {
 
@@ -27,21 +29,28 @@ void writeCalibrationText(const std::string& filename, const std::string& text)
     writeFileAtomically(filename, text + "\r\n");
 }
 
+// A calibration file holds two finite levels, or none is written: the
+// reader takes nothing else.
+void requireFiniteLevels(const std::string& filename, double actualSoundLevel, double wavFileLevel)
+{
+    if (!std::isfinite(actualSoundLevel) || !std::isfinite(wavFileLevel))
+        throw EFileError("Unable to write file " + filename + ": a calibration level is not a finite number");
+}
+
 void appendLevels(std::string& out, double actualSoundLevel, double wavFileLevel)
 {
     appendElement(out, "actualSoundLevel", THelper::floatToStrPnt(actualSoundLevel));
     appendElement(out, "wavFileLevel", THelper::floatToStrPnt(wavFileLevel));
 }
 
-// The element's text when it exists and holds a number.
-bool readLevel(const pugi::xml_node& root, const char* name, double& value)
+// The element's number, when it exists and holds one.
+std::optional<double> levelOf(const pugi::xml_node& root, const char* name)
 {
     const pugi::xml_node node = root.child(name);
     const char* text = node.text().get();
     if (!node || !THelper::isFloat(text))
-        return false;
-    value = THelper::strAnyToFloat(text);
-    return true;
+        return std::nullopt;
+    return THelper::strAnyToFloat(text);
 }
 
 } // namespace
@@ -60,7 +69,9 @@ void TCalibration::zero()
     calibVerLevCorrection = 0;
 }
 
-bool TCalibration::isOK() const { return !std::isnan(actualLevel) && !std::isnan(wavFileLevel); }
+// An infinite level (a silent reference, a number beyond the doubles) gives
+// no factor that calibrates anything.
+bool TCalibration::isOK() const { return std::isfinite(actualLevel) && std::isfinite(wavFileLevel); }
 
 double TCalibration::calibrationFactor() const { return actualLevel - wavFileLevel + calibVerLevCorrection; }
 
@@ -78,7 +89,7 @@ std::string TCalibration::simpleXML() const
 bool TCalibration::readFromCALFile(const std::string& filename)
 {
     std::error_code ec;
-    if (filename.empty() || !std::filesystem::is_regular_file(filename, ec))
+    if (filename.empty() || !(std::filesystem::is_regular_file(filename, ec) || isPresentButNotRegular(filename)))
         return false;
     // A file that is there replaces the calibration whole: what it does not
     // hold stays missing instead of keeping an older value.
@@ -106,14 +117,21 @@ bool TCalibration::readFromCALFile(const std::string& filename)
         return false;
     }
     calibVerLevCorrection = version == 1 ? version1Correction : 0;
-    readLevel(root, "actualSoundLevel", actualLevel);
-    readLevel(root, "wavFileLevel", wavFileLevel);
+    const std::optional<double> actual = levelOf(root, "actualSoundLevel");
+    const std::optional<double> measured = levelOf(root, "wavFileLevel");
+    if ((actual && !std::isfinite(*actual)) || (measured && !std::isfinite(*measured))) {
+        showMessage("Calibration level in " + filename + " is not a finite number, try recreating");
+        return false;
+    }
+    actualLevel = actual.value_or(actualLevel);
+    wavFileLevel = measured.value_or(wavFileLevel);
     return isOK();
 }
 
 std::string TCalibration::writeCALFile(const TLevFile& levFile, double actualSoundLevel, double wavFileLevel)
 {
     const std::string filename = getCALFileName(levFile);
+    requireFiniteLevels(filename, actualSoundLevel, wavFileLevel);
     std::string text = header;
     appendElement(text, "version", "2");
     appendElement(text, "wavFilename", levFile.WAVFilename);
@@ -134,6 +152,7 @@ std::string TCalibration::writeCALFile(const TLevFile& levFile, double inputLeve
 std::string TCalibration::writeDefaultCALFile(const std::string& filename, double actualSoundLevel,
                                               double wavFileLevel)
 {
+    requireFiniteLevels(filename, actualSoundLevel, wavFileLevel);
     std::string text = header;
     appendElement(text, "version", "2");
     appendLevels(text, actualSoundLevel, wavFileLevel);

@@ -1,6 +1,7 @@
 #include "recordings/FileImage.h"
 
 #include "core/Errors.h"
+#include "core/RegularFile.h"
 #include "recordings/ParallelMap.h"
 
 #include <algorithm>
@@ -61,13 +62,10 @@ private:
 
 TFileImage::TFileImage(const std::string& fileName)
 {
-    const TFileDescriptor fd(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
-        throw EFileError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
+    const TFileDescriptor fd(openRegularFile(fileName));
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        throw EFileError("Cannot open file \"" + fileName + "\". " +
-                         std::strerror(S_ISDIR(info.st_mode) ? EISDIR : errno));
+    if (::fstat(fd.get(), &info) != 0)
+        throw EFileError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
     const auto expected = static_cast<std::size_t>(info.st_size);
     if (expected == 0)
         return;

@@ -44,7 +44,11 @@ TDateTime TLevFile::endTime() const
     if (std::isnan(dt))
         return nullDate;
     const TDateTime start = startTime == nullDate ? startTime + 1e-6 : startTime;
-    const double wholeSeconds = std::floor(dataLength() * dt);
+    // A period beyond reason (only a corrupt file holds one) carries the end
+    // to the edge of the range of dates, no further.
+    constexpr double longestSpanSeconds = 1e9 * secsPerDay;
+    const double span = std::floor(dataLength() * dt);
+    const double wholeSeconds = std::isnan(span) ? 0.0 : std::clamp(span, -longestSpanSeconds, longestSpanSeconds);
     return incMilliSecond(start, static_cast<std::int64_t>(wholeSeconds) * 1000);
 }
 

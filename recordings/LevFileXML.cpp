@@ -15,9 +15,11 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace snv {
@@ -124,11 +126,18 @@ std::int32_t wholeNumber(std::string_view text, const char* what)
     return value;
 }
 
-double levelNumber(std::string_view text, const char* what)
+// An embedded calibration level.  One that is not finite calibrates nothing
+// and reads as missing, so files written while such levels were taken keep
+// their levels.
+double calibrationLevel(std::string_view text, const char* what)
 {
-    if (!THelper::isFloat(text))
+    double value = 0;
+    try {
+        value = THelper::strAnyToFloat(text);
+    } catch (const EConvertError&) {
         throw EConvertError("'" + std::string(text) + "' is not a valid number (" + what + ")");
-    return THelper::strAnyToFloat(text);
+    }
+    return std::isfinite(value) ? value : std::numeric_limits<double>::quiet_NaN();
 }
 
 TDateTime fileDateTime(std::string_view text, const char* what)
@@ -139,6 +148,15 @@ TDateTime fileDateTime(std::string_view text, const char* what)
     if (trimmed(text) == formatFileDateTime(nullDate))
         return nullDate;
     throw EConvertError("'" + std::string(text) + "' is not a valid date and time (" + what + ")");
+}
+
+// Date-times are reckoned within 10^9 days of 1899-12-30: a series, or a
+// single period, that would end beyond them holds no usable times.
+bool endsBeyondTheDates(TDateTime start, std::int64_t periods, double dt)
+{
+    constexpr double lastDay = 1e9;
+    const double days = static_cast<double>(std::max<std::int64_t>(1, periods)) * dt / secsPerDay;
+    return !(std::fabs(start) + days <= lastDay);
 }
 
 bool booleanValue(std::string_view text)
@@ -218,8 +236,12 @@ std::string readDocument(const pugi::xml_document& doc, TLevFile& lev, std::vect
         lev.hydrophoneID = t;
     if (const auto t = textOf(root.child("channel")); !t.empty())
         lev.channel = wholeNumber(t, "channel");
-    if (const auto t = textOf(root.child("dt")); !t.empty() && THelper::isFloat(t))
-        lev.dt = THelper::strAnyToFloat(t);
+    const std::string_view dtText = textOf(root.child("dt"));
+    if (!dtText.empty() && THelper::isFloat(dtText))
+        lev.dt = THelper::strAnyToFloat(dtText);
+    // Every time of the series is reckoned from the period.
+    if (!(lev.dt > 0) || !std::isfinite(lev.dt))
+        throw EConvertError("the period '" + std::string(dtText) + "' is not a positive number of seconds (dt)");
     lev.bits = 16;
     if (const auto t = textOf(root.child("bits")); !t.empty())
         lev.bits = wholeNumber(t, "bits");
@@ -238,6 +260,8 @@ std::string readDocument(const pugi::xml_document& doc, TLevFile& lev, std::vect
     const pugi::xml_node levels = root.child("levels");
     const std::string_view lengthText = textOf(levels.child("length"));
     const std::int64_t length = lengthText.empty() ? 0 : wholeNumber(lengthText, "length");
+    if (endsBeyondTheDates(lev.startTime, length, lev.dt))
+        throw EConvertError("periods of '" + std::string(dtText) + "' s end beyond the dates the program reckons with (dt)");
 
     // Every array at once: Leq, Lpk, then the band rows the file holds.
     lev.bands.init(currentMedium);
@@ -253,6 +277,20 @@ std::string readDocument(const pugi::xml_document& doc, TLevFile& lev, std::vect
             }
         }
     }
+    // Each array's stored length is held against the period count before
+    // anything is unpacked: a small file must not unpack into gigabytes.
+    const auto claimsLength = [length](std::string_view text) {
+        try {
+            return static_cast<std::int64_t>(TMyCompression::storedDoubleCount(text)) == length;
+        } catch (const ECompressedDataError&) {
+            return false;
+        }
+    };
+    if (!claimsLength(texts[0]) || !claimsLength(texts[1]))
+        return msgLevels;
+    const bool rowsClaimLength = std::all_of(texts.begin() + 2, texts.end(), claimsLength);
+    if (!rowsClaimLength)
+        texts.resize(2);
     std::vector<TDecoded> arrays = decompressAll(texts);
     std::vector<double>& leq = arrays[0].values;
     std::vector<double>& lpk = arrays[1].values;
@@ -261,9 +299,9 @@ std::string readDocument(const pugi::xml_document& doc, TLevFile& lev, std::vect
 
     if (const pugi::xml_node cal = root.child("calibration")) {
         if (const auto t = textOf(cal.child("actualSoundLevel")); !trimmed(t).empty())
-            lev.tempCalibration.actualLevel = levelNumber(t, "actualSoundLevel");
+            lev.tempCalibration.actualLevel = calibrationLevel(t, "actualSoundLevel");
         if (const auto t = textOf(cal.child("wavFileLevel")); !trimmed(t).empty())
-            lev.tempCalibration.wavFileLevel = levelNumber(t, "wavFileLevel");
+            lev.tempCalibration.wavFileLevel = calibrationLevel(t, "wavFileLevel");
     }
 
     addCorrection(leq, lev.LVXverLevCorrection);
@@ -273,6 +311,8 @@ std::string readDocument(const pugi::xml_document& doc, TLevFile& lev, std::vect
         lev.data[k] = {leq[k], lpk[k]};
 
     if (spectrumNode) {
+        if (!rowsClaimLength)
+            return msgSpectrum;
         lev.spectrum.assign(static_cast<std::size_t>(lev.bands.bandsLength()), {});
         for (std::size_t t = 2; t < arrays.size(); ++t) {
             if (!arrays[t].ok || static_cast<std::int64_t>(arrays[t].values.size()) != length)
@@ -312,6 +352,10 @@ void TLevFile::writeXML(const TTagList* tags, const std::string& formattedCalibr
     requireUtf8(LVXFilename, LVXFilename, "level file's path");
     requireUtf8(LVXFilename, CALFileName, "calibration file's path");
     requireUtf8(LVXFilename, formattedCalibration, "calibration");
+    // What the reader would refuse is not written.
+    if (!(dt > 0) || !std::isfinite(dt) || endsBeyondTheDates(startTime, dataLength(), dt))
+        throw EFileError("Unable to write file " + LVXFilename + ": a period of " + THelper::floatToStrPnt(dt) +
+                         " s is not one a level file can hold");
 
     // The file goes out piece by piece: a day of spectra is hundreds of MB.
     TAtomicFileWriter file(LVXFilename);

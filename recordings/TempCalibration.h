@@ -16,7 +16,7 @@ struct TTempCalibration {
         actualLevel = std::numeric_limits<double>::quiet_NaN();
         wavFileLevel = std::numeric_limits<double>::quiet_NaN();
     }
-    bool isOK() const { return !std::isnan(actualLevel) && !std::isnan(wavFileLevel); }
+    bool isOK() const { return std::isfinite(actualLevel) && std::isfinite(wavFileLevel); }
 };
 
 } // namespace snv

@@ -31,6 +31,15 @@ std::uint32_t le32(const std::uint8_t* p)
 
 bool tagIs(const std::uint8_t* p, const char* tag) { return std::memcmp(p, tag, 4) == 0; }
 
+std::uint64_t le64(const std::uint8_t* p) { return std::uint64_t(le32(p)) | (std::uint64_t(le32(p + 4)) << 32); }
+
+// A 32-bit chunk size that its writer left unset, or that stands for the
+// 64-bit size of an RF64 file's ds64 chunk.
+constexpr std::uint32_t sizeUnset = 0xFFFFFFFF;
+// The ds64 body: RIFF size, data size and sample count, 8 bytes each.
+constexpr std::size_t ds64DataSizeOffset = 8;
+constexpr std::size_t ds64MinSize = 24;
+
 struct FormatChunk {
     std::int32_t audioFormat = 0;
     std::int32_t channels = 0;
@@ -91,11 +100,14 @@ bool scanWAVHeader(const TWAVInputFile& file, TWAVInfo& info)
     if (!(tagIs(riff.data(), "RIFF") || tagIs(riff.data(), "RF64")) || !tagIs(riff.data() + 8, "WAVE"))
         return false;
 
+    const bool rf64 = tagIs(riff.data(), "RF64");
     FormatChunk format;
     bool haveFormat = false;
     bool haveData = false;
     std::int64_t dataOffset = 0;
     std::int64_t dataSize = 0;
+    // The data size of an RF64 file's ds64 chunk; 0 when it gives none.
+    std::uint64_t ds64DataSize = 0;
 
     std::int64_t pos = 12;
     for (int walked = 0; walked < maxChunksWalked && !(haveFormat && haveData); ++walked) {
@@ -104,18 +116,27 @@ bool scanWAVHeader(const TWAVInputFile& file, TWAVInfo& info)
             break;
         const std::uint32_t size = le32(head.data() + 4);
         const std::int64_t body = pos + 8;
-        if (!haveFormat && tagIs(head.data(), "fmt ")) {
+        const std::int64_t left = file.size() - body;
+        std::int64_t bodySize = size;
+        if (rf64 && walked == 0 && tagIs(head.data(), "ds64")) {
+            std::array<std::uint8_t, ds64MinSize> ds64{};
+            if (size >= ds64MinSize && file.readAt(body, ds64.data(), ds64.size()) == ds64.size())
+                ds64DataSize = le64(ds64.data() + ds64DataSizeOffset);
+        } else if (!haveFormat && tagIs(head.data(), "fmt ")) {
             if (!readFormatChunk(file, body, size, format))
                 return false;
             haveFormat = true;
         } else if (!haveData && tagIs(head.data(), "data")) {
             haveData = true;
             dataOffset = body;
-            // A recording cut short, or one whose writer never filled in the
-            // size, holds what the file holds.
-            dataSize = std::min<std::int64_t>(size, file.size() - body);
+            // Above 4 GiB the ds64 chunk holds the size; a writer that never
+            // filled in the size leaves the data running to the end of the
+            // file; a recording cut short holds what the file holds.
+            if (size == sizeUnset)
+                bodySize = rf64 && ds64DataSize > 0 && ds64DataSize < std::uint64_t(left) ? std::int64_t(ds64DataSize) : left;
+            dataSize = std::clamp<std::int64_t>(bodySize, 0, left);
         }
-        pos = body + std::int64_t(size) + (size & 1);
+        pos = body + bodySize + (bodySize & 1);
     }
     if (!haveFormat || !haveData)
         return false;

@@ -11,6 +11,8 @@ namespace snv {
 // Refused: no RIFF/RF64 WAVE header, a missing or truncated format chunk, no
 // data chunk, no channels or more than 255, fewer than 8 bits per sample.
 // An unsupported format is not refused here (TWAVInfo::canHandle tells).
+// An RF64 file's data size comes from its ds64 chunk; a data size left unset
+// (0xFFFFFFFF) otherwise runs to the end of the file.
 bool scanWAVHeader(const TWAVInputFile& file, TWAVInfo& info);
 
 // Bytes per sample in the sample buffers: 4 for float and 32-bit, 3 for

@@ -1,6 +1,7 @@
 #include "recordings/WAVInputFile.h"
 
 #include "core/Errors.h"
+#include "core/RegularFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -21,12 +22,10 @@ std::string systemError() { return std::strerror(errno); }
 TWAVInputFile::TWAVInputFile(const std::string& fileName)
     : name_(fileName)
 {
-    fd_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0)
-        throw EFileError("Cannot open file \"" + fileName + "\". " + systemError());
+    fd_ = openRegularFile(fileName);
     struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const std::string reason = S_ISDIR(st.st_mode) ? "Is a directory" : systemError();
+    if (::fstat(fd_, &st) != 0) {
+        const std::string reason = systemError();
         close();
         throw EFileError("Cannot open file \"" + fileName + "\". " + reason);
     }

@@ -2,6 +2,7 @@
 
 #include "core/FFTParameter.h"
 #include "core/MessageBox.h"
+#include "core/RegularFile.h"
 #include "recordings/WAVFileName.h"
 #include "recordings/WAVHeader.h"
 
@@ -112,7 +113,8 @@ bool TWAVReader::hasHydrophoneFilename(const std::string& filename)
 bool TWAVReader::readWAVInfo(const std::string& filename, const TWAVMeta* meta)
 {
     if (!isExistingFile(filename)) {
-        showMessage("Problem with file: File does not exist");
+        showMessage(isPresentButNotRegular(filename) ? notRegularFileMessage(filename)
+                                                     : "Problem with file: File does not exist");
         return false;
     }
     if (meta) {

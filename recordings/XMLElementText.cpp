@@ -13,6 +13,9 @@ std::string xmlEscaped(std::string_view value)
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
+        // No XML document holds a NUL: an id padded with NULs is written as
+        // the recorder knows it, without them.
+        case '\0': break;
         default: out += c; break;
         }
     }

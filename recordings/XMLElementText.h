@@ -6,8 +6,8 @@
 namespace snv {
 
 // The element form of level and calibration files: "<tag>value</tag>" with
-// '&', '<' and '>' in the value escaped (in that order), nothing else, and no
-// blanks between elements.
+// '&', '<' and '>' in the value escaped (in that order), NUL characters
+// left out, nothing else changed, and no blanks between elements.
 std::string xmlEscaped(std::string_view value);
 void appendElement(std::string& out, std::string_view tag, std::string_view value);
 // For values that need no escaping (numbers, Base64).

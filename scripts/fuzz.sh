@@ -18,7 +18,9 @@ for target in "$dir"/fuzz/fuzz_*; do
   seeds="$root/fuzz/seeds/${name#fuzz_}"
   [ -d "$seeds" ] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
   echo "-- $name"
-  if ! "$target" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=2048 "$corpus" \
+  # A per-input timeout: a hanging input is reported at once, not when the
+  # total time runs out.
+  if ! "$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 -rss_limit_mb=2048 "$corpus" \
       > "$dir/$name.log" 2>&1; then
     tail -50 "$dir/$name.log"
     status=1

@@ -65,4 +65,9 @@ fmt="$(chunk 'fmt ' "$(fmt_body 1 1 48000 16)" 16)"
 data="$(chunk data "$(ramp 40)" 40)"
 tail="$(chunk LIST "INFOISFT$(le32 4)abcd" 16)"
 riff "$list$odd$fmt$data$tail" $((28 + 12 + 24 + 48 + 24)) > "$out/chunks.wav"
+# An RF64 file: its 32-bit sizes unset, the true ones in its ds64 chunk, and a
+# chunk after the data.
+le64() { printf '%s%s' "$(le32 "$1")" "$(le32 0)"; }
+ds64="$(chunk ds64 "$(le64 0)$(le64 40)$(le64 20)$(le32 0)" 28)"
+printf '%b' "RF64$(le32 4294967295)WAVE$ds64${fmt}data$(le32 4294967295)$(ramp 40)$tail" > "$out/rf64.wav"
 echo "seeds in $out: $(ls "$out" | wc -l) files"

@@ -4,6 +4,7 @@
 
 #include "support/RecordingFakes.h"
 #include "support/TempDir.h"
+#include "support/TempFifo.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace snv;
@@ -144,6 +146,54 @@ TEST(HelperFiles, WriteFailingMidwayLeavesOldContent)
     EXPECT_EQ(sortedEntries(dir.path()), std::vector<std::string>{"levels.lvx"});
 }
 
+TEST(HelperFiles, ASaveRemovesTheTemporariesOfKilledSavesOfItsTarget)
+{
+    test::TempDir dir;
+    const std::string file = dir.file("day.lvx");
+    test::writeBytes(file, "old");
+
+    // Two saves killed part way leave their hidden temporary files.
+    for (int kill = 0; kill < 2; ++kill) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            TAtomicFileWriter writer(file);
+            writer.write(std::string(3 << 20, 'x'));
+            ::raise(SIGKILL);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+    }
+    ASSERT_EQ(sortedEntries(dir.path()).size(), 3u);
+
+    // Names that are not this target's temporaries stay.
+    const std::vector<std::string> others = {".day.lvx.bak", ".day.lvx.abcde", ".night.lvx.Ab12Cd", "day.lvx.Ab12Cd",
+                                             ".day.lvx.Ab12Cd.old", "day.lvx.txt"};
+    for (const std::string& name : others)
+        test::writeBytes(dir.file(name), "not ours");
+
+    THelper::writeStringToFile(file, "new");
+    EXPECT_EQ(test::readBytes(file), "new\r\n");
+    std::vector<std::string> expected = others;
+    expected.push_back("day.lvx");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sortedEntries(dir.path()), expected);
+}
+
+TEST(HelperFiles, ASaveLeavesTheTemporaryOfASaveStillRunning)
+{
+    test::TempDir dir;
+    const std::string file = dir.file("day.lvx");
+    TAtomicFileWriter running(file);
+    running.write("first");
+    writeFileAtomically(file, "second");
+    EXPECT_EQ(test::readBytes(file), "second");
+    running.commit();
+    EXPECT_EQ(test::readBytes(file), "first");
+    EXPECT_EQ(sortedEntries(dir.path()), std::vector<std::string>{"day.lvx"});
+}
+
 TEST(HelperFiles, FolderWithoutWriteRightsLeavesTargetWhole)
 {
     if (::geteuid() == 0)
@@ -182,6 +232,25 @@ TEST(HelperFiles, ReadFileToStringRaisesWhenNotReadable)
     test::TempDir dir;
     EXPECT_THROW(THelper::readFileToString(dir.file("missing.txt")), EFileError);
     EXPECT_THROW(THelper::readFileToString(dir.path().string()), EFileError); // a folder
+}
+
+TEST(HelperFiles, ReadingAFifoOrDeviceIsRefusedAtOnce)
+{
+    test::TempDir dir;
+    const test::TempFifo fifo(dir.file("levels.lvx"));
+    for (const std::string& name : {fifo.path(), std::string("/dev/zero"), std::string("/dev/null")}) {
+        SCOPED_TRACE(name);
+        std::string message;
+        ASSERT_TRUE(test::returnsPromptly(fifo, [&] {
+            try {
+                THelper::readFileToString(name);
+            } catch (const EFileError& e) {
+                message = e.what();
+            }
+        })) << "the reader waited for a writer";
+        EXPECT_NE(message.find("is not a regular file"), std::string::npos) << message;
+        EXPECT_NE(message.find(name), std::string::npos) << message;
+    }
 }
 
 TEST(HelperFiles, FilenamesInDirIncludeFoldersAndDots)

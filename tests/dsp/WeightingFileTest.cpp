@@ -5,6 +5,7 @@
 #include "dsp/WeightingList.h"
 #include "support/RecordingFakes.h"
 #include "support/TempDir.h"
+#include "support/TempFifo.h"
 
 #include <gtest/gtest.h>
 
@@ -198,6 +199,29 @@ TEST(WeightingFile, LoadFromFileLeavesTheWeightingOnBadInput)
     EXPECT_THROW(w.updateFromJSON(TJSONValue::array()), EJSONError);
     w.updateFromJSON(nullptr);
     EXPECT_TRUE(w == tableWeighting());
+}
+
+TEST(WeightingFile, AFifoOrDeviceIsRefusedAtOnce)
+{
+    TempDir dir;
+    const TempFifo fifo(dir.file("user.snvw"));
+    for (const std::string& name : {fifo.path(), std::string("/dev/zero")}) {
+        SCOPED_TRACE(name);
+        TWeighting w = tableWeighting();
+        bool loaded = true;
+        std::string message;
+        ASSERT_TRUE(returnsPromptly(fifo, [&] {
+            loaded = w.loadFromFile(name);
+            try {
+                readWeightingJSON(name);
+            } catch (const EFileError& e) {
+                message = e.what();
+            }
+        })) << "the reader waited for a writer";
+        EXPECT_FALSE(loaded);
+        EXPECT_TRUE(w == tableWeighting());
+        EXPECT_NE(message.find("is not a regular file"), std::string::npos) << message;
+    }
 }
 
 TEST(WeightingFile, FileNameIsTheLabelInTheFolder)

@@ -198,3 +198,42 @@ TEST(Calibration, ARefusedWriteLeavesThePreviousFile)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
               1);
 }
+
+TEST(Calibration, ALevelThatIsNotFiniteIsRefused)
+{
+    TempDir dir;
+    const std::string file = dir.file("huge.cal");
+    const char* const levels[][2] = {{"1e999", "-80"}, {"94", "-1e999"}, {"94", "-INF"}, {"INF", "0"}};
+    for (const auto& level : levels) {
+        SCOPED_TRACE(std::string(level[0]) + " / " + level[1]);
+        writeBytes(file, std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><calibration><version>2</version>") +
+                             "<actualSoundLevel>" + level[0] + "</actualSoundLevel><wavFileLevel>" + level[1] +
+                             "</wavFileLevel></calibration>\r\n");
+        RecordingMessageBox box;
+        TCalibration cal = calibration(100, 0);
+        EXPECT_FALSE(cal.readFromCALFile(file));
+        EXPECT_FALSE(cal.isOK());
+        EXPECT_EQ(cal.simpleXML(), "");
+        EXPECT_TRUE(std::isnan(cal.calibrationFactor()) || std::isfinite(cal.calibrationFactor()));
+    }
+}
+
+TEST(Calibration, NothingNotFiniteIsWrittenOrEmbedded)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    // A calibration with an infinite level is no calibration: the level
+    // files of its recorder carry none rather than one no reader takes.
+    EXPECT_FALSE(calibration(inf, -80).isOK());
+    EXPECT_EQ(calibration(94, -inf).simpleXML(), "");
+
+    TempDir dir;
+    TLevFile lev;
+    lev.WAVFilename = dir.file("ref.wav");
+    const std::string name = TCalibration::writeCALFile(lev, 94, -80);
+    const std::string before = readBytes(name);
+    // The level of a silent selection is -inf dB.
+    EXPECT_THROW(TCalibration::writeCALFile(lev, 94, -inf), EFileError);
+    EXPECT_THROW(TCalibration::writeCALFile(lev, inf, -80), EFileError);
+    EXPECT_THROW(TCalibration::writeDefaultCALFile(name, 94, noLevel), EFileError);
+    EXPECT_EQ(readBytes(name), before);
+}

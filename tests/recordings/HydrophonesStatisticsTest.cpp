@@ -553,3 +553,18 @@ TEST(HydrophonesStatistics, SingleIndexPeakFloorAndDayNightLevel)
     dayNightDefinition = saved;
     EXPECT_NEAR(dn.average.Ldn, 10 * std::log10((2e6 + 2e6 * 10) / 4), 1e-9); // 67.40
 }
+
+TEST(HydrophonesStatistics, AFileOfEndlessPeriodsKeepsTheProjectsDatesInRange)
+{
+    for (double dt : {1e300, inf, 1e15}) {
+        SCOPED_TRACE(dt);
+        THydrophones project;
+        addCalibrated(project, constantFile("A", T0(), dt, 3, 60));
+        EXPECT_TRUE(std::isfinite(project.endTime()));
+        EXPECT_GT(project.endTime(), project.startTime());
+        EXPECT_TRUE(std::isfinite(project.totalTimeSeconds()));
+        const auto stats = statistics(project, {T0(0), T0(86400)});
+        ASSERT_EQ(stats.size(), 1u);
+        EXPECT_TRUE(std::isfinite(stats[0].average.duration));
+    }
+}

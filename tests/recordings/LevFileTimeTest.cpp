@@ -135,3 +135,19 @@ TEST(LevFileTime, SamplesAndExcerptsOfTheRecording)
     EXPECT_EQ(error, TWAVReadError::TFileNotFound);
     EXPECT_FALSE(lev.exportSelectedAsWAV(at(12, 0, 1), at(12, 0, 2), dir.file("cut3.wav")));
 }
+
+TEST(LevFileTime, EndTimeOfAnEndlessPeriodStaysAMeaningfulDate)
+{
+    // Such a file is refused by the reader; made in memory, its end still
+    // lies after its start and within the range of dates.
+    for (double dt : {1e300, std::numeric_limits<double>::infinity(), 1e15}) {
+        SCOPED_TRACE(dt);
+        TLevFile lev = nineHalfSeconds();
+        lev.dt = dt;
+        const TDateTime end = lev.endTime();
+        EXPECT_TRUE(std::isfinite(end));
+        EXPECT_GT(end, lev.startTime);
+        EXPECT_LE(end, 1e9);
+        EXPECT_GE(lev.totalTimeSeconds(), 0);
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "core/FormatSettings.h"
+#include "core/MyCompression.h"
 #include "core/Settings.h"
 #include "recordings/Calibration.h"
 #include "support/TempDir.h"
@@ -11,6 +12,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <random>
 
 using namespace snv;
@@ -23,6 +25,20 @@ constexpr double missing = std::numeric_limits<double>::quiet_NaN();
 std::string lvxFixture(const std::string& name) { return snv::test::testDataFile("lvx", name); }
 
 TDateTime at(int h, int n, int s) { return encodeDateTime({2023, 1, 5, h, n, s, 0}); }
+
+// The process's peak resident memory (VmHWM), in KiB; reset first sets the
+// peak to the present use.
+long peakResidentKiB(bool reset)
+{
+    if (reset)
+        std::ofstream("/proc/self/clear_refs") << "5";
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    return 0;
+}
 
 bool sameBits(const std::vector<double>& a, const std::vector<double>& b)
 {
@@ -321,6 +337,20 @@ TEST(LevFileXML, TextsThatAreNotUTF8AreRefusedAndThePreviousFileStays)
               1);
 }
 
+TEST(LevFileXML, APeriodTheReaderRefusesIsNotWritten)
+{
+    TempDir dir;
+    TLevFile lev = sampleLevFile(dir.file("x.lvx"), 10);
+    lev.writeXML(nullptr, "");
+    const std::string before = readBytes(lev.LVXFilename);
+    for (double dt : {0.0, -1.0, missing, std::numeric_limits<double>::infinity(), 1e300}) {
+        SCOPED_TRACE(dt);
+        lev.dt = dt;
+        EXPECT_THROW(lev.writeXML(nullptr, ""), EFileError);
+        EXPECT_TRUE(readBytes(lev.LVXFilename) == before);
+    }
+}
+
 // Faulty files: each shows one message and loads nothing.
 struct CorruptCase {
     const char* what;
@@ -415,6 +445,16 @@ INSTANTIATE_TEST_SUITE_P(
         CorruptCase{"spectrum row not Base64",
                     [](const std::string& g) { return replaced(g, elementText(g, "f25"), "A"); },
                     "Unable to decompress spectrum, file may be corrupted"},
+        CorruptCase{"period huge",
+                    [](const std::string& g) { return replaced(g, "<dt>0.5</dt>", "<dt>1e300</dt>"); }, corruptXML},
+        CorruptCase{"period beyond the doubles",
+                    [](const std::string& g) { return replaced(g, "<dt>0.5</dt>", "<dt>1e999</dt>"); }, corruptXML},
+        CorruptCase{"period zero", [](const std::string& g) { return replaced(g, "<dt>0.5</dt>", "<dt>0</dt>"); },
+                    corruptXML},
+        CorruptCase{"period negative",
+                    [](const std::string& g) { return replaced(g, "<dt>0.5</dt>", "<dt>-0.5</dt>"); }, corruptXML},
+        CorruptCase{"period missing", [](const std::string& g) { return replaced(g, "<dt>0.5</dt>", ""); },
+                    corruptXML},
         CorruptCase{"channel not a number",
                     [](const std::string& g) { return replaced(g, "<channel>1</channel>", "<channel>one</channel>"); },
                     corruptXML},
@@ -457,4 +497,78 @@ TEST(LevFileXML, SeriesWithoutStartTimeRoundTrips)
     EXPECT_TRUE(messages.empty()) << messages[0];
     EXPECT_EQ(back->startTime, nullDate);
     EXPECT_EQ(back->dataLength(), 3);
+}
+
+TEST(LevFileXML, ALengthClaimIsComparedBeforeTheArraysAreUnpacked)
+{
+    // A Leq array of 16 Mi periods (128 MiB) packs into about 1.5 MB; the
+    // file says 3 periods.  It is refused without unpacking 128 MiB.
+    TempDir dir;
+    const std::string file = dir.file("claims.lvx");
+    {
+        const std::vector<double> many(std::size_t{1} << 24, -40.0);
+        const std::string packed = TMyCompression::compressTDoubleDynArrayToBase64(many);
+        const std::string good = readBytes(lvxFixture("v2_small.lvx"));
+        writeBytes(file, replaced(good, elementText(good, "Leq"), packed));
+    }
+    const long before = peakResidentKiB(true);
+    TTagList tags;
+    std::vector<std::string> messages;
+    auto lev = readLevFile(file, tags, &messages);
+    const long growth = peakResidentKiB(false) - before;
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Unable to decompress Leq or Lpk, file may be corrupted");
+    EXPECT_EQ(lev->dataLength(), 0);
+    EXPECT_LT(growth, 48 * 1024) << "peak memory grew by " << growth << " KiB";
+}
+
+TEST(LevFileXML, ASpectrumRowClaimingMoreThanThePeriodsIsRefused)
+{
+    TempDir dir;
+    const std::string file = dir.file("row.lvx");
+    const std::vector<double> many(100000, -40.0);
+    const std::string good = readBytes(lvxFixture("v2_small.lvx"));
+    writeBytes(file, replaced(good, elementText(good, "f16"), TMyCompression::compressTDoubleDynArrayToBase64(many)));
+    TTagList tags;
+    std::vector<std::string> messages;
+    auto lev = readLevFile(file, tags, &messages);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Unable to decompress spectrum, file may be corrupted");
+    EXPECT_EQ(lev->dataLength(), 0);
+}
+
+TEST(LevFileXML, ARecorderIdWithNulPaddingIsWrittenAsTheRecorderKnowsIt)
+{
+    TempDir dir;
+    const std::string name = dir.file("padded.lvx");
+    TLevFile lev = sampleLevFile(name, 10);
+    lev.hydrophoneID = std::string("H1\0\0\0", 5);
+    lev.writeXML(nullptr, "");
+    EXPECT_EQ(readBytes(name).find('\0'), std::string::npos);
+
+    TTagList tags;
+    std::vector<std::string> messages;
+    auto back = readLevFile(name, tags, &messages);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_EQ(back->hydrophoneID, "H1");
+    EXPECT_EQ(back->dataLength(), 10);
+}
+
+TEST(LevFileXML, AnEmbeddedCalibrationThatIsNotFiniteIsNoCalibration)
+{
+    // Files written while an infinite calibration was accepted keep their
+    // levels; only the calibration is dropped.
+    TempDir dir;
+    const std::string good = readBytes(lvxFixture("v2_small.lvx"));
+    const std::string file = dir.file("inf.lvx");
+    for (const char* level : {"INF", "-INF", "1e999", "NAN"}) {
+        SCOPED_TRACE(level);
+        writeBytes(file, replaced(good, "<wavFileLevel>-80<", std::string("<wavFileLevel>") + level + "<"));
+        TTagList tags;
+        std::vector<std::string> messages;
+        auto lev = readLevFile(file, tags, &messages);
+        EXPECT_TRUE(messages.empty()) << messages.front();
+        EXPECT_EQ(lev->dataLength(), 3);
+        EXPECT_FALSE(lev->tempCalibration.isOK());
+    }
 }

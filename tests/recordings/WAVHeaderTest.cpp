@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <vector>
 
@@ -161,6 +163,119 @@ TEST(WAVHeader, MalformedFilesReadAsChunksAndWindowsWithoutFault)
         TWAVReader::selectedSamples16(file, -1, 0, 10, fs, window, error);
         for (std::int16_t v : window)
             EXPECT_EQ(v, 0);
+    }
+}
+
+namespace {
+
+std::string le64(std::uint64_t value) { return le32(static_cast<std::uint32_t>(value)) + le32(static_cast<std::uint32_t>(value >> 32)); }
+
+// The ds64 chunk of an RF64 file: RIFF size, data size, sample count and an
+// empty table.
+std::string ds64(std::uint64_t riffSize, std::uint64_t dataSize, std::uint64_t frames)
+{
+    return chunk("ds64", le64(riffSize) + le64(dataSize) + le64(frames) + le32(0));
+}
+
+constexpr std::uint64_t fourGiB = std::uint64_t{1} << 32;
+
+// Writes the header, makes the file size bytes long without writing the
+// bytes (a sparse file), and puts value as the 16-bit sample at offset.
+void sparseWav(const std::string& file, const std::string& header, std::uint64_t size, std::uint64_t offset,
+               std::int16_t value)
+{
+    writeBytes(file, header);
+    std::filesystem::resize_file(file, size);
+    std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(static_cast<std::streamoff>(offset));
+    const std::string bytes = le16(static_cast<std::uint16_t>(value));
+    out.write(bytes.data(), 2);
+}
+
+// The last samples of a mono 16-bit recording at 48 kHz, read through a
+// window of one second that starts before its last whole second.
+std::vector<std::int16_t> lastSecond(const std::string& file, std::int64_t frames, std::int64_t& firstFrame)
+{
+    const int startMs = static_cast<int>((frames / 48000 - 1) * 1000);
+    firstFrame = static_cast<std::int64_t>(startMs) * 48;
+    double fs = 0;
+    std::vector<std::int16_t> window;
+    TWAVReadError error = TWAVReadError::TNone;
+    TWAVReader::selectedSamples16(file, 0, startMs, 2000, fs, window, error);
+    EXPECT_EQ(error, TWAVReadError::TNone);
+    return window;
+}
+
+} // namespace
+
+TEST(WAVHeader, RF64SizesComeFromTheDs64Chunk)
+{
+    TempDir dir;
+    const std::string file = dir.file("rf64.wav");
+    const std::string fmt16 = chunk("fmt ", fmtBody(format(1, 1, 16)));
+    const std::string trailing = chunk("LIST", "INFOISFT" + le32(4) + "abcd");
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::int64_t frames;
+    };
+    const Case cases[] = {
+        {"data followed by another chunk",
+         riff(ds64(0, 100, 50) + fmt16 + chunkHeader("data", 0xFFFFFFFF) + zeros(100) + trailing, "RF64"), 50},
+        {"format after the data",
+         riff(ds64(0, 100, 50) + chunkHeader("data", 0xFFFFFFFF) + zeros(100) + fmt16, "RF64"), 50},
+        {"data cut short", riff(ds64(0, 1000, 500) + fmt16 + chunkHeader("data", 0xFFFFFFFF) + zeros(100), "RF64"),
+         50},
+        {"32-bit size set and the ds64 one too",
+         riff(ds64(0, 60, 30) + fmt16 + chunkHeader("data", 60) + zeros(100), "RF64"), 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(file, c.bytes);
+        TWAVInfo info;
+        ASSERT_TRUE(TWAVReader::readWAVHeader(file, info));
+        EXPECT_EQ(info.nSamples, c.frames);
+        EXPECT_EQ(info.dataSize, c.frames * 2);
+    }
+}
+
+TEST(WAVHeader, RecordingsAbove4GiBAreReadWhole)
+{
+    TempDir dir;
+    const std::string fmt16 = chunk("fmt ", fmtBody(format(1, 1, 16)));
+
+    // A RIFF file whose writer left the data size unset: the data run to the
+    // end of the file.
+    const std::string riffFile = dir.file("long.wav");
+    const std::string riffHeader = riff(fmt16 + chunkHeader("data", 0xFFFFFFFF));
+    const std::uint64_t riffData = fourGiB + 4000;
+    sparseWav(riffFile, riffHeader, riffHeader.size() + riffData, riffHeader.size() + riffData - 2, 1234);
+
+    // An RF64 file whose ds64 chunk gives a data size above 4 GiB, with a
+    // chunk after the data.
+    const std::string rf64File = dir.file("long64.wav");
+    const std::uint64_t rf64Data = fourGiB + 2000;
+    const std::string rf64Header = riff(ds64(0, rf64Data, rf64Data / 2) + fmt16 + chunkHeader("data", 0xFFFFFFFF), "RF64");
+    sparseWav(rf64File, rf64Header, rf64Header.size() + rf64Data + 100, rf64Header.size() + rf64Data - 2, -4321);
+
+    const struct {
+        std::string file;
+        std::uint64_t dataBytes;
+        std::int16_t last;
+    } cases[] = {{riffFile, riffData, 1234}, {rf64File, rf64Data, -4321}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TWAVInfo info;
+        ASSERT_TRUE(TWAVReader::readWAVHeader(c.file, info));
+        const auto frames = static_cast<std::int64_t>(c.dataBytes / 2);
+        EXPECT_EQ(info.nSamples, frames);
+
+        std::int64_t firstFrame = 0;
+        const std::vector<std::int16_t> window = lastSecond(c.file, frames, firstFrame);
+        const auto last = static_cast<std::size_t>(frames - 1 - firstFrame);
+        ASSERT_LT(last + 1, window.size());
+        EXPECT_EQ(window[last], c.last);
+        EXPECT_EQ(window[last + 1], 0) << "nothing is read after the data";
     }
 }
 

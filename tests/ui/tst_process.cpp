@@ -6,6 +6,7 @@
 #include "WindowDelegate.h"
 #include "support/RecordingFakes.h"
 #include "support/TempDir.h"
+#include "support/TempFifo.h"
 #include "support/WavBytes.h"
 
 #include "core/DateTime.h"
@@ -25,6 +26,7 @@
 #include "ui/main/TimePeriodPanel.h"
 
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -34,11 +36,14 @@
 #include <QtTest>
 #include <qcustomplot.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <thread>
 
 using namespace snv;
 namespace fs = std::filesystem;
@@ -266,6 +271,34 @@ private slots:
         QCOMPARE(messages->messages.size(), std::size_t(1));
         QCOMPARE(frame->hydrophones->count(), std::size_t(1)); // in the project ...
         QCOMPARE(frame->overview->sgLegend->rowCount(), 0);              // ... but not yet drawn
+    }
+
+    // A pipe named like a recording is refused at once, with a message that
+    // says what it is, and the recording after it is processed.
+    void aPipeAsARecordingIsRefusedAtOnce()
+    {
+        const test::TempFifo pipe(file("H2_20230105_123000.wav"));
+        const std::string third = file("H3_20230105_123000.wav");
+        writeTone(third, 2, 0.25);
+        // Should the pipe be waited on, a writer comes after 10 s.
+        std::atomic<bool> done = false;
+        std::thread writer([&] {
+            for (int i = 0; i < 100 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!done)
+                pipe.releaseReaders();
+        });
+        QElapsedTimer timer;
+        timer.start();
+        process({pipe.path(), third});
+        done = true;
+        writer.join();
+
+        QVERIFY2(timer.elapsed() < 8000, "the pipe was waited on");
+        QCOMPARE(messages->messages.size(), std::size_t(1));
+        QVERIFY2(messages->messages[0].find("is not a regular file") != std::string::npos, firstMessage());
+        QCOMPARE(frame->hydrophones->count(), std::size_t(1));
+        QVERIFY(fs::exists(file("H3_20230105_123000.lvx")));
     }
 
     // Cancel during the computation of the second of three files: no level

@@ -7,6 +7,7 @@
 #include "core/Helper.h"
 #include "core/MessageBox.h"
 #include "core/PathText.h"
+#include "core/RegularFile.h"
 #include "recordings/Calibration.h"
 #include "recordings/LevFile.h"
 #include "recordings/WAVInfo.h"
@@ -159,7 +160,8 @@ std::optional<TLevFileBatchItem> TMainFrame::chosenRecording(const std::string& 
     }
     if (!readable) {
         cancel->set(true);
-        showMessage(fileName + " is not a readable file and can't be processed.");
+        showMessage(isPresentButNotRegular(fileName) ? notRegularFileMessage(fileName)
+                                                     : fileName + " is not a readable file and can't be processed.");
         return std::nullopt;
     }
     if (TWAVReader::hasHydrophoneFilename(fileName))

@@ -572,6 +572,21 @@ private slots:
         QCOMPARE(rebuilds, 1);
     }
 
+    void aFailedSaveSaysSo()
+    {
+        test::RecordingMessageBox box;
+        fileLocations.WeightingsPath = (folder->path() / "removed").string();
+        TWeighting w;
+        w.init("Lost", TMedium::Water);
+        open(w, TMedium::Water);
+        form->mmDescription->setPlainText("changed");
+        form->btSave->click();
+        QCOMPARE(box.messages.size(), std::size_t(1));
+        QVERIFY(box.messages[0].starts_with("The weighting could not be saved."));
+        QVERIFY(form->btSave->isEnabled());
+        QCOMPARE(rebuilds, 0);
+    }
+
     // In air -------------------------------------------------------------------
 
     void airWeightingIsEditedAndSavedAsATable()

@@ -23,7 +23,8 @@ std::optional<TJSONValue> readWeightingJSON(const std::string& fileName)
 
 std::string weightingFilePath(const std::string& folder, const std::string& weightingLabel)
 {
-    if (weightingLabel.empty() || weightingLabel.find_first_of(std::string_view("/\0", 2)) != std::string::npos)
+    if (weightingLabel.empty() || weightingLabel == "." || weightingLabel == ".."
+        || weightingLabel.find_first_of(std::string_view("/\0", 2)) != std::string::npos)
         throw EFileError("\"" + weightingLabel + "\" cannot be used as a file name.");
     return joinPath(folder, weightingLabel + std::string(weightingFileExtension));
 }

@@ -21,7 +21,7 @@ std::string weightingFileText(const TJSONValue& v);
 std::optional<TJSONValue> readWeightingJSON(const std::string& fileName);
 
 // <folder>/<weightingLabel>.snvw.  Throws EFileError for a label that is not
-// a plain file name (empty, or holding '/' or a NUL).
+// a plain file name (empty, ".", "..", or holding '/' or a NUL).
 std::string weightingFilePath(const std::string& folder, const std::string& weightingLabel);
 
 } // namespace snv

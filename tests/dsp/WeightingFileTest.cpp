@@ -228,7 +228,7 @@ TEST(WeightingFile, FileNameIsTheLabelInTheFolder)
 {
     EXPECT_EQ(weightingFilePath("/data/Weightings", "Test"), "/data/Weightings/Test.snvw");
     EXPECT_EQ(weightingFilePath("/data/Weightings/", "NOAA-LF"), "/data/Weightings/NOAA-LF.snvw");
-    for (const std::string& label : std::vector<std::string>{"", "../Test", "a/b", std::string("a\0b", 3)})
+    for (const std::string& label : std::vector<std::string>{"", ".", "..", "../Test", "a/b", std::string("a\0b", 3)})
         EXPECT_THROW(weightingFilePath("/data/Weightings", label), EFileError) << label;
 }
 

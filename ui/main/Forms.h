@@ -19,6 +19,7 @@ class TMessagesForm;
 class TUserOptionsForm;
 class TChangePhoneName;
 class TSelectPhoneForm;
+class TUserWeightingsForm;
 
 // The program's windows, one global reference each; a reference is set while
 // its window exists.  The splash window is owned by the program's start-up,
@@ -34,6 +35,7 @@ struct TForms {
     TUserOptionsForm* UserOptionsForm = nullptr;
     TChangePhoneName* ChangePhoneName = nullptr;
     TSelectPhoneForm* SelectPhoneForm = nullptr;
+    TUserWeightingsForm* UserWeightingsForm = nullptr;
 };
 
 TForms& forms();

@@ -7,6 +7,7 @@
 #include "ui/dialogs/SelectPhoneForm.h"
 #include "ui/dialogs/TagForm.h"
 #include "ui/dialogs/UserOptionsForm.h"
+#include "ui/dialogs/UserWeightingsForm.h"
 #include "ui/dialogs/WAVImportParams.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/MessagesForm.h"
@@ -58,7 +59,7 @@ void TProgram::listForms()
     registry_.addPlaceholder("FFTForm");
     registry_.addPlaceholder("SpectrogramForm");
     registry_.addPlaceholder("Spectrogram2Form");
-    registry_.addPlaceholder("UserWeightingsForm");
+    registry_.add("UserWeightingsForm", f.UserWeightingsForm);
     registry_.add("UserOptionsForm", f.UserOptionsForm);
     registry_.add("ChangePhoneName", f.ChangePhoneName);
     registry_.addPlaceholder("ToolsForm");

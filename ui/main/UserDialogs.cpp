@@ -29,6 +29,8 @@ void prepare(QFileDialog& dialog, const TFileDialogSpec& spec)
         dialog.setNameFilter(qtFileFilter(spec.filter));
     if (!spec.defaultExt.empty())
         dialog.setDefaultSuffix(qstr(spec.defaultExt));
+    if (!spec.fileName.empty())
+        dialog.selectFile(qstr(spec.fileName));
 }
 
 } // namespace

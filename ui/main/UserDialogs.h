@@ -16,6 +16,7 @@ struct TFileDialogSpec {
     std::string filter;
     std::string defaultExt; // without the dot
     std::string initialDir;
+    std::string fileName; // the name first proposed, without folder
     bool overwritePrompt = false;
 };
 

@@ -1,0 +1,738 @@
+// The weighting editor: its curves and table texts, opening on new, preset
+// and unweighted weightings, the formula and table pages, saving, importing,
+// and screenshots.
+
+#include "FakeUserDialogs.h"
+#include "support/RecordingFakes.h"
+#include "support/TempDir.h"
+
+#include "core/FormatSettings.h"
+#include "core/Settings.h"
+#include "dsp/WeightingFile.h"
+#include "dsp/WeightingList.h"
+#include "ui/dialogs/FrequencyChart.h"
+#include "ui/dialogs/UserWeightingsForm.h"
+#include "ui/dialogs/WeightingCurves.h"
+#include "ui/dialogs/WeightingTableText.h"
+
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QtTest>
+#include <qcustomplot.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+using namespace snv;
+
+namespace {
+
+constexpr int waterThousandHzRow = 19; // band 0 in the water table (12.5 Hz first)
+constexpr int airHundredHzRow = 12;    // band -10 in the air table (6.3 Hz first)
+
+TWeighting preset(const std::string& label, TMedium medium)
+{
+    TWeightingList list;
+    list.loadDefault(medium);
+    for (const auto& w : list.items())
+        if (w->weightingLabel == label)
+            return *w;
+    throw std::runtime_error("no built-in weighting " + label);
+}
+
+// The marine-mammal gain by its closed form, f in Hz, corners in kHz.
+double marineMammalGain(double f, double a, double b, double f1, double f2, double C)
+{
+    const double x = f / 1000;
+    const double r = std::pow(x / f1, 2 * a) / (std::pow(1 + std::pow(x / f1, 2), a) * std::pow(1 + std::pow(x / f2, 2), b));
+    return C + 10 * std::log10(r);
+}
+
+QString screenshotFolder()
+{
+    static QTemporaryDir fallback;
+    QString folder = qEnvironmentVariable("SONIVEL_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        folder = fallback.path();
+    QDir().mkpath(folder);
+    return folder;
+}
+
+bool saveScreenshot(QWidget& widget, const QString& name)
+{
+    const QString file = screenshotFolder() + "/" + name;
+    QFile::remove(file);
+    return widget.grab().save(file) && QFileInfo(file).size() > 0 && !QImage(file).isNull();
+}
+
+QString cell(const TUserWeightingsForm& form, int row, int column)
+{
+    return form.sgTabularDef->item(row, column)->text();
+}
+
+// Types a gain into the table as the user would: the edit ends in itemChanged.
+void typeGain(TUserWeightingsForm& form, int row, const QString& text)
+{
+    form.sgTabularDef->item(row, 1)->setText(text);
+}
+
+} // namespace
+
+class TestWeightingEditor : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TempDir> folder;
+    std::unique_ptr<TUserWeightingsForm> form;
+    int rebuilds = 0;
+    // What the weightings panel would list after each rebuild.
+    std::vector<std::string> listed;
+
+    std::string weightingFile(const std::string& label) const
+    {
+        return (folder->path() / "Weightings" / (label + ".snvw")).string();
+    }
+
+    void open(const TWeighting& weighting, TMedium medium)
+    {
+        form->medium = medium;
+        form->formWeighting.deepCopy(weighting);
+        form->hide();
+        form->show();
+    }
+
+private slots:
+    void init()
+    {
+        setUserFormatSettings(TFormatSettings::invariant());
+        folder = std::make_unique<test::TempDir>();
+        std::filesystem::create_directories(folder->path() / "Weightings");
+        std::filesystem::create_directories(folder->path() / "Desktop");
+        fileLocations.WeightingsPath = (folder->path() / "Weightings").string();
+        fileLocations.userDesktop = (folder->path() / "Desktop").string();
+        form = std::make_unique<TUserWeightingsForm>();
+        rebuilds = 0;
+        listed.clear();
+        connect(form.get(), &TUserWeightingsForm::weightingListChanged, this, [this] {
+            ++rebuilds;
+            TWeightingList list;
+            list.loadDefault(form->medium);
+            list.loadFromFolder(form->medium, fileLocations.WeightingsPath);
+            listed.clear();
+            for (const auto& w : list.items())
+                listed.push_back(w->weightingLabel);
+        });
+    }
+    void cleanup()
+    {
+        form.reset();
+        folder.reset();
+        fileLocations = TFileLocations{};
+    }
+
+    // Computations without widgets ------------------------------------------
+
+    void gainAndFrequencyTexts()
+    {
+        QCOMPARE(gainText(-3.0535, '.'), std::string("-3.1"));
+        QCOMPARE(gainText(0, '.'), std::string("0.0"));
+        QCOMPARE(gainText(-0.04, '.'), std::string("0.0"));
+        QCOMPARE(gainText(179.19, ','), std::string("179,2"));
+        QCOMPARE(bandFrequencyText(12.5, ','), std::string("12,5"));
+        QCOMPARE(bandFrequencyText(1000, '.'), std::string("1000"));
+        QCOMPARE(bandFrequencyText(200000, '.'), std::string("200000"));
+    }
+
+    void parseGain_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QChar>("separator");
+        QTest::addColumn<bool>("reads");
+        QTest::addColumn<double>("value");
+        QTest::newRow("negative") << "-3.5" << QChar('.') << true << -3.5;
+        QTest::newRow("blanks") << " 2 " << QChar('.') << true << 2.0;
+        QTest::newRow("plus") << "+1.5" << QChar('.') << true << 1.5;
+        QTest::newRow("exponent") << "1e2" << QChar('.') << true << 100.0;
+        QTest::newRow("comma locale") << "-1,5" << QChar(',') << true << -1.5;
+        QTest::newRow("point in comma locale") << "1.5" << QChar(',') << false << 0.0;
+        QTest::newRow("empty") << "" << QChar('.') << false << 0.0;
+        QTest::newRow("text") << "abc" << QChar('.') << false << 0.0;
+        QTest::newRow("trailing text") << "3 dB" << QChar('.') << false << 0.0;
+        QTest::newRow("nan") << "nan" << QChar('.') << false << 0.0;
+        QTest::newRow("infinite") << "-inf" << QChar('.') << false << 0.0;
+        QTest::newRow("too large") << "1e999" << QChar('.') << false << 0.0;
+        QTest::newRow("two signs") << "+-1" << QChar('.') << false << 0.0;
+        QTest::newRow("sign only") << "-" << QChar('.') << false << 0.0;
+    }
+    void parseGain()
+    {
+        QFETCH(QString, text);
+        QFETCH(QChar, separator);
+        QFETCH(bool, reads);
+        QFETCH(double, value);
+        const auto gain = parseGainText(text.toStdString(), static_cast<char>(separator.unicode()));
+        QCOMPARE(gain.has_value(), reads);
+        if (reads)
+            QCOMPARE(*gain, value);
+    }
+
+    void tableFromTexts()
+    {
+        TThirdOctaveBands bands;
+        bands.init(TMedium::Air);
+        const std::vector<std::string> texts = {"-10", "x", "2.5", "", "7"};
+        const TFreqAttenList table = tableFromGainTexts(texts, bands, '.');
+        QCOMPARE(table.size(), std::size_t(3));
+        QCOMPARE(table[0].freq, bands.centreFreq(0));
+        QVERIFY(std::abs(table[0].freq - 1000 * std::pow(10.0, -22 / 10.0)) < 1e-9);
+        QCOMPARE(table[0].atten, -10.0);
+        QCOMPARE(table[1].freq, bands.centreFreq(2));
+        QCOMPARE(table[2].atten, 7.0);
+        // Texts beyond the band set give no point.
+        const std::vector<std::string> many(43, "1");
+        QCOMPARE(tableFromGainTexts(many, bands, '.').size(), std::size_t(36));
+    }
+
+    void curvesOfTheNewWeighting()
+    {
+        TThirdOctaveBands bands;
+        bands.init(TMedium::Water);
+        TWeighting w;
+        w.init("UserWeighting", TMedium::Water);
+        const TWeightingCurves curves = weightingCurves(w, bands);
+        QVERIFY(curves.computable);
+        QCOMPARE(curves.freqs.size(), std::size_t(43));
+        QCOMPARE(curves.freqs[waterThousandHzRow], 1000.0);
+        const double expected = 10 * std::log10(1 / (2 * 1.01)); // a = b = 1, f1 = 1, f2 = 10 at 1 kHz
+        QVERIFY(std::abs(curves.gains[waterThousandHzRow] - expected) < 1e-12);
+        QVERIFY(std::abs(expected - -3.0535) < 5e-5);
+        QVERIFY(std::abs(curves.exposures[waterThousandHzRow] + expected) < 1e-12);
+        for (std::size_t i = 0; i < curves.freqs.size(); ++i)
+            QVERIFY(std::abs(curves.gains[i] - marineMammalGain(curves.freqs[i], 1, 1, 1, 10, 0)) < 1e-9);
+    }
+
+    void formulaComputability_data()
+    {
+        QTest::addColumn<double>("a");
+        QTest::addColumn<double>("f1");
+        QTest::addColumn<double>("f2");
+        QTest::addColumn<bool>("computable");
+        QTest::newRow("new weighting") << 1.0 << 1.0 << 10.0 << true;
+        QTest::newRow("f2 zero") << 1.0 << 1.0 << 0.0 << false;
+        QTest::newRow("f1 zero") << 1.0 << 0.0 << 10.0 << false;
+        QTest::newRow("negative f1, whole power") << 1.0 << -1.0 << 10.0 << true;
+        QTest::newRow("negative f1, odd power: log of a negative") << 0.5 << -1.0 << 10.0 << false;
+        QTest::newRow("overflow") << 400.0 << 0.001 << 10.0 << false;
+    }
+    void formulaComputability()
+    {
+        QFETCH(double, a);
+        QFETCH(double, f1);
+        QFETCH(double, f2);
+        QFETCH(bool, computable);
+        TThirdOctaveBands bands;
+        bands.init(TMedium::Water);
+        TWeighting w;
+        w.init("UserWeighting", TMedium::Water);
+        w.a = a;
+        w.f1 = f1;
+        w.f2 = f2;
+        QCOMPARE(formulaComputable(w, bands), computable);
+    }
+
+    void axisRanges()
+    {
+        const std::vector<double> flat = {0, 0, 0};
+        QCOMPARE(gainAxisRange(flat), std::make_pair(-3.0, 3.0));
+        const std::vector<double> wide = {-100, std::nan(""), 0};
+        QCOMPARE(gainAxisRange(wide), std::make_pair(-105.0, 5.0));
+        QCOMPARE(gainAxisRange(std::vector<double>{INFINITY}), std::make_pair(-10.0, 10.0));
+        const std::vector<double> freqs = {100, 1000};
+        const auto [low, high] = frequencyAxisRange(freqs);
+        QVERIFY(std::abs(low - 100 / std::pow(2.0, 1 / 6.0)) < 1e-9);
+        QVERIFY(std::abs(high - 1000 * std::pow(2.0, 1 / 6.0)) < 1e-9);
+    }
+
+    void weightingNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("empty") << "" << true;
+        QTest::newRow("slash") << "/" << true;
+        QTest::newRow("dot") << "." << true;
+        QTest::newRow("dot dot") << ".." << true;
+        QTest::newRow("in a folder") << "a/b" << true;
+        QTest::newRow("plain") << "Test" << false;
+        QTest::newRow("dots inside a name") << "..x" << false;
+        QTest::newRow("blank") << " " << false;
+    }
+    void weightingNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, refused);
+        QCOMPARE(weightingNameProblem(name.toStdString()).has_value(), refused);
+    }
+
+    // Opening -----------------------------------------------------------------
+
+    void addInWaterShowsTheFormulaDefaults()
+    {
+        test::FakeUserDialogs dialogs;
+        bool checked = false;
+        dialogs.modalAnswers.push_back([&](QDialog&) -> int {
+            [&] {
+                QCOMPARE(form->tcInputMethod->currentIndex(), int(TUserWeightingsForm::formulaPage));
+                QVERIFY(form->tcInputMethod->isTabEnabled(TUserWeightingsForm::formulaPage));
+                QVERIFY(form->lyNOAAEqu->isVisible());
+                QCOMPARE(form->nbParam_a->value(), 1.0);
+                QCOMPARE(form->nbParam_b->value(), 1.0);
+                QCOMPARE(form->nbParam_f1->value(), 1.0);
+                QCOMPARE(form->nbParam_f2->value(), 10.0);
+                QCOMPARE(form->nbParam_C->value(), 0.0);
+                QCOMPARE(form->edWeightLabel->text(), QString("UserWeighting"));
+                QCOMPARE(form->edCategory->text(), QString("User-defined"));
+                QCOMPARE(form->edUnitName->text(), QString("dB"));
+                QCOMPARE(cell(*form, waterThousandHzRow, 0), QString("1000"));
+                QCOMPARE(cell(*form, waterThousandHzRow, 1), QString("-3.1"));
+                QCOMPARE(cell(*form, 0, 0), QString("12.5"));
+                QCOMPARE(cell(*form, 42, 0), QString("200000"));
+                QVERIFY(!form->btSave->isEnabled());
+                QVERIFY(form->btSaveAs->isEnabled());
+                QVERIFY(!form->lbCalcWarning->isVisible());
+                QCOMPARE(form->psAudWeight->dataCount(), 43);
+                QCOMPARE(form->psAudWeight->scatterStyle().size(), 4.0);
+                QCOMPARE(form->chAttenPlotFormula->xAxis->scaleType(), QCPAxis::stLogarithmic);
+                QCOMPARE(form->chAttenPlotFormula->xAxis->label(), QString("Frequency (Hz)"));
+                QCOMPARE(form->chAttenPlotFormula->yAxis->label(), QString("Amplitude (dB)"));
+                checked = true;
+            }();
+            return QDialog::Rejected;
+        });
+        QVERIFY(!form->addWeighting(TMedium::Water));
+        QVERIFY(checked);
+        QCOMPARE(dialogs.shownDialogs, std::vector<std::string>{"Create New User Defined Weighting"});
+        QCOMPARE(rebuilds, 0);
+    }
+
+    // Filling the boxes runs no change handler: the weighting keeps its own
+    // parameters even though the boxes held another weighting's before.
+    void openingKeepsTheWeightingsOwnValues()
+    {
+        test::FakeUserDialogs dialogs;
+        form->addWeighting(TMedium::Water);
+        const TWeighting lf = preset("NOAA-LF", TMedium::Water);
+        dialogs.modalAnswers.push_back([&](QDialog&) -> int {
+            [&] {
+                TWeighting expected = lf;
+                expected.freqAttenList = form->formWeighting.freqAttenList; // a copied formula keeps its own table
+                QVERIFY(form->formWeighting == expected);
+                QVERIFY(!form->btSave->isEnabled());
+                QCOMPARE(form->nbParam_f1->value(), 0.2);
+                QCOMPARE(form->nbParam_f2->value(), 19.0);
+                QCOMPARE(form->nbParam_C->value(), 0.13);
+                QCOMPARE(form->nbParam_K->value(), 179.0);
+                QCOMPARE(form->edCategory->text(), QString("Preset"));
+            }();
+            return QDialog::Rejected;
+        });
+        QVERIFY(!form->editWeighting(lf, TMedium::Water));
+        QCOMPARE(dialogs.shownDialogs.back(), std::string("Edit Existing User Defined Weighting"));
+        QVERIFY(preset("NOAA-LF", TMedium::Water) == lf); // the panel's weighting is not touched
+    }
+
+    void incomputableParametersWarn()
+    {
+        test::RecordingMessageBox box;
+        open(preset("NOAA-HF", TMedium::Water), TMedium::Water);
+        const double before = form->psAudWeight->data()->at(waterThousandHzRow)->value;
+        form->nbParam_f2->setValue(0);
+        QVERIFY(form->lbCalcWarning->isVisible());
+        QCOMPARE(form->formWeighting.f2, 0.0);                                       // the box's value is kept
+        QCOMPARE(form->psAudWeight->data()->at(waterThousandHzRow)->value, before); // the chart is not
+        QVERIFY(form->btSave->isEnabled());
+        // Such a weighting would give no gains: it is not saved.
+        form->edCategory->setText("Mine");
+        form->btSave->click();
+        QCOMPARE(box.messages.size(), std::size_t(1));
+        QVERIFY(!std::filesystem::exists(weightingFile("NOAA-HF")));
+
+        form->nbParam_f2->setValue(50);
+        QVERIFY(!form->lbCalcWarning->isVisible());
+        const double gain = form->psAudWeight->data()->at(waterThousandHzRow)->value;
+        QVERIFY(std::abs(gain - marineMammalGain(1000, 1.8, 2, 12, 50, 1.36)) < 1e-9);
+        QVERIFY(std::abs(form->psExposure->data()->at(waterThousandHzRow)->value
+                         - (152 - (gain - 1.36))) < 1e-9);
+    }
+
+    void switchingToTheTableAndBack()
+    {
+        open(preset("NOAA-LF", TMedium::Water), TMedium::Water);
+        form->tcInputMethod->setCurrentIndex(TUserWeightingsForm::tablePage);
+        const double gain1k = marineMammalGain(1000, 1, 2, 0.2, 19, 0.13); // -0.0644
+        QCOMPARE(cell(*form, waterThousandHzRow, 1), QString("-0.1"));
+        QVERIFY(!form->formWeighting.isFormula);
+        QCOMPARE(form->formWeighting.freqAttenList.size(), std::size_t(43));
+        QCOMPARE(form->formWeighting.freqAttenList[waterThousandHzRow].atten, -0.1);
+        QVERIFY(std::abs(gain1k - -0.0644) < 5e-5);
+        QCOMPARE(form->nbExpGain->value(), 179.13);                          // K + C
+        QCOMPARE(form->formWeighting.weightedThreshold, 179.13);
+        QVERIFY(std::abs(form->formWeighting.exposure(1000) - (179.13 + 0.1)) < 1e-9);
+
+        typeGain(*form, waterThousandHzRow, "-12.5");
+        QCOMPARE(form->formWeighting.weighting(1000), -12.5);
+        QCOMPARE(form->psAttenPlotTabular->data()->at(waterThousandHzRow)->value, -12.5);
+        QVERIFY(form->btSave->isEnabled());
+
+        {
+            test::RecordingMessageBox no(false);
+            form->tcInputMethod->setCurrentIndex(TUserWeightingsForm::formulaPage);
+            QCOMPARE(no.questions,
+                     std::vector<std::string>{"Changes to table will be lost. Okay to switch to formula definition?"});
+            QCOMPARE(form->tcInputMethod->currentIndex(), int(TUserWeightingsForm::tablePage));
+            QCOMPARE(cell(*form, waterThousandHzRow, 1), QString("-12.5"));
+            QVERIFY(!form->formWeighting.isFormula);
+            QCOMPARE(form->formWeighting.weighting(1000), -12.5);
+        }
+        test::RecordingMessageBox yes(true);
+        form->tcInputMethod->setCurrentIndex(TUserWeightingsForm::formulaPage);
+        QCOMPARE(yes.questions.size(), std::size_t(1));
+        QVERIFY(form->formWeighting.isFormula);
+        QVERIFY(std::abs(form->formWeighting.weighting(1000) - gain1k) < 1e-12);
+    }
+
+    void unweightedOpensAsAnEditableTable_data()
+    {
+        QTest::addColumn<int>("medium");
+        QTest::addColumn<int>("bands");
+        QTest::newRow("water") << int(TMedium::Water) << 43;
+        QTest::newRow("air") << int(TMedium::Air) << 36;
+    }
+    void unweightedOpensAsAnEditableTable()
+    {
+        QFETCH(int, medium);
+        QFETCH(int, bands);
+        const auto m = static_cast<TMedium>(medium);
+        open(preset("Unweighted", m), m);
+        QCOMPARE(form->tcInputMethod->currentIndex(), int(TUserWeightingsForm::tablePage));
+        QVERIFY(!form->tcInputMethod->isTabEnabled(TUserWeightingsForm::formulaPage));
+        QVERIFY(!form->formWeighting.linear);
+        QVERIFY(!form->formWeighting.isFormula);
+        QCOMPARE(form->formWeighting.freqAttenList.size(), std::size_t(bands));
+        for (int row = 0; row < TUserWeightingsForm::tableRows; ++row)
+            QCOMPARE(cell(*form, row, 1), row < bands ? QString("0.0") : QString());
+        QCOMPARE(form->psAttenPlotTabular->dataCount(), bands);
+        QCOMPARE(form->psAttenPlotTabular->scatterStyle().size(), m == TMedium::Air ? 7.0 : 4.0);
+
+        // A row below the last band, and the frequency column, hold no gain.
+        QVERIFY(!(form->sgTabularDef->item(3, 0)->flags() & Qt::ItemIsEditable));
+        if (bands < TUserWeightingsForm::tableRows) {
+            typeGain(*form, bands + 2, "5");
+            QCOMPARE(cell(*form, bands + 2, 1), QString());
+            QCOMPARE(form->formWeighting.freqAttenList.size(), std::size_t(bands));
+        }
+
+        // Saved under its own category (" Linear") it is a table weighting.
+        test::RecordingMessageBox box;
+        form->edWeightLabel->setText("Flat");
+        form->btSave->click();
+        QVERIFY(box.messages.empty());
+        TWeighting saved;
+        QVERIFY(saved.loadFromFile(weightingFile("Flat")));
+        QVERIFY(!saved.linear);
+        QVERIFY(!saved.isFormula);
+        QCOMPARE(saved.category, std::string(" Linear"));
+        QCOMPARE(saved.medium, m);
+        QCOMPARE(saved.freqAttenList.size(), std::size_t(bands));
+    }
+
+    // Saving ------------------------------------------------------------------
+
+    void presetIsSavedOnlyUnderAnotherCategory()
+    {
+        test::FakeUserDialogs dialogs;
+        test::RecordingMessageBox box;
+        dialogs.modalAnswers.push_back([&](QDialog&) -> int {
+            [&] {
+                form->mmDescription->setPlainText("my copy");
+                form->btSave->click();
+                form->btSaveAs->click();
+                form->edCategory->setText("Marine");
+                form->btSave->click();
+            }();
+            return QDialog::Rejected;
+        });
+        QVERIFY(form->editWeighting(preset("NOAA-LF", TMedium::Water), TMedium::Water));
+        QCOMPARE(box.messages, (std::vector<std::string>{"Category cannot be \"Preset\"", "Category cannot be \"Preset\""}));
+        QVERIFY(dialogs.fileSpecs.empty()); // Save As refused before its dialog
+        QCOMPARE(rebuilds, 1);
+        TWeighting saved;
+        QVERIFY(saved.loadFromFile(weightingFile("NOAA-LF")));
+        TWeighting expected = preset("NOAA-LF", TMedium::Water);
+        expected.category = "Marine";
+        expected.fullName = "my copy";
+        expected.freqAttenList = saved.freqAttenList; // a formula's table is not its gain
+        QVERIFY(saved == expected);
+        QVERIFY(std::find(listed.begin(), listed.end(), "NOAA-LF") != listed.end());
+        QCOMPARE(std::count(listed.begin(), listed.end(), std::string("NOAA-LF")), 2L);
+    }
+
+    void saveAsksBeforeOverwriting()
+    {
+        test::FakeUserDialogs dialogs;
+        TWeighting w;
+        w.init("Test", TMedium::Water);
+        open(w, TMedium::Water);
+        form->mmDescription->setPlainText("first");
+        QVERIFY(form->btSave->isEnabled());
+        {
+            test::RecordingMessageBox box;
+            form->btSave->click();
+            QVERIFY(box.questions.empty());
+        }
+        QVERIFY(!form->btSave->isEnabled());
+        QCOMPARE(rebuilds, 1);
+        QCOMPARE(listed.back(), std::string("Test"));
+        const std::string first = test::readBytes(weightingFile("Test"));
+        QVERIFY(first.ends_with("}\r\n"));
+
+        form->mmDescription->setPlainText("second");
+        {
+            test::RecordingMessageBox no(false);
+            form->btSave->click();
+            QCOMPARE(no.questions, std::vector<std::string>{"Weighting File already exists. Do you want to overwrite?"});
+        }
+        QCOMPARE(test::readBytes(weightingFile("Test")), first);
+        QCOMPARE(rebuilds, 1);
+        {
+            test::RecordingMessageBox yes(true);
+            form->btSave->click();
+        }
+        QCOMPARE(rebuilds, 2);
+        TWeighting saved;
+        QVERIFY(saved.loadFromFile(weightingFile("Test")));
+        QCOMPARE(saved.fullName, std::string("second"));
+        QCOMPARE(std::count(listed.begin(), listed.end(), std::string("Test")), 1L);
+    }
+
+    void namesThatAreNoFileNamesAreRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("empty") << "";
+        QTest::newRow("slash") << "/";
+        QTest::newRow("dot dot") << "..";
+        QTest::newRow("folder") << "../escape";
+    }
+    void namesThatAreNoFileNamesAreRefused()
+    {
+        QFETCH(QString, name);
+        test::FakeUserDialogs dialogs;
+        test::RecordingMessageBox box;
+        TWeighting w;
+        w.init("x", TMedium::Water);
+        open(w, TMedium::Water);
+        form->edWeightLabel->setText(name);
+        form->btSave->click();
+        form->btSaveAs->click();
+        QCOMPARE(box.messages.size(), std::size_t(2));
+        QVERIFY(box.messages[0] == *weightingNameProblem(name.toStdString()));
+        QVERIFY(dialogs.fileSpecs.empty());
+        QCOMPARE(rebuilds, 0);
+        QVERIFY(std::filesystem::is_empty(folder->path() / "Weightings"));
+        QVERIFY(!std::filesystem::exists(folder->path() / "escape.snvw"));
+    }
+
+    void saveAsWritesTheChosenFile()
+    {
+        test::FakeUserDialogs dialogs;
+        TWeighting w;
+        w.init("Seal", TMedium::Water);
+        open(w, TMedium::Water);
+        const std::string chosen = folder->file("elsewhere.snvw");
+        dialogs.fileAnswers.push_back(chosen);
+        form->btSaveAs->click();
+        QCOMPARE(dialogs.fileSpecs.size(), std::size_t(1));
+        const TFileDialogSpec& spec = dialogs.fileSpecs[0];
+        QCOMPARE(spec.filter, std::string("Sonivel weighting (*.snvw)|*.snvw"));
+        QCOMPARE(spec.defaultExt, std::string("snvw"));
+        QCOMPARE(spec.initialDir, fileLocations.WeightingsPath);
+        QCOMPARE(spec.fileName, std::string("Seal"));
+        QVERIFY(spec.overwritePrompt);
+        TWeighting saved;
+        QVERIFY(saved.loadFromFile(chosen));
+        QCOMPARE(saved.weightingLabel, std::string("Seal"));
+        QCOMPARE(rebuilds, 1);
+        QVERIFY(!form->btSave->isEnabled());
+        // Cancelled: nothing written, nothing rebuilt.
+        form->btSaveAs->click();
+        QCOMPARE(rebuilds, 1);
+    }
+
+    void aFailedSaveSaysSo()
+    {
+        test::RecordingMessageBox box;
+        fileLocations.WeightingsPath = (folder->path() / "removed").string();
+        TWeighting w;
+        w.init("Lost", TMedium::Water);
+        open(w, TMedium::Water);
+        form->mmDescription->setPlainText("changed");
+        form->btSave->click();
+        QCOMPARE(box.messages.size(), std::size_t(1));
+        QVERIFY(box.messages[0].starts_with("The weighting could not be saved."));
+        QVERIFY(form->btSave->isEnabled());
+        QCOMPARE(rebuilds, 0);
+    }
+
+    // In air -------------------------------------------------------------------
+
+    void airWeightingIsEditedAndSavedAsATable()
+    {
+        test::FakeUserDialogs dialogs;
+        dialogs.modalAnswers.push_back([&](QDialog&) -> int {
+            [&] {
+                QCOMPARE(form->tcInputMethod->currentIndex(), int(TUserWeightingsForm::tablePage));
+                QVERIFY(!form->tcInputMethod->isTabEnabled(TUserWeightingsForm::formulaPage));
+                QVERIFY(!form->lyNOAAEqu->isVisible());
+                QVERIFY(!form->formWeighting.isFormula);
+                QVERIFY(!form->btSave->isEnabled());
+                typeGain(*form, airHundredHzRow, "-20");
+                form->edWeightLabel->setText("Traffic");
+                form->btSave->click();
+            }();
+            return QDialog::Rejected;
+        });
+        QVERIFY(form->addWeighting(TMedium::Air));
+        TWeighting saved;
+        QVERIFY(saved.loadFromFile(weightingFile("Traffic")));
+        QCOMPARE(saved.medium, TMedium::Air);
+        QVERIFY(!saved.isFormula);
+        QCOMPARE(saved.weighting(100), -20.0);
+        QCOMPARE(saved.weighting(1000), 0.0);
+        QVERIFY(std::find(listed.begin(), listed.end(), "Traffic") != listed.end());
+    }
+
+    void airPresetBecomesItsTable()
+    {
+        open(preset("A", TMedium::Air), TMedium::Air);
+        QVERIFY(!form->formWeighting.isFormula);
+        QCOMPARE(cell(*form, airHundredHzRow, 0), QString("100"));
+        QCOMPARE(cell(*form, airHundredHzRow, 1), QString("-19.1")); // A(100 Hz) = -19.1450
+        QCOMPARE(form->formWeighting.weighting(100), -19.1);
+        QCOMPARE(form->formWeighting.weighting(10000), -2.5);           // A(10 kHz) = -2.4881
+        QCOMPARE(cell(*form, 36, 1), QString());
+    }
+
+    // The threshold of a table weighting is its own, not the box's last value.
+    void tableWeightingKeepsItsThreshold()
+    {
+        open(preset("NOAA-MF", TMedium::Water), TMedium::Water);
+        form->tcInputMethod->setCurrentIndex(TUserWeightingsForm::tablePage);
+        QCOMPARE(form->nbExpGain->value(), 178.2);
+
+        TWeighting table;
+        table.init("Table", TMedium::Water);
+        table.isFormula = false;
+        table.weightedThreshold = 100;
+        open(table, TMedium::Water);
+        QCOMPARE(form->nbExpGain->value(), 100.0);
+        typeGain(*form, waterThousandHzRow, "-10");
+        QCOMPARE(form->formWeighting.weightedThreshold, 100.0);
+        QCOMPARE(form->formWeighting.exposure(1000), 110.0);
+    }
+
+    // Importing -----------------------------------------------------------------
+
+    void importRefreshesTheEditor()
+    {
+        test::FakeUserDialogs dialogs;
+        test::RecordingMessageBox box;
+        open(preset("NOAA-LF", TMedium::Water), TMedium::Water);
+
+        TWeighting imported;
+        imported.init("Imported", TMedium::Water);
+        imported.isFormula = false;
+        imported.freqAttenList[waterThousandHzRow].atten = -7.25;
+        imported.fullName = "from a colleague";
+        imported.weightedThreshold = 150;
+        const std::string file = (folder->path() / "Desktop" / "Imported.snvw").string();
+        imported.saveToFile(file);
+        dialogs.fileAnswers.push_back(file);
+        form->btImport->click();
+
+        QCOMPARE(dialogs.fileSpecs.back().initialDir, fileLocations.userDesktop);
+        QCOMPARE(dialogs.fileSpecs.back().filter, std::string("Sonivel weighting (*.snvw)|*.snvw"));
+        QVERIFY(form->formWeighting == imported);
+        QCOMPARE(form->edWeightLabel->text(), QString("Imported"));
+        QCOMPARE(form->mmDescription->toPlainText(), QString("from a colleague"));
+        QCOMPARE(form->tcInputMethod->currentIndex(), int(TUserWeightingsForm::tablePage));
+        QCOMPARE(cell(*form, waterThousandHzRow, 1), QString("-7.3"));
+        QCOMPARE(form->nbExpGain->value(), 150.0);
+        QCOMPARE(form->psAttenPlotTabular->data()->at(waterThousandHzRow)->value, -7.25);
+        QCOMPARE(rebuilds, 1);
+        QVERIFY(form->btSave->isEnabled()); // not in the weightings folder yet
+        QVERIFY(box.messages.empty());
+        form->btSave->click();
+        QVERIFY(std::filesystem::exists(weightingFile("Imported")));
+    }
+
+    void importOfABadFileChangesNothing()
+    {
+        test::FakeUserDialogs dialogs;
+        test::RecordingMessageBox box;
+        open(preset("NOAA-LF", TMedium::Water), TMedium::Water);
+        const TWeighting before = form->formWeighting;
+
+        const std::string broken = folder->file("broken.snvw");
+        test::writeBytes(broken, "{not json");
+        TWeighting air;
+        air.init("AirOne", TMedium::Air);
+        const std::string airFile = folder->file("air.snvw");
+        air.saveToFile(airFile);
+        dialogs.fileAnswers.push_back(broken);
+        dialogs.fileAnswers.push_back(airFile);
+        form->btImport->click();
+        form->btImport->click();
+        QCOMPARE(box.messages.size(), std::size_t(2));
+        QVERIFY(box.messages[0].starts_with("Error reading " + broken));
+        QVERIFY(box.messages[1].find("Air") != std::string::npos);
+        QVERIFY(form->formWeighting == before);
+        QCOMPARE(form->edWeightLabel->text(), QString("NOAA-LF"));
+        QCOMPARE(rebuilds, 0);
+    }
+
+    void unitHintFollowsTheMouse()
+    {
+        TWeighting w;
+        w.init("x", TMedium::Water);
+        open(w, TMedium::Water);
+        QVERIFY(!form->cpUnitNameHint->isVisible());
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(form->edUnitName, &enter);
+        QVERIFY(form->cpUnitNameHint->isVisible());
+        QCOMPARE(form->cpUnitNameHint->text(), QString("Unit Name (eg dBM)"));
+        QCOMPARE(form->cpUnitNameHint->y(), form->edUnitName->mapTo(form.get(), QPoint(0, form->edUnitName->height())).y());
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(form->edUnitName, &leave);
+        QVERIFY(!form->cpUnitNameHint->isVisible());
+    }
+
+    // Screenshots for a person to look at ------------------------------------------
+
+    void screenshots()
+    {
+        open(preset("NOAA-LF", TMedium::Water), TMedium::Water);
+        form->setWindowTitle("Edit Existing User Defined Weighting");
+        QVERIFY(saveScreenshot(*form, "weighting_editor_water_formula.png"));
+        form->tcInputMethod->setCurrentIndex(TUserWeightingsForm::tablePage);
+        QVERIFY(saveScreenshot(*form, "weighting_editor_water_table.png"));
+        open(preset("A", TMedium::Air), TMedium::Air);
+        QVERIFY(saveScreenshot(*form, "weighting_editor_air_table.png"));
+    }
+};
+
+QTEST_MAIN(TestWeightingEditor)
+#include "tst_weightingeditor.moc"

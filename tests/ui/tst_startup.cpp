@@ -127,6 +127,7 @@ private slots:
         QCOMPARE(program->registry().names(), listed);
         const std::vector<std::string> built = {"MainForm",        "ColorPickerForm",     "TagForm",
                                                 "WAVImportParams", "AnalysisOptionsForm", "MessagesForm",
+                                                "FFTForm",         "SpectrogramForm",
                                                 "UserOptionsForm", "ChangePhoneName",     "SelectPhoneForm"};
         QCOMPARE(program->registry().builtNames(), built);
         QCOMPARE(forms().MainForm, nullptr); // listing creates nothing

@@ -78,14 +78,26 @@ std::string psdAxisTitle(TMedium medium)
                                   : "Power Spectral Density (dB re 1 µPa²/Hz)";
 }
 
+// Labels and combo boxes keep their natural width: the window cannot be
+// made so narrow that their texts are cut.
 QLabel* label(const QString& text, QWidget* parent)
 {
-    return new QLabel(text, parent);
+    auto* l = new QLabel(text, parent);
+    l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    return l;
+}
+
+QComboBox* fixedCombo(QWidget* parent)
+{
+    auto* box = new QComboBox(parent);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return box;
 }
 
 QComboBox* combo(const QStringList& items, const QString& selected, QWidget* parent)
 {
-    auto* box = new QComboBox(parent);
+    auto* box = fixedCombo(parent);
     box->addItems(items);
     box->setCurrentText(selected);
     return box;
@@ -98,7 +110,6 @@ TFFTForm::TFFTForm(QWidget* owner)
 {
     setWindowTitle("FFT");
     resize(938, 630);
-    setMinimumSize(640, 420);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(5, 5, 5, 5);
     lyScreenshot = new QWidget(this);
@@ -125,7 +136,7 @@ QWidget* TFFTForm::makeTopPanel()
     rows->setContentsMargins(0, 0, 0, 0);
     auto* top = new QHBoxLayout;
     top->addWidget(label("Source", panel));
-    cbHydrophones = new QComboBox(panel);
+    cbHydrophones = fixedCombo(panel);
     cbHydrophones->setMinimumContentsLength(12);
     top->addWidget(cbHydrophones);
     top->addSpacing(20);
@@ -138,7 +149,8 @@ QWidget* TFFTForm::makeTopPanel()
     rows->addLayout(top);
 
     auto* windowing = new QHBoxLayout;
-    cbColorMap = new QComboBox(panel);
+    cbColorMap = fixedCombo(panel);
+    cbColorMap->setMinimumContentsLength(12);
     cbLength = combo(lengthItems, "4096", panel);
     cbWinOverlap = combo(overlapItems, "50%", panel);
     cbWindow = combo(windowItems, windowItems.front(), panel);
@@ -148,7 +160,7 @@ QWidget* TFFTForm::makeTopPanel()
     for (const auto& [text, box] : pairs) {
         windowing->addWidget(label(text, panel));
         windowing->addWidget(box);
-        windowing->addSpacing(12);
+        windowing->addSpacing(10);
     }
     windowing->addStretch(1);
     rows->addLayout(windowing);
@@ -237,6 +249,7 @@ QWidget* TFFTForm::makeBottomRow()
     row->setContentsMargins(0, 0, 0, 0);
     cbLogFreq = new QCheckBox("Log frequency", panel);
     cbShowLegend = new QCheckBox("Show Legend", panel);
+    lyScreenshot->setMinimumHeight(360);
     cbShowLegend->setChecked(true);
     lbWarning = new QLabel("No Warnings", panel);
     lbWarning->setStyleSheet("color: crimson; font-size: 14px;");
@@ -636,7 +649,7 @@ void TFFTForm::spectrogramClick()
     for (int i = 0; i < cbHydrophones->count(); ++i)
         if (!cbHydrophones->itemText(i).isEmpty())
             ids.push_back(cbHydrophones->itemText(i).toStdString());
-    form->setInput(held_, ids, aTimeRange_);
+    form->setInput(held_, ids, aTimeRange_, medium_);
     form->showModal();
 }
 

@@ -22,6 +22,27 @@ namespace snv {
 
 namespace {
 
+QLabel* fixedLabel(const QString& text, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    return l;
+}
+
+QComboBox* fixedCombo(QWidget* parent)
+{
+    auto* box = new QComboBox(parent);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return box;
+}
+
+// The unit of the levels, written under the level scale.
+QString levelUnit(TMedium medium)
+{
+    return medium == TMedium::Air ? "dB re\n20 µPa²/Hz" : "dB re\n1 µPa²/Hz";
+}
+
 QLineEdit* limitEdit(QWidget* parent)
 {
     auto* edit = new QLineEdit(parent);
@@ -36,7 +57,6 @@ TSpectrogramForm::TSpectrogramForm(QWidget* owner) : QDialog(owner), colourMaps_
 {
     setWindowTitle("Spectrogram");
     resize(860, 528);
-    setMinimumSize(560, 360);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(5, 5, 5, 5);
     lyScreenshot = new QWidget(this);
@@ -77,31 +97,33 @@ QWidget* TSpectrogramForm::makeTopRows()
     auto* rows = new QVBoxLayout(panel);
     rows->setContentsMargins(60, 0, 60, 0);
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel("Source", panel));
-    cbHydrophones = new QComboBox(panel);
+    top->addWidget(fixedLabel("Source", panel));
+    cbHydrophones = fixedCombo(panel);
     cbHydrophones->setMinimumContentsLength(12);
     top->addWidget(cbHydrophones);
     top->addSpacing(20);
-    lbWeighting = new QLabel("All Levels are Linear Weighting", panel);
+    lbWeighting = fixedLabel("All Levels are Linear Weighting", panel);
     top->addWidget(lbWeighting);
     top->addStretch(1);
-    top->addWidget(new QLabel("Frequency (Hz) Range", panel));
+    top->addSpacing(16);
+    top->addWidget(fixedLabel("Frequency (Hz) Range", panel));
     edMinF = limitEdit(panel);
     top->addWidget(edMinF);
-    top->addWidget(new QLabel("to", panel));
+    top->addWidget(fixedLabel("to", panel));
     edMaxF = limitEdit(panel);
     top->addWidget(edMaxF);
     rows->addLayout(top);
 
     auto* controls = new QHBoxLayout;
-    controls->addWidget(new QLabel("Color Map", panel));
-    cbColorMap = new QComboBox(panel);
+    controls->addWidget(fixedLabel("Color Map", panel));
+    cbColorMap = fixedCombo(panel);
+    cbColorMap->setMinimumContentsLength(12);
     controls->addWidget(cbColorMap);
     controls->addStretch(1);
-    controls->addWidget(new QLabel("Level (dB) Range", panel));
+    controls->addWidget(fixedLabel("Level (dB) Range", panel));
     edMinLev = limitEdit(panel);
     controls->addWidget(edMinLev);
-    controls->addWidget(new QLabel("to", panel));
+    controls->addWidget(fixedLabel("to", panel));
     edMaxLev = limitEdit(panel);
     controls->addWidget(edMaxLev);
     rows->addLayout(controls);
@@ -134,8 +156,9 @@ void TSpectrogramForm::setResults(TFFTResultSetPtr results)
 }
 
 void TSpectrogramForm::setInput(TFFTResultSetPtr results, const std::vector<std::string>& recorderIds,
-                                const TTimeRange& selection)
+                                const TTimeRange& selection, TMedium medium)
 {
+    medium_ = medium;
     results_ = std::move(results);
     aTimeRange_ = selection;
     const QSignalBlocker blocker(cbHydrophones);
@@ -269,6 +292,17 @@ void TSpectrogramForm::drawLabels(QImage& image, const TFrequencyLimits& f, cons
     for (const TAxisLabel& label : levelScaleLabels(levels, h))
         painter.drawText(QRectF(W - 35, label.pos - 5, 60, 10), flags | Qt::AlignLeft,
                          QString::fromStdString(label.text));
+    QFont small = font;
+    small.setPixelSize(10);
+    painter.setFont(small);
+    painter.drawText(QRectF(W - 58, h + 4, 58, 26), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
+                     levelUnit(medium_));
+    painter.save(); // the frequency axis title, upwards along the left edge
+    painter.translate(0, h / 2.0);
+    painter.rotate(-90);
+    painter.drawText(QRectF(-h / 2.0, 0, h, 12), Qt::AlignHCenter | Qt::AlignTop, "Frequency (Hz)");
+    painter.restore();
+    painter.setFont(font);
     const TTimeRange& range = trace.timeRange.exists() ? trace.timeRange : aTimeRange_;
     for (const TAxisLabel& label : spectrogramTimeLabels(range, W, userFormatSettings()))
         painter.drawText(QRectF(label.pos - 100, h + 6, 200, 24), Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip,

@@ -3,6 +3,7 @@
 #include "analysis/FFTResultSet.h"
 #include "analysis/FFTSpectrogramImage.h"
 #include "core/ColourMap.h"
+#include "core/Medium.h"
 #include "core/TimeRange.h"
 
 #include <QCheckBox>
@@ -33,7 +34,7 @@ public:
     // The results to show; nullptr empties the window.
     void setResults(TFFTResultSetPtr results);
     void setInput(TFFTResultSetPtr results, const std::vector<std::string>& recorderIds,
-                  const TTimeRange& selection);
+                  const TTimeRange& selection, TMedium medium);
     int showModal();
 
     const TFFTResultSetPtr& results() const { return results_; }
@@ -74,6 +75,7 @@ private:
     TFFTResultSetPtr results_;
     TTimeRange aTimeRange_;
     TColourMaps colourMaps_;
+    TMedium medium_ = TMedium::Water;
     bool firstOpen_ = true;
     bool updateFromCode_ = false;
     const TFFTTraceResult* drawn_ = nullptr;

@@ -360,6 +360,63 @@ private slots:
         });
     }
 
+    // Cancel and a recording shorter than one window both keep what was
+    // shown, and "Spectrogram" then asks before showing the older results.
+    void cancelAndTooShortKeepTheHeldResults()
+    {
+        std::atomic<int> alive = 0;
+        bool slow = false;
+        std::int64_t samples = 48000;
+        form->setInput({"S1"}, {"S1"}, selection, [&] {
+            std::vector<TFFTTraceInput> traces(1);
+            traces[0].hydrophoneId = "S1";
+            traces[0].fs = rate;
+            traces[0].calibrationFactor = 100;
+            traces[0].timeRange = selection;
+            if (slow) {
+                traces[0].samples = std::make_unique<SlowSource>(alive);
+            } else {
+                std::vector<float> v(static_cast<std::size_t>(samples));
+                for (std::size_t i = 0; i < v.size(); ++i)
+                    v[i] = static_cast<float>(0.2 * std::sin(0.3 * double(i)));
+                traces[0].samples = std::make_unique<TFFTMemorySource>(std::move(v));
+            }
+            return traces;
+        }, TMedium::Water);
+        answerWith([&] {
+            waitForCalculation();
+            const TFFTResultSetPtr first = form->heldResults();
+            QVERIFY(first);
+            QCOMPARE(form->chSpectrum->graphCount(), 6);
+
+            slow = true;
+            form->cbWindow->setCurrentText("Hamming");
+            QTRY_VERIFY(alive == 1);
+            QVERIFY(form->lyCalculating->isVisible());
+            QTest::mouseClick(form->btCancel, Qt::LeftButton);
+            waitForCalculation();
+            QVERIFY(!form->lyCalculating->isVisible());
+            QCOMPARE(form->heldResults(), first);
+            QCOMPARE(form->chSpectrum->graphCount(), 6);
+            QVERIFY(form->canRecalculate());
+            QVERIFY(form->lbWarning->isVisibleTo(form.get()));
+            QVERIFY(form->btLevelsToFile->isEnabled());
+
+            slow = false;
+            samples = 1000; // fewer than one window of 4096
+            form->cbWindow->setCurrentText("Hanning");
+            waitForCalculation();
+            QCOMPARE(messages->messages, std::vector<std::string>{"Not enough data"});
+            QCOMPARE(form->heldResults(), first);
+            QVERIFY(form->canRecalculate());
+
+            messages->answer = false;
+            QTest::mouseClick(form->btSpectrogram, Qt::LeftButton);
+            QCOMPARE(messages->questions.size(), std::size_t(1));
+            QCOMPARE(dialogs->shownDialogs, std::vector<std::string>{"FFT"}); // declined
+        });
+    }
+
     void editNumbersFollowTheLocale()
     {
         QVERIFY(spectrogramEditNumber("20", '.') == std::optional<double>(20));

@@ -28,7 +28,10 @@ QPixmap densityPixmap(const TArgbImage& picture)
 {
     if (picture.width < 1 || picture.height < 1)
         return {};
-    const int rowScale = std::max(1, 800 / picture.height);
+    // Enlarged by whole factors, to at most about two million pixels so the
+    // drawing stays quick for the longest windows.
+    const long long cells = static_cast<long long>(picture.width) * picture.height;
+    const int rowScale = static_cast<int>(std::max(1LL, std::min<long long>(800 / picture.height, 2'000'000 / cells)));
     const int columnScale = std::max(1, 1600 / picture.width);
     QImage blended(picture.width * columnScale, picture.height * rowScale, QImage::Format_RGB32);
     blended.fill(Qt::white);

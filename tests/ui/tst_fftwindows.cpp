@@ -252,6 +252,21 @@ private slots:
             waitForCalculation();
             QVERIFY(form->colourBar->visible());
             QVERIFY(!form->chSpectrum->axisRect()->background().isNull());
+            // A click on a curve names it; leaving the chart hides the name.
+            for (int i : {0, 1, 3, 4, 5}) // the others hidden: they lie within a few pixels
+                form->legendBoxes[static_cast<std::size_t>(i)]->setChecked(false);
+            QCPGraph* median = form->chSpectrum->graph(2);
+            const auto point = median->data()->at(median->dataCount() / 2);
+            const QPointF at = median->coordsToPixels(point->key, point->value);
+            QTest::mouseClick(form->chSpectrum, Qt::LeftButton, {}, at.toPoint());
+            QVERIFY(form->lbInfoText->isVisibleTo(form.get()));
+            QCOMPARE(form->lbInfoText->text(), QString("50%"));
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(form->chSpectrum, &leave);
+            QVERIFY(!form->lbInfoText->isVisibleTo(form.get()));
+            for (QCheckBox* box : form->legendBoxes)
+                box->setChecked(true);
+            waitForCalculation();
             // A percentile's box only hides its curve.
             form->legendBoxes[0]->setChecked(false);
             QVERIFY(!form->chSpectrum->graph(0)->visible());

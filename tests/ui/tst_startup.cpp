@@ -129,8 +129,8 @@ private slots:
         QCOMPARE(program->registry().names(), listed);
         const std::vector<std::string> built = {"MainForm",        "ColorPickerForm",     "TagForm",
                                                 "WAVImportParams", "AnalysisOptionsForm", "MessagesForm",
-                                                "UserWeightingsForm", "UserOptionsForm",  "ChangePhoneName",
-                                                "SelectPhoneForm"};
+                                                "FFTForm",         "SpectrogramForm",     "UserWeightingsForm",
+                                                "UserOptionsForm", "ChangePhoneName",     "SelectPhoneForm"};
         QCOMPARE(program->registry().builtNames(), built);
         QCOMPARE(forms().MainForm, nullptr); // listing creates nothing
 

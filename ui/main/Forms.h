@@ -16,6 +16,8 @@ class TTagForm;
 class TWAVImportParams;
 class TAnalysisOptionsForm;
 class TMessagesForm;
+class TFFTForm;
+class TSpectrogramForm;
 class TUserOptionsForm;
 class TChangePhoneName;
 class TSelectPhoneForm;
@@ -32,6 +34,8 @@ struct TForms {
     TWAVImportParams* WAVImportParams = nullptr;
     TAnalysisOptionsForm* AnalysisOptionsForm = nullptr;
     TMessagesForm* MessagesForm = nullptr;
+    TFFTForm* FFTForm = nullptr;
+    TSpectrogramForm* SpectrogramForm = nullptr;
     TUserOptionsForm* UserOptionsForm = nullptr;
     TChangePhoneName* ChangePhoneName = nullptr;
     TSelectPhoneForm* SelectPhoneForm = nullptr;

@@ -1,6 +1,8 @@
 #include "ui/main/Program.h"
 
 #include "core/EventLog.h"
+#include "ui/analysis/FFTForm.h"
+#include "ui/analysis/SpectrogramForm.h"
 #include "ui/dialogs/AnalysisOptionsForm.h"
 #include "ui/dialogs/ChangePhoneName.h"
 #include "ui/dialogs/ColorPickerForm.h"
@@ -56,8 +58,8 @@ void TProgram::listForms()
     registry_.add("AnalysisOptionsForm", f.AnalysisOptionsForm);
     registry_.addPlaceholder("EnergyTimeForm");
     registry_.add("MessagesForm", f.MessagesForm);
-    registry_.addPlaceholder("FFTForm");
-    registry_.addPlaceholder("SpectrogramForm");
+    registry_.add("FFTForm", f.FFTForm);
+    registry_.add("SpectrogramForm", f.SpectrogramForm);
     registry_.addPlaceholder("Spectrogram2Form");
     registry_.add("UserWeightingsForm", f.UserWeightingsForm);
     registry_.add("UserOptionsForm", f.UserOptionsForm);

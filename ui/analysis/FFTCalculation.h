@@ -1,0 +1,54 @@
+#pragma once
+
+#include "analysis/FFTStatistics.h"
+#include "core/WrappedBool.h"
+
+#include <QObject>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace snv {
+
+// One FFT statistics calculation at a time on a worker thread.  Starting a
+// new one first cancels the running one and waits for its thread to end, so
+// two calculations never hold the FFT library together.  Progress and the
+// result reach the UI thread as queued calls; those of a calculation that a
+// newer one (or cancelAndWait) has superseded are dropped.
+class TFFTCalculation : public QObject {
+    Q_OBJECT
+public:
+    // Builds the traces to analyse; runs on the worker.
+    using TTraceProvider = std::function<std::vector<TFFTTraceInput>()>;
+    using TProgressHandler = std::function<void(std::int64_t done, std::int64_t total)>;
+    using TFinishedHandler = std::function<void(const TFFTCalculationResult&)>;
+
+    explicit TFFTCalculation(QObject* parent = nullptr);
+    ~TFFTCalculation() override;
+
+    TProgressHandler onProgress;
+    TFinishedHandler onFinished;
+
+    void start(TTraceProvider provider, const TFFTAnalysisSettings& settings);
+    // Asks the running calculation to stop; its result still arrives (as
+    // cancelled or, when it had already ended, as it ended).
+    void cancel();
+    // Stops the running calculation and waits for its thread; nothing of it
+    // arrives afterwards.
+    void cancelAndWait();
+    bool running() const { return running_; }
+
+private:
+    void run(std::uint64_t generation, TTraceProvider provider, TFFTAnalysisSettings settings);
+
+    std::shared_ptr<TWrappedBool> cancel_;
+    std::uint64_t generation_ = 0;
+    bool running_ = false;
+    std::thread worker_;
+};
+
+} // namespace snv

@@ -24,12 +24,28 @@ std::string number(double value, const TFormatSettings& format)
     return formatFloatGeneral(value, format.decimalSeparator);
 }
 
-// A level rounded to one decimal; "-" when missing.
+} // namespace
+
 std::string levelText(double value, const TFormatSettings& format)
 {
     const double r = THelper::round1(value);
-    return std::isnan(r) ? std::string("-") : number(r, format);
+    if (std::isnan(r))
+        return "-";
+    if (!(std::fabs(r) < 1e12))
+        return number(r, format);
+    const auto tenths = static_cast<long long>(std::llround(r * 10));
+    const unsigned long long magnitude = tenths < 0 ? static_cast<unsigned long long>(-tenths)
+                                                    : static_cast<unsigned long long>(tenths);
+    std::string text = tenths < 0 ? "-" : "";
+    text += std::to_string(magnitude / 10);
+    if (magnitude % 10 != 0) {
+        text += format.decimalSeparator;
+        text += static_cast<char>('0' + magnitude % 10);
+    }
+    return text;
 }
+
+namespace {
 
 std::string levelTitle(TMedium medium)
 {
@@ -252,13 +268,14 @@ std::string trimmed(const std::string& text)
 
 } // namespace
 
-std::string clipboardSizeMessage(std::size_t textBytes)
+std::string clipboardSizeMessage(std::size_t textBytes, std::size_t maxBytes)
 {
-    if (textBytes <= maxClipboardTextBytes)
+    if (textBytes <= maxBytes)
         return {};
-    return "The text is too large for the clipboard (more than " +
-           std::to_string(maxClipboardTextBytes / (1024 * 1024)) +
-           " MB). Copy the sample levels to a file instead, or select a shorter time.";
+    const std::size_t mb = 1024 * 1024;
+    const std::string limit = maxBytes >= mb ? std::to_string(maxBytes / mb) + " MB" : std::to_string(maxBytes) + " bytes";
+    return "The text is too large for the clipboard (more than " + limit +
+           "). Copy the sample levels to a file instead, or select a shorter time.";
 }
 
 std::string overallLevelsText(const THydrophones& project, std::span<const TLevelsStatistics> statistics,
@@ -310,12 +327,13 @@ void writeSampleLevels(const THydrophones& project, std::span<const TLevelsStati
 }
 
 TClipboardText sampleLevelsClipboardText(const THydrophones& project, std::span<const TLevelsStatistics> statistics,
-                                         const TExportScope& scope, IProgress* progress, const TWrappedBool* cancel)
+                                         const TExportScope& scope, IProgress* progress, const TWrappedBool* cancel,
+                                         std::size_t maxBytes)
 {
-    TStringSink sink(maxClipboardTextBytes);
+    TStringSink sink(maxBytes);
     writeSampleLevels(project, statistics, scope, sink, progress, cancel);
     if (sink.full())
-        return {{}, clipboardSizeMessage(maxClipboardTextBytes + 1)};
+        return {{}, clipboardSizeMessage(maxBytes + 1, maxBytes)};
     return {std::move(sink.text()), {}};
 }
 

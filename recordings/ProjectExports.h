@@ -36,12 +36,16 @@ public:
     virtual bool full() const { return false; }
 };
 
+// A level rounded to one decimal (halves to even) as the general number
+// format writes it; "-" when missing.
+std::string levelText(double value, const TFormatSettings& format);
+
 // Texts larger than this are not put on the clipboard.
 inline constexpr std::size_t maxClipboardTextBytes = 32u * 1024u * 1024u;
 
 // Empty when a text of this size may go to the clipboard; otherwise the
 // message that refuses it.
-std::string clipboardSizeMessage(std::size_t textBytes);
+std::string clipboardSizeMessage(std::size_t textBytes, std::size_t maxBytes = maxClipboardTextBytes);
 
 // The overall section: a header and one line per recorder of the statistics
 // (in project order), each ending in CRLF.  The weighted level is the energy
@@ -62,14 +66,16 @@ void writeSampleLevels(const THydrophones& project, std::span<const TLevelsStati
                        const TWrappedBool* cancel = nullptr);
 
 // The sample-level text for the clipboard; refusal holds the message (and
-// text is empty) when the text would exceed maxClipboardTextBytes.
+// text is empty) when the text would exceed maxBytes.  The text stops
+// growing at the limit, so a refused export costs no more memory.
 struct TClipboardText {
     std::string text;
     std::string refusal;
 };
 TClipboardText sampleLevelsClipboardText(const THydrophones& project, std::span<const TLevelsStatistics> statistics,
                                          const TExportScope& scope, IProgress* progress = nullptr,
-                                         const TWrappedBool* cancel = nullptr);
+                                         const TWrappedBool* cancel = nullptr,
+                                         std::size_t maxBytes = maxClipboardTextBytes);
 
 // Writes the sample-level text followed by CRLF to a file, streamed through
 // a temporary file so that a failure leaves any previous file whole.  Empty

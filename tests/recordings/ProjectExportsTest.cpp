@@ -1,5 +1,7 @@
 #include "RecorderFixtures.h"
 
+#include "core/FloatText.h"
+#include "core/Helper.h"
 #include "recordings/ProjectExports.h"
 #include "support/TempDir.h"
 
@@ -164,10 +166,35 @@ TEST(ProjectExports, FileHoldsTheTextAndACrLf)
     EXPECT_NE(writeSampleLevelsFile(dir.file("missing/levels.txt"), project, s, scope), "");
 }
 
+TEST(ProjectExports, LevelTextIsTheRoundedGeneralFormat)
+{
+    TFormatSettings comma;
+    comma.decimalSeparator = ',';
+    for (double v = -150.0; v <= 250.0; v += 0.0137) {
+        const double r = THelper::round1(v);
+        ASSERT_EQ(levelText(v, comma), formatFloatGeneral(r, ',')) << v;
+    }
+    EXPECT_EQ(levelText(-0.04, comma), formatFloatGeneral(THelper::round1(-0.04), ','));
+    EXPECT_EQ(levelText(1e13, comma), formatFloatGeneral(1e13, ','));
+    EXPECT_EQ(levelText(missing, comma), "-");
+}
+
 TEST(ProjectExports, ClipboardSizeAndOverviewCopy)
 {
     EXPECT_EQ(clipboardSizeMessage(maxClipboardTextBytes), "");
     EXPECT_NE(clipboardSizeMessage(maxClipboardTextBytes + 1), "");
+
+    THydrophones project;
+    addCalibrated(project, levFile("A", T0(), 1, std::vector<double>(1000, 50.0)));
+    const auto scope = scopeOf({}, linearWeighting());
+    const TClipboardText whole = sampleLevelsClipboardText(project, {}, scope);
+    ASSERT_EQ(whole.refusal, "");
+    EXPECT_EQ(sampleLevelsClipboardText(project, {}, scope, nullptr, nullptr, whole.text.size()).text, whole.text);
+    const TClipboardText refused = sampleLevelsClipboardText(project, {}, scope, nullptr, nullptr, whole.text.size() - 1);
+    EXPECT_EQ(refused.text, "");
+    EXPECT_EQ(refused.refusal, clipboardSizeMessage(whole.text.size(), whole.text.size() - 1));
+    EXPECT_NE(refused.refusal, "");
+
     EXPECT_EQ(overviewClipboardText("ID\tColour\r\nA\t\r\nB\t\r\n", "Leq\r\n50\r\n"),
               "ID\tColour\tLeq\r\nA\t\t50\r\nB\t");
 }

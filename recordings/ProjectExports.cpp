@@ -394,12 +394,13 @@ TSaveTarget saveTargetState(const THydrophones& project, const std::string& file
     TSaveTarget target;
     std::error_code ec;
     target.exists = std::filesystem::exists(fileName, ec) && !ec;
-    for (std::size_t p = 0; p < project.count() && !target.openInProject; ++p)
-        for (const TLevFile& file : project[p].levFiles())
-            if (project[p].levFileLoaded(fileName) || sameFile(file.LVXFilename, fileName)) {
-                target.openInProject = true;
-                break;
-            }
+    for (std::size_t p = 0; p < project.count(); ++p) {
+        const THydrophone& phone = project[p];
+        if (phone.levFileLoaded(fileName) ||
+            std::any_of(phone.levFiles().begin(), phone.levFiles().end(),
+                        [&](const TLevFile& file) { return sameFile(file.LVXFilename, fileName); }))
+            target.openInProject = true;
+    }
     return target;
 }
 

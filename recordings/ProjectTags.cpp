@@ -11,27 +11,25 @@ namespace snv {
 namespace {
 
 struct TFileOfPhone {
-    THydrophone* phone;
+    const THydrophone* phone;
     const TLevFile* file;
 };
 
 // The level files that meet the range (contain one of its ends or lie inside
-// it), recorders in project order.
-std::vector<TFileOfPhone> filesMeeting(THydrophones& project, const TTimeRange& range)
-{
-    std::vector<const TLevFile*> files;
-    std::vector<THydrophone*> phones;
-    project.levFilesAcrossTimeRange(range, files, phones);
-    std::vector<TFileOfPhone> result;
-    for (std::size_t i = 0; i < files.size(); ++i)
-        result.push_back({phones[i], files[i]});
-    return result;
-}
-
+// it), recorders in project order: the files levFilesAcrossTimeRange names.
 std::vector<TFileOfPhone> filesMeeting(const THydrophones& project, const TTimeRange& range)
 {
-    // levFilesAcrossTimeRange only reads the project.
-    return filesMeeting(const_cast<THydrophones&>(project), range);
+    std::vector<TFileOfPhone> result;
+    for (std::size_t p = 0; p < project.count(); ++p) {
+        const THydrophone& phone = project[p];
+        if (!phone.hasDataForTimeRange(range))
+            continue;
+        for (const TLevFile& file : phone.levFiles())
+            if (file.containsTime(range.startTime) || file.containsTime(range.endTime) ||
+                file.isBetween(range.startTime, range.endTime))
+                result.push_back({&phone, &file});
+    }
+    return result;
 }
 
 bool usableSelection(const TTimeRange& selection)

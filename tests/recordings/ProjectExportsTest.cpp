@@ -1,0 +1,279 @@
+#include "RecorderFixtures.h"
+
+#include "core/FloatText.h"
+#include "core/Helper.h"
+#include "recordings/ProjectExports.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+using namespace snv;
+using namespace snv::test;
+
+namespace {
+
+TWeighting linearWeighting()
+{
+    TWeighting w;
+    w.linear = true;
+    w.weightingLabel = "Lin";
+    return w;
+}
+
+// A table weighting of -10 dB at every frequency.
+TWeighting minusTen()
+{
+    TWeighting w;
+    w.weightingLabel = "W10";
+    w.addAttenuation({1000, -10});
+    return w;
+}
+
+TExportScope scopeOf(TTimeRange selection, TWeighting weighting, TMedium medium = TMedium::Water)
+{
+    TExportScope scope;
+    scope.selection = selection;
+    scope.weighting = std::move(weighting);
+    scope.format = TFormatSettings::invariant();
+    scope.medium = medium;
+    return scope;
+}
+
+TLevelsStatistics stats(double leq, double lpk, std::vector<double> spect)
+{
+    TLevelsStatistics s;
+    s.average.Leq = leq;
+    s.average.Lpk = lpk;
+    s.average.spect = std::move(spect);
+    return s;
+}
+
+// Recorder "A": periods of 1 s from T0 with Leq 50, 60, missing, 70 and three
+// bands at 40, missing, 50 dB.
+std::unique_ptr<TLevFile> bandedFile(const std::string& id = "A")
+{
+    auto file = levFile(id, T0(), 1, {50, 60, missing, 70}, {40, 0, 50});
+    file->spectrum[1].assign(4, missing);
+    return file;
+}
+
+std::string sampleText(const THydrophones& project, const std::vector<TLevelsStatistics>& s, const TExportScope& scope)
+{
+    const TClipboardText text = sampleLevelsClipboardText(project, s, scope);
+    EXPECT_TRUE(text.refusal.empty());
+    return text.text;
+}
+
+constexpr const char* waterHeader3 = "\tAverage\tWeighting\tRMS dB\tLPeak dB\t12.5 Hz\t16 Hz\t20 Hz\tlength (s)\r\n";
+constexpr const char* sampleHeader3 = "Time\tID\tWeighting\tRMS dB\t Lpk\t12.5 Hz\t16 Hz\t20 Hz\t\r\n";
+
+} // namespace
+
+TEST(ProjectExports, LinearTextFillsMissingBandsAndWalksOnlyTheSelection)
+{
+    THydrophones project;
+    addCalibrated(project, bandedFile());
+    const auto scope = scopeOf({T0(1), T0(3)}, linearWeighting());
+    const std::vector<TLevelsStatistics> s{stats(63.44, 75, {40, missing, 50})};
+    EXPECT_EQ(sampleText(project, s, scope), std::string(waterHeader3) +
+                                                 "\t\tLin\t63.4\t75\t40\t45\t50\t2\r\n"
+                                                 "\r\n\r\n" +
+                                                 sampleHeader3 +
+                                                 "2023/01/05 12:00:01:000\tA\tLin\t60\t70\t40\t45\t50\t\r\n"
+                                                 "2023/01/05 12:00:02:000\tA\tLin\t-\t-\t40\t45\t50\t\r\n"
+                                                 "\r\n\r\n");
+}
+
+TEST(ProjectExports, WeightedTextComputesTheWeightedLevelAndHasNoPeaks)
+{
+    THydrophones project;
+    addCalibrated(project, bandedFile());
+    const auto scope = scopeOf({T0(0), T0(1)}, minusTen());
+    const std::vector<TLevelsStatistics> s{stats(63.44, 75, {40, missing, 50})};
+    // Energy sum of 30 and 40 dB (the missing band adds nothing): 40.41 dB.
+    const double overall = 10 * std::log10(std::pow(10, 3.0) + std::pow(10, 4.0));
+    ASSERT_NEAR(overall, 40.41, 0.005);
+    EXPECT_EQ(sampleText(project, s, scope), std::string(waterHeader3) +
+                                                 "\t\tW10\t40.4\tN/A\t40\t45\t50\t1\r\n"
+                                                 "\r\n\r\n" +
+                                                 sampleHeader3 +
+                                                 "2023/01/05 12:00:00:000\tA\tW10\t40.4\tN/A\t30\t35\t40\t\r\n"
+                                                 "\r\n\r\n");
+}
+
+TEST(ProjectExports, AirTitlesAndMillisecondTimes)
+{
+    MediumGuard air(TMedium::Air);
+    THydrophones project;
+    addCalibrated(project, levFile("M", T0(), 0.1, std::vector<double>(12, 55.0)));
+    const auto scope = scopeOf({T0(0.9), T0(1.0)}, linearWeighting(), TMedium::Air);
+    const std::vector<TLevelsStatistics> s{stats(55, 65, {})};
+    EXPECT_EQ(sampleText(project, s, scope), "\tAverage\tWeighting\t Leq\tLPeak dB\tlength (s)\r\n"
+                                             "\t\tLin\t55\t65\t0.1\r\n"
+                                             "\r\n\r\n"
+                                             "Time\tID\tWeighting\t Leq\t Lpk\t\r\n"
+                                             "2023/01/05 12:00:00:900\tM\tLin\t55\t65\t\r\n"
+                                             "\r\n\r\n");
+}
+
+TEST(ProjectExports, FirstRecorderWithoutBandsStillGetsTheHeaderFirst)
+{
+    THydrophones project;
+    addCalibrated(project, levFile("A", T0(), 1, {50, 51}));
+    addCalibrated(project, bandedFile("B"));
+    THydrophone* uncalibrated = project.addLevFile(*std::make_unique<std::unique_ptr<TLevFile>>(levFile("C", T0(), 1, {1})));
+    ASSERT_NE(uncalibrated, nullptr);
+    const auto scope = scopeOf({T0(0), T0(1)}, linearWeighting());
+    const std::vector<TLevelsStatistics> s{stats(50, 60, {missing}), stats(50, 60, {40, missing, 50}),
+                                           stats(missing, missing, {})};
+    EXPECT_EQ(sampleText(project, s, scope), std::string(waterHeader3) +
+                                                 "\t\tLin\t50\t60\t\t\t\t1\r\n"
+                                                 "\t\tLin\t50\t60\t40\t45\t50\t1\r\n"
+                                                 "\r\n"
+                                                 "\r\n\r\n" +
+                                                 sampleHeader3 +
+                                                 "2023/01/05 12:00:00:000\tA\tLin\t50\t60\t\r\n"
+                                                 "\r\n\r\n"
+                                                 "2023/01/05 12:00:00:000\tB\tLin\t50\t60\t40\t45\t50\t\r\n"
+                                                 "\r\n\r\n"
+                                                 "\r\n\r\n");
+}
+
+TEST(ProjectExports, CancelledStatisticsLeaveTheOverallSectionEmpty)
+{
+    THydrophones project;
+    addCalibrated(project, levFile("A", T0(), 1, {50, 51}));
+    const auto scope = scopeOf({T0(0), T0(2)}, linearWeighting());
+    EXPECT_EQ(sampleText(project, {}, scope), "\r\n\r\nTime\tID\tWeighting\tRMS dB\t Lpk\t\r\n"
+                                              "2023/01/05 12:00:00:000\tA\tLin\t50\t60\t\r\n"
+                                              "2023/01/05 12:00:01:000\tA\tLin\t51\t61\t\r\n"
+                                              "\r\n\r\n");
+}
+
+TEST(ProjectExports, FileHoldsTheTextAndACrLf)
+{
+    TempDir dir;
+    THydrophones project;
+    addCalibrated(project, bandedFile());
+    const auto scope = scopeOf({T0(1), T0(3)}, linearWeighting());
+    const std::vector<TLevelsStatistics> s{stats(63.44, 75, {40, missing, 50})};
+    const std::string name = dir.file("levels.txt");
+    ASSERT_EQ(writeSampleLevelsFile(name, project, s, scope), "");
+    EXPECT_EQ(readBytes(name), sampleText(project, s, scope) + "\r\n");
+    EXPECT_NE(writeSampleLevelsFile(dir.file("missing/levels.txt"), project, s, scope), "");
+}
+
+TEST(ProjectExports, LevelTextIsTheRoundedGeneralFormat)
+{
+    TFormatSettings comma;
+    comma.decimalSeparator = ',';
+    for (double v = -150.0; v <= 250.0; v += 0.0137) {
+        const double r = THelper::round1(v);
+        ASSERT_EQ(levelText(v, comma), formatFloatGeneral(r, ',')) << v;
+    }
+    EXPECT_EQ(levelText(-0.04, comma), formatFloatGeneral(THelper::round1(-0.04), ','));
+    EXPECT_EQ(levelText(1e13, comma), formatFloatGeneral(1e13, ','));
+    EXPECT_EQ(levelText(missing, comma), "-");
+}
+
+TEST(ProjectExports, ClipboardSizeAndOverviewCopy)
+{
+    EXPECT_EQ(clipboardSizeMessage(maxClipboardTextBytes), "");
+    EXPECT_NE(clipboardSizeMessage(maxClipboardTextBytes + 1), "");
+
+    THydrophones project;
+    addCalibrated(project, levFile("A", T0(), 1, std::vector<double>(1000, 50.0)));
+    const auto scope = scopeOf({}, linearWeighting());
+    const TClipboardText whole = sampleLevelsClipboardText(project, {}, scope);
+    ASSERT_EQ(whole.refusal, "");
+    EXPECT_EQ(sampleLevelsClipboardText(project, {}, scope, nullptr, nullptr, whole.text.size()).text, whole.text);
+    const TClipboardText refused = sampleLevelsClipboardText(project, {}, scope, nullptr, nullptr, whole.text.size() - 1);
+    EXPECT_EQ(refused.text, "");
+    EXPECT_EQ(refused.refusal, clipboardSizeMessage(whole.text.size(), whole.text.size() - 1));
+    EXPECT_NE(refused.refusal, "");
+
+    EXPECT_EQ(overviewClipboardText("ID\tColour\r\nA\t\r\nB\t\r\n", "Leq\r\n50\r\n"),
+              "ID\tColour\tLeq\r\nA\t\t50\r\nB\t");
+}
+
+TEST(ProjectExports, NewLevFileStartsAtItsFirstPeriodAndFillsGaps)
+{
+    TempDir dir;
+    THydrophones project;
+    addCalibrated(project, levFile("A", T0(), 1, {50, missing, 52, 53, 54, 55}, {40, 41}, dir.file("a.lvx")));
+    addCalibrated(project, levFile("B", T0(), 1, {1, 2, 3, 4, 5, 6}, {}, dir.file("b.lvx")));
+    TTag tag;
+    tag.startTime = T0(2);
+    tag.endTime = T0(3);
+    tag.name = "ship";
+    project.tags.add(tag);
+    const std::string name = dir.file("new.lvx");
+
+    const TNewLevFileResult result = createNewLevFile(project, {T0(0.5), T0(4.5)}, "A", "New", name);
+    ASSERT_TRUE(result.written) << result.message;
+
+    TTagList tags;
+    auto back = TLevFile::createFromXML(name, tags);
+    EXPECT_EQ(back->hydrophoneID, "New");
+    EXPECT_EQ(back->CALFileName, "\\Calibrated");
+    EXPECT_EQ(dateTimeToMillis(back->startTime), dateTimeToMillis(T0(1)));
+    ASSERT_EQ(back->dataLength(), 4);
+    const double expected[] = {52, 52, 53, 54};
+    for (int p = 0; p < 4; ++p) {
+        EXPECT_NEAR(back->data[p].Leq, expected[p], 1e-6) << p;
+        EXPECT_NEAR(back->data[p].Lpk, expected[p] + 10, 1e-6) << p;
+    }
+    ASSERT_EQ(back->spectrum.size(), 2u);
+    EXPECT_NEAR(back->spectrum[1][0], 41, 1e-6);
+    ASSERT_EQ(tags.size(), 1u);
+    EXPECT_EQ(tags[0].name, "ship");
+    EXPECT_EQ(project[0].count(), 1u); // not added to the project
+
+    EXPECT_FALSE(createNewLevFile(project, {T0(0.5), T0(1.5)}, "A", "New", dir.file("short.lvx")).written);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("short.lvx")));
+}
+
+TEST(ProjectExports, NewLevFileRefusals)
+{
+    TempDir dir;
+    THydrophones project;
+    addCalibrated(project, levFile("A", T0(), 1, {50, 51, 52}, {}, dir.file("a.lvx")));
+    writeBytes(dir.file("a.lvx"), "open");
+    writeBytes(dir.file("other.lvx"), "old");
+    const TTimeRange selection(T0(0), T0(3));
+
+    const TSaveTarget open = saveTargetState(project, dir.file("a.lvx"));
+    EXPECT_TRUE(open.exists);
+    EXPECT_TRUE(open.openInProject);
+    const TSaveTarget other = saveTargetState(project, dir.file("other.lvx"));
+    EXPECT_TRUE(other.exists);
+    EXPECT_FALSE(other.openInProject);
+    EXPECT_FALSE(saveTargetState(project, dir.file("fresh.lvx")).exists);
+
+    EXPECT_NE(newLevFileRefusal(project, selection, "A", "", dir.file("x.lvx")), "");
+    EXPECT_NE(newLevFileRefusal(project, selection, "A", "  ", dir.file("x.lvx")), "");
+    EXPECT_NE(newLevFileRefusal(project, selection, "", "N", dir.file("x.lvx")), "");
+    EXPECT_NE(newLevFileRefusal(project, selection, "Z", "N", dir.file("x.lvx")), "");
+    EXPECT_NE(newLevFileRefusal(project, {}, "A", "N", dir.file("x.lvx")), "");
+    EXPECT_EQ(newLevFileRefusal(project, selection, "A", "N", dir.file("other.lvx")), "");
+
+    const TNewLevFileResult refused = createNewLevFile(project, selection, "A", "N", dir.file("a.lvx"));
+    EXPECT_FALSE(refused.written);
+    EXPECT_NE(refused.message, "");
+    EXPECT_EQ(readBytes(dir.file("a.lvx")), "open");
+}
+
+TEST(ProjectExports, FailedWavExcerptSaysSo)
+{
+    TempDir dir;
+    THydrophones project;
+    addCalibrated(project, levFile("A", T0(), 1, {50, 51, 52}, {}, dir.file("a.lvx")));
+    const std::string name = dir.file("cut.wav");
+    EXPECT_NE(exportSelectionAsWAV(project, 0, {T0(0), T0(2)}, name), "");
+    EXPECT_NE(exportSelectionAsWAV(project, 1, {T0(0), T0(2)}, name), "");
+    EXPECT_NE(exportSelectionAsWAV(project, 0, {}, name), "");
+    EXPECT_FALSE(std::filesystem::exists(name));
+}

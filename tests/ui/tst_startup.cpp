@@ -125,9 +125,10 @@ private slots:
             "EnergyTimeForm",   "MessagesForm",       "FFTForm",             "SpectrogramForm", "Spectrogram2Form",
             "UserWeightingsForm", "UserOptionsForm",  "ChangePhoneName",     "ToolsForm",       "SelectPhoneForm"};
         QCOMPARE(program->registry().names(), listed);
-        const std::vector<std::string> built = {"MainForm",        "ColorPickerForm",     "TagForm",
-                                                "WAVImportParams", "AnalysisOptionsForm", "MessagesForm",
-                                                "UserOptionsForm", "ChangePhoneName",     "SelectPhoneForm"};
+        const std::vector<std::string> built = {"MainForm",         "ColorPickerForm", "TagForm",
+                                                "WAVImportParams",  "BandsTimeForm",   "AnalysisOptionsForm",
+                                                "EnergyTimeForm",   "MessagesForm",    "Spectrogram2Form",
+                                                "UserOptionsForm",  "ChangePhoneName", "SelectPhoneForm"};
         QCOMPARE(program->registry().builtNames(), built);
         QCOMPARE(forms().MainForm, nullptr); // listing creates nothing
 

@@ -19,6 +19,9 @@ class TMessagesForm;
 class TUserOptionsForm;
 class TChangePhoneName;
 class TSelectPhoneForm;
+class TBandsTimeForm;
+class TEnergyTimeForm;
+class TSpectrogram2Form;
 
 // The program's windows, one global reference each; a reference is set while
 // its window exists.  The splash window is owned by the program's start-up,
@@ -34,6 +37,9 @@ struct TForms {
     TUserOptionsForm* UserOptionsForm = nullptr;
     TChangePhoneName* ChangePhoneName = nullptr;
     TSelectPhoneForm* SelectPhoneForm = nullptr;
+    TBandsTimeForm* BandsTimeForm = nullptr;
+    TEnergyTimeForm* EnergyTimeForm = nullptr;
+    TSpectrogram2Form* Spectrogram2Form = nullptr;
 };
 
 TForms& forms();

@@ -1,6 +1,9 @@
 #include "ui/main/Program.h"
 
 #include "core/EventLog.h"
+#include "ui/analysis/BandsTimeForm.h"
+#include "ui/analysis/EnergyTimeForm.h"
+#include "ui/analysis/Spectrogram2Form.h"
 #include "ui/dialogs/AnalysisOptionsForm.h"
 #include "ui/dialogs/ChangePhoneName.h"
 #include "ui/dialogs/ColorPickerForm.h"
@@ -51,13 +54,13 @@ void TProgram::listForms()
     registry_.addPlaceholder("DebugPlotsForm");
     registry_.add("TagForm", f.TagForm);
     registry_.add("WAVImportParams", f.WAVImportParams);
-    registry_.addPlaceholder("BandsTimeForm");
+    registry_.add("BandsTimeForm", f.BandsTimeForm);
     registry_.add("AnalysisOptionsForm", f.AnalysisOptionsForm);
-    registry_.addPlaceholder("EnergyTimeForm");
+    registry_.add("EnergyTimeForm", f.EnergyTimeForm);
     registry_.add("MessagesForm", f.MessagesForm);
     registry_.addPlaceholder("FFTForm");
     registry_.addPlaceholder("SpectrogramForm");
-    registry_.addPlaceholder("Spectrogram2Form");
+    registry_.add("Spectrogram2Form", f.Spectrogram2Form);
     registry_.addPlaceholder("UserWeightingsForm");
     registry_.add("UserOptionsForm", f.UserOptionsForm);
     registry_.add("ChangePhoneName", f.ChangePhoneName);

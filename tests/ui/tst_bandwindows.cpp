@@ -30,7 +30,7 @@ namespace {
 
 constexpr int bandCount = 31; // 12.5 Hz ... 12.5 kHz
 constexpr int constantBand = 1;
-constexpr double constantLevel = -40;
+constexpr double constantLevel = -64;
 
 // Runs the checks on the shown dialog and accepts it.
 std::function<int(QDialog&)> answer(std::function<void(QDialog&)> checks)
@@ -173,6 +173,10 @@ private slots:
             form.resize(640, 420);
             QCoreApplication::processEvents();
             QVERIFY(saveScreenshot(form, "bandwindows_bands_small.png"));
+            const int plotWidth = form.chStats->axisRect()->width();
+            form.cbShowLegend->setChecked(false); // the plot takes the legend's room
+            QVERIFY(form.chStats->axisRect()->width() > plotWidth + 50);
+            form.cbShowLegend->setChecked(true);
 
             // H2 has no band levels: nothing of H1 is left under its title.
             // Nor for H3, without data in the selection.

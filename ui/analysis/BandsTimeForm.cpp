@@ -35,6 +35,28 @@ QCPTextElement* chartTitle(QCustomPlot& chart)
     return qobject_cast<QCPTextElement*>(chart.plotLayout()->element(0, 0));
 }
 
+// The legend in a column of its own with an empty cell below it, so that it
+// keeps its natural height at the top instead of spreading its entries over
+// the chart's height.
+QCPLayoutGrid* keepLegendAtTop(QCustomPlot& chart)
+{
+    QCPLayoutGrid* layout = chart.plotLayout();
+    for (int r = 0; r < layout->rowCount(); ++r)
+        for (int c = 0; c < layout->columnCount(); ++c)
+            if (layout->element(r, c) == chart.legend) {
+                layout->take(chart.legend);
+                auto* column = new QCPLayoutGrid;
+                layout->addElement(r, c, column);
+                column->addElement(0, 0, chart.legend);
+                column->addElement(1, 0, new QCPLayoutElement(&chart));
+                column->setRowStretchFactor(0, 0.001);
+                column->setRowStretchFactor(1, 1);
+                column->setMargins(QMargins(0, 0, 0, 0));
+                return column;
+            }
+    return nullptr;
+}
+
 } // namespace
 
 TBandsTimeForm::TBandsTimeForm(QWidget* owner) : QDialog(owner), colourMaps_(TColourMap::defaultColourMaps())
@@ -44,7 +66,11 @@ TBandsTimeForm::TBandsTimeForm(QWidget* owner) : QDialog(owner), colourMaps_(TCo
     resize(860, 592);
 }
 
-TBandsTimeForm::~TBandsTimeForm() = default;
+TBandsTimeForm::~TBandsTimeForm()
+{
+    if (legendColumn_ && !legendColumn_->layout())
+        delete legendColumn_; // taken out of the chart while the legend is hidden
+}
 
 void TBandsTimeForm::buildControls()
 {
@@ -77,6 +103,7 @@ void TBandsTimeForm::buildControls()
                                                                QFont(font().family(), 11, QFont::Bold)));
     chartTitle(*chStats)->setTextColor(argbColour(houseFrameColour));
     TChartHelper::setLegendStyle(*chStats);
+    legendColumn_ = keepLegendAtTop(*chStats);
     chStats->legend->setIconSize(28, 12);
     chStats->xAxis->setScaleType(QCPAxis::stLogarithmic);
     chStats->xAxis->setLabel("Frequency (Hz)");
@@ -155,6 +182,7 @@ void TBandsTimeForm::showEvent(QShowEvent* event)
     cbHydrophones->setCurrentIndex(cbHydrophones->count() > 0 ? 0 : -1);
     loadColourMaps();
     updateFromCode_ = false;
+    layout()->activate();
     drawStatistics(true);
     showLegendChanged();
 }
@@ -310,7 +338,17 @@ void TBandsTimeForm::legendClicked(QCPLegend*, QCPAbstractLegendItem* item)
 
 void TBandsTimeForm::showLegendChanged()
 {
-    chStats->legend->setVisible(cbShowLegend->isChecked());
+    // A hidden legend gives its column back to the plot.
+    const bool show = cbShowLegend->isChecked();
+    chStats->legend->setVisible(show);
+    QCPLayoutGrid* layout = chStats->plotLayout();
+    if (legendColumn_ && !show && legendColumn_->layout() == layout) {
+        layout->take(legendColumn_);
+        layout->simplify();
+    } else if (legendColumn_ && show && !legendColumn_->layout()) {
+        layout->addElement(1, 1, legendColumn_);
+        layout->setColumnStretchFactor(1, 0.001);
+    }
     chStats->replot();
 }
 

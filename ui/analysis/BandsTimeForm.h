@@ -19,6 +19,7 @@
 class QCustomPlot;
 class QCPAbstractLegendItem;
 class QCPLegend;
+class QCPLayoutGrid;
 
 namespace snv {
 
@@ -89,6 +90,7 @@ private:
     TBandStatistics stats_;
     QImage densityImage_;
     bool updateFromCode_ = false;
+    QCPLayoutGrid* legendColumn_ = nullptr; // the legend's column of the chart
     std::unique_ptr<TSpectrogram2Form> ownSpectrogram_; // when the program lists none
 };
 

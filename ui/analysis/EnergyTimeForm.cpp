@@ -33,7 +33,8 @@ QTableWidget* makeGrid(QWidget* parent, int rows, const QStringList& headers)
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setDefaultSectionSize(tableRowHeight);
     grid->horizontalHeader()->setFixedHeight(tableRowHeight);
-    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grid->horizontalHeader()->setStretchLastSection(true);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -111,7 +112,7 @@ void TEnergyTimeForm::buildControls()
     lyDetails->addWidget(btSaveImage);
     auto* details = new QWidget(this);
     details->setLayout(lyDetails);
-    details->setFixedWidth(330);
+    details->setFixedWidth(350);
     lyDetails->setContentsMargins(0, 0, 0, 0);
 
     auto* lyMain = new QHBoxLayout;
@@ -168,6 +169,7 @@ void TEnergyTimeForm::showEvent(QShowEvent* event)
     cbHydrophones->blockSignals(false);
     chartTitle(*chEnergy)->setText(QString::fromStdString(exposureWindowTitle(weighting)));
     chartTitle(*chEnergy)->setVisible(true);
+    layout()->activate();
     updateExposure();
 }
 

@@ -142,6 +142,7 @@ void TSpectrogram2Form::showEvent(QShowEvent* event)
     cbColorMap->setCurrentIndex(choice.selectedIndex);
     updateFromCode_ = false;
     lbWeighting->setText(QString::fromStdString(bandSpectrogramWeightingText(weighting)));
+    layout()->activate();
     drawSpectrogram();
 }
 

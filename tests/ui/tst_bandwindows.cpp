@@ -53,6 +53,7 @@ QString screenshotFolder()
 
 bool saveScreenshot(QWidget& widget, const QString& name)
 {
+    QCoreApplication::processEvents(); // pending layouts, as a user sees the window
     const QString file = screenshotFolder() + "/" + name;
     QFile::remove(file);
     return widget.grab().save(file) && !QImage(file).isNull();

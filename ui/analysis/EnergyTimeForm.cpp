@@ -261,7 +261,8 @@ void TEnergyTimeForm::drawExposureOverlay()
 
 void TEnergyTimeForm::fitTableAndTicks()
 {
-    const double chartHeight = chEnergy->height();
+    // Before the first layout the chart has no height of its own yet.
+    const double chartHeight = chEnergy->height() > 100 ? chEnergy->height() : 1000.0;
     sgPercentages->setFixedHeight(static_cast<int>(exposureTableHeight(4, tableRowHeight, chartHeight)) + 2);
     auto ticker = chEnergy->yAxis2->ticker().dynamicCast<QCPAxisTickerFixed>();
     if (ticker)

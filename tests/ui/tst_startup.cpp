@@ -128,8 +128,9 @@ private slots:
             "UserWeightingsForm", "UserOptionsForm",  "ChangePhoneName",     "ToolsForm",       "SelectPhoneForm"};
         QCOMPARE(program->registry().names(), listed);
         const std::vector<std::string> built = {"MainForm",        "ColorPickerForm",     "TagForm",
-                                                "WAVImportParams", "AnalysisOptionsForm", "MessagesForm",
-                                                "FFTForm",         "SpectrogramForm",     "UserWeightingsForm",
+                                                "WAVImportParams", "BandsTimeForm",       "AnalysisOptionsForm",
+                                                "EnergyTimeForm",  "MessagesForm",        "FFTForm",
+                                                "SpectrogramForm", "Spectrogram2Form",    "UserWeightingsForm",
                                                 "UserOptionsForm", "ChangePhoneName",     "SelectPhoneForm"};
         QCOMPARE(program->registry().builtNames(), built);
         QCOMPARE(forms().MainForm, nullptr); // listing creates nothing

@@ -22,6 +22,9 @@ class TUserOptionsForm;
 class TChangePhoneName;
 class TSelectPhoneForm;
 class TUserWeightingsForm;
+class TBandsTimeForm;
+class TEnergyTimeForm;
+class TSpectrogram2Form;
 
 // The program's windows, one global reference each; a reference is set while
 // its window exists.  The splash window is owned by the program's start-up,
@@ -40,6 +43,9 @@ struct TForms {
     TChangePhoneName* ChangePhoneName = nullptr;
     TSelectPhoneForm* SelectPhoneForm = nullptr;
     TUserWeightingsForm* UserWeightingsForm = nullptr;
+    TBandsTimeForm* BandsTimeForm = nullptr;
+    TEnergyTimeForm* EnergyTimeForm = nullptr;
+    TSpectrogram2Form* Spectrogram2Form = nullptr;
 };
 
 TForms& forms();

@@ -1,7 +1,10 @@
 #include "ui/main/Program.h"
 
 #include "core/EventLog.h"
+#include "ui/analysis/BandsTimeForm.h"
+#include "ui/analysis/EnergyTimeForm.h"
 #include "ui/analysis/FFTForm.h"
+#include "ui/analysis/Spectrogram2Form.h"
 #include "ui/analysis/SpectrogramForm.h"
 #include "ui/dialogs/AnalysisOptionsForm.h"
 #include "ui/dialogs/ChangePhoneName.h"
@@ -54,13 +57,13 @@ void TProgram::listForms()
     registry_.addPlaceholder("DebugPlotsForm");
     registry_.add("TagForm", f.TagForm);
     registry_.add("WAVImportParams", f.WAVImportParams);
-    registry_.addPlaceholder("BandsTimeForm");
+    registry_.add("BandsTimeForm", f.BandsTimeForm);
     registry_.add("AnalysisOptionsForm", f.AnalysisOptionsForm);
-    registry_.addPlaceholder("EnergyTimeForm");
+    registry_.add("EnergyTimeForm", f.EnergyTimeForm);
     registry_.add("MessagesForm", f.MessagesForm);
     registry_.add("FFTForm", f.FFTForm);
     registry_.add("SpectrogramForm", f.SpectrogramForm);
-    registry_.addPlaceholder("Spectrogram2Form");
+    registry_.add("Spectrogram2Form", f.Spectrogram2Form);
     registry_.add("UserWeightingsForm", f.UserWeightingsForm);
     registry_.add("UserOptionsForm", f.UserOptionsForm);
     registry_.add("ChangePhoneName", f.ChangePhoneName);

@@ -1,0 +1,48 @@
+#include "ui/analysis/BandWindowImages.h"
+
+#include "core/MessageBox.h"
+#include "ui/main/UserDialogs.h"
+
+#include <QPainter>
+#include <QWidget>
+
+namespace snv {
+
+QImage toQImage(const TBandImage& image)
+{
+    if (image.empty())
+        return {};
+    const QImage view(reinterpret_cast<const uchar*>(image.pixels.data()), image.width, image.height,
+                      image.width * 4, QImage::Format_ARGB32);
+    return view.copy();
+}
+
+QImage onWhite(const QImage& image, double opacity)
+{
+    if (image.isNull())
+        return {};
+    QImage result(image.size(), QImage::Format_ARGB32);
+    result.fill(Qt::white);
+    QPainter painter(&result);
+    painter.setOpacity(opacity);
+    painter.drawImage(0, 0, image);
+    return result;
+}
+
+std::optional<std::string> saveWidgetImage(QWidget& widget)
+{
+    TFileDialogSpec spec;
+    spec.title = "Save Image";
+    spec.filter = "jpg images|*.jpg|All files|*.*";
+    spec.defaultExt = "jpg";
+    spec.overwritePrompt = true;
+    const std::optional<std::string> fileName = userDialogs().saveFileName(spec);
+    if (!fileName)
+        return std::nullopt;
+    const QPixmap picture = widget.grab();
+    if (!picture.save(QString::fromStdString(*fileName)))
+        showMessage("Could not save the image to " + *fileName + ".");
+    return fileName;
+}
+
+} // namespace snv

@@ -1,0 +1,382 @@
+#include "ui/analysis/BandsTimeForm.h"
+
+#include "analysis/BandStatisticsChart.h"
+#include "ui/analysis/BandFrequencyTicks.h"
+#include "ui/analysis/BandWindowImages.h"
+#include "ui/analysis/Spectrogram2Form.h"
+#include "ui/main/ChartHelper.h"
+#include "ui/main/Forms.h"
+#include "ui/main/HouseColours.h"
+#include "ui/main/UserDialogs.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <qcustomplot.h>
+
+namespace snv {
+
+namespace {
+
+constexpr int densitySeries = 8;
+const QColor inactiveLegendText(160, 160, 160);
+
+Qt::PenStyle qtPenStyle(TPenStyle style)
+{
+    switch (style) {
+    case TPenStyle::Dot: return Qt::DotLine;
+    case TPenStyle::DashDot: return Qt::DashDotLine;
+    case TPenStyle::Dash: return Qt::DashLine;
+    default: return Qt::SolidLine;
+    }
+}
+
+QCPTextElement* chartTitle(QCustomPlot& chart)
+{
+    return qobject_cast<QCPTextElement*>(chart.plotLayout()->element(0, 0));
+}
+
+// The legend in a column of its own with an empty cell below it, so that it
+// keeps its natural height at the top instead of spreading its entries over
+// the chart's height.
+QCPLayoutGrid* keepLegendAtTop(QCustomPlot& chart)
+{
+    QCPLayoutGrid* layout = chart.plotLayout();
+    for (int r = 0; r < layout->rowCount(); ++r)
+        for (int c = 0; c < layout->columnCount(); ++c)
+            if (layout->element(r, c) == chart.legend) {
+                layout->take(chart.legend);
+                auto* column = new QCPLayoutGrid;
+                layout->addElement(r, c, column);
+                column->addElement(0, 0, chart.legend);
+                column->addElement(1, 0, new QCPLayoutElement(&chart));
+                column->setRowStretchFactor(0, 0.001);
+                column->setRowStretchFactor(1, 1);
+                column->setMargins(QMargins(0, 0, 0, 0));
+                return column;
+            }
+    return nullptr;
+}
+
+} // namespace
+
+TBandsTimeForm::TBandsTimeForm(QWidget* owner) : QDialog(owner), colourMaps_(TColourMap::defaultColourMaps())
+{
+    setWindowTitle("Bands");
+    buildControls();
+    resize(860, 592);
+}
+
+TBandsTimeForm::~TBandsTimeForm()
+{
+    if (legendColumn_ && !legendColumn_->layout())
+        delete legendColumn_; // taken out of the chart while the legend is hidden
+}
+
+void TBandsTimeForm::buildControls()
+{
+    auto* lbSource = new QLabel("Source", this);
+    cbHydrophones = new QComboBox(this);
+    cbHydrophones->setMinimumWidth(160);
+    auto* lbColourMap = new QLabel("Color Map", this);
+    cbColorMap = new QComboBox(this);
+    cbColorMap->setMinimumWidth(160);
+    auto* lyTop = new QHBoxLayout;
+    lyTop->addWidget(lbSource);
+    lyTop->addWidget(cbHydrophones);
+    lyTop->addSpacing(20);
+    lyTop->addWidget(lbColourMap);
+    lyTop->addWidget(cbColorMap);
+    lyTop->addStretch();
+
+    lyGraphs = new QWidget(this);
+    chStats = new QCustomPlot(lyGraphs);
+    auto* graphsLayout = new QVBoxLayout(lyGraphs);
+    graphsLayout->setContentsMargins(0, 0, 0, 0);
+    graphsLayout->addWidget(chStats);
+    imColourBar = new QLabel(chStats);
+    imColourBar->hide();
+
+    TChartHelper::setStyle(*chStats);
+    chStats->setLocale(QLocale());
+    chStats->plotLayout()->insertRow(0);
+    chStats->plotLayout()->addElement(0, 0, new QCPTextElement(chStats, "Frequency Band Statistics",
+                                                               QFont(font().family(), 11, QFont::Bold)));
+    chartTitle(*chStats)->setTextColor(argbColour(houseFrameColour));
+    TChartHelper::setLegendStyle(*chStats);
+    legendColumn_ = keepLegendAtTop(*chStats);
+    chStats->legend->setIconSize(28, 12);
+    chStats->xAxis->setScaleType(QCPAxis::stLogarithmic);
+    chStats->xAxis->setLabel("Frequency (Hz)");
+    chStats->yAxis->setLabel("Sound Pressure Level (dB)");
+    chStats->yAxis2->setVisible(true);
+    chStats->yAxis2->setBasePen(Qt::NoPen);
+    chStats->yAxis2->setTicks(false);
+    chStats->yAxis2->setTickLabels(false);
+    chStats->yAxis2->grid()->setVisible(false);
+    chStats->yAxis2->setRange(0, 100);
+    chStats->yAxis2->setOffset(16);
+    chStats->setAntialiasedElements(QCP::aePlottables);
+    connect(chStats, &QCustomPlot::legendClick, this,
+            [this](QCPLegend* legend, QCPAbstractLegendItem* item, QMouseEvent*) { legendClicked(legend, item); });
+    connect(chStats, &QCustomPlot::afterReplot, this, [this] { placeColourBar(); });
+
+    cbShowLegend = new QCheckBox("Show Legend", this);
+    cbShowLegend->setChecked(true);
+    btSaveImage = new QPushButton("Save Chart to Image File", this);
+    btSpectrogram = new QPushButton("Spectrogram", this);
+    auto* lyBottom = new QHBoxLayout;
+    lyBottom->addWidget(cbShowLegend);
+    lyBottom->addStretch();
+    lyBottom->addWidget(btSaveImage);
+    lyBottom->addWidget(btSpectrogram);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(5, 5, 5, 5);
+    layout->addLayout(lyTop);
+    layout->addWidget(lyGraphs, 1);
+    layout->addLayout(lyBottom);
+
+    connect(cbHydrophones, &QComboBox::currentIndexChanged, this, [this] {
+        if (!updateFromCode_)
+            drawStatistics(true);
+    });
+    connect(cbColorMap, &QComboBox::currentIndexChanged, this, [this] {
+        if (!updateFromCode_)
+            drawStatistics(false);
+    });
+    connect(cbShowLegend, &QCheckBox::toggled, this, [this] { showLegendChanged(); });
+    connect(btSaveImage, &QPushButton::clicked, this, [this] { saveImage(); });
+    connect(btSpectrogram, &QPushButton::clicked, this, [this] { openSpectrogram(); });
+}
+
+int TBandsTimeForm::execute()
+{
+    loadRecorderIds();
+    return userDialogs().execModal(*this);
+}
+
+void TBandsTimeForm::loadRecorderIds()
+{
+    updateFromCode_ = true;
+    cbHydrophones->clear();
+    if (phones)
+        for (std::size_t i = 0; i < phones->count(); ++i)
+            cbHydrophones->addItem(QString::fromStdString((*phones)[i].id()));
+    updateFromCode_ = false;
+}
+
+void TBandsTimeForm::loadColourMaps()
+{
+    const TColourMapChoice choice = colourMaps_.comboBoxChoice();
+    cbColorMap->clear();
+    for (const std::string& name : choice.names)
+        cbColorMap->addItem(QString::fromStdString(name));
+    cbColorMap->setCurrentIndex(choice.selectedIndex);
+}
+
+void TBandsTimeForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    updateFromCode_ = true;
+    cbHydrophones->setEnabled(cbHydrophones->count() > 1);
+    cbHydrophones->setCurrentIndex(cbHydrophones->count() > 0 ? 0 : -1);
+    loadColourMaps();
+    updateFromCode_ = false;
+    layout()->activate();
+    drawStatistics(true);
+    showLegendChanged();
+}
+
+const TColourMap& TBandsTimeForm::selectedColourMap() const
+{
+    static const TColourMap none;
+    const TColourMap* map = colourMaps_.find(cbColorMap->currentText().toStdString());
+    return map ? *map : none;
+}
+
+void TBandsTimeForm::clearChart(const std::string& title)
+{
+    stats_ = {};
+    densityImage_ = {};
+    for (int i = 0; i < chStats->graphCount(); ++i)
+        chStats->graph(i)->data()->clear();
+    chStats->axisRect()->setBackground(QPixmap());
+    imColourBar->hide();
+    chartTitle(*chStats)->setText(QString::fromStdString(title));
+    chartTitle(*chStats)->setVisible(true);
+    btSpectrogram->setEnabled(false);
+    chStats->replot();
+}
+
+void TBandsTimeForm::drawStatistics(bool rebuild)
+{
+    selectedPhone = nullptr;
+    const std::string id = cbHydrophones->currentText().toStdString();
+    if (cbHydrophones->currentIndex() < 0) {
+        clearChart("Frequency Band Statistics");
+        return;
+    }
+    const std::string title = bandStatisticsTitle(id, weighting);
+    const auto found = levs.find(id);
+    selectedPhone = phones ? phones->phoneMatchingId(id) : nullptr;
+    if (!selectedPhone || found == levs.end() || found->second.empty() || found->second.front().spect.empty()) {
+        selectedPhone = nullptr;
+        clearChart(title);
+        return;
+    }
+    if (rebuild || stats_.bands.empty())
+        stats_ = computeBandStatistics(found->second, bandWeights(selectedPhone->bands, weighting));
+    const std::optional<TBandLevelAxis> axis = bandLevelAxis(stats_.minLev, stats_.maxLev);
+    if (!stats_.hasLevels() || !axis) {
+        clearChart(title);
+        return;
+    }
+    chartTitle(*chStats)->setText(QString::fromStdString(title));
+    chartTitle(*chStats)->setVisible(true);
+    btSpectrogram->setEnabled(true);
+    if (rebuild || chStats->graphCount() == 0)
+        rebuildSeries();
+    chStats->yAxis->setRange(axis->bottom, axis->top);
+    const TThirdOctaveBands& bands = selectedPhone->bands;
+    chStats->xAxis->setRange(bands.lowerEdge(0), bands.upperEdge(bands.maxBandInd()));
+    auto ticker = QSharedPointer<QCPAxisTickerText>::create();
+    for (const TFrequencyTick& tick : octaveBandTicks(bands, 12))
+        ticker->addTick(tick.freq, QString::fromStdString(tick.text));
+    chStats->xAxis->setTicker(ticker);
+    chStats->xAxis->setSubTicks(false);
+    drawDensity();
+    chStats->replot();
+}
+
+void TBandsTimeForm::rebuildSeries()
+{
+    chStats->clearGraphs();
+    const TThirdOctaveBands& bands = selectedPhone->bands;
+    for (const TBandSeriesStyle& style : bandSeriesStyles) {
+        QCPGraph* graph = chStats->addGraph(chStats->xAxis, chStats->yAxis);
+        QPen pen(argbColour(style.colour));
+        pen.setWidth(bandSeriesLineWidth);
+        pen.setStyle(qtPenStyle(style.penStyle));
+        graph->setPen(pen);
+        graph->setName(QString::fromStdString(bandSeriesTitle(style.statistic, medium)));
+        for (const TBandChartPoint& point : bandPercentilePoints(stats_, bands, style.statistic))
+            graph->addData(point.x, point.y);
+        graph->setVisible(style.activeAtFirst);
+    }
+    QCPGraph* density = chStats->addGraph(chStats->xAxis, chStats->yAxis2);
+    density->setName(bandDensitySeriesTitle);
+    density->setLineStyle(QCPGraph::lsNone);
+    density->setPen(Qt::NoPen);
+    density->setBrush(QBrush(argbColour(selectedColourMap().colour(0.75))));
+    density->addData(bands.centreFreq(0), 0);
+    for (int i = 0; i < chStats->graphCount(); ++i)
+        setSeriesActive(i, chStats->graph(i)->visible());
+    chStats->yAxis->setLabel(QString::fromStdString(bandLevelAxisTitle(weighting)));
+}
+
+void TBandsTimeForm::drawDensity()
+{
+    const bool show = seriesActive(densitySeries) && !stats_.density.empty();
+    const std::optional<TBandLevelAxis> axis = bandLevelAxis(stats_.minLev, stats_.maxLev);
+    densityImage_ = show && axis ? onWhite(toQImage(bandDensityImage(stats_.density, *axis, selectedColourMap())),
+                                           bandDensityOpacity)
+                                 : QImage();
+    if (densityImage_.isNull()) {
+        chStats->axisRect()->setBackground(QPixmap());
+        chStats->yAxis2->setLabel(QString());
+    } else {
+        chStats->axisRect()->setBackground(QPixmap::fromImage(densityImage_), true, Qt::IgnoreAspectRatio);
+        chStats->yAxis2->setLabel(bandDensitySeriesTitle);
+    }
+    if (chStats->graphCount() > densitySeries)
+        chStats->graph(densitySeries)->setBrush(QBrush(argbColour(selectedColourMap().colour(0.75))));
+}
+
+void TBandsTimeForm::placeColourBar()
+{
+    if (densityImage_.isNull()) {
+        imColourBar->hide();
+        return;
+    }
+    const QRect plot = chStats->axisRect()->rect();
+    const TBandImage bar = bandColourBar(selectedColourMap(), plot.height());
+    if (bar.empty()) {
+        imColourBar->hide();
+        return;
+    }
+    const TBandRect bounds = bandColourBarBounds(plot.left(), plot.top(), plot.width(), plot.height());
+    imColourBar->setPixmap(QPixmap::fromImage(toQImage(bar)));
+    imColourBar->setGeometry(static_cast<int>(bounds.left), static_cast<int>(bounds.top), bar.width, bar.height);
+    imColourBar->show();
+}
+
+void TBandsTimeForm::setSeriesActive(int index, bool active)
+{
+    if (index < 0 || index >= chStats->graphCount())
+        return;
+    QCPGraph* graph = chStats->graph(index);
+    graph->setVisible(active);
+    if (auto* item = chStats->legend->itemWithPlottable(graph))
+        item->setTextColor(active ? argbColour(houseFrameColour) : inactiveLegendText);
+}
+
+bool TBandsTimeForm::seriesActive(int index) const
+{
+    return index >= 0 && index < chStats->graphCount() && chStats->graph(index)->visible();
+}
+
+void TBandsTimeForm::legendClicked(QCPLegend*, QCPAbstractLegendItem* item)
+{
+    auto* plottableItem = qobject_cast<QCPPlottableLegendItem*>(item);
+    if (!plottableItem || updateFromCode_)
+        return;
+    for (int i = 0; i < chStats->graphCount(); ++i)
+        if (chStats->graph(i) == plottableItem->plottable())
+            setSeriesActive(i, !seriesActive(i));
+    drawStatistics(false);
+}
+
+void TBandsTimeForm::showLegendChanged()
+{
+    // A hidden legend gives its column back to the plot.
+    const bool show = cbShowLegend->isChecked();
+    chStats->legend->setVisible(show);
+    QCPLayoutGrid* layout = chStats->plotLayout();
+    if (legendColumn_ && !show && legendColumn_->layout() == layout) {
+        layout->take(legendColumn_);
+        layout->simplify();
+    } else if (legendColumn_ && show && !legendColumn_->layout()) {
+        layout->addElement(1, 1, legendColumn_);
+        layout->setColumnStretchFactor(1, 0.001);
+    }
+    chStats->replot();
+}
+
+void TBandsTimeForm::saveImage()
+{
+    saveWidgetImage(*lyGraphs);
+}
+
+void TBandsTimeForm::openSpectrogram()
+{
+    if (!selectedPhone)
+        return;
+    TSpectrogram2Form* form = forms().Spectrogram2Form;
+    if (!form) {
+        if (!ownSpectrogram_)
+            ownSpectrogram_ = std::make_unique<TSpectrogram2Form>(this);
+        form = ownSpectrogram_.get();
+    }
+    std::vector<std::string> ids;
+    for (int i = 0; i < cbHydrophones->count(); ++i)
+        ids.push_back(cbHydrophones->itemText(i).toStdString());
+    form->setRecorderIds(ids);
+    form->levs = &levs;
+    form->phones = phones;
+    form->weighting = weighting;
+    form->bands = selectedPhone->bands;
+    form->aTimeRange = aTimeRange;
+    form->execute();
+}
+
+} // namespace snv

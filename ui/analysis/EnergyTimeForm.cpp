@@ -1,0 +1,279 @@
+#include "ui/analysis/EnergyTimeForm.h"
+
+#include "analysis/SoundExposureTexts.h"
+#include "ui/analysis/BandWindowImages.h"
+#include "ui/main/ChartHelper.h"
+#include "ui/main/HouseColours.h"
+#include "ui/main/StringGridHelper.h"
+#include "ui/main/UserDialogs.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <qcustomplot.h>
+
+#include <cmath>
+
+namespace snv {
+
+namespace {
+
+constexpr int tableRowHeight = 20;
+
+QCPTextElement* chartTitle(QCustomPlot& chart)
+{
+    return qobject_cast<QCPTextElement*>(chart.plotLayout()->element(0, 0));
+}
+
+QTableWidget* makeGrid(QWidget* parent, int rows, const QStringList& headers)
+{
+    auto* grid = new QTableWidget(rows, static_cast<int>(headers.size()), parent);
+    grid->setHorizontalHeaderLabels(headers);
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setDefaultSectionSize(tableRowHeight);
+    grid->horizontalHeader()->setFixedHeight(tableRowHeight);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setFixedHeight((rows + 1) * tableRowHeight + 2);
+    return grid;
+}
+
+void setCell(QTableWidget& grid, int row, int col, const std::string& text)
+{
+    auto* item = new QTableWidgetItem(QString::fromStdString(text));
+    item->setTextAlignment(Qt::AlignCenter);
+    grid.setItem(row, col, item);
+}
+
+} // namespace
+
+TEnergyTimeForm::TEnergyTimeForm(QWidget* owner) : QDialog(owner)
+{
+    setWindowTitle("Exposure");
+    buildControls();
+    resize(978, 505);
+}
+
+void TEnergyTimeForm::buildControls()
+{
+    auto* lbSource = new QLabel("Source ", this);
+    lbSource->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    cbHydrophones = new QComboBox(this);
+    cbHydrophones->setMinimumWidth(160);
+    auto* lyTop = new QHBoxLayout;
+    lyTop->addWidget(lbSource);
+    lyTop->addWidget(cbHydrophones);
+    lyTop->addStretch();
+
+    lyScreenshot = new QWidget(this);
+    chEnergy = new QCustomPlot(lyScreenshot);
+    auto* screenshotLayout = new QVBoxLayout(lyScreenshot);
+    screenshotLayout->setContentsMargins(0, 0, 0, 0);
+    screenshotLayout->addWidget(chEnergy);
+    TChartHelper::setStyle(*chEnergy);
+    chEnergy->setLocale(QLocale());
+    chEnergy->plotLayout()->insertRow(0);
+    chEnergy->plotLayout()->addElement(0, 0, new QCPTextElement(chEnergy, "Sound Exposure",
+                                                                QFont(font().family(), 11, QFont::Bold)));
+    chartTitle(*chEnergy)->setTextColor(argbColour(houseFrameColour));
+    chEnergy->plotLayout()->setMargins(QMargins(10, 10, 20, 3));
+    chEnergy->xAxis->setLabel("Time");
+    chEnergy->yAxis->setLabel("Sound pressure level (dB)");
+    chEnergy->yAxis2->setTicks(true);
+    chEnergy->yAxis2->setTickLabels(true);
+    chEnergy->yAxis2->setRange(0, 100);
+    chEnergy->yAxis2->setLabel("Energy (%)");
+    chEnergy->yAxis2->setNumberFormat("f");
+    chEnergy->yAxis2->setNumberPrecision(0);
+    chEnergy->yAxis2->grid()->setVisible(false);
+    auto ticker = QSharedPointer<QCPAxisTickerFixed>::create();
+    ticker->setTickStep(5);
+    ticker->setScaleStrategy(QCPAxisTickerFixed::ssNone);
+    chEnergy->yAxis2->setTicker(ticker);
+    chEnergy->setAntialiasedElements(QCP::aePlottables);
+    srLevels = chEnergy->addGraph(chEnergy->xAxis, chEnergy->yAxis);
+    srCumulative = chEnergy->addGraph(chEnergy->xAxis, chEnergy->yAxis2);
+    TFastLineSeriesHelper::setStyle(*srLevels);
+    TFastLineSeriesHelper::setAltStyle(*srCumulative);
+    buildOverlay();
+
+    sgPercentages = makeGrid(this, 4, {"Energy (%)", "SEL (dB)", "Date", "Time"});
+    sgTimeBetween = makeGrid(this, 2, {"Energy range", "Duration"});
+    btSaveImage = new QPushButton("Save Chart to Image File", this);
+    auto* lyDetails = new QVBoxLayout;
+    lyDetails->addWidget(sgPercentages);
+    lyDetails->addSpacing(10);
+    lyDetails->addWidget(sgTimeBetween);
+    lyDetails->addStretch();
+    lyDetails->addWidget(btSaveImage);
+    auto* details = new QWidget(this);
+    details->setLayout(lyDetails);
+    details->setFixedWidth(350);
+    lyDetails->setContentsMargins(0, 0, 0, 0);
+
+    auto* lyMain = new QHBoxLayout;
+    lyMain->addWidget(lyScreenshot, 1);
+    lyMain->addWidget(details);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->addLayout(lyTop);
+    layout->addLayout(lyMain, 1);
+
+    connect(cbHydrophones, &QComboBox::currentIndexChanged, this, [this] { updateExposure(); });
+    connect(btSaveImage, &QPushButton::clicked, this, [this] { saveWidgetImage(*lyScreenshot); });
+}
+
+void TEnergyTimeForm::buildOverlay()
+{
+    QPen linePen(argbColour(houseHoverColour));
+    linePen.setWidthF(1.5);
+    for (QCPItemLine*& line : overlayLines_) {
+        line = new QCPItemLine(chEnergy);
+        line->setPen(linePen);
+        line->setClipToAxisRect(true);
+        for (QCPItemPosition* p : {line->start, line->end})
+            p->setAxes(chEnergy->xAxis, chEnergy->yAxis2);
+    }
+    QColor shade = argbColour(exposureShadeColour);
+    shade.setAlphaF(exposureShadeOpacity);
+    for (QCPItemRect*& rect : overlayShades_) {
+        rect = new QCPItemRect(chEnergy);
+        rect->setPen(Qt::NoPen);
+        rect->setBrush(shade);
+        for (QCPItemPosition* p : {rect->topLeft, rect->bottomRight})
+            p->setAxes(chEnergy->xAxis, chEnergy->yAxis2);
+    }
+}
+
+int TEnergyTimeForm::execute()
+{
+    cbHydrophones->blockSignals(true);
+    cbHydrophones->clear();
+    if (phones)
+        for (std::size_t i = 0; i < phones->count(); ++i)
+            cbHydrophones->addItem(QString::fromStdString((*phones)[i].id()));
+    cbHydrophones->blockSignals(false);
+    return userDialogs().execModal(*this);
+}
+
+void TEnergyTimeForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    cbHydrophones->blockSignals(true);
+    cbHydrophones->setEnabled(cbHydrophones->count() > 1);
+    cbHydrophones->setCurrentIndex(cbHydrophones->count() > 0 ? 0 : -1);
+    cbHydrophones->blockSignals(false);
+    chartTitle(*chEnergy)->setText(QString::fromStdString(exposureWindowTitle(weighting)));
+    chartTitle(*chEnergy)->setVisible(true);
+    layout()->activate();
+    updateExposure();
+}
+
+void TEnergyTimeForm::clearDisplays()
+{
+    exposure_ = {};
+    srLevels->data()->clear();
+    srCumulative->data()->clear();
+    TStringGridHelper::clearCells(*sgPercentages);
+    TStringGridHelper::clearCells(*sgTimeBetween);
+}
+
+void TEnergyTimeForm::updateExposure()
+{
+    clearDisplays();
+    selectedPhone = nullptr;
+    const std::string id = cbHydrophones->currentText().toStdString();
+    const auto found = levs.find(id);
+    if (cbHydrophones->currentIndex() >= 0 && phones && found != levs.end() && !found->second.empty())
+        selectedPhone = phones->phoneMatchingId(id);
+    if (cbHydrophones->currentIndex() >= 0)
+        chartTitle(*chEnergy)->setText(QString::fromStdString(exposureChartTitle(id, weighting)));
+    if (selectedPhone)
+        exposure_ = computeSoundExposure(found->second, weighting, phones->dt(), aTimeRange);
+    // Without a single level there is nothing to draw: no line of gaps.
+    if (!std::isnan(exposure_.lowest)) {
+        for (std::size_t i = 0; i < exposure_.times.size(); ++i) {
+            srLevels->addData(exposure_.times[i], exposure_.levels[i]);
+            if (!exposure_.cumulativePercent.empty())
+                srCumulative->addData(exposure_.times[i], exposure_.cumulativePercent[i]);
+        }
+    }
+    chEnergy->xAxis->setRange(aTimeRange.timeAtPortion(0), aTimeRange.timeAtPortion(1));
+    TChartHelper::setTimeAxisFormat(*chEnergy);
+    if (const auto axis = exposureLevelAxis(exposure_))
+        chEnergy->yAxis->setRange(axis->bottom, axis->top);
+    chEnergy->yAxis->setLabel(QString::fromStdString(exposureLevelAxisTitle(weighting)));
+    if (exposure_.hasExposure())
+        fillTables();
+    drawExposureOverlay();
+    fitTableAndTicks();
+    chEnergy->replot();
+}
+
+void TEnergyTimeForm::fillTables()
+{
+    const TExposureTables tables = exposureTables(exposure_, aTimeRange);
+    for (std::size_t r = 0; r < tables.percentages.size(); ++r)
+        if (const auto& row = tables.percentages[r]) {
+            const int i = static_cast<int>(r);
+            setCell(*sgPercentages, i, 0, row->percent);
+            setCell(*sgPercentages, i, 1, row->sel);
+            setCell(*sgPercentages, i, 2, row->date);
+            setCell(*sgPercentages, i, 3, row->time);
+        }
+    for (std::size_t r = 0; r < tables.durations.size(); ++r)
+        if (const auto& row = tables.durations[r]) {
+            setCell(*sgTimeBetween, static_cast<int>(r), 0, row->range);
+            setCell(*sgTimeBetween, static_cast<int>(r), 1, row->duration);
+        }
+}
+
+void TEnergyTimeForm::drawExposureOverlay()
+{
+    const bool shown = !std::isnan(exposure_.fraction5) && !std::isnan(exposure_.fraction95);
+    for (QCPItemLine* line : overlayLines_)
+        line->setVisible(shown);
+    for (QCPItemRect* rect : overlayShades_)
+        rect->setVisible(shown);
+    if (!shown)
+        return;
+    const double start = aTimeRange.timeAtPortion(0);
+    const double end = aTimeRange.timeAtPortion(1);
+    const double t5 = exposure_.time5;
+    const double t95 = exposure_.time95;
+    overlayLines_[0]->start->setCoords(t5, 0);
+    overlayLines_[0]->end->setCoords(t5, 100);
+    overlayLines_[1]->start->setCoords(t95, 0);
+    overlayLines_[1]->end->setCoords(t95, 100);
+    overlayLines_[2]->start->setCoords(start, 5);
+    overlayLines_[2]->end->setCoords(end, 5);
+    overlayLines_[3]->start->setCoords(start, 95);
+    overlayLines_[3]->end->setCoords(end, 95);
+    overlayShades_[0]->topLeft->setCoords(start, 100);
+    overlayShades_[0]->bottomRight->setCoords(t5, 0);
+    overlayShades_[1]->topLeft->setCoords(t95, 100);
+    overlayShades_[1]->bottomRight->setCoords(end, 0);
+}
+
+void TEnergyTimeForm::fitTableAndTicks()
+{
+    // Before the first layout the chart has no height of its own yet.
+    const double chartHeight = chEnergy->height() > 100 ? chEnergy->height() : 1000.0;
+    sgPercentages->setFixedHeight(static_cast<int>(exposureTableHeight(4, tableRowHeight, chartHeight)) + 2);
+    auto ticker = chEnergy->yAxis2->ticker().dynamicCast<QCPAxisTickerFixed>();
+    if (ticker)
+        ticker->setTickStep(chEnergy->axisRect()->height() >= 21 * 16 ? 5 : 10);
+}
+
+void TEnergyTimeForm::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    fitTableAndTicks();
+    chEnergy->replot();
+}
+
+} // namespace snv

@@ -1,0 +1,267 @@
+#include "ui/analysis/Spectrogram2Form.h"
+
+#include "analysis/BandSpectrogram.h"
+#include "analysis/BandSpectrogramExport.h"
+#include "analysis/BandSpectrogramLabels.h"
+#include "analysis/BandStatistics.h"
+#include "core/MessageBox.h"
+#include "ui/analysis/BandSpectrogramBox.h"
+#include "ui/analysis/BandWindowImages.h"
+#include "ui/main/HouseColours.h"
+#include "ui/main/MyCalloutPanel.h"
+#include "ui/main/UserDialogs.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <exception>
+
+namespace snv {
+
+namespace {
+
+QString oneDecimal(double v)
+{
+    return QString::fromStdString(bandLevelText(v, userFormatSettings().decimalSeparator));
+}
+
+} // namespace
+
+TSpectrogram2Form::TSpectrogram2Form(QWidget* owner) : QDialog(owner), colourMaps_(TColourMap::defaultColourMaps())
+{
+    setWindowTitle("Spectrogram");
+    buildControls();
+    resize(860, 528);
+}
+
+void TSpectrogram2Form::buildControls()
+{
+    cbHydrophones = new QComboBox(this);
+    cbHydrophones->setMinimumWidth(160);
+    lbWeighting = new QLabel("All Levels are Linear Weighting", this);
+    QFont bold = lbWeighting->font();
+    bold.setBold(true);
+    lbWeighting->setFont(bold);
+    auto* lyTop = new QHBoxLayout;
+    lyTop->addWidget(new QLabel("Source", this));
+    lyTop->addWidget(cbHydrophones);
+    lyTop->addSpacing(30);
+    lyTop->addWidget(lbWeighting);
+    lyTop->addStretch();
+
+    cbColorMap = new QComboBox(this);
+    cbColorMap->setMinimumWidth(160);
+    edMinLev = new QLineEdit(this);
+    edMaxLev = new QLineEdit(this);
+    edMinLev->setMaximumWidth(70);
+    edMaxLev->setMaximumWidth(70);
+    auto* lyControls = new QHBoxLayout;
+    lyControls->addWidget(new QLabel("Color Map", this));
+    lyControls->addWidget(cbColorMap);
+    lyControls->addSpacing(30);
+    lyControls->addWidget(new QLabel("Level (dB) Range", this));
+    lyControls->addWidget(edMinLev);
+    lyControls->addWidget(new QLabel("to", this));
+    lyControls->addWidget(edMaxLev);
+    lyControls->addStretch();
+
+    lyScreenshot = new QWidget(this);
+    lyScreenshot->setAutoFillBackground(true);
+    QPalette white = lyScreenshot->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    lyScreenshot->setPalette(white);
+    pb = new TBandSpectrogramBox(lyScreenshot);
+    auto* frame = new QVBoxLayout(lyScreenshot);
+    frame->setContentsMargins(20, 5, 20, 20);
+    frame->addWidget(pb);
+    hint = new TMyCalloutPanel(pb);
+    hint->hide();
+
+    btLevelsToFile = new QPushButton("Save Levels to File", this);
+    btSaveImage = new QPushButton("Save to Image File", this);
+    auto* lyBottom = new QHBoxLayout;
+    lyBottom->addStretch();
+    lyBottom->addWidget(btLevelsToFile);
+    lyBottom->addWidget(btSaveImage);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(5, 5, 5, 5);
+    layout->addLayout(lyTop);
+    layout->addLayout(lyControls);
+    layout->addWidget(lyScreenshot, 1);
+    layout->addLayout(lyBottom);
+
+    const auto redrawUnlessFilling = [this] {
+        if (!updateFromCode_)
+            drawSpectrogram();
+    };
+    connect(cbHydrophones, &QComboBox::currentIndexChanged, this, redrawUnlessFilling);
+    connect(cbColorMap, &QComboBox::currentIndexChanged, this, redrawUnlessFilling);
+    connect(edMinLev, &QLineEdit::textChanged, this, redrawUnlessFilling);
+    connect(edMaxLev, &QLineEdit::textChanged, this, redrawUnlessFilling);
+    pb->onResize = [this] { drawSpectrogram(); };
+    pb->onMouseMove = [this](double x, double y) { mouseMoved(x, y); };
+    pb->onMouseLeave = [this] { hint->hide(); };
+    connect(btSaveImage, &QPushButton::clicked, this, [this] { saveWidgetImage(*lyScreenshot); });
+    connect(btLevelsToFile, &QPushButton::clicked, this, [this] { saveLevels(); });
+}
+
+void TSpectrogram2Form::setRecorderIds(const std::vector<std::string>& ids)
+{
+    updateFromCode_ = true;
+    cbHydrophones->clear();
+    for (const std::string& id : ids)
+        cbHydrophones->addItem(QString::fromStdString(id));
+    updateFromCode_ = false;
+}
+
+int TSpectrogram2Form::execute()
+{
+    return userDialogs().execModal(*this);
+}
+
+void TSpectrogram2Form::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    updateFromCode_ = true;
+    cbHydrophones->setEnabled(cbHydrophones->count() > 1);
+    cbHydrophones->setCurrentIndex(cbHydrophones->count() > 0 ? 0 : -1);
+    if (firstOpen_) {
+        if (const auto range = bandSpectrogramLevelRange(selectedPeriods())) {
+            edMinLev->setText(oneDecimal(range->min));
+            edMaxLev->setText(oneDecimal(range->max));
+            firstOpen_ = false;
+        }
+    }
+    const TColourMapChoice choice = colourMaps_.comboBoxChoice();
+    cbColorMap->clear();
+    for (const std::string& name : choice.names)
+        cbColorMap->addItem(QString::fromStdString(name));
+    cbColorMap->setCurrentIndex(choice.selectedIndex);
+    updateFromCode_ = false;
+    lbWeighting->setText(QString::fromStdString(bandSpectrogramWeightingText(weighting)));
+    layout()->activate();
+    drawSpectrogram();
+}
+
+std::span<const TLeqLpkSEL> TSpectrogram2Form::selectedPeriods() const
+{
+    if (!levs || cbHydrophones->currentIndex() < 0)
+        return {};
+    const auto found = levs->find(cbHydrophones->currentText().toStdString());
+    if (found == levs->end())
+        return {};
+    return found->second;
+}
+
+const TThirdOctaveBands& TSpectrogram2Form::selectedBands() const
+{
+    if (phones)
+        if (const THydrophone* phone = phones->phoneMatchingId(cbHydrophones->currentText().toStdString()))
+            return phone->bands;
+    return bands;
+}
+
+const TColourMap& TSpectrogram2Form::selectedColourMap() const
+{
+    static const TColourMap none;
+    const TColourMap* map = colourMaps_.find(cbColorMap->currentText().toStdString());
+    return map ? *map : none;
+}
+
+void TSpectrogram2Form::drawSpectrogram()
+{
+    hint->hide();
+    pb->setPicture(picture(pb->width(), pb->height()));
+}
+
+QImage TSpectrogram2Form::picture(int W, int H) const
+{
+    const std::span<const TLeqLpkSEL> periods = selectedPeriods();
+    const TBandSpectrogramLayout layout{W, H};
+    if (periods.empty() || periods.front().spect.empty() || !layout.drawable())
+        return {};
+    // A recorder without a single level in the selection shows nothing, even
+    // with limits typed in.
+    const auto dataRange = bandSpectrogramLevelRange(periods);
+    const auto limits = bandSpectrogramLimits(edMinLev->text().toStdString(), edMaxLev->text().toStdString(),
+                                              dataRange);
+    if (!dataRange || !limits)
+        return {};
+    const TColourMap& map = selectedColourMap();
+    const TThirdOctaveBands& shown = selectedBands();
+    const TBandImage image = bandSpectrogramImage(periods, bandWeights(shown, weighting), map, *limits,
+                                                  layout.imageWidth(), layout.imageHeight());
+    QImage result(W, H, QImage::Format_ARGB32);
+    result.fill(Qt::white);
+    QPainter painter(&result);
+    painter.drawImage(TBandSpectrogramLayout::imageLeft, 0, toQImage(image));
+    QFont small = font();
+    small.setPointSizeF(8);
+    painter.setFont(small);
+    const QColor labelColour = argbColour(bandLabelColour);
+    painter.setPen(labelColour);
+    for (const TBandAxisLabel& label : bandSpectrogramTimeLabels(aTimeRange, layout)) {
+        const QString text = QString::fromStdString(label.text);
+        const int w = painter.fontMetrics().horizontalAdvance(text);
+        painter.drawText(QRectF(label.pos - w / 2.0, H - 30, w, 30), Qt::AlignCenter | Qt::TextDontClip, text);
+        painter.drawLine(QPointF(label.pos, H - 30), QPointF(label.pos, H - 24));
+    }
+    for (const TBandAxisLabel& label : bandSpectrogramBandLabels(shown, layout)) {
+        painter.drawText(QRectF(20, label.pos - 5, 55, 10), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
+                         QString::fromStdString(label.text));
+        painter.drawLine(QPointF(54, label.pos), QPointF(60, label.pos));
+    }
+    const std::vector<TAlphaColor> strip = bandSpectrogramColourStrip(map, layout);
+    for (std::size_t y = 0; y < strip.size(); ++y) {
+        painter.setPen(argbColour(strip[y]));
+        painter.drawLine(QPointF(W - 50, double(y)), QPointF(W - 45, double(y)));
+    }
+    painter.setPen(argbColour(bandLevelLabelColour));
+    for (const TBandAxisLabel& label : bandSpectrogramLevelScale(*limits, layout).labels) {
+        painter.drawText(QRectF(W - 35, label.pos - 5, 60, 10), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
+                         QString::fromStdString(label.text));
+        painter.drawLine(QPointF(W - 45, label.pos), QPointF(W - 39, label.pos));
+    }
+    return result;
+}
+
+QString TSpectrogram2Form::hoverText(double x, double y) const
+{
+    const auto level = bandSpectrogramHoverLevel(selectedPeriods(), TBandSpectrogramLayout{pb->width(), pb->height()},
+                                                 x, y);
+    return level ? oneDecimal(*level) : QString();
+}
+
+void TSpectrogram2Form::mouseMoved(double x, double y)
+{
+    hint->hide();
+    const QString text = hoverText(x, y);
+    if (!text.isEmpty())
+        hint->setWith(text, QString(), QString(), x, y);
+}
+
+void TSpectrogram2Form::saveLevels()
+{
+    const std::span<const TLeqLpkSEL> periods = selectedPeriods();
+    if (periods.empty() || periods.front().spect.empty())
+        return;
+    TFileDialogSpec spec;
+    spec.title = "Save Levels";
+    spec.filter = "Text files|*.txt|All files|*.*";
+    spec.defaultExt = "txt";
+    spec.overwritePrompt = true;
+    const std::optional<std::string> fileName = userDialogs().saveFileName(spec);
+    if (!fileName)
+        return;
+    try {
+        writeBandSpectrogramLevels(*fileName, cbHydrophones->currentText().toStdString(), weighting,
+                                   selectedBands(), periods, aTimeRange);
+    } catch (const std::exception& e) {
+        showMessage(e.what());
+    }
+}
+
+} // namespace snv

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "core/DateTime.h"
+#include "core/TimeRange.h"
+#include "recordings/AudioPlayer.h"
+#include "ui/main/PlaybackController.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QMenu;
+class QProgressBar;
+class QPushButton;
+
+namespace snv {
+
+class THydrophone;
+class THydrophones;
+class TMenuItem;
+
+// The project frame's audio controls: play/stop, play-once/loop and the
+// level bar, with the popup that chooses the recorder when several have
+// data in the time selection.  Plays the selection of one recorder and
+// reports the play head through playHeadMoved.
+//
+// Placing it in the frame (TMainFrame):
+//   playback = new TPlaybackPanel(lyChartButtons);   // the audio layout, lyAudio
+//   layout->addWidget(playback);
+//   playback->setProject(hydrophones.get());         // again when the project is replaced
+//   connect(playback, &TPlaybackPanel::playHeadMoved,
+//           this, [this](double t) { drawTimeSelection(t); });
+//   in updateSelectionControls: playback->setSelection(currentSelection);
+//                               playback->setVisible(currentSelection.exists());
+//   in FrameShow: playback->FrameShow();
+// Destroying the panel (with the frame) stops playback first.
+//
+// The player defaults to the program's sound card (TMyAudio::instance());
+// tests pass a player and a clock of their own.
+class TPlaybackPanel : public QWidget {
+    Q_OBJECT
+public:
+    // player nullptr: the program's player.  clock empty: a steady clock.
+    explicit TPlaybackPanel(QWidget* parent = nullptr, IAudioPlayer* player = nullptr, TMillisClock clock = {});
+    ~TPlaybackPanel() override;
+
+    // The project whose recorders play; it must outlive the panel or be
+    // replaced first.  nullptr: nothing to play.
+    void setProject(const THydrophones* project);
+    // The time selection that plays; the buttons work only while it exists.
+    void setSelection(const TTimeRange& selection);
+
+    // Shows the loop button as the player's looping is.
+    void FrameShow();
+    void btPlayClick();
+    void btLoopClick();
+    void puPhoneSelectMenuItemOnClick(TMenuItem* item);
+    void playPhone(const THydrophone* phone);
+
+    TPlaybackController& controller() { return *controller_; }
+
+    QPushButton* btPlay;
+    QPushButton* btLoop;
+    QProgressBar* pbLevel; // hidden except while playing
+    QMenu* puPhoneSelect;
+
+signals:
+    // The time of the play head while playing (at most every 300 ms); NaN
+    // when playback has ended.
+    void playHeadMoved(double playbackHeadTime);
+
+private:
+    void createControls();
+    void updateEnabled();
+    void showPlaying(bool playing);
+    void showProgress(double levelFraction, TDateTime playbackHeadTime);
+    void showLooping(bool looping);
+
+    std::unique_ptr<IAudioPlayer> ownPlayer_;
+    std::unique_ptr<TPlaybackController> controller_;
+    bool hasSelection_ = false;
+    bool playerFailed_ = false;
+};
+
+} // namespace snv

@@ -20,6 +20,7 @@
 #include "ui/main/LevelChartPanel.h"
 #include "ui/main/MainFrame.h"
 #include "ui/main/OverviewPanel.h"
+#include "ui/main/SpectrogramView.h"
 #include "ui/main/StringGridHelper.h"
 #include "ui/main/TimePeriodPanel.h"
 
@@ -362,29 +363,61 @@ private slots:
         QVERIFY(!frame->bandChart->lbNoBandData->isHidden());
     }
 
-    // The spectrogram's place: an installed view gets the toggle, the room
-    // under the level chart and the load and draw requests.
-    void spectrogramPlace()
+    // The frame's spectrogram view: H1's cache is loaded behind the processing
+    // panel, selection and shown range go both ways, a weighting only
+    // recolours, the legend moves it to H2, and Clear empties it.
+    void spectrogramView()
     {
-        std::vector<std::string> loaded;
-        int draws = 0;
-        connect(frame, &TMainFrame::spectrogramLoadRequested, frame,
-                [&loaded](std::int64_t, THydrophone* phone) { loaded.push_back(phone ? phone->id() : "none"); });
-        connect(frame, &TMainFrame::spectrogramDrawRequested, frame, [&draws](std::int64_t) { ++draws; });
-        QVERIFY(frame->chartButtons->btShowSpectrogram->isHidden());
-        frame->installSpectrogramView(new QLabel(QStringLiteral("spectrogram")));
+        TSpectrogramView& view = *frame->spectrogram;
+        TProjectState& state = frame->state();
+        QCOMPARE(frame->lbProcessing->text(), QString("Loading Spectrogram Data"));
+        QVERIFY(!view.isVisible());
         QVERIFY(!frame->chartButtons->btShowSpectrogram->isHidden());
         frame->chartButtons->btShowSpectrogram->setChecked(true);
         frame->btShowSpectrogramMouseUp();
         QCOMPARE(frame->viewType, TViewType::kLevelsSpectrogram);
-        QVERIFY(frame->pnSpectrogram->isVisible());
-        QVERIFY(draws > 0);
-        frame->sgLegendMouseDown(1, 2);
-        QCOMPARE(loaded, std::vector<std::string>{"H2"});
+        QVERIFY(view.isVisible());
+        QCOMPARE(view.spectrogramParams().numTimeSlices, periods);
+        QCOMPARE(view.spectrogramParams().cacheStartTime, test::fixtureStart());
+
+        const TDateTime start = test::fixtureStart();
+        const TTimeRange oneHour(incMilliSecond(start, 1800000), incMilliSecond(start, 5400000));
+        frame->selectTimeRange(oneHour);
+        QCOMPARE(view.selection().startTime, oneHour.startTime);
+        QCOMPARE(view.selection().endTime, oneHour.endTime);
+        emit view.timeSelected(TTimeRange(start, incMilliSecond(start, 600000)));
+        QCOMPARE(state.selection().endTime, incMilliSecond(start, 600000));
+        QVERIFY(!frame->overview->sgLegend->isColumnHidden(7));
+
+        frame->btSelectionZoomClick();
+        QCOMPARE(view.displayTimeRange().endTime, incMilliSecond(start, 600000));
+        const TTimeRange panned(incMilliSecond(start, 300000), incMilliSecond(start, 900000));
+        emit view.displayRangeChanged(panned);
+        QCOMPARE(state.displayTimeRange().startTime, panned.startTime);
+        QCOMPARE(chart->xAxis->range().lower, panned.startTime);
+        QCOMPARE(chart->xAxis->range().upper, panned.endTime);
+
+        std::vector<std::string> loads;
+        connect(frame, &TMainFrame::spectrogramLoadRequested, frame,
+                [&loads](std::int64_t, THydrophone* phone) { loads.push_back(phone ? phone->id() : "none"); });
+        const double linearTop = view.spectrogramParams().maxWeightedLev;
+        std::size_t weighted = 0;
+        while (state.weightingList()[weighted].linear)
+            ++weighted;
+        state.selectWeighting(weighted);
+        frame->recalculate();
+        QVERIFY(loads.empty());
+        QVERIFY(view.spectrogramParams().maxWeightedLev != linearTop); // recoloured
+
+        frame->sgLegendMouseDown(1, 2); // the spectrogram moves to H2
+        QCOMPARE(loads, std::vector<std::string>{"H2"});
         frame->chartButtons->btShowLevels->setChecked(false);
         frame->btShowLevelsMouseUp();
         QCOMPARE(frame->viewType, TViewType::kSpectrogram);
         QVERIFY(!frame->levelChart->hasActiveSeries());
+
+        frame->btClearClick();
+        QVERIFY(view.spectrogramParams().cache.empty());
     }
 
     // The hidden tab, shown here: whole periods between the edited times,
@@ -431,6 +464,15 @@ private slots:
         frame->tcAnalysis->setCurrentWidget(frame->bandTable);
         QCoreApplication::processEvents();
         saveScreenshot(*window, "frame_band_table.png");
+
+        // Levels over the spectrogram of H1, the selection on both.
+        frame->tcAnalysis->setCurrentWidget(frame->overview);
+        frame->chartButtons->btShowSpectrogram->setChecked(true);
+        frame->btShowSpectrogramMouseUp();
+        QCOMPARE(frame->viewType, TViewType::kLevelsSpectrogram);
+        frame->spectrogram->drawSpectrogram();
+        QCoreApplication::processEvents();
+        saveScreenshot(*window, "frame_levels_spectrogram.png");
     }
 
 private:

@@ -369,7 +369,7 @@ private slots:
             return labels;
         };
         QVERIFY(!treeLabels().contains("Seal"));
-        const std::size_t before = frame->weightingList->size();
+        const std::size_t before = frame->state().weightingList().size();
 
         dialogs.directoryAnswers.push_back(other.path().string());
         dialogs.modalAnswers.push_back(test::acceptAfter(
@@ -377,9 +377,9 @@ private slots:
         frame->miOptions->trigger();
         forms().UserOptionsForm = nullptr;
 
-        QCOMPARE(frame->weightingList->size(), before + 1);
+        QCOMPARE(frame->state().weightingList().size(), before + 1);
         QVERIFY(treeLabels().contains("Seal"));
-        QCOMPARE(frame->weighting, &(*frame->weightingList)[0]);
+        QCOMPARE(&frame->weighting(), &frame->state().weightingList()[0]);
     }
 
     void notesAndAbout()

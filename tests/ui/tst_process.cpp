@@ -216,7 +216,7 @@ private slots:
 
         // The level chart: Lpk then Leq, the tone's calibrated levels, and a
         // left axis from the extremes rounded to tens, 5 dB beyond.
-        QCOMPARE(frame->viewType, TViewType::kLevels);
+        QCOMPARE(frame->viewType, TViewType::kLevelsSpectrogram);
         QVERIFY(frame->chartButtons->btShowLevels->isChecked());
         QVERIFY(frame->levelChart->isVisible());
         QCOMPARE(frame->levelChart->chLev->graphCount(), 2);
@@ -482,7 +482,7 @@ private slots:
         QCOMPARE(legendCell(*frame, 0, 5), QString("H1_20230105_123000.cal"));
         QVERIFY(frame->chartButtons->btShowLevels->isChecked());
         QVERIFY(frame->chartButtons->btShowSpectrogram->isChecked());
-        QCOMPARE(frame->viewType, TViewType::kLevels);
+        QCOMPARE(frame->viewType, TViewType::kLevelsSpectrogram);
         QCOMPARE(frame->levelChart->chLev->graphCount(), 2);
         QCOMPARE(frame->timePeriods->deStartDate->date(), QDate(2023, 1, 5));
         QCOMPARE(frame->timePeriods->teStartTime->time(), QTime(12, 30, 0));
@@ -581,8 +581,8 @@ private slots:
         QVERIFY(!frame->hydrophones->anyVisibleSeries());
         QVERIFY(!frame->chartButtons->btShowLevels->isChecked());
         QVERIFY(!frame->chartButtons->btShowLevels->isEnabled());
-        QCOMPARE(frame->viewType, TViewType::kNoCharts);
-        QVERIFY(frame->levelChart->isHidden());
+        QCOMPARE(frame->viewType, TViewType::kSpectrogram);
+        QVERIFY(!frame->levelChart->hasActiveSeries() && frame->pnSpectrogram->isVisible());
         frame->sgLegendMouseDown(3, 0); // below the last row: nothing
     }
 
@@ -606,7 +606,7 @@ private slots:
         frame->btOpenMultipleLEV->click();
         QCOMPARE(frame->overview->sgLegend->rowCount(), 1);
         QCOMPARE(frame->levelChart->chLev->graphCount(), 2);
-        QCOMPARE(frame->viewType, TViewType::kLevels);
+        QCOMPARE(frame->viewType, TViewType::kLevelsSpectrogram);
     }
 
     // The summary of the legend's information column.

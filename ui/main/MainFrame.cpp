@@ -17,6 +17,7 @@
 #include "ui/main/ProgressBarProgress.h"
 #include "ui/main/QtDateTime.h"
 #include "ui/main/SonivelApplication.h"
+#include "ui/main/SpectrogramView.h"
 #include "ui/main/TimePeriodPanel.h"
 #include "ui/main/UserDialogs.h"
 
@@ -107,6 +108,7 @@ TMainFrame::TMainFrame(QWidget* owner, IMyForm* delegateForm)
     createControls();
     connectCommands();
     connectPanels();
+    installSpectrogramView(new TSpectrogramView);
     setObjectName(QString()); // several frames may coexist
     projectName = "New Project";
 
@@ -275,8 +277,6 @@ void TMainFrame::createCharts(QWidget* parent)
     column->addWidget(lbNoCharts, 1);
 
     chartButtons = new TChartButtons(pnMainChart);
-    // Offered once a spectrogram view is installed.
-    chartButtons->btShowSpectrogram->hide();
     column->addWidget(chartButtons);
 }
 

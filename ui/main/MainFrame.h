@@ -43,6 +43,7 @@ class TLevelChartPanel;
 class TMyCalloutPanel;
 class TOverviewPanel;
 class TProgressBarProgress;
+class TSpectrogramView;
 class TTimePeriodPanel;
 
 // Which charts the frame shows.
@@ -162,13 +163,11 @@ public:
     void btShowSpectrogramMouseUp();
     void lyChartButtonsResize();
 
-    // ---- The spectrogram image's place ------------------------------------------
+    // ---- The spectrogram ------------------------------------------------------------
 
-    // Puts the spectrogram view into its place under the level chart and
-    // offers its toggle.  The view follows the state's signals and the two
-    // requests below.
-    void installSpectrogramView(QWidget* view);
-    bool spectrogramViewInstalled() const { return spectrogramView_ != nullptr; }
+    // Asks the spectrogram view to load the recorder's cache (nullptr: none)
+    // behind the processing panel, then to show the state's range and
+    // selection.
     void loadSpectrogram(std::int64_t drawMillis, THydrophone* phone);
     void drawSpectrogram(std::int64_t drawMillis);
 
@@ -229,6 +228,7 @@ public:
     TLevelChartPanel* levelChart;
     TChartButtons* chartButtons;
     QWidget* pnSpectrogram; // the spectrogram view's place
+    TSpectrogramView* spectrogram;
     TOverviewPanel* overview;
     TBandChartPanel* bandChart;
     TBandTablePanel* bandTable;
@@ -283,6 +283,14 @@ private:
     void createTabs(QWidget* parent);
     void connectCommands();
     void connectPanels();
+    // Puts the spectrogram view under the level chart, offers its toggle and
+    // ties it to the state's signals and the frame's requests.
+    void installSpectrogramView(TSpectrogramView* view);
+    void connectSpectrogram();
+    void onSpectrogramLoadRequested(THydrophone* phone);
+    // The level chart of every calibrated recorder; the spectrogram's cache
+    // is reloaded only when asked (a weighting change only recolours it).
+    void rebuildLevelChart(std::int64_t drawMillis, bool reloadSpectrogram);
     void placeProcessingPanel();
     void showCurrentFile(const std::string& fileName);
     void hideCurrentFile();
@@ -304,7 +312,6 @@ private:
     std::vector<TRecorderLevels> readLevels();
 
     std::unique_ptr<TProgressBarProgress> progress_;
-    QWidget* spectrogramView_ = nullptr;
     int longStepDepth_ = 0;
 };
 

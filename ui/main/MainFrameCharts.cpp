@@ -103,6 +103,11 @@ void TMainFrame::drawTimeSelection(double playTime)
 
 void TMainFrame::loadLevelChart(std::int64_t drawMillis)
 {
+    rebuildLevelChart(drawMillis, true);
+}
+
+void TMainFrame::rebuildLevelChart(std::int64_t drawMillis, bool reloadSpectrogram)
+{
     levelChart->show();
     levelChart->clearSeries();
     if (hydrophones->empty()) {
@@ -135,7 +140,8 @@ void TMainFrame::loadLevelChart(std::int64_t drawMillis)
     if (hydrophones->anyCalibrated()) {
         state_->setDisplayTimeRange(TTimeRange(hydrophones->startTime(), hydrophones->endTime()));
         levelChart->showDisplayRange();
-        loadSpectrogram(drawMillis, hydrophones->activeSpectrogram());
+        if (reloadSpectrogram)
+            loadSpectrogram(drawMillis, hydrophones->activeSpectrogram());
         state_->spectrogramParams.displayStartTime = state_->displayTimeRange().startTime;
         state_->spectrogramParams.displayEndTime = state_->displayTimeRange().endTime;
     } else {
@@ -213,7 +219,7 @@ void TMainFrame::updateLevelSeriesVisibility()
 void TMainFrame::updateViewType()
 {
     const bool levels = hydrophones->anyVisibleSeries() && chartButtons->btShowLevels->isChecked();
-    const bool spectrogram = spectrogramViewInstalled() && hydrophones->activeSpectrogram() &&
+    const bool spectrogram = hydrophones->activeSpectrogram() &&
                              chartButtons->btShowSpectrogram->isChecked();
     const bool spectrogramWasHidden = pnSpectrogram->isHidden() || levelChart->isHidden();
     if (levels && spectrogram)
@@ -339,27 +345,6 @@ void TMainFrame::btSelectionZoomClick()
     TChartHelper::setTimeAxisFormat(*levelChart->chLev);
     if (spectrogramShown())
         drawSpectrogram(nowMillis());
-}
-
-// ---- Spectrogram's place ---------------------------------------------------------------------
-
-void TMainFrame::installSpectrogramView(QWidget* view)
-{
-    spectrogramView_ = view;
-    pnSpectrogram->layout()->addWidget(view);
-    chartButtons->btShowSpectrogram->show();
-    updateViewType();
-}
-
-void TMainFrame::loadSpectrogram(std::int64_t drawMillis, THydrophone* phone)
-{
-    state_->spectrogramParams.drawMillis = drawMillis;
-    emit spectrogramLoadRequested(drawMillis, phone);
-}
-
-void TMainFrame::drawSpectrogram(std::int64_t drawMillis)
-{
-    emit spectrogramDrawRequested(drawMillis);
 }
 
 // ---- Band chart ----------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "ui/main/LevelChartPanel.h"
 #include "ui/main/LongStep.h"
 #include "ui/main/QtDateTime.h"
+#include "ui/main/SpectrogramView.h"
 #include "ui/main/TimePeriodPanel.h"
 #include "ui/main/UserDialogs.h"
 
@@ -430,6 +431,7 @@ void TMainFrame::btClearClick()
     levelChart->clearSeries();
     levelChart->chLev->replot();
     state_->spectrogramParams.clear();
+    spectrogram->clear();
     updateBandChart({});
     updateLevelTables({});
     drawTags();

@@ -60,7 +60,7 @@ void TMainFrame::recalculate()
     updateLevelTables(stats);
     step.setStepName("Processing charts.");
     updateBandChart(stats);
-    loadLevelChart(nowMillis());
+    rebuildLevelChart(nowMillis(), false);
     updateLevelSeriesVisibility();
 }
 

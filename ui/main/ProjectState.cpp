@@ -54,10 +54,12 @@ void TProjectState::setDisplayTimeRange(const TTimeRange& range)
 
 void TProjectState::loadWeightings(TMedium medium, const std::string& folder)
 {
-    weighting_ = nullptr;
-    weightingList_ = std::make_unique<TWeightingList>();
-    weightingList_->loadDefault(medium);
-    weightingList_->loadFromFolder(medium, folder);
+    // The old list stays whole while the folder is read: a message about a
+    // bad file lets windows repaint with the current weighting.
+    auto list = std::make_unique<TWeightingList>();
+    list->loadDefault(medium);
+    list->loadFromFolder(medium, folder);
+    weightingList_ = std::move(list);
     weighting_ = &(*weightingList_)[0];
     emit weightingChanged();
 }

@@ -47,6 +47,12 @@ TChartButtons::TChartButtons(QWidget* parent) : QWidget(parent)
     }
     lyAnalysisButtons = new QHBoxLayout;
     row->addLayout(lyAnalysisButtons);
+    btFFT = button(QStringLiteral("FFT"), QStringLiteral("Fast Fourier Transform analysis"), this);
+    btBandsTimeView = button(QStringLiteral("Bands"), QStringLiteral("Third-octave band analysis"), this);
+    btEnergyVsTime = button(QStringLiteral("Exposure"), QStringLiteral("Exposure analysis"), this);
+    for (QPushButton* analysis : {btFFT, btBandsTimeView, btEnergyVsTime})
+        lyAnalysisButtons->addWidget(analysis);
+    setSelectionExists(false);
     btClearTimeSelection = new QPushButton(QStringLiteral("Clear"), this);
     btClearTimeSelection->hide();
     row->addWidget(btClearTimeSelection);
@@ -66,6 +72,12 @@ void TChartButtons::setSideMargins(int left, int right)
     margins.setLeft(left);
     margins.setRight(right);
     layout()->setContentsMargins(margins);
+}
+
+void TChartButtons::setSelectionExists(bool exists)
+{
+    for (QPushButton* analysis : {btFFT, btBandsTimeView, btEnergyVsTime})
+        analysis->setEnabled(exists);
 }
 
 } // namespace snv

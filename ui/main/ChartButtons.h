@@ -10,8 +10,9 @@ namespace snv {
 
 // The button row under the charts: zoom in, zoom out, reset and zoom to the
 // selection, the Time Trace and Spectrogram toggles, and the playback level
-// bar.  Room is left in `lyAudio` and `lyAnalysisButtons` for the playback
-// and analysis buttons.
+// bar, and the analysis buttons FFT, Bands and Exposure (enabled only while
+// a time selection exists).  Room is left in `lyAudio` for the playback
+// buttons.
 class TChartButtons : public QWidget {
     Q_OBJECT
 public:
@@ -19,6 +20,8 @@ public:
 
     // Left and right margins that line the row up with the plot area.
     void setSideMargins(int left, int right);
+    // Enables the buttons that work on the time selection.
+    void setSelectionExists(bool exists);
 
     QWidget* lyChartZoom;
     QPushButton* btZoomIn;        // "+"
@@ -28,6 +31,9 @@ public:
     QPushButton* btShowLevels;      // "Time Trace", stays pressed
     QPushButton* btShowSpectrogram; // "Spectrogram", stays pressed
     QHBoxLayout* lyAnalysisButtons;
+    QPushButton* btFFT;           // "FFT"
+    QPushButton* btBandsTimeView; // "Bands"
+    QPushButton* btEnergyVsTime;  // "Exposure"
     QPushButton* btClearTimeSelection; // "Clear", hidden
     QHBoxLayout* lyAudio;
     QProgressBar* pbLevel;

@@ -322,6 +322,7 @@ void TMainFrame::connectPanels()
     connect(buttons.btShowLevels, &QPushButton::clicked, this, command(this, &TMainFrame::btShowLevelsMouseUp));
     connect(buttons.btShowSpectrogram, &QPushButton::clicked, this,
             command(this, &TMainFrame::btShowSpectrogramMouseUp));
+    connectAnalysisButtons();
 
     TLevelChartPanel& chart = *levelChart;
     connect(&chart, &TLevelChartPanel::selectionMade, this, command(this, &TMainFrame::refreshSelectionViews));

@@ -9,6 +9,7 @@
 #include "core/WrappedBool.h"
 #include "dsp/LevelsStatistics.h"
 #include "recordings/Hydrophones.h"
+#include "recordings/LevFileList.h"
 #include "recordings/LevFileBatch.h"
 #include "recordings/WAVReader.h"
 #include "ui/main/LevelSeries.h"
@@ -39,6 +40,7 @@ class IProgress;
 class TBandChartPanel;
 class TBandTablePanel;
 class TChartButtons;
+struct TFFTSelection;
 class TLevelChartPanel;
 class TMyCalloutPanel;
 class TOverviewPanel;
@@ -171,6 +173,20 @@ public:
     void loadSpectrogram(std::int64_t drawMillis, THydrophone* phone);
     void drawSpectrogram(std::int64_t drawMillis);
 
+    // ---- Analysis windows ------------------------------------------------------
+
+    // "FFT": asks about a selection longer than 10 minutes before anything is
+    // read, offers to locate recordings that have moved, then opens the FFT
+    // window on the selection.
+    void btFFTClick();
+    // Opens the FFT window on what was found in the selection.
+    void showFFTForm(const TFFTSelection& found);
+    // Lets the user locate each level file's recording and rewrites the level
+    // file with the new name; false when any dialog was cancelled.
+    bool locateMissingWAVFiles(TLevFileList& levFiles);
+    void btBandsTimeViewClick();
+    void btEnergyVsTimeClick();
+
     // ---- Legend and tables -----------------------------------------------------
 
     // One legend row per recorder.
@@ -291,6 +307,7 @@ private:
     // The level chart of every calibrated recorder; the spectrogram's cache
     // is reloaded only when asked (a weighting change only recolours it).
     void rebuildLevelChart(std::int64_t drawMillis, bool reloadSpectrogram);
+    void connectAnalysisButtons();
     void placeProcessingPanel();
     void showCurrentFile(const std::string& fileName);
     void hideCurrentFile();

@@ -1,6 +1,7 @@
 // The project frame's weightings, recalculation and recorder summary.
 
 #include "ui/main/MainFrame.h"
+#include "ui/main/ChartButtons.h"
 
 #include "core/FloatText.h"
 #include "core/FormatSettings.h"
@@ -67,6 +68,7 @@ void TMainFrame::recalculate()
 void TMainFrame::updateSelectionControls()
 {
     overview->setSelectionShown(state_->selection().exists());
+    chartButtons->setSelectionExists(state_->selection().exists());
 }
 
 std::string TMainFrame::bandParameterName() const

@@ -14,6 +14,7 @@
 #include "ui/main/MyCalloutPanel.h"
 #include "ui/main/NotesText.h"
 #include "ui/main/OverviewPanel.h"
+#include "ui/main/PlaybackPanel.h"
 #include "ui/main/ProgressBarProgress.h"
 #include "ui/main/QtDateTime.h"
 #include "ui/main/SonivelApplication.h"
@@ -278,6 +279,9 @@ void TMainFrame::createCharts(QWidget* parent)
 
     chartButtons = new TChartButtons(pnMainChart);
     column->addWidget(chartButtons);
+    playback = new TPlaybackPanel(chartButtons);
+    chartButtons->lyAudio->addWidget(playback);
+    playback->setProject(hydrophones);
 }
 
 void TMainFrame::createTabs(QWidget* parent)
@@ -339,6 +343,7 @@ void TMainFrame::connectPanels()
     });
     connect(&chart, &TLevelChartPanel::tagStripPressed, this, [this](TTag* tag, QPoint) { tagToEdit = tag; });
 
+    connect(playback, &TPlaybackPanel::playHeadMoved, this, [this](double t) { drawTimeSelection(t); });
     connect(state_.get(), &TProjectState::selectionChanged, this, [this] { drawTimeSelection(notANumber); });
     connect(state_.get(), &TProjectState::displayRangeChanged, &chart, &TLevelChartPanel::showDisplayRange);
 
@@ -372,6 +377,7 @@ void TMainFrame::FrameShow()
     for (QTableWidget* table : {overview->sgLegend, bandTable->sgBands, overview->sgLevelsOverall})
         table->setRowCount(0);
     updateSelectionControls();
+    playback->FrameShow();
 }
 
 void TMainFrame::FrameResize()

@@ -44,6 +44,7 @@ struct TFFTSelection;
 class TLevelChartPanel;
 class TMyCalloutPanel;
 class TOverviewPanel;
+class TPlaybackPanel;
 class TProgressBarProgress;
 class TSpectrogramView;
 class TTimePeriodPanel;
@@ -243,6 +244,7 @@ public:
     // The panels.
     TLevelChartPanel* levelChart;
     TChartButtons* chartButtons;
+    TPlaybackPanel* playback;
     QWidget* pnSpectrogram; // the spectrogram view's place
     TSpectrogramView* spectrogram;
     TOverviewPanel* overview;
@@ -308,6 +310,7 @@ private:
     // is reloaded only when asked (a weighting change only recolours it).
     void rebuildLevelChart(std::int64_t drawMillis, bool reloadSpectrogram);
     void connectAnalysisButtons();
+    void transferSelectionLevels(TLevelMaps& levs);
     void placeProcessingPanel();
     void showCurrentFile(const std::string& fileName);
     void hideCurrentFile();

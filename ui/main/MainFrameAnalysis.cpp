@@ -7,9 +7,12 @@
 #include "core/MessageBox.h"
 #include "core/Settings.h"
 #include "recordings/LevFile.h"
+#include "ui/analysis/BandsTimeForm.h"
+#include "ui/analysis/EnergyTimeForm.h"
 #include "ui/analysis/FFTForm.h"
 #include "ui/main/ChartButtons.h"
 #include "ui/main/Forms.h"
+#include "ui/main/LongStep.h"
 #include "ui/main/SonivelApplication.h"
 #include "ui/main/UserDialogs.h"
 
@@ -100,8 +103,40 @@ bool TMainFrame::locateMissingWAVFiles(TLevFileList& levFiles)
 }
 
 // The Bands and Exposure windows are opened here once they exist.
-void TMainFrame::btBandsTimeViewClick() {}
+// The levels of every period of the selection, per recorder, for the band and
+// exposure windows.  The transfer always runs to its end: no Cancel.
+void TMainFrame::transferSelectionLevels(TLevelMaps& levs)
+{
+    levs.clear();
+    TLongStep step(*this, "Transfering data.", false);
+    step.cancel().set(false);
+    hydrophones->levelsMapsWithTimeRange(state_->selection(), weighting(), levs, {}, &step.progress(),
+                                         &step.cancel());
+}
 
-void TMainFrame::btEnergyVsTimeClick() {}
+void TMainFrame::btBandsTimeViewClick()
+{
+    TBandsTimeForm* form = forms().BandsTimeForm;
+    if (!form || !state_->selection().exists())
+        return;
+    transferSelectionLevels(form->levs);
+    form->weighting = weighting();
+    form->phones = hydrophones;
+    form->aTimeRange = state_->selection();
+    form->medium = currentMedium;
+    form->execute();
+}
+
+void TMainFrame::btEnergyVsTimeClick()
+{
+    TEnergyTimeForm* form = forms().EnergyTimeForm;
+    if (!form || !state_->selection().exists())
+        return;
+    transferSelectionLevels(form->levs);
+    form->weighting = weighting();
+    form->phones = hydrophones;
+    form->aTimeRange = state_->selection();
+    form->execute();
+}
 
 } // namespace snv

@@ -10,6 +10,7 @@
 #include "core/Settings.h"
 #include "ui/main/OverviewPanel.h"
 #include "ui/main/LongStep.h"
+#include "ui/main/PlaybackPanel.h"
 #include "ui/main/QtDateTime.h"
 
 
@@ -69,6 +70,8 @@ void TMainFrame::updateSelectionControls()
 {
     overview->setSelectionShown(state_->selection().exists());
     chartButtons->setSelectionExists(state_->selection().exists());
+    playback->setSelection(state_->selection());
+    playback->setVisible(state_->selection().exists());
 }
 
 std::string TMainFrame::bandParameterName() const

@@ -8,91 +8,32 @@
 // "image" paints a 1600 x 400 image of a span from ten minutes to the whole
 // 30 days, of a span lying half before the data and of one wholly before it.  "plain_pass" reads
 // every band level of the recorder once, for scale.
+#include "BenchProject.h"
 #include "core/ColourMap.h"
-#include "core/Settings.h"
-#include "dsp/Weighting.h"
-#include "recordings/Hydrophones.h"
 #include "recordings/SpectrogramImage.h"
 #include "recordings/SpectrogramParams.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <cstdint>
-#include <limits>
-#include <memory>
-#include <string>
-
 using namespace snv;
+using namespace snv::bench;
 
 namespace {
-
-constexpr int days = 30;
-constexpr int periodsPerFile = 3600;
-constexpr int bandCount = 43;
-
-TDateTime projectStart() { return encodeDateTime({2023, 1, 1, 0, 0, 0, 0}); }
-
-// A quick generator of levels around 100 dB with an occasional gap.
-class Levels {
-public:
-    explicit Levels(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
-    double next()
-    {
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 7;
-        state_ ^= state_ << 17;
-        if (state_ % 997 == 0)
-            return std::numeric_limits<double>::quiet_NaN();
-        return 70 + static_cast<double>(state_ % 60000) / 1000.0;
-    }
-
-private:
-    std::uint64_t state_;
-};
-
-std::unique_ptr<TLevFile> hourFile(int hour, Levels& levels)
-{
-    auto file = std::make_unique<TLevFile>();
-    file->hydrophoneID = "H1";
-    file->LVXFilename = "H1_" + std::to_string(hour) + ".lvx";
-    file->startTime = incMilliSecond(projectStart(), std::int64_t(hour) * 3600 * 1000);
-    file->dt = 1;
-    file->bands.init(TMedium::Water);
-    file->data.resize(periodsPerFile);
-    for (TLeqLpk& d : file->data)
-        d = {levels.next() - 150, levels.next() - 130};
-    file->spectrum.assign(bandCount, std::vector<double>(periodsPerFile));
-    for (auto& row : file->spectrum)
-        for (double& v : row)
-            v = levels.next() - 165;
-    return file;
-}
 
 THydrophones& project()
 {
     static const std::unique_ptr<THydrophones> p = [] {
-        currentMedium = TMedium::Water;
         auto made = std::make_unique<THydrophones>();
-        Levels levels(1);
-        for (int hour = 0; hour < days * 24; ++hour) {
-            auto file = hourFile(hour, levels);
-            made->addLevFile(file);
-        }
-        (*made)[0].calibration.actualLevel = 170;
-        (*made)[0].calibration.wavFileLevel = 0;
+        fillProject(*made, 1);
         return made;
     }();
     return *p;
 }
 
-TWeighting noaaLowFrequency()
+TWeighting noaaLowFrequencyInDB()
 {
-    TWeighting w;
-    w.isFormula = true;
-    w.formulaName = "MarineMammal";
+    TWeighting w = noaaLowFrequency();
     w.unitLabel = "dB";
-    w.setSeaMammalParams(1, 2, 0.2, 19, 0.13, 179);
     return w;
 }
 
@@ -113,7 +54,7 @@ void BM_SpectrogramPlainPass(benchmark::State& state)
 void BM_SpectrogramCacheFirstLoad(benchmark::State& state)
 {
     THydrophones& p = project();
-    const TWeighting weighting = noaaLowFrequency();
+    const TWeighting weighting = noaaLowFrequencyInDB();
     double rows = 0;
     for (auto _ : state) {
         TSpectrogramParams params;
@@ -132,7 +73,7 @@ void BM_SpectrogramCacheFirstLoad(benchmark::State& state)
 void BM_SpectrogramCacheReload(benchmark::State& state)
 {
     THydrophones& p = project();
-    const TWeighting weighting = noaaLowFrequency();
+    const TWeighting weighting = noaaLowFrequencyInDB();
     TSpectrogramParams params;
     params.weighting = &weighting;
     params.loadCache(p, "H1", nullptr);
@@ -146,7 +87,7 @@ void BM_SpectrogramCacheReload(benchmark::State& state)
 void BM_SpectrogramImage(benchmark::State& state)
 {
     static TSpectrogramParams params;
-    static const TWeighting weighting = noaaLowFrequency();
+    static const TWeighting weighting = noaaLowFrequencyInDB();
     static const TColourMaps maps = TColourMap::defaultColourMaps();
     if (params.cache.empty()) {
         params.weighting = &weighting;

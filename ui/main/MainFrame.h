@@ -311,6 +311,8 @@ private:
     void rebuildLevelChart(std::int64_t drawMillis, bool reloadSpectrogram);
     void connectAnalysisButtons();
     void transferSelectionLevels(TLevelMaps& levs);
+    template <class TLevelsForm>
+    void showLevelsForm(TLevelsForm* form);
     void placeProcessingPanel();
     void showCurrentFile(const std::string& fileName);
     void hideCurrentFile();

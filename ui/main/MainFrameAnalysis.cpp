@@ -102,7 +102,6 @@ bool TMainFrame::locateMissingWAVFiles(TLevFileList& levFiles)
     return allChosen;
 }
 
-// The Bands and Exposure windows are opened here once they exist.
 // The levels of every period of the selection, per recorder, for the band and
 // exposure windows.  The transfer always runs to its end: no Cancel.
 void TMainFrame::transferSelectionLevels(TLevelMaps& levs)
@@ -114,29 +113,29 @@ void TMainFrame::transferSelectionLevels(TLevelMaps& levs)
                                          &step.cancel());
 }
 
-void TMainFrame::btBandsTimeViewClick()
+// The band and exposure windows take the same inputs before each showing.
+template <class TLevelsForm>
+void TMainFrame::showLevelsForm(TLevelsForm* form)
 {
-    TBandsTimeForm* form = forms().BandsTimeForm;
     if (!form || !state_->selection().exists())
         return;
     transferSelectionLevels(form->levs);
     form->weighting = weighting();
     form->phones = hydrophones;
     form->aTimeRange = state_->selection();
-    form->medium = currentMedium;
     form->execute();
+}
+
+void TMainFrame::btBandsTimeViewClick()
+{
+    if (TBandsTimeForm* form = forms().BandsTimeForm)
+        form->medium = currentMedium;
+    showLevelsForm(forms().BandsTimeForm);
 }
 
 void TMainFrame::btEnergyVsTimeClick()
 {
-    TEnergyTimeForm* form = forms().EnergyTimeForm;
-    if (!form || !state_->selection().exists())
-        return;
-    transferSelectionLevels(form->levs);
-    form->weighting = weighting();
-    form->phones = hydrophones;
-    form->aTimeRange = state_->selection();
-    form->execute();
+    showLevelsForm(forms().EnergyTimeForm);
 }
 
 } // namespace snv

@@ -1,7 +1,8 @@
 // The project frame's analysis buttons: enabled with a selection only, the
 // FFT command's questions (long selection before anything is read, moved
 // recordings located through the file dialog) and the FFT window opened on
-// a generated project.
+// a generated project; the band and exposure windows opened on the
+// selection's levels.
 
 #include "FakeUserDialogs.h"
 #include "WindowDelegate.h"
@@ -13,6 +14,8 @@
 #include "core/Settings.h"
 #include "recordings/Calibration.h"
 #include "recordings/LevFile.h"
+#include "ui/analysis/BandsTimeForm.h"
+#include "ui/analysis/EnergyTimeForm.h"
 #include "ui/analysis/FFTForm.h"
 #include "ui/main/ChartButtons.h"
 #include "ui/main/Forms.h"
@@ -108,6 +111,10 @@ private slots:
         window->resize(1100, 750);
         fftForm = new TFFTForm(window.get());
         forms().FFTForm = fftForm;
+        bandsForm = new TBandsTimeForm(window.get());
+        forms().BandsTimeForm = bandsForm;
+        exposureForm = new TEnergyTimeForm(window.get());
+        forms().EnergyTimeForm = exposureForm;
         delegate = std::make_unique<WindowDelegate>(*window);
         frame = new TMainFrame(window.get(), delegate.get());
         frame->setGeometry(0, 0, 1100, 750);
@@ -119,6 +126,8 @@ private slots:
     void cleanup()
     {
         forms().FFTForm = nullptr;
+        forms().BandsTimeForm = nullptr;
+        forms().EnergyTimeForm = nullptr;
         window.reset();
         dialogs.reset();
         messages.reset();
@@ -291,15 +300,29 @@ private slots:
         QVERIFY(saved);
     }
 
-    // Bands and Exposure are connected but open nothing yet.
-    void bandsAndExposureDoNothingYet()
+    // Bands and Exposure open on the levels of every period of the
+    // selection, per recorder, with the selection and the weighting.
+    void bandsAndExposureOpenOnTheSelectionsLevels()
     {
         processTone(2);
         selectAll();
+        const TTimeRange selection = frame->state().selection();
         QTest::mouseClick(chartButtons().btBandsTimeView, Qt::LeftButton);
         QTest::mouseClick(chartButtons().btEnergyVsTime, Qt::LeftButton);
         QVERIFY(messages->messages.empty() && messages->questions.empty());
-        QVERIFY(dialogs->shownDialogs.empty());
+        QCOMPARE(dialogs->shownDialogs, (std::vector<std::string>{"Bands", "Exposure"}));
+        for (const TLevelMaps* levs : {&bandsForm->levs, &exposureForm->levs}) {
+            QCOMPARE(levs->size(), std::size_t(1));
+            const std::vector<TLeqLpkSEL>& periods = levs->at("H1");
+            // 2 s of 0.1 s periods, all within the whole-project selection.
+            QVERIFY2(periods.size() >= 19 && periods.size() <= 20, qPrintable(QString::number(periods.size())));
+            for (const TLeqLpkSEL& period : periods)
+                QVERIFY(std::isfinite(period.Leq));
+        }
+        QVERIFY(bandsForm->aTimeRange.start == selection.start && bandsForm->aTimeRange.end == selection.end);
+        QCOMPARE(bandsForm->phones, frame->hydrophones);
+        QCOMPARE(exposureForm->phones, frame->hydrophones);
+        QVERIFY(frame->btCancel->isHidden());
     }
 
 private:
@@ -336,6 +359,8 @@ private:
     std::unique_ptr<QWidget> window;
     std::unique_ptr<WindowDelegate> delegate;
     TFFTForm* fftForm = nullptr;
+    TBandsTimeForm* bandsForm = nullptr;
+    TEnergyTimeForm* exposureForm = nullptr;
     TMainFrame* frame = nullptr;
 };
 

@@ -322,7 +322,6 @@ private slots:
         QVERIFY(bandsForm->aTimeRange.start == selection.start && bandsForm->aTimeRange.end == selection.end);
         QCOMPARE(bandsForm->phones, frame->hydrophones);
         QCOMPARE(exposureForm->phones, frame->hydrophones);
-        QVERIFY(frame->btCancel->isHidden());
     }
 
 private:

@@ -472,6 +472,17 @@ private slots:
         QCOMPARE(frame->viewType, TViewType::kLevelsSpectrogram);
         frame->spectrogram->drawSpectrogram();
         QCoreApplication::processEvents();
+        frame->spectrogram->chSpectrogram->replot();
+        chart->replot();
+        QCoreApplication::processEvents();
+        // One time stands at one x on both charts.
+        QCustomPlot& image = *frame->spectrogram->chSpectrogram;
+        const QRect imageRect = image.axisRect()->rect();
+        const QRect levelsRect = chart->axisRect()->rect();
+        const int imageLeft = image.mapTo(window.get(), imageRect.topLeft()).x();
+        const int imageRight = image.mapTo(window.get(), imageRect.topRight()).x();
+        QCOMPARE(chart->mapTo(window.get(), levelsRect.topLeft()).x(), imageLeft);
+        QCOMPARE(chart->mapTo(window.get(), levelsRect.topRight()).x(), imageRight);
         saveScreenshot(*window, "frame_levels_spectrogram.png");
     }
 

@@ -148,6 +148,7 @@ public:
     // Derives viewType from the recorders and the toggles and lays out the charts.
     void updateViewType();
     void updateLevelChartMargins();
+    void alignLevelChartWithSpectrogram();
     // The band chart of a selection's statistics (one per recorder).
     void updateBandChart(const std::vector<TLevelsStatistics>& stats);
     // The selection's shading and, while audio plays, the play head.

@@ -268,6 +268,9 @@ void TMainFrame::updateViewType()
 
 void TMainFrame::updateLevelChartMargins()
 {
+    // Only under the spectrogram does the level chart take its side margins
+    // from another chart (alignLevelChartWithSpectrogram).
+    levelChart->chLev->axisRect()->setAutoMargins(QCP::msAll);
     switch (viewType) {
     case TViewType::kSpectrogram:
         levelChart->setSideMargins(56, 32);
@@ -283,6 +286,8 @@ void TMainFrame::updateLevelChartMargins()
     }
     levelChart->chLev->replot(QCustomPlot::rpQueuedReplot);
     lyChartButtonsResize();
+    if (viewType == TViewType::kLevelsSpectrogram)
+        alignLevelChartWithSpectrogram();
 }
 
 void TMainFrame::lyChartButtonsResize()

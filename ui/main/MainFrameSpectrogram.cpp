@@ -4,9 +4,12 @@
 #include "ui/main/MainFrame.h"
 
 #include "ui/main/ChartButtons.h"
+#include "ui/main/LevelChartPanel.h"
 #include "ui/main/LongStep.h"
 #include "ui/main/SonivelApplication.h"
 #include "ui/main/SpectrogramView.h"
+
+#include <qcustomplot.h>
 
 #include <QLayout>
 #include <QPushButton>
@@ -48,6 +51,36 @@ void TMainFrame::connectSpectrogram()
     connect(&view, &TSpectrogramView::displayRangeChanged, this,
             [this](TTimeRange range) { state_->setDisplayTimeRange(range); });
     connect(&view, &TSpectrogramView::selectAllRequested, this, [this] { guarded([this] { chartsSelectAll(); }); });
+    connect(view.chSpectrogram, &QCustomPlot::afterReplot, this, [this] { alignLevelChartWithSpectrogram(); });
+}
+
+// With the spectrogram under the level chart, both time axes span the same
+// pixels, so that a time stands at one x on both.  The level chart follows
+// the spectrogram's plot area (which leaves room for its colour bar).
+void TMainFrame::alignLevelChartWithSpectrogram()
+{
+    QCustomPlot& levels = *levelChart->chLev;
+    QCPAxisRect& levelsRect = *levels.axisRect();
+    if (viewType != TViewType::kLevelsSpectrogram || !spectrogram->isVisible())
+        return;
+    QCustomPlot& image = *spectrogram->chSpectrogram;
+    const QRect imageRect = image.axisRect()->rect();
+    const int left = levels.mapFromGlobal(image.mapToGlobal(imageRect.topLeft())).x();
+    const int right = levels.mapFromGlobal(image.mapToGlobal(imageRect.topRight())).x();
+    const QRect outer = levelsRect.outerRect();
+    QMargins margins = levelsRect.margins();
+    const int leftMargin = left - outer.left();
+    const int rightMargin = outer.right() - right;
+    if (leftMargin <= 0 || rightMargin < 0 || right <= left)
+        return;
+    const bool manual = !(levelsRect.autoMargins() & (QCP::msLeft | QCP::msRight));
+    if (manual && margins.left() == leftMargin && margins.right() == rightMargin)
+        return;
+    levelsRect.setAutoMargins(QCP::msTop | QCP::msBottom);
+    margins.setLeft(leftMargin);
+    margins.setRight(rightMargin);
+    levelsRect.setMargins(margins);
+    levels.replot(QCustomPlot::rpQueuedReplot);
 }
 
 void TMainFrame::onSpectrogramLoadRequested(THydrophone* phone)

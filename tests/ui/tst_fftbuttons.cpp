@@ -314,12 +314,15 @@ private slots:
         for (const TLevelMaps* levs : {&bandsForm->levs, &exposureForm->levs}) {
             QCOMPARE(levs->size(), std::size_t(1));
             const std::vector<TLeqLpkSEL>& periods = levs->at("H1");
-            // 2 s of 0.1 s periods, all within the whole-project selection.
-            QVERIFY2(periods.size() >= 19 && periods.size() <= 20, qPrintable(QString::number(periods.size())));
+            // One record per period starting within the selection.
+            const auto expected =
+                static_cast<std::size_t>(std::lround(selection.totalSeconds() / frame->hydrophones->dt()));
+            QVERIFY2(periods.size() + 1 >= expected && periods.size() <= expected,
+                     qPrintable(QString("%1 of %2").arg(periods.size()).arg(expected)));
             for (const TLeqLpkSEL& period : periods)
                 QVERIFY(std::isfinite(period.Leq));
         }
-        QVERIFY(bandsForm->aTimeRange.start == selection.start && bandsForm->aTimeRange.end == selection.end);
+        QVERIFY(bandsForm->aTimeRange.startTime == selection.startTime && bandsForm->aTimeRange.endTime == selection.endTime);
         QCOMPARE(bandsForm->phones, frame->hydrophones);
         QCOMPARE(exposureForm->phones, frame->hydrophones);
     }

@@ -125,9 +125,9 @@ void colourScalePixels(const TColourMap& colourMap, int h, int w, std::vector<st
     }
 }
 
-std::vector<TAxisLabel> spectrogramFrequencyLabels(const TThirdOctaveBands& bands, const TFormatSettings& format)
+std::vector<TSpectrogramAxisLabel> spectrogramFrequencyLabels(const TThirdOctaveBands& bands, const TFormatSettings& format)
 {
-    std::vector<TAxisLabel> labels;
+    std::vector<TSpectrogramAxisLabel> labels;
     for (int k = bands.minBandInd() / 4; k <= bands.maxBandInd() / 4; ++k)
         labels.push_back({static_cast<double>(4 * k), bands.nominalFreqLabel(4 * k, format)});
     return labels;

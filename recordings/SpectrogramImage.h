@@ -48,14 +48,14 @@ void spectrogramPixels(const TSpectrogramParams& params, int h, int w, std::vect
 void colourScalePixels(const TColourMap& colourMap, int h, int w, std::vector<std::uint32_t>& out);
 
 // A label at a value of an axis.
-struct TAxisLabel {
+struct TSpectrogramAxisLabel {
     double value = 0;
     std::string text;
 };
 
 // Every fourth band from band 0, at its band index, reading its nominal
 // frequency ("12.5", "1.25k", "125k"; the axis is titled in Hz).
-std::vector<TAxisLabel> spectrogramFrequencyLabels(const TThirdOctaveBands& bands,
+std::vector<TSpectrogramAxisLabel> spectrogramFrequencyLabels(const TThirdOctaveBands& bands,
                                                    const TFormatSettings& format = userFormatSettings());
 // "SPL (" + the weighting's unit + ")"; "SPL (dB)" without a weighting or unit.
 std::string spectrogramLevelTitle(const TWeighting* weighting);

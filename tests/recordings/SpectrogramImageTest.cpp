@@ -221,7 +221,7 @@ TEST(SpectrogramImage, LabelsNameEveryFourthBandAndTheLevelUnit)
 {
     TThirdOctaveBands water;
     water.init(TMedium::Water);
-    const std::vector<TAxisLabel> labels = spectrogramFrequencyLabels(water, TFormatSettings::invariant());
+    const std::vector<TSpectrogramAxisLabel> labels = spectrogramFrequencyLabels(water, TFormatSettings::invariant());
     ASSERT_EQ(labels.size(), 11u);
     EXPECT_EQ(labels[0].value, 0);
     EXPECT_EQ(labels[0].text, "12.5");

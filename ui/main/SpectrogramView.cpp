@@ -212,7 +212,7 @@ void TSpectrogramView::drawSpectrogram()
     auto ticker = chSpectrogram->yAxis->ticker().dynamicCast<QCPAxisTickerText>();
     ticker->clear();
     if (!params_.cache.empty())
-        for (const TAxisLabel& label : spectrogramFrequencyLabels(params_.bands))
+        for (const TSpectrogramAxisLabel& label : spectrogramFrequencyLabels(params_.bands))
             ticker->addTick(label.value, qstr(label.text));
     chSpectrogram->yAxis->setRange(params_.bands.minBandInd() - 0.5, params_.bands.maxBandInd() + 0.5);
 

@@ -29,20 +29,4 @@ QImage onWhite(const QImage& image, double opacity)
     return result;
 }
 
-std::optional<std::string> saveWidgetImage(QWidget& widget)
-{
-    TFileDialogSpec spec;
-    spec.title = "Save Image";
-    spec.filter = "jpg images|*.jpg|All files|*.*";
-    spec.defaultExt = "jpg";
-    spec.overwritePrompt = true;
-    const std::optional<std::string> fileName = userDialogs().saveFileName(spec);
-    if (!fileName)
-        return std::nullopt;
-    const QPixmap picture = widget.grab();
-    if (!picture.save(QString::fromStdString(*fileName)))
-        showMessage("Could not save the image to " + *fileName + ".");
-    return fileName;
-}
-
 } // namespace snv

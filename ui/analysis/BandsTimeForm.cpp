@@ -3,6 +3,7 @@
 #include "analysis/BandStatisticsChart.h"
 #include "ui/analysis/BandFrequencyTicks.h"
 #include "ui/analysis/BandWindowImages.h"
+#include "ui/analysis/WidgetImageFile.h"
 #include "ui/analysis/Spectrogram2Form.h"
 #include "ui/main/ChartHelper.h"
 #include "ui/main/Forms.h"
@@ -354,7 +355,7 @@ void TBandsTimeForm::showLegendChanged()
 
 void TBandsTimeForm::saveImage()
 {
-    saveWidgetImage(*lyGraphs);
+    saveWidgetImage(*lyGraphs, "Save Image");
 }
 
 void TBandsTimeForm::openSpectrogram()

@@ -2,6 +2,7 @@
 
 #include "analysis/SoundExposureTexts.h"
 #include "ui/analysis/BandWindowImages.h"
+#include "ui/analysis/WidgetImageFile.h"
 #include "ui/main/ChartHelper.h"
 #include "ui/main/HouseColours.h"
 #include "ui/main/StringGridHelper.h"
@@ -124,7 +125,7 @@ void TEnergyTimeForm::buildControls()
     layout->addLayout(lyMain, 1);
 
     connect(cbHydrophones, &QComboBox::currentIndexChanged, this, [this] { updateExposure(); });
-    connect(btSaveImage, &QPushButton::clicked, this, [this] { saveWidgetImage(*lyScreenshot); });
+    connect(btSaveImage, &QPushButton::clicked, this, [this] { saveWidgetImage(*lyScreenshot, "Save Image"); });
 }
 
 void TEnergyTimeForm::buildOverlay()

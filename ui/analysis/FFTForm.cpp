@@ -621,19 +621,7 @@ void TFFTForm::levelsToFileClick()
 
 void TFFTForm::saveImageClick()
 {
-    TFileDialogSpec spec;
-    spec.title = "Save to Image File";
-    spec.filter = "jpg images|*.jpg|All files|*.*";
-    spec.defaultExt = "jpg";
-    spec.overwritePrompt = true;
-    const std::optional<std::string> file = userDialogs().saveFileName(spec);
-    if (!file)
-        return;
-    try {
-        saveWidgetImage(*lyScreenshot, *file);
-    } catch (const EFileError& e) {
-        showMessage(e.what());
-    }
+    saveWidgetImage(*lyScreenshot, "Save to Image File");
 }
 
 void TFFTForm::spectrogramClick()

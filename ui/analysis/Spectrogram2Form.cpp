@@ -7,6 +7,7 @@
 #include "core/MessageBox.h"
 #include "ui/analysis/BandSpectrogramBox.h"
 #include "ui/analysis/BandWindowImages.h"
+#include "ui/analysis/WidgetImageFile.h"
 #include "ui/main/HouseColours.h"
 #include "ui/main/MyCalloutPanel.h"
 #include "ui/main/UserDialogs.h"
@@ -104,7 +105,7 @@ void TSpectrogram2Form::buildControls()
     pb->onResize = [this] { drawSpectrogram(); };
     pb->onMouseMove = [this](double x, double y) { mouseMoved(x, y); };
     pb->onMouseLeave = [this] { hint->hide(); };
-    connect(btSaveImage, &QPushButton::clicked, this, [this] { saveWidgetImage(*lyScreenshot); });
+    connect(btSaveImage, &QPushButton::clicked, this, [this] { saveWidgetImage(*lyScreenshot, "Save Image"); });
     connect(btLevelsToFile, &QPushButton::clicked, this, [this] { saveLevels(); });
 }
 

@@ -341,19 +341,7 @@ void TSpectrogramForm::levelsToFileClick()
 
 void TSpectrogramForm::saveImageClick()
 {
-    TFileDialogSpec spec;
-    spec.title = "Save Image to File";
-    spec.filter = "jpg images|*.jpg|All files|*.*";
-    spec.defaultExt = "jpg";
-    spec.overwritePrompt = true;
-    const std::optional<std::string> file = userDialogs().saveFileName(spec);
-    if (!file)
-        return;
-    try {
-        saveWidgetImage(*lyScreenshot, *file);
-    } catch (const EFileError& e) {
-        showMessage(e.what());
-    }
+    saveWidgetImage(*lyScreenshot, "Save Image to File");
 }
 
 } // namespace snv

@@ -2,6 +2,8 @@
 
 #include "core/AtomicFile.h"
 #include "core/Errors.h"
+#include "core/MessageBox.h"
+#include "ui/main/UserDialogs.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -21,6 +23,24 @@ void saveWidgetImage(QWidget& widget, const std::string& fileName)
     if (!widget.grab().save(&buffer, format.constData(), 95))
         throw EFileError("Unable to write the image " + fileName);
     writeFileAtomically(fileName, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+std::optional<std::string> saveWidgetImage(QWidget& widget, const char* title)
+{
+    TFileDialogSpec spec;
+    spec.title = title;
+    spec.filter = "jpg images|*.jpg|All files|*.*";
+    spec.defaultExt = "jpg";
+    spec.overwritePrompt = true;
+    const std::optional<std::string> fileName = userDialogs().saveFileName(spec);
+    if (!fileName)
+        return std::nullopt;
+    try {
+        saveWidgetImage(widget, *fileName);
+    } catch (const EFileError& e) {
+        showMessage(e.what());
+    }
+    return fileName;
 }
 
 } // namespace snv

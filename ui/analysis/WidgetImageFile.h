@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <optional>
 #include <string>
 
 namespace snv {
@@ -10,5 +11,10 @@ namespace snv {
 // extension (JPEG when the extension names none Qt writes), through a
 // temporary file renamed over the target.  Throws EFileError.
 void saveWidgetImage(QWidget& widget, const std::string& fileName);
+
+// Asks for a file name (dialog titled `title`, "jpg images|*.jpg|All
+// files|*.*", default "jpg") and saves the screenshot there.  The chosen
+// name, or none when cancelled; a failed write says so in a message.
+std::optional<std::string> saveWidgetImage(QWidget& widget, const char* title);
 
 } // namespace snv

@@ -341,10 +341,14 @@ std::string writeSampleLevelsFile(const std::string& fileName, const THydrophone
                                   std::span<const TLevelsStatistics> statistics, const TExportScope& scope,
                                   IProgress* progress, const TWrappedBool* cancel)
 {
+    if (std::string refusal = projectFileRefusal(project, fileName); !refusal.empty())
+        return refusal;
     try {
         TAtomicFileWriter writer(fileName);
         TFileSink sink(writer);
         writeSampleLevels(project, statistics, scope, sink, progress, cancel);
+        if (cancel && cancel->isSet())
+            return {}; // the writer's end removes the unfinished file
         writer.write(crlf);
         writer.commit();
         return {};
@@ -387,6 +391,16 @@ std::string overviewClipboardText(std::string_view legendText, std::string_view 
     return text;
 }
 
+std::string projectFileRefusal(const THydrophones& project, const std::string& fileName)
+{
+    for (std::size_t p = 0; p < project.count(); ++p)
+        for (const TLevFile& file : project[p].levFiles())
+            if ((!file.LVXFilename.empty() && sameFile(file.LVXFilename, fileName)) ||
+                (!file.WAVFilename.empty() && sameFile(file.WAVFilename, fileName)))
+                return fileName + " is a level file or a recording of the project and cannot be replaced.";
+    return {};
+}
+
 // ---- New level file --------------------------------------------------------------
 
 TSaveTarget saveTargetState(const THydrophones& project, const std::string& fileName)
@@ -405,7 +419,7 @@ TSaveTarget saveTargetState(const THydrophones& project, const std::string& file
 }
 
 std::string newLevFileRefusal(const THydrophones& project, const TTimeRange& selection, const std::string& phoneId,
-                              const std::string& newId, const std::string& fileName)
+                              const std::string& newId)
 {
     if (trimmed(newId).empty())
         return "The recorder id of the new level file cannot be empty.";
@@ -413,11 +427,19 @@ std::string newLevFileRefusal(const THydrophones& project, const TTimeRange& sel
         return "No recorder of the project has the id \"" + phoneId + "\".";
     if (!selection.exists())
         return "Select a time range first.";
+    return {};
+}
+
+std::string newLevFileRefusal(const THydrophones& project, const TTimeRange& selection, const std::string& phoneId,
+                              const std::string& newId, const std::string& fileName)
+{
+    if (std::string refusal = newLevFileRefusal(project, selection, phoneId, newId); !refusal.empty())
+        return refusal;
     if (trimmed(fileName).empty())
         return "No file name was given for the new level file.";
     if (saveTargetState(project, fileName).openInProject)
         return fileName + " is a level file of the project and cannot be replaced.";
-    return {};
+    return projectFileRefusal(project, fileName);
 }
 
 TNewLevFileResult createNewLevFile(const THydrophones& project, const TTimeRange& selection,
@@ -526,6 +548,8 @@ std::string exportSelectionAsWAV(const THydrophones& project, int phoneIndex, co
         return "No recorder was chosen for the WAV export.";
     if (!selection.exists())
         return "Select a time range first.";
+    if (std::string refusal = projectFileRefusal(project, fileName); !refusal.empty())
+        return refusal;
     const std::string id = project[static_cast<std::size_t>(phoneIndex)].id();
     try {
         if (project.exportSelectedAsWAV(phoneIndex, selection, fileName))

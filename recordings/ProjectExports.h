@@ -79,7 +79,8 @@ TClipboardText sampleLevelsClipboardText(const THydrophones& project, std::span<
 
 // Writes the sample-level text followed by CRLF to a file, streamed through
 // a temporary file so that a failure leaves any previous file whole.  Empty
-// on success, else the error message.
+// on success, else the error message.  A cancel writes nothing (and says
+// nothing); a level file or recording of the project is never replaced.
 std::string writeSampleLevelsFile(const std::string& fileName, const THydrophones& project,
                                   std::span<const TLevelsStatistics> statistics, const TExportScope& scope,
                                   IProgress* progress = nullptr, const TWrappedBool* cancel = nullptr);
@@ -88,6 +89,11 @@ std::string writeSampleLevelsFile(const std::string& fileName, const THydrophone
 // text (the legend line alone when the overview has no line i), for every
 // legend line, joined with CRLF.
 std::string overviewClipboardText(std::string_view legendText, std::string_view overviewText);
+
+// Empty when an export may write fileName; else the message refusing a
+// level file or a recording of the project, which an export must never
+// replace.
+std::string projectFileRefusal(const THydrophones& project, const std::string& fileName);
 
 // ---- A new level file from the selection -----------------------------------
 
@@ -98,8 +104,11 @@ struct TSaveTarget {
 };
 TSaveTarget saveTargetState(const THydrophones& project, const std::string& fileName);
 
-// Empty when the new level file may be made, else why not: an empty new id,
-// an unknown recorder, no selection, or a target the project has open.
+// Empty when a new level file of the recorder may be made, else why not: an
+// empty new id, an unknown recorder or no selection.
+std::string newLevFileRefusal(const THydrophones& project, const TTimeRange& selection, const std::string& phoneId,
+                              const std::string& newId);
+// The same, and also a missing name or a target the project has open.
 std::string newLevFileRefusal(const THydrophones& project, const TTimeRange& selection, const std::string& phoneId,
                               const std::string& newId, const std::string& fileName);
 
@@ -122,7 +131,8 @@ TNewLevFileResult createNewLevFile(const THydrophones& project, const TTimeRange
 // ---- WAV excerpt ---------------------------------------------------------------
 
 // Writes the selection of the recorder at phoneIndex to a WAV file.  Empty
-// on success, else the message saying why nothing was written.
+// on success, else the message saying why nothing was written (a level file
+// or recording of the project is refused).
 std::string exportSelectionAsWAV(const THydrophones& project, int phoneIndex, const TTimeRange& selection,
                                  const std::string& fileName);
 

@@ -277,3 +277,31 @@ TEST(ProjectExports, FailedWavExcerptSaysSo)
     EXPECT_NE(exportSelectionAsWAV(project, 0, {}, name), "");
     EXPECT_FALSE(std::filesystem::exists(name));
 }
+
+TEST(ProjectExports, CancelledOrRefusedFileKeepsThePreviousFile)
+{
+    TempDir dir;
+    THydrophones project;
+    auto file = bandedFile();
+    file->LVXFilename = dir.file("a.lvx");
+    file->WAVFilename = dir.file("a.wav");
+    addCalibrated(project, std::move(file));
+    writeBytes(dir.file("a.lvx"), "level file");
+    writeBytes(dir.file("a.wav"), "recording");
+    writeBytes(dir.file("levels.txt"), "old");
+    const auto scope = scopeOf({T0(0), T0(4)}, linearWeighting());
+
+    TWrappedBool cancel;
+    cancel.set(true);
+    EXPECT_EQ(writeSampleLevelsFile(dir.file("levels.txt"), project, {}, scope, nullptr, &cancel), "");
+    EXPECT_EQ(readBytes(dir.file("levels.txt")), "old");
+
+    for (const char* name : {"a.lvx", "a.wav"}) {
+        EXPECT_NE(projectFileRefusal(project, dir.file(name)), "") << name;
+        EXPECT_NE(writeSampleLevelsFile(dir.file(name), project, {}, scope), "") << name;
+        EXPECT_NE(exportSelectionAsWAV(project, 0, {T0(0), T0(2)}, dir.file(name)), "") << name;
+    }
+    EXPECT_EQ(readBytes(dir.file("a.lvx")), "level file");
+    EXPECT_EQ(readBytes(dir.file("a.wav")), "recording");
+    EXPECT_EQ(projectFileRefusal(project, dir.file("levels.txt")), "");
+}

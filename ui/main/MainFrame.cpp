@@ -9,6 +9,7 @@
 #include "ui/main/BandChartPanel.h"
 #include "ui/main/BandTablePanel.h"
 #include "ui/main/ChartButtons.h"
+#include "ui/main/ExportsPanel.h"
 #include "ui/main/LevelChartPanel.h"
 #include "ui/main/Forms.h"
 #include "ui/main/MyCalloutPanel.h"
@@ -286,7 +287,10 @@ void TMainFrame::createCharts(QWidget* parent)
 
 void TMainFrame::createTabs(QWidget* parent)
 {
-    tcAnalysis = new QTabWidget(parent);
+    auto* lyBottom = new QWidget(parent);
+    auto* bottomRow = new QHBoxLayout(lyBottom);
+    bottomRow->setContentsMargins(0, 0, 0, 0);
+    tcAnalysis = new QTabWidget(lyBottom);
     overview = new TOverviewPanel(*state_, tcAnalysis);
     tcAnalysis->addTab(overview, QStringLiteral("Selection Overview"));
     bandChart = new TBandChartPanel(tcAnalysis);
@@ -295,6 +299,9 @@ void TMainFrame::createTabs(QWidget* parent)
     tcAnalysis->addTab(bandTable, QStringLiteral("Table"));
     timePeriods = new TTimePeriodPanel(*state_, tcAnalysis);
     tcAnalysis->addTab(timePeriods, QStringLiteral("Time Periods"));
+    bottomRow->addWidget(tcAnalysis, 1);
+    exports = new TExportsPanel(*this, lyBottom);
+    bottomRow->addWidget(exports);
 }
 
 void TMainFrame::connectCommands()

@@ -40,6 +40,7 @@ class IProgress;
 class TBandChartPanel;
 class TBandTablePanel;
 class TChartButtons;
+class TExportsPanel;
 struct TFFTSelection;
 class TLevelChartPanel;
 class TMyCalloutPanel;
@@ -252,6 +253,7 @@ public:
     TBandChartPanel* bandChart;
     TBandTablePanel* bandTable;
     TTimePeriodPanel* timePeriods;
+    TExportsPanel* exports; // the export column beside the tabs
 
     // The frame's own controls.  lyContent holds every control but the
     // processing panel.

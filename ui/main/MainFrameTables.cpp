@@ -9,6 +9,7 @@
 #include "ui/dialogs/ColorPickerForm.h"
 #include "ui/main/BandTablePanel.h"
 #include "ui/main/ChartButtons.h"
+#include "ui/main/ExportsPanel.h"
 #include "ui/main/Forms.h"
 #include "ui/main/LevelChartPanel.h"
 #include "ui/main/OverviewPanel.h"
@@ -137,15 +138,7 @@ void TMainFrame::choosePhoneColour(int row)
 
 void TMainFrame::exportPhoneWAV(int index)
 {
-    if (index < 0 || static_cast<std::size_t>(index) >= hydrophones->count() || !state_->selection().exists())
-        return;
-    TFileDialogSpec spec;
-    spec.title = "Export as Wav";
-    spec.filter = "WAV files|*.wav|All files|*.*";
-    spec.defaultExt = "wav";
-    spec.overwritePrompt = true;
-    if (const std::optional<std::string> file = userDialogs().saveFileName(spec))
-        hydrophones->exportSelectedAsWAV(index, state_->selection(), *file);
+    exports->exportPhoneWAV(index);
 }
 
 // ---- Level tables -------------------------------------------------------------------------

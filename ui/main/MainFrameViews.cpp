@@ -2,6 +2,7 @@
 
 #include "ui/main/MainFrame.h"
 #include "ui/main/ChartButtons.h"
+#include "ui/main/ExportsPanel.h"
 
 #include "core/FloatText.h"
 #include "core/FormatSettings.h"
@@ -70,6 +71,7 @@ void TMainFrame::updateSelectionControls()
 {
     overview->setSelectionShown(state_->selection().exists());
     chartButtons->setSelectionExists(state_->selection().exists());
+    exports->setSelectionExists(state_->selection().exists());
     playback->setSelection(state_->selection());
     playback->setVisible(state_->selection().exists());
 }

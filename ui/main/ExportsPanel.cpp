@@ -38,7 +38,7 @@ namespace {
 const char* const columnStyleSheet = R"(
 #lyExport QPushButton {
     color: #1C355E; background: white; border: 1px solid #B8C2D0; border-radius: 3px;
-    padding: 5px 8px; text-align: left;
+    padding: 5px 3px; text-align: left;
 }
 #lyExport QPushButton:hover { border-color: #0065A1; }
 #lyExport QPushButton:disabled { color: #9AA5B5; }
@@ -112,7 +112,7 @@ TExportsPanel::TExportsPanel(TMainFrame& frame, QWidget* parent) : QWidget(paren
     setObjectName(QStringLiteral("lyExport"));
     setStyleSheet(QString::fromUtf8(columnStyleSheet));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(2, 0, 0, 0);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     btExport = new TColumnToggle(QStringLiteral("Export Data"), this);
     btExport->setObjectName(QStringLiteral("btExport"));
@@ -152,6 +152,16 @@ void TExportsPanel::setSelectionExists(bool exists)
     lyExportButtons->setEnabled(exists);
 }
 
+int TExportsPanel::openWidth() const
+{
+    constexpr int narrowest = 210;
+    constexpr int paddingAndBorder = 2 * 3 + 2 + 6;
+    int width = narrowest;
+    for (const QPushButton* button : lyExportButtons->findChildren<QPushButton*>())
+        width = std::max(width, button->fontMetrics().horizontalAdvance(button->text()) + paddingAndBorder);
+    return width;
+}
+
 bool TExportsPanel::isOpen() const
 {
     return !lyExportButtons->isHidden();
@@ -163,7 +173,7 @@ void TExportsPanel::btExportClick()
     lyExportButtons->setVisible(open);
     btExport->setChecked(open);
     btExport->updateGeometry();
-    setFixedWidth(open ? openWidth : foldedWidth);
+    setFixedWidth(open ? openWidth() : foldedWidth);
 }
 
 TExportScope TExportsPanel::exportScope() const
@@ -260,6 +270,10 @@ void TExportsPanel::btLevelsToFileClick()
     const std::optional<std::string> fileName = userDialogs().saveFileName(spec);
     if (!fileName)
         return;
+    if (const std::string refusal = projectFileRefusal(frame_.state().hydrophones(), *fileName); !refusal.empty()) {
+        showMessage(refusal);
+        return;
+    }
     std::string failure;
     {
         TLongStep step(frame_, "Processing selection.");

@@ -36,9 +36,10 @@ class TExportsPanel : public QWidget {
 public:
     TExportsPanel(TMainFrame& frame, QWidget* parent);
 
-    // Widths of the column when folded and when open.
+    // The column's width when folded, and when open (at least 210, wider
+    // when a command's caption needs it in the user's font).
     static constexpr int foldedWidth = 30;
-    static constexpr int openWidth = 210;
+    int openWidth() const;
 
     void setSelectionExists(bool exists);
     bool isOpen() const;

@@ -22,6 +22,7 @@
 #include "ui/main/QtDateTime.h"
 #include "ui/main/OverviewPanel.h"
 #include "ui/main/StringGridHelper.h"
+#include "ui/main/TimePeriodPanel.h"
 
 #include <QDir>
 #include <QImage>
@@ -305,6 +306,13 @@ private slots:
         QCOMPARE(h1Rms[0], std::string("H1"));
         QCOMPARE(h1Rms[3], std::string("95"));
         QCOMPARE(h1Rms[4], std::string("95.5"));
+        // The time-period table (its tab is hidden) copies the same way.
+        QTableWidget& periodsGrid = *frame->timePeriods->sgSetTimePeriod;
+        periodsGrid.setRowCount(1);
+        setCellText(periodsGrid, 0, 0, QStringLiteral("H1"));
+        frame->timePeriods->btTabletoClipboard_TPClick();
+        QCOMPARE(clipboard->text, str(TStringGridHelper::asText(periodsGrid)));
+        QVERIFY(clipboard->text.find("\r\nH1\t") != std::string::npos);
     }
 
     // The band chart with its three title lines as a JPEG; the title is

@@ -84,6 +84,8 @@ TTimePeriodPanel::TTimePeriodPanel(TProjectState& state, QWidget* parent) : QWid
     edits->addRow(QStringLiteral("Secs"), nbSecs);
     btRecalcTimePeriods = new QPushButton(QStringLiteral("Recalculate"), pnSetTimePeriod);
     edits->addRow(btRecalcTimePeriods);
+    btTabletoClipboard_TP = new QPushButton(QStringLiteral("Copy Time Period Table to Clipboard"), pnSetTimePeriod);
+    edits->addRow(btTabletoClipboard_TP);
     row->addWidget(pnSetTimePeriod);
 
     const auto edited = [this] { btRecalcTimePeriods->setEnabled(true); };
@@ -94,7 +96,13 @@ TTimePeriodPanel::TTimePeriodPanel(TProjectState& state, QWidget* parent) : QWid
     connect(nbMins, &QSpinBox::valueChanged, this, edited);
     connect(nbSecs, &QSpinBox::valueChanged, this, edited);
     connect(btRecalcTimePeriods, &QPushButton::clicked, this, [this] { emit recalculateRequested(); });
+    connect(btTabletoClipboard_TP, &QPushButton::clicked, this, [this] { btTabletoClipboard_TPClick(); });
     connect(sgSetTimePeriod, &QTableWidget::cellClicked, this, [this](int r, int) { emit rowChosen(r); });
+}
+
+void TTimePeriodPanel::btTabletoClipboard_TPClick()
+{
+    THelper::setClipboard(str(TStringGridHelper::asText(*sgSetTimePeriod)));
 }
 
 void TTimePeriodPanel::setPeriodEdits(TDateTime start, TDateTime end)

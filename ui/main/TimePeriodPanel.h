@@ -34,6 +34,8 @@ public:
     // The start and end texts of a row, as a range (reversed when backwards).
     TTimeRange rowRange(int row) const;
     TGridCellLook cellLook(int row, int column) const;
+    // Puts the table's text on the clipboard.
+    void btTabletoClipboard_TPClick();
 
     QTableWidget* sgSetTimePeriod;
     QWidget* pnSetTimePeriod;
@@ -44,6 +46,7 @@ public:
     QSpinBox* nbMins;
     QSpinBox* nbSecs;
     QPushButton* btRecalcTimePeriods;
+    QPushButton* btTabletoClipboard_TP; // "Copy Time Period Table to Clipboard"
 
 signals:
     void recalculateRequested();

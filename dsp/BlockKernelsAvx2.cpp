@@ -54,23 +54,41 @@ void runFourStagesAvx2(const TBiquadCoeffs* c, TBiquadState* st, const double* i
     TLanes x1{st[0].x1, st[1].x1, st[2].x1, st[3].x1}, x2{st[0].x2, st[1].x2, st[2].x2, st[3].x2};
     TLanes y1{st[0].y1, st[1].y1, st[2].y1, st[3].y1}, y2{st[0].y2, st[1].y2, st[2].y2, st[3].y2};
     // Lane k works on sample t - lag k at step t; its input is lane k - 1's
-    // output of two steps before (older2), so a step waits for the previous
-    // one only through its own a1 y1.  Lanes move by register shuffles:
-    // writing one lane through memory would stall every step.
-    TLanes older2{fill[0][skew - 2], fill[1][skew - 2 - lag], fill[2][skew - 2 - 2 * lag], 0.0};
-    TLanes older1{fill[0][skew - 1], fill[1][skew - 1 - lag], fill[2][skew - 1 - 2 * lag], 0.0};
-    for (std::size_t t = skew; t < n; ++t) {
-        const TLanes input{in[t], in[t], in[t], in[t]};
-        const TLanes x = __builtin_shufflevector(older2, input, 4, 0, 1, 2);
+    // output of two steps before (y2, which after the fill holds each stage's
+    // last but one output), so a step waits for the previous one only through
+    // its own a1 y1.  Lanes move by register shuffles: writing one lane
+    // through memory would stall every step.
+    // Four steps a turn: the histories change names instead of registers,
+    // and lane 3's four outputs leave in one store.
+    std::size_t t = skew;
+    for (; t + 4 <= n; t += 4) {
+        const TLanes xa = __builtin_shufflevector(y2, TLanes{in[t], in[t], in[t], in[t]}, 4, 0, 1, 2);
+        const TLanes ya = (((b1 * x1 + b2 * x2) - a2 * y2) + b0 * xa) - a1 * y1;
+        const TLanes xb = __builtin_shufflevector(y1, TLanes{in[t + 1], in[t + 1], in[t + 1], in[t + 1]}, 4, 0, 1, 2);
+        const TLanes yb = (((b1 * xa + b2 * x1) - a2 * y1) + b0 * xb) - a1 * ya;
+        const TLanes xc = __builtin_shufflevector(ya, TLanes{in[t + 2], in[t + 2], in[t + 2], in[t + 2]}, 4, 0, 1, 2);
+        const TLanes yc = (((b1 * xb + b2 * xa) - a2 * ya) + b0 * xc) - a1 * yb;
+        const TLanes xd = __builtin_shufflevector(yb, TLanes{in[t + 3], in[t + 3], in[t + 3], in[t + 3]}, 4, 0, 1, 2);
+        const TLanes yd = (((b1 * xc + b2 * xb) - a2 * yb) + b0 * xd) - a1 * yc;
+        const TLanes ab = __builtin_shufflevector(ya, yb, 3, 7, 3, 7);
+        const TLanes cd = __builtin_shufflevector(yc, yd, 3, 7, 3, 7);
+        TLanes lane3 = __builtin_shufflevector(ab, cd, 0, 1, 4, 5);
+        __builtin_memcpy(out + t - skew, &lane3, sizeof lane3);
+        x2 = xc;
+        x1 = xd;
+        y2 = yc;
+        y1 = yd;
+    }
+    for (; t < n; ++t) {
+        const TLanes x = __builtin_shufflevector(y2, TLanes{in[t], in[t], in[t], in[t]}, 4, 0, 1, 2);
         const TLanes y = (((b1 * x1 + b2 * x2) - a2 * y2) + b0 * x) - a1 * y1;
         x2 = x1;
         x1 = x;
         y2 = y1;
         y1 = y;
         out[t - skew] = y[3];
-        older2 = older1;
-        older1 = y;
     }
+    const TLanes older2 = y2, older1 = y1;
     for (int k = 0; k < 4; ++k)
         st[k] = {x1[k], x2[k], y1[k], y2[k]};
 

@@ -3,6 +3,7 @@
 // The working set of a level computation, private to TLevFile.  Sized once
 // when the computation is prepared and released by tearDownAfterChunks.
 
+#include "dsp/AlignedAllocator.h"
 #include "dsp/FFTSession.h"
 #include "dsp/SNVFFT.h"
 #include "dsp/StatefulDownsample.h"
@@ -43,8 +44,8 @@ struct TLevFile::TComputation {
     std::int32_t accumulatedFFTDownsampledCount = 0;
     std::int64_t prevFFTDownsampledOutputInd = -1;
     std::vector<double> window;
-    std::vector<double> fftwData;
-    std::vector<TsnvCplx64f> spectw;
+    TFFTBuffer<double> fftwData;         // aligned, so the FFT runs on it in place
+    TFFTBuffer<TsnvCplx64f> spectw;
     std::vector<double> thisDownsampled1;  // N div D decimated samples of the chunk
     std::vector<std::int32_t> downsampledfftInds;
     std::vector<std::int32_t> fftInds;

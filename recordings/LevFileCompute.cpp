@@ -249,15 +249,18 @@ std::unique_ptr<TLevFile> TLevFile::createFromWAVChunk(const std::string& filena
     auto comp = std::make_unique<TComputation>();
     comp->fs = fs;
     const auto n = static_cast<std::size_t>(N);
-    comp->downsampledFFTCalcBuffer.assign(n, 0.0);
+    comp->workspace.emplace(n);
+    comp->downsampledFFTCalcBuffer = comp->workspace->decimatedBlock();
     comp->downsampler1 = std::make_unique<TStatefulDownsample>(fs, D, N);
     comp->thisDownsampled1.assign(n / static_cast<std::size_t>(D), 0.0);
     comp->accumulatedFFT.assign(numBands, 0.0);
     comp->accumulatedFFTDownsampled.assign(numBands, 0.0);
-    comp->window = TDSP::analysisWindow(N, TWindowType::Blackman);
+    const std::vector<double> window = TDSP::analysisWindow(N, TWindowType::Blackman);
+    comp->window = comp->workspace->window();
+    std::copy(window.begin(), window.end(), comp->window.begin());
     comp->windowReduction = TDSP::dBReductionDueToWindow(comp->window);
-    comp->fftwData.assign(n, 0.0);
-    comp->spectw.assign(n, TsnvCplx64f{});
+    comp->fftwData = comp->workspace->fftInput();
+    comp->spectw = comp->workspace->spectrum();
     if (calcSpectra) {
         comp->fftSession = std::make_unique<TFFTSession>(N);
         lev->fftSetupStatus_ = comp->fftSession->setupStatus();

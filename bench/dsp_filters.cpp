@@ -1,6 +1,7 @@
 // Throughput of the filters that run over every sample of a recording in the
 // level computation, on chunks of 8192 samples (the FFT length at 96 kHz).
 
+#include "dsp/BiquadChain.h"
 #include "dsp/BiquadKernel.h"
 #include "dsp/CascadeBiquadFilter.h"
 #include "dsp/DSP.h"
@@ -97,6 +98,25 @@ void BM_DecimatorFilter_StageByStage(benchmark::State& state)
     runStageByStage(state, *TStatefulDownsample::antialiasForDownsampleBy(fs, 32));
 }
 
+// The level computation's input chain: DC blocker and 10 Hz high-pass of
+// order 6, four stages pipelined in one pass.
+void BM_DcBlockerAndHighPass_Pipelined(benchmark::State& state)
+{
+    const TCascadeBiquadDef def = *TDSP::biquadHPButter(fs, 10, 6);
+    std::vector<detail::TBiquadCoeffs> c{dcBlockerStage(0.99998)};
+    for (int s = 0; s < def.numBiquads; ++s)
+        c.push_back({def.B[0][s], def.B[1][s], def.B[2][s], def.A[1][s], def.A[2][s]});
+    TPipelinedFilter filter(std::move(c));
+    const std::vector<double> x = noiseChunk();
+    std::vector<double> y(x.size());
+    for (auto _ : state) {
+        filter.filter(x, y);
+        benchmark::DoNotOptimize(y.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * chunkLength);
+}
+
 void BM_LeakyDifferentiator(benchmark::State& state)
 {
     const std::vector<double> source = noiseChunk();
@@ -118,4 +138,5 @@ BENCHMARK(BM_HighPass6thOrder10Hz);
 BENCHMARK(BM_DecimateBy32);
 BENCHMARK(BM_HighPass6thOrder10Hz_StageByStage);
 BENCHMARK(BM_DecimatorFilter_StageByStage);
+BENCHMARK(BM_DcBlockerAndHighPass_Pipelined);
 BENCHMARK(BM_LeakyDifferentiator);

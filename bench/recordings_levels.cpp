@@ -32,6 +32,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <malloc.h>
@@ -252,7 +253,8 @@ void runLevels(benchmark::State& state, std::uint32_t fs, int bits, double secon
 // and decodes all eight on one thread.  "speedup" is the one-worker time over
 // the eight-worker time; "eight_over_ref" the eight-worker time in reference
 // passes.  Other work on the machine takes cores from the eight workers:
-// "cores_used" says how many they had.
+// "cores_used" says how many they had, "cores_available" how many eight busy
+// threads got just before.
 std::vector<std::string> batchRecordings()
 {
     const std::string& hour = folder().recording(48000, 16, 3600);
@@ -291,18 +293,37 @@ double computeBatch(const std::vector<std::string>& files, unsigned workers, dou
     return clockSeconds(CLOCK_MONOTONIC) - w0;
 }
 
+// Cores that eight busy threads get from the machine for a moment: the
+// most the eight workers can have, whatever the batch does.
+double coresAvailable()
+{
+    const double c0 = clockSeconds(CLOCK_PROCESS_CPUTIME_ID), w0 = clockSeconds(CLOCK_MONOTONIC);
+    {
+        std::vector<std::jthread> spinners;
+        for (int i = 0; i < 8; ++i)
+            spinners.emplace_back([w0] {
+                volatile double x = 0;
+                while (clockSeconds(CLOCK_MONOTONIC) < w0 + 0.5)
+                    for (int k = 0; k < 10000; ++k)
+                        x = x + 1;
+            });
+    }
+    return (clockSeconds(CLOCK_PROCESS_CPUTIME_ID) - c0) / (clockSeconds(CLOCK_MONOTONIC) - w0);
+}
+
 void BM_Batch8Hours(benchmark::State& state)
 {
     const std::vector<std::string> files = batchRecordings();
     for (const std::string& f : files)
         readAndDecode(f);  // into the page cache
-    double ref = 0, one = 0, eight = 0, oneCpu = 0, eightCpu = 0;
+    double ref = 0, one = 0, eight = 0, oneCpu = 0, eightCpu = 0, available = 0;
     for (auto _ : state) {
         const double w0 = clockSeconds(CLOCK_MONOTONIC);
         for (const std::string& f : files)
             benchmark::DoNotOptimize(readAndDecode(f));
         ref = clockSeconds(CLOCK_MONOTONIC) - w0;
         one = computeBatch(files, 1, oneCpu);
+        available = coresAvailable();
         eight = computeBatch(files, 8, eightCpu);
         state.SetIterationTime(eight);
     }
@@ -313,8 +334,10 @@ void BM_Batch8Hours(benchmark::State& state)
     // Processor time of the eight workers over that of one: 1 when the batch
     // does no more work than the recordings one after the other.
     state.counters["cpu_eight_over_one"] = eightCpu / oneCpu;
-    // Cores the eight workers had on average.
+    // Cores the eight workers had on average, and what eight busy threads
+    // got just before them.
     state.counters["cores_used"] = eightCpu / eight;
+    state.counters["cores_available"] = available;
     state.counters["eight_over_ref"] = eight / ref;
     state.counters["x_realtime_eight"] = 8 * 3600 / eight;
 }

@@ -35,11 +35,11 @@ namespace snv::detail {
 struct TBiquadCoeffs;
 struct TBiquadState;
 
-// Four biquad stages over n samples in one pass, stage k running 2k samples
+// Four biquad stages over n samples in one pass, stage k running 4k samples
 // behind stage 0, so that the four stages of one step are independent lanes
 // of one vector.  Each stage computes
-//   y = (((b1 x1 + b2 x2) - a2 y2) + b0 x) - a1 y1
-// with multiply-adds; a stage's input is the previous stage's output of two
+//   y = ((b0 x + (b1 x1 + b2 x2)) - a2 y2) - a1 y1
+// with multiply-adds; a stage's input is the previous stage's output of four
 // steps before, so a step waits for the previous one only through a1 y1.
 // out may equal in.  Only where the processor has AVX2 and FMA.
 void runFourStagesAvx2(const TBiquadCoeffs* c, TBiquadState* st, const double* in, double* out, std::size_t n);

@@ -2,7 +2,9 @@
 
 #include "core/FFTParameter.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <complex>
 #include <numbers>
 
@@ -11,6 +13,29 @@ namespace snv {
 namespace {
 
 constexpr std::int32_t topRowRate = 788000;
+
+// The lines j < half with lo <= j * lineHz < hi, as [first, end): j * lineHz
+// grows with j, so they are one run, found by bisection with the same test.
+struct TLineRun {
+    std::size_t first, end;
+};
+
+TLineRun linesWithin(double lo, double hi, double lineHz, std::size_t half)
+{
+    const auto firstAtOrAbove = [&](double edge) {
+        std::size_t low = 0, high = half;  // lines below low are below edge; from high on, not
+        while (low < high) {
+            const std::size_t mid = low + (high - low) / 2;
+            if (static_cast<double>(mid) * lineHz < edge)
+                low = mid + 1;
+            else
+                high = mid;
+        }
+        return low;
+    };
+    const std::size_t first = firstAtOrAbove(lo);
+    return {first, std::max(first, firstAtOrAbove(hi))};
+}
 
 } // namespace
 
@@ -50,17 +75,13 @@ TLevFileBandMap TLevFileBandMap::build(const TThirdOctaveBands& bands, double fs
         const double hi = bands.upperEdge(i);
         if (!(hi < fs / 2))
             continue;
-        int k = 0;
-        for (std::size_t j = 0; j < half; ++j) {
-            const double f = static_cast<double>(j) * lineHz;
-            if (lo <= f && f < hi) {
-                map.fftInds[j] = i;
-                ++k;
-            }
-            const double fd = static_cast<double>(j) * decimatedLineHz;
-            if (lo <= fd && fd < hi)
-                map.downsampledfftInds[j] = i;
-        }
+        const TLineRun full = linesWithin(lo, hi, lineHz, half);
+        std::fill(map.fftInds.begin() + static_cast<std::ptrdiff_t>(full.first),
+                  map.fftInds.begin() + static_cast<std::ptrdiff_t>(full.end), i);
+        const TLineRun decimated = linesWithin(lo, hi, decimatedLineHz, half);
+        std::fill(map.downsampledfftInds.begin() + static_cast<std::ptrdiff_t>(decimated.first),
+                  map.downsampledfftInds.begin() + static_cast<std::ptrdiff_t>(decimated.end), i);
+        const auto k = static_cast<std::int64_t>(full.end - full.first);
         if (k >= minNumFFTLinesInBand && map.fftCrossoverInd == 0)
             map.fftCrossoverInd = i;
     }

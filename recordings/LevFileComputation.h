@@ -7,9 +7,12 @@
 #include "dsp/SNVFFT.h"
 #include "dsp/StatefulDownsample.h"
 #include "recordings/LevFile.h"
+#include "recordings/LevFileWorkspace.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <vector>
 
 namespace snv {
@@ -34,7 +37,8 @@ struct TLevFile::TComputation {
 
     // The full-rate block is the chunk itself: chunks are N samples long and
     // start at sample 0, so a block completes on the last sample of each.
-    std::vector<double> downsampledFFTCalcBuffer;  // N decimated samples being filled
+    std::optional<TLevFileWorkspace> workspace;   // the arrays below, one block
+    std::span<double> downsampledFFTCalcBuffer;  // N decimated samples being filled
     std::unique_ptr<TStatefulDownsample> downsampler1;
     std::int64_t downsampledIndex = 0;
     std::vector<double> accumulatedFFT;             // per band, since the last period close
@@ -42,9 +46,9 @@ struct TLevFile::TComputation {
     std::int32_t accumulatedFFTCount = 0;
     std::int32_t accumulatedFFTDownsampledCount = 0;
     std::int64_t prevFFTDownsampledOutputInd = -1;
-    std::vector<double> window;
-    std::vector<double> fftwData;
-    std::vector<TsnvCplx64f> spectw;
+    std::span<double> window;
+    std::span<double> fftwData;          // aligned, so the FFT runs on it in place
+    std::span<TsnvCplx64f> spectw;
     std::vector<double> thisDownsampled1;  // N div D decimated samples of the chunk
     std::vector<std::int32_t> downsampledfftInds;
     std::vector<std::int32_t> fftInds;

@@ -8,6 +8,7 @@
 #include "dsp/CascadeBiquadFilter.h"
 #include "dsp/DSP.h"
 #include "dsp/BiquadChain.h"
+#include "dsp/SampleKernels.h"
 #include "recordings/LevFileBandMap.h"
 #include "recordings/LevFileComputation.h"
 #include "recordings/WAVReader.h"
@@ -69,20 +70,12 @@ std::vector<TBandLineRun> bandRuns(const std::vector<std::int32_t>& inds)
     return runs;
 }
 
-// Sum of 2 |X[k]|^2 over the lines of one run, in four lanes.
+static_assert(sizeof(TsnvCplx64f) == 2 * sizeof(double), "FFT lines are (re, im) pairs");
+
+// Sum of 2 |X[k]|^2 over the lines of one run.
 double runPower(const TsnvCplx64f* x, std::size_t first, std::size_t end)
 {
-    double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-    std::size_t k = first;
-    for (; k + 4 <= end; k += 4) {
-        s0 += x[k].magSquared();
-        s1 += x[k + 1].magSquared();
-        s2 += x[k + 2].magSquared();
-        s3 += x[k + 3].magSquared();
-    }
-    for (; k < end; ++k)
-        s0 += x[k].magSquared();
-    return 2.0 * ((s0 + s1) + (s2 + s3));
+    return 2.0 * detail::sampleKernels().sumMagSquared(reinterpret_cast<const double*>(x + first), end - first);
 }
 
 bool orderIsUsable(int order)
@@ -256,15 +249,18 @@ std::unique_ptr<TLevFile> TLevFile::createFromWAVChunk(const std::string& filena
     auto comp = std::make_unique<TComputation>();
     comp->fs = fs;
     const auto n = static_cast<std::size_t>(N);
-    comp->downsampledFFTCalcBuffer.assign(n, 0.0);
+    comp->workspace.emplace(n);
+    comp->downsampledFFTCalcBuffer = comp->workspace->decimatedBlock();
     comp->downsampler1 = std::make_unique<TStatefulDownsample>(fs, D, N);
     comp->thisDownsampled1.assign(n / static_cast<std::size_t>(D), 0.0);
     comp->accumulatedFFT.assign(numBands, 0.0);
     comp->accumulatedFFTDownsampled.assign(numBands, 0.0);
-    comp->window = TDSP::analysisWindow(N, TWindowType::Blackman);
+    const std::vector<double> window = TDSP::analysisWindow(N, TWindowType::Blackman);
+    comp->window = comp->workspace->window();
+    std::copy(window.begin(), window.end(), comp->window.begin());
     comp->windowReduction = TDSP::dBReductionDueToWindow(comp->window);
-    comp->fftwData.assign(n, 0.0);
-    comp->spectw.assign(n, TsnvCplx64f{});
+    comp->fftwData = comp->workspace->fftInput();
+    comp->spectw = comp->workspace->spectrum();
     if (calcSpectra) {
         comp->fftSession = std::make_unique<TFFTSession>(N);
         lev->fftSetupStatus_ = comp->fftSession->setupStatus();
@@ -361,40 +357,14 @@ void TLevFile::calcChunk(const TWAVReader& wr, std::span<const double> buffer, s
     }
 }
 
-// Samples that all fall into the open period: energy and peak, four lanes so
-// the sums run in parallel.  A NaN sample makes the energy NaN and never
-// becomes the peak.
+// Samples that all fall into the open period: energy and peak.  A NaN
+// sample makes the energy NaN and never becomes the peak.
 void TLevFile::accumulateSegment(std::span<const double> samples)
 {
     TComputation& c = *computation_;
-    const double* x = samples.data();
-    const std::size_t n = samples.size();
-    double e0 = 0, e1 = 0, e2 = 0, e3 = 0;
-    double p0 = c.peakLev, p1 = c.peakLev, p2 = c.peakLev, p3 = c.peakLev;
-    std::size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        e0 += x[i] * x[i];
-        e1 += x[i + 1] * x[i + 1];
-        e2 += x[i + 2] * x[i + 2];
-        e3 += x[i + 3] * x[i + 3];
-        const double a0 = std::fabs(x[i]), a1 = std::fabs(x[i + 1]);
-        const double a2 = std::fabs(x[i + 2]), a3 = std::fabs(x[i + 3]);
-        p0 = a0 > p0 ? a0 : p0;
-        p1 = a1 > p1 ? a1 : p1;
-        p2 = a2 > p2 ? a2 : p2;
-        p3 = a3 > p3 ? a3 : p3;
-    }
-    for (; i < n; ++i) {
-        e0 += x[i] * x[i];
-        const double a = std::fabs(x[i]);
-        p0 = a > p0 ? a : p0;
-    }
-    c.accumulatedEnergy += (e0 + e1) + (e2 + e3);
-    const double p01 = p1 > p0 ? p1 : p0;
-    const double p23 = p3 > p2 ? p3 : p2;
-    c.peakLev = p23 > p01 ? p23 : p01;
-    c.count += static_cast<std::int64_t>(n);
-    c.inSample += static_cast<std::int64_t>(n);
+    detail::sampleKernels().energyAndPeak(samples.data(), samples.size(), c.accumulatedEnergy, c.peakLev);
+    c.count += static_cast<std::int64_t>(samples.size());
+    c.inSample += static_cast<std::int64_t>(samples.size());
 }
 
 void TLevFile::closePeriod()
@@ -441,8 +411,7 @@ void TLevFile::closePeriod()
 void TLevFile::processBlock(std::span<const double> block, double blockFs, bool isDownsampled)
 {
     TComputation& c = *computation_;
-    for (std::size_t i = 0; i < block.size(); ++i)
-        c.fftwData[i] = block[i] * c.window[i];
+    detail::sampleKernels().multiply(block.data(), c.window.data(), c.fftwData.data(), block.size());
     // A failed transform leaves spectw as it was; that block is left out.
     if (!c.fftSession || c.fftSession->forward(c.fftwData, c.spectw) != 0) {
         ++failedTransforms_;

@@ -3,6 +3,7 @@
 #include "core/FFTParameter.h"
 #include "core/MessageBox.h"
 #include "core/RegularFile.h"
+#include "dsp/SampleKernels.h"
 #include "recordings/WAVFileName.h"
 #include "recordings/WAVHeader.h"
 
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <type_traits>
 
 namespace snv {
 
@@ -37,17 +39,10 @@ inline std::int32_t load24(const std::uint8_t* p)
     return static_cast<std::int32_t>(word << 8) >> 8;
 }
 
-template <int Stride>
-void decode24Fixed(const std::uint8_t* raw, std::size_t frames, double* out)
-{
-    for (std::size_t i = 0; i < frames; ++i)
-        out[i] = load24(raw + i * Stride) * scale24;
-}
-
 void decode24(const std::uint8_t* raw, std::size_t stride, std::size_t frames, double* out)
 {
     if (stride == 3)
-        return decode24Fixed<3>(raw, frames, out);
+        return detail::sampleKernels().decodeInt24(raw, frames, scale24, out);
     for (std::size_t i = 0; i < frames; ++i)
         out[i] = load24(raw + i * stride) * scale24;
 }
@@ -55,6 +50,10 @@ void decode24(const std::uint8_t* raw, std::size_t stride, std::size_t frames, d
 template <class T>
 void decodeStrided(const T* raw, std::size_t stride, std::size_t frames, double scale, double* out)
 {
+    if constexpr (std::is_same_v<T, std::int16_t>) {
+        if (stride == 1)
+            return detail::sampleKernels().decodeInt16(raw, frames, scale, out);
+    }
     if (stride == 1) {
         for (std::size_t i = 0; i < frames; ++i)
             out[i] = raw[i] * scale;

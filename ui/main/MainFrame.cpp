@@ -110,6 +110,7 @@ TMainFrame::TMainFrame(QWidget* owner, IMyForm* delegateForm)
     connectCommands();
     connectPanels();
     installSpectrogramView(new TSpectrogramView);
+    installTagsPanel();
     setObjectName(QString()); // several frames may coexist
     projectName = "New Project";
 
@@ -117,7 +118,7 @@ TMainFrame::TMainFrame(QWidget* owner, IMyForm* delegateForm)
     weightingDesc = new TMyCalloutPanel(tvWeightings);
     weightingDesc->raise();
 
-    tagToEdit = nullptr;
+    tagToEdit.reset();
     cancel = std::make_unique<TWrappedBool>();
     pnProcessing->hide();
 
@@ -174,7 +175,7 @@ void TMainFrame::createControls()
     body->addWidget(spMainBottom, 1);
 
     lyTagsWeightings = new QWidget(lyContent);
-    auto* side = new QVBoxLayout(lyTagsWeightings);
+    auto* side = new QHBoxLayout(lyTagsWeightings);
     side->setContentsMargins(0, 0, 0, 0);
     pnWeightings = new QWidget(lyTagsWeightings);
     auto* weightings = new QVBoxLayout(pnWeightings);
@@ -332,7 +333,8 @@ void TMainFrame::connectPanels()
     connect(&chart, &TLevelChartPanel::selectionMade, this, command(this, &TMainFrame::refreshSelectionViews));
     connect(&chart, &TLevelChartPanel::selectAllRequested, this, command(this, &TMainFrame::chartsSelectAll));
     connect(&chart, &TLevelChartPanel::afterDraw, this, [this] {
-        drawTags();
+        drawTagStrip();
+        updateTagsList();
         drawEvents();
         drawTimeSelection(notANumber);
     });
@@ -341,7 +343,6 @@ void TMainFrame::connectPanels()
         if (spectrogramShown())
             drawSpectrogram(nowMillis());
     });
-    connect(&chart, &TLevelChartPanel::tagStripPressed, this, [this](TTag* tag, QPoint) { tagToEdit = tag; });
 
     connect(playback, &TPlaybackPanel::playHeadMoved, this, [this](double t) { drawTimeSelection(t); });
     connect(state_.get(), &TProjectState::selectionChanged, this, [this] { drawTimeSelection(notANumber); });

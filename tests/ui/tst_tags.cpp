@@ -20,6 +20,7 @@
 #include "ui/main/LevelChartPanel.h"
 #include "ui/main/MainFrame.h"
 #include "ui/main/OverviewPanel.h"
+#include "ui/main/SpectrogramView.h"
 #include "ui/main/TagStrip.h"
 #include "ui/main/TagsPanel.h"
 
@@ -472,6 +473,35 @@ private slots:
         QTest::mousePress(chart, Qt::LeftButton, {}, chart->axisRect()->center());
         QVERIFY(frame->levelChart->panningAllowed());
         QVERIFY(!frame->tagsPanel->selectedTag()); // a new selection is no tag's
+    }
+
+    // The spectrogram's strip opens the same menu; the press that opened it
+    // leaves no pan running behind it.
+    void spectrogramStripOpensTheTagMenu()
+    {
+        select(at(12, 0, 10), at(12, 0, 20));
+        dialogs->modalAnswers.push_back(fillTagForm("boat", "", false));
+        frame->tagsPanel->btAddTag->click();
+        frame->chartButtons->btShowSpectrogram->setChecked(true);
+        frame->btShowSpectrogramMouseUp();
+        QCoreApplication::processEvents();
+        QVERIFY(frame->spectrogram->isVisible());
+        QCustomPlot& image = *frame->spectrogram->chSpectrogram;
+        image.replot();
+
+        const QPoint p(static_cast<int>(image.xAxis->coordToPixel(at(12, 0, 15))), image.axisRect()->top() + 3);
+        QTest::mousePress(&image, Qt::RightButton, {}, p);
+        QVERIFY(frame->tagToEdit && frame->tagToEdit->index == 0);
+        QVERIFY(frame->tagsPanel->puTag->isVisible());
+        frame->tagsPanel->puTag->hide();
+        const TTimeRange shown = frame->spectrogram->displayTimeRange();
+        QTest::mouseMove(&image, p + QPoint(80, 40));
+        QCOMPARE(frame->spectrogram->displayTimeRange().startTime, shown.startTime);
+        QCOMPARE(frame->spectrogram->displayTimeRange().endTime, shown.endTime);
+
+        frame->tagsPanel->miSelect->trigger();
+        QCOMPARE(ms(state().selection().startTime), ms(at(12, 0, 10)));
+        QCOMPARE(ms(state().selection().endTime), ms(at(12, 0, 20)));
     }
 
     // After Delete or Clear no entry, menu or dialog reaches a freed tag.

@@ -31,7 +31,6 @@ TTagsPanel::TTagsPanel(const TProjectState& state, QWidget* parent) : QWidget(pa
     btTags = new QPushButton(QStringLiteral("Tags"), this);
     btTags->setObjectName(QStringLiteral("btTags"));
     btTags->setCheckable(true);
-    btTags->setToolTip(QStringLiteral("List Tags"));
     column->addWidget(btTags);
 
     pnTags = new QWidget(this);
@@ -48,11 +47,8 @@ TTagsPanel::TTagsPanel(const TProjectState& state, QWidget* parent) : QWidget(pa
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(2);
     btAddTag = new QPushButton(QStringLiteral("Add"), pnTags);
-    btAddTag->setToolTip(QStringLiteral("Create new Tag"));
     btEditTag = new QPushButton(QStringLiteral("Edit"), pnTags);
-    btEditTag->setToolTip(QStringLiteral("Edit selected Tag"));
     btSaveTags = new QPushButton(QStringLiteral("Save"), pnTags);
-    btSaveTags->setToolTip(QStringLiteral("Edit selected Tag"));
     btSaveTags->hide();
     for (QPushButton* button : {btAddTag, btEditTag, btSaveTags})
         buttons->addWidget(button, 1);

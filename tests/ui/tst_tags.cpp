@@ -545,6 +545,26 @@ private slots:
         QVERIFY(messages->messages.empty());
     }
 
+    // The list is rebuilt when tags change, not at every drawing of the
+    // chart; tags read with level files fill it.
+    void listFollowsTagChangesOnly()
+    {
+        select(at(12, 0, 10), at(12, 0, 20));
+        dialogs->modalAnswers.push_back(fillTagForm("boat", "", true));
+        frame->tagsPanel->btAddTag->click();
+        frame->tagsPanel->ltTags->item(0)->setData(Qt::UserRole + 1, "kept"); // gone with a rebuild
+        chart->replot();
+        state().setDisplayTimeRange(TTimeRange(at(12, 0), at(12, 1)));
+        chart->replot();
+        QCOMPARE(frame->tagsPanel->ltTags->item(0)->data(Qt::UserRole + 1).toString(), QString("kept"));
+
+        frame->btClearClick();
+        QVERIFY(frame->tagsPanel->entryTexts().isEmpty());
+        frame->loadLVXFiles({h1First});
+        QCOMPARE(frame->tagsPanel->entryTexts(), QStringList{"23/01/05 12:00 - boat (Excluded)"});
+        QCOMPARE(tags().size(), std::size_t(1));
+    }
+
     // A level file that cannot be written is reported; the tag stays.
     void unwritableFileIsReported()
     {

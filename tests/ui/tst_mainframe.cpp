@@ -123,7 +123,7 @@ private slots:
         QVERIFY(frame->bandChart->lbNoBandData->isHidden());
         QVERIFY(frame->pnSpectrogram->isHidden());
         QVERIFY(frame->cancel && !frame->cancel->isSet());
-        QCOMPARE(frame->tagToEdit, nullptr);
+        QVERIFY(!frame->tagToEdit);
         QCOMPARE(frame->percentiles, (TPercentiles{TPercentile::L10, TPercentile::L90}));
         QCOMPARE(frame->AnalysisOptions, defaultAnalysisOptions);
         QCOMPARE(frame->eventSettings, defaultEventSettings);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace snv {
 
@@ -37,20 +38,27 @@ TChartOverlay::TChartOverlay(QWidget* chart) : QWidget(chart)
 
 void TChartOverlay::clearMarks()
 {
+    bands_.clear();
     shade_.reset();
     playHead_.reset();
     update();
 }
 
+void TChartOverlay::setBands(std::vector<TOverlayBand> bands)
+{
+    bands_ = std::move(bands);
+    update();
+}
+
 void TChartOverlay::setShade(double x1, double x2, double top, double bottom, QColor colour)
 {
-    shade_ = TBand{QRectF(QPointF(x1, top), QPointF(x2, bottom)), colour};
+    shade_ = TOverlayBand{QRectF(QPointF(x1, top), QPointF(x2, bottom)), colour};
     update();
 }
 
 void TChartOverlay::setPlayHead(double x, double top, double bottom, QColor colour)
 {
-    playHead_ = TBand{QRectF(QPointF(x - 1, top), QPointF(x + 1, bottom)), colour};
+    playHead_ = TOverlayBand{QRectF(QPointF(x - 1, top), QPointF(x + 1, bottom)), colour};
     update();
 }
 
@@ -69,7 +77,9 @@ bool TChartOverlay::eventFilter(QObject* watched, QEvent* event)
 void TChartOverlay::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    for (const std::optional<TBand>& band : {shade_, playHead_})
+    for (const TOverlayBand& band : bands_)
+        painter.fillRect(band.rect, band.colour);
+    for (const std::optional<TOverlayBand>& band : {shade_, playHead_})
         if (band)
             painter.fillRect(band->rect, band->colour);
 }

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
 namespace snv {
 
@@ -18,16 +19,25 @@ std::optional<TPixelSpan> clampedPixelSpan(double start, double end, double min,
                                            double width);
 std::optional<double> clampedPixel(double t, double min, double max, double left, double width);
 
+// A filled rectangle of an overlay, in pixels of the chart.
+struct TOverlayBand {
+    QRectF rect;
+    QColor colour;
+};
+
 // A transparent layer over a chart that lets the mouse through: a shaded
-// band (the time selection) and a vertical line (the play head).  It follows
-// its parent's size.
+// band (the time selection), a vertical line (the play head) and any number
+// of opaque bands (the tag strip).  It follows its parent's size.
 class TChartOverlay : public QWidget {
     Q_OBJECT
 public:
     explicit TChartOverlay(QWidget* chart);
 
-    // Clears both marks (nothing is drawn until set again).
+    // Clears every mark (nothing is drawn until set again).
     void clearMarks();
+    // Replaces the bands, drawn under the shade and the play head.
+    void setBands(std::vector<TOverlayBand> bands);
+    const std::vector<TOverlayBand>& bands() const { return bands_; }
     // A band from x1 to x2 between top and bottom (pixels of the chart).
     void setShade(double x1, double x2, double top, double bottom, QColor colour);
     void setPlayHead(double x, double top, double bottom, QColor colour);
@@ -40,12 +50,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    struct TBand {
-        QRectF rect;
-        QColor colour;
-    };
-    std::optional<TBand> shade_;
-    std::optional<TBand> playHead_;
+    std::vector<TOverlayBand> bands_;
+    std::optional<TOverlayBand> shade_;
+    std::optional<TOverlayBand> playHead_;
 };
 
 } // namespace snv

@@ -9,6 +9,7 @@
 #include "ui/main/MyCalloutPanel.h"
 #include "ui/main/ProjectState.h"
 #include "ui/main/QtDateTime.h"
+#include "ui/main/TagStrip.h"
 
 #include <qcustomplot.h>
 
@@ -24,7 +25,6 @@ namespace snv {
 
 namespace {
 
-constexpr int tagStripHeight = 10;
 constexpr std::size_t envelopeBucket = 64;
 // Points per pixel column above which a series draws its envelope.
 constexpr double envelopePointsPerPixel = 256;
@@ -66,6 +66,7 @@ TLevelChartPanel::TLevelChartPanel(TProjectState& state, QWidget* parent) : QWid
     chLev->setPlottingHint(QCP::phFastPolylines, true);
     chLev->installEventFilter(this);
 
+    imTags = new TChartOverlay(chLev);
     imTimeSelection = new TChartOverlay(chLev);
     hint = new TMyCalloutPanel(chLev);
     hint->raise();
@@ -210,6 +211,20 @@ void TLevelChartPanel::drawTimeSelection(bool drawSelection, double playTime)
         imTimeSelection->setPlayHead(*at, plot.top(), plot.bottom() + 1, QColor::fromRgba(playHeadColour));
 }
 
+void TLevelChartPanel::drawTags(const TTagList& tags)
+{
+    const QCPRange x = chLev->xAxis->range();
+    const QRect plot = chLev->axisRect()->rect();
+    std::vector<TOverlayBand> bands;
+    for (const TTagStripBand& band : tagStripBands(tags, x.lower, x.upper, plot.left(), plot.width())) {
+        // A tag of less than a pixel still shows.
+        const double x2 = std::max(band.x2, band.x1 + 1);
+        bands.push_back({QRectF(QPointF(band.x1, plot.top() - 1), QPointF(x2, plot.top() + tagStripDepth)),
+                         QColor::fromRgba(band.excluded ? excludedTagStripColour : tagStripColour)});
+    }
+    imTags->setBands(std::move(bands));
+}
+
 double TLevelChartPanel::xPixelToValue(double x) const
 {
     return TChartHelper::xPixelToValue(*chLev, x);
@@ -256,10 +271,9 @@ void TLevelChartPanel::chLevMouseDown(QMouseEvent* event)
         panAllowed_ = true;
         emit selectionStarted();
     } else if (event->button() == Qt::RightButton) {
-        if (at.y() < chLev->axisRect()->top() + tagStripHeight) {
+        if (at.y() < chLev->axisRect()->top() + tagStripDepth) {
             panAllowed_ = false;
-            TTag* tag = state_.tags().tagAtTime(xPixelToValue(at.x()));
-            emit tagStripPressed(tag, event->globalPosition().toPoint());
+            emit tagStripPressed(xPixelToValue(at.x()), event->globalPosition().toPoint());
         } else if (panAllowed_) {
             panning_ = true;
             panStartX_ = at.x();

@@ -25,7 +25,7 @@ class TChartOverlay;
 class TMyCalloutPanel;
 class TProjectState;
 class THydrophone;
-struct TTag;
+class TTagList;
 
 // The points of a level series as the chart holds them.
 QVector<QCPGraphData> graphData(const TLevelSeriesPoints& points);
@@ -58,8 +58,15 @@ public:
     // number), from the bottom axis.
     void drawTimeSelection(bool drawSelection, double playTime);
     TTimeRange bottomAxisRange() const;
+    // The strip of the tags along the top of the plot: a band per tag over
+    // the shown span, excluded tags in their own colour.
+    void drawTags(const TTagList& tags);
+    // Panning with the right button, switched off by a press in the tag strip.
+    void allowPanning() { panAllowed_ = true; }
+    bool panningAllowed() const { return panAllowed_; }
 
     QCustomPlot* chLev;
+    TChartOverlay* imTags;
     TChartOverlay* imTimeSelection;
     TMyCalloutPanel* hint;
     std::map<std::string, int> phoneIDtoSeriesIndex;
@@ -79,8 +86,8 @@ signals:
     // The right button came up after a pan.
     void panFinished();
     void selectAllRequested();
-    // A right press in the tag strip: the tag under it, or nullptr.
-    void tagStripPressed(TTag* tag, QPoint globalPos);
+    // A right press in the tag strip at a time (a tag there or not).
+    void tagStripPressed(double time, QPoint globalPos);
     void afterDraw();
 
 protected:

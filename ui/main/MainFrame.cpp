@@ -111,6 +111,7 @@ TMainFrame::TMainFrame(QWidget* owner, IMyForm* delegateForm)
     connectCommands();
     connectPanels();
     installSpectrogramView(new TSpectrogramView);
+    installTagsPanel();
     setObjectName(QString()); // several frames may coexist
     projectName = "New Project";
 
@@ -118,7 +119,7 @@ TMainFrame::TMainFrame(QWidget* owner, IMyForm* delegateForm)
     weightingDesc = new TMyCalloutPanel(tvWeightings);
     weightingDesc->raise();
 
-    tagToEdit = nullptr;
+    tagToEdit.reset();
     cancel = std::make_unique<TWrappedBool>();
     pnProcessing->hide();
 
@@ -175,7 +176,7 @@ void TMainFrame::createControls()
     body->addWidget(spMainBottom, 1);
 
     lyTagsWeightings = new QWidget(lyContent);
-    auto* side = new QVBoxLayout(lyTagsWeightings);
+    auto* side = new QHBoxLayout(lyTagsWeightings);
     side->setContentsMargins(0, 0, 0, 0);
     pnWeightings = new QWidget(lyTagsWeightings);
     auto* weightings = new QVBoxLayout(pnWeightings);
@@ -339,7 +340,8 @@ void TMainFrame::connectPanels()
     connect(&chart, &TLevelChartPanel::selectionMade, this, command(this, &TMainFrame::refreshSelectionViews));
     connect(&chart, &TLevelChartPanel::selectAllRequested, this, command(this, &TMainFrame::chartsSelectAll));
     connect(&chart, &TLevelChartPanel::afterDraw, this, [this] {
-        drawTags();
+        drawTagStrip();
+        updateTagsList();
         drawEvents();
         drawTimeSelection(notANumber);
     });
@@ -348,7 +350,6 @@ void TMainFrame::connectPanels()
         if (spectrogramShown())
             drawSpectrogram(nowMillis());
     });
-    connect(&chart, &TLevelChartPanel::tagStripPressed, this, [this](TTag* tag, QPoint) { tagToEdit = tag; });
 
     connect(playback, &TPlaybackPanel::playHeadMoved, this, [this](double t) { drawTimeSelection(t); });
     connect(state_.get(), &TProjectState::selectionChanged, this, [this] { drawTimeSelection(notANumber); });

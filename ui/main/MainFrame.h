@@ -11,11 +11,13 @@
 #include "recordings/Hydrophones.h"
 #include "recordings/LevFileList.h"
 #include "recordings/LevFileBatch.h"
+#include "recordings/ProjectTags.h"
 #include "recordings/WAVReader.h"
 #include "ui/main/LevelSeries.h"
 #include "ui/main/MyForm.h"
 #include "ui/main/ProjectState.h"
 
+#include <QPoint>
 #include <QWidget>
 
 #include <cstdint>
@@ -48,6 +50,7 @@ class TOverviewPanel;
 class TPlaybackPanel;
 class TProgressBarProgress;
 class TSpectrogramView;
+class TTagsPanel;
 class TTimePeriodPanel;
 
 // Which charts the frame shows.
@@ -208,8 +211,31 @@ public:
 
     // ---- Tags ------------------------------------------------------------------------
 
+    // The tag strip on the level chart and the tag list, after tags changed.
     void drawTags();
+    // Only the strip, after every drawing of the level chart.
+    void drawTagStrip();
+    // The frame shows no event symbols: nothing to draw.
     void drawEvents();
+    // The list's bold selected entry; enabled while a chart shows.
+    void updateTagsList();
+    // "Tags": opens or closes the tags panel.
+    void btTagsClick();
+    // "Add": names the selection as a tag, one per level file it meets.
+    void btAddTagClick();
+    // "Edit": the name, comment and exclusion of the selected entry's tag.
+    void btEditTagClick();
+    // "Save" (kept hidden): rewrites every level file with the tags.
+    void btSaveTagsClick();
+    // An entry was clicked: its tag's time becomes the selection.
+    void ltTagsClick();
+    // The tag menu of a right press in a tag strip at a time.
+    void openTagMenu(double time, QPoint globalPos);
+    void miSelectClick();
+    void miEditTagClick();
+    void miDeleteTagClick();
+    // "Add tag" is kept hidden and does nothing.
+    void miAddTagClick() {}
     void btBurgerClick();
     void miAboutClick();
     void miPercentilesClick();
@@ -229,7 +255,7 @@ public:
     THydrophones* hydrophones;           // the state's recorders
     TAnalysisOptions& AnalysisOptions;   // the state's
     TEventSettings& eventSettings;       // the state's
-    TTag* tagToEdit = nullptr;
+    std::optional<TTagRef> tagToEdit; // the tag the tag menu was opened on
     std::unique_ptr<TWrappedBool> cancel;
     // Set when the window is to close: a running batch stops after its step.
     bool stopBatch = false;
@@ -254,6 +280,7 @@ public:
     TBandTablePanel* bandTable;
     TTimePeriodPanel* timePeriods;
     TExportsPanel* exports; // the export column beside the tabs
+    TTagsPanel* tagsPanel = nullptr;
 
     // The frame's own controls.  lyContent holds every control but the
     // processing panel.
@@ -308,6 +335,17 @@ private:
     // ties it to the state's signals and the frame's requests.
     void installSpectrogramView(TSpectrogramView* view);
     void connectSpectrogram();
+    // Puts the tags panel beside the charts and ties it to the state and the
+    // charts' tag strips.
+    void installTagsPanel();
+    // After tags changed: the strip, the list, and the statistics of the
+    // selection (an excluded tag changes them, a tag's name shows in them).
+    void onTagsChanged();
+    // The tag dialog over a tag of the project; its name, comment and
+    // exclusion are saved on OK.
+    void editTagWithForm(const TTagRef& ref);
+    // Reports level files that could not be rewritten.
+    void reportTagSaveFailures(const std::string& failures);
     void onSpectrogramLoadRequested(THydrophone* phone);
     // The level chart of every calibrated recorder; the spectrogram's cache
     // is reloaded only when asked (a weighting change only recolours it).

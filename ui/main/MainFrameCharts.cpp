@@ -12,6 +12,7 @@
 #include "ui/main/ChartZoom.h"
 #include "ui/main/LevelChartPanel.h"
 #include "ui/main/LongStep.h"
+#include "ui/main/TagsPanel.h"
 
 #include <qcustomplot.h>
 
@@ -260,7 +261,10 @@ void TMainFrame::updateViewType()
         break;
     }
     case TViewType::kLevels:
+        break;
     case TViewType::kNoCharts:
+        if (tagsPanel)
+            tagsPanel->setOpen(false);
         break;
     }
     updateLevelSeriesVisibility();

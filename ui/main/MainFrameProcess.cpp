@@ -334,6 +334,7 @@ void TMainFrame::loadLVXFiles(const std::vector<std::string>& files)
     loadLevelChart(nowMillis());
     updateViewType();
     updateLegend(*hydrophones);
+    state_->notifyTagsChanged(); // read with the level files
 }
 
 bool TMainFrame::pickSpectrogramPhone()

@@ -13,6 +13,7 @@
 #include "ui/main/LongStep.h"
 #include "ui/main/PlaybackPanel.h"
 #include "ui/main/QtDateTime.h"
+#include "ui/main/TagsPanel.h"
 
 
 #include <QCoreApplication>
@@ -72,6 +73,7 @@ void TMainFrame::updateSelectionControls()
     overview->setSelectionShown(state_->selection().exists());
     chartButtons->setSelectionExists(state_->selection().exists());
     exports->setSelectionExists(state_->selection().exists());
+    tagsPanel->setSelectionExists(state_->selection().exists());
     playback->setSelection(state_->selection());
     playback->setVisible(state_->selection().exists());
 }
@@ -106,11 +108,5 @@ void TMainFrame::showPhoneSummary(int index)
     }
     showMessage(text);
 }
-
-// ---- Tags --------------------------------------------------------------------------------
-
-void TMainFrame::drawTags() {}
-
-void TMainFrame::drawEvents() {}
 
 } // namespace snv

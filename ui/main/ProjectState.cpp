@@ -20,6 +20,11 @@ void TProjectState::notifyRecordersChanged()
     emit recordersChanged();
 }
 
+void TProjectState::notifyTagsChanged()
+{
+    emit tagsChanged();
+}
+
 void TProjectState::setSelection(const TTimeRange& selection)
 {
     selection_ = selection;

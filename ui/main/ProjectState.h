@@ -29,6 +29,9 @@ public:
     THydrophones& hydrophones() { return *hydrophones_; }
     const THydrophones& hydrophones() const { return *hydrophones_; }
     TTagList& tags() { return hydrophones_->tags; }
+    const TTagList& tags() const { return hydrophones_->tags; }
+    // Tells the listeners that tags were added, changed or removed.
+    void notifyTagsChanged();
     // Tells the listeners that recorders, their files or their flags changed.
     void notifyRecordersChanged();
 
@@ -58,6 +61,7 @@ public:
 
 signals:
     void recordersChanged();
+    void tagsChanged();
     void selectionChanged();
     void displayRangeChanged();
     void weightingChanged();

@@ -303,8 +303,11 @@ void TSpectrogramView::onMousePress(QMouseEvent* event)
         lastDrawMillis_ = steadyMillis();
         if (at.y() < chSpectrogram->axisRect()->top() + tagStripHeight) {
             const double time = timeAtX(at.x());
-            if (hydrophones_->tags.tagAtTime(time))
+            if (hydrophones_->tags.tagAtTime(time)) {
+                // The menu takes the release: no pan is left running after it.
+                panning_ = false;
                 emit tagMenuRequested(time, event->globalPosition().toPoint());
+            }
         }
     }
 }
@@ -318,7 +321,7 @@ void TSpectrogramView::onMouseMove(QMouseEvent* event)
         chSpectrogram->replot(QCustomPlot::rpQueuedReplot);
         emit selectionChanging(selection_);
     }
-    if (panning_) {
+    if (panning_ && (event->buttons() & Qt::RightButton)) {
         setShownRange(spectrogramPan(panStartRange_, at.x() - panStartX_, chSpectrogram->axisRect()->width()));
         if (steadyMillis() - lastDrawMillis_ > panRedrawMs)
             drawSpectrogram();

@@ -48,6 +48,7 @@ class TPlaybackPanel;
 class TProgressBarProgress;
 class TSpectrogramView;
 class TTimePeriodPanel;
+class TWeightingsPanel;
 
 // Which charts the frame shows.
 enum class TViewType { kNoCharts, kLevels, kLevelsSpectrogram, kSpectrogram };
@@ -126,6 +127,9 @@ public:
     void recalculate();
     // Enables the controls that need a time selection.
     void updateSelectionControls();
+    // The medium label, the legend and the time-period table after a change
+    // of layout or options.
+    void updateButtonsandLabels();
     // A message box with the recorder's id, calibration, span and files.
     void showPhoneSummary(int index);
     // The name of the band chart's RMS statistic in the current medium.
@@ -237,7 +241,6 @@ public:
     TViewType viewType = TViewType::kLevels;
     IMyForm* delegate = nullptr;
     float tagsListWidth = 140;
-    float weightingsListWidth = 140;
     std::string projectName;
     std::unique_ptr<TWAVReader> wr;
     TMyCalloutPanel* weightingDesc = nullptr;
@@ -252,6 +255,7 @@ public:
     TBandChartPanel* bandChart;
     TBandTablePanel* bandTable;
     TTimePeriodPanel* timePeriods;
+    TWeightingsPanel* weightings;
 
     // The frame's own controls.  lyContent holds every control but the
     // processing panel.
@@ -285,8 +289,8 @@ public:
     QTabWidget* tcAnalysis;
 
     QWidget* lyTagsWeightings;
-    QWidget* pnWeightings;
-    QTreeWidget* tvWeightings;
+    QWidget* pnWeightings;     // the weightings panel's
+    QTreeWidget* tvWeightings; // the weightings panel's
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -302,6 +306,7 @@ private:
     void createTabs(QWidget* parent);
     void connectCommands();
     void connectPanels();
+    void connectWeightings();
     // Puts the spectrogram view under the level chart, offers its toggle and
     // ties it to the state's signals and the frame's requests.
     void installSpectrogramView(TSpectrogramView* view);

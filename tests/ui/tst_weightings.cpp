@@ -13,6 +13,7 @@
 #include "ui/dialogs/AnalysisOptionsForm.h"
 #include "ui/dialogs/UserOptionsForm.h"
 #include "ui/dialogs/UserWeightingsForm.h"
+#include "ui/main/ButtonHints.h"
 #include "ui/main/ChartButtons.h"
 #include "ui/main/Forms.h"
 #include "ui/main/LevelChartPanel.h"
@@ -443,6 +444,66 @@ private slots:
         QVERIFY(!frame->chartButtons->btFFT->isEnabled());
     }
 
+    // The callout below a button names what it does; near the frame's
+    // right edge it ends at the button's right edge; with hints switched off
+    // none is shown.
+    void buttonHints()
+    {
+        QCOMPARE(hintText(0), std::string("Hint not available"));
+        QCOMPARE(hintText(26), std::string("Export data options"));
+        QCOMPARE(hintText(27), std::string("Hint not available"));
+        QCOMPARE(hintGeometry(QRect(100, 10, 50, 20), 80, 24, 1000), QRect(100, 30, 80, 24));
+        QCOMPARE(hintGeometry(QRect(950, 10, 40, 20), 120, 24, 1000), QRect(870, 30, 120, 24));
+
+        openColumn();
+        TButtonHints& hints = *frame->hints;
+        const auto enter = [](QWidget* control) {
+            QEvent event(QEvent::Enter);
+            QCoreApplication::sendEvent(control, &event);
+        };
+        const auto leave = [](QWidget* control) {
+            QEvent event(QEvent::Leave);
+            QCoreApplication::sendEvent(control, &event);
+        };
+        struct Case {
+            QWidget* control;
+            const char* text;
+        };
+        const Case cases[] = {
+            {frame->btOpenMultipleWAV, "Process recordings into LVX files"},
+            {frame->btAnalysisOptions, "Define processing parameters"},
+            {frame->chartButtons->btSelectionZoom, "Zoom to selection"},
+            {frame->playback->btPlay, "Play/stop sound"},
+            {panel->btWeightingAdd, "Create new Weighting"},
+            {panel->btWeightings, "List available Weightings"},
+            {frame->btBurger, "User settings and information"},
+        };
+        showHints = true;
+        for (const Case& c : cases) {
+            enter(c.control);
+            QVERIFY2(hints.coHints->isVisible(), c.text);
+            QCOMPARE(hints.lbHints->text(), QString(c.text));
+            const QRect control(c.control->mapTo(frame, QPoint(0, 0)), c.control->size());
+            const QRect box = hints.coHints->geometry();
+            QCOMPARE(box.top(), control.bottom() + 1);
+            QVERIFY2(box.right() < frame->width(), qPrintable(QString("%1 %2 %3 %4").arg(c.text).arg(box.left()).arg(box.right()).arg(control.right())));
+            QVERIFY(box.left() == control.left() || box.right() == control.right());
+            QVERIFY(box.width() >= 70);
+            leave(c.control);
+            QVERIFY(hints.coHints->isHidden());
+        }
+        enter(frame->btBurger);
+        QCOMPARE(hints.coHints->geometry().right(), frame->btBurger->mapTo(frame, QPoint(0, 0)).x() +
+                                                        frame->btBurger->width() - 1);
+        saveScreenshot(*window, "frame_button_hint.png");
+        leave(frame->btBurger);
+
+        showHints = false;
+        enter(frame->btOpenMultipleWAV);
+        QVERIFY(hints.coHints->isHidden());
+        showHints = true;
+    }
+
     void screenshot()
     {
         addRecorders();
@@ -451,6 +512,9 @@ private slots:
         frame->levelChart->chLev->replot();
         QCoreApplication::processEvents();
         saveScreenshot(*window, "frame_weightings.png");
+        QTest::mouseClick(panel->btWeightings, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        saveScreenshot(*window, "frame_weightings_closed.png");
     }
 
 private:

@@ -111,6 +111,7 @@ TMainFrame::TMainFrame(QWidget* owner, IMyForm* delegateForm)
     connectCommands();
     connectPanels();
     connectWeightings();
+    installButtonHints();
     installSpectrogramView(new TSpectrogramView);
     setObjectName(QString()); // several frames may coexist
     projectName = "New Project";

@@ -39,6 +39,7 @@ namespace snv {
 class IProgress;
 class TBandChartPanel;
 class TBandTablePanel;
+class TButtonHints;
 class TChartButtons;
 struct TFFTSelection;
 class TLevelChartPanel;
@@ -256,6 +257,7 @@ public:
     TBandTablePanel* bandTable;
     TTimePeriodPanel* timePeriods;
     TWeightingsPanel* weightings;
+    TButtonHints* hints; // the callout that names what a button does
 
     // The frame's own controls.  lyContent holds every control but the
     // processing panel.
@@ -307,6 +309,7 @@ private:
     void connectCommands();
     void connectPanels();
     void connectWeightings();
+    void installButtonHints();
     // Puts the spectrogram view under the level chart, offers its toggle and
     // ties it to the state's signals and the frame's requests.
     void installSpectrogramView(TSpectrogramView* view);

@@ -514,6 +514,8 @@ private slots:
         saveScreenshot(*window, "frame_weightings.png");
         QTest::mouseClick(panel->btWeightings, Qt::LeftButton);
         QCoreApplication::processEvents();
+        QTest::qWait(50);
+        QCOMPARE(frame->lyTagsWeightings->width(), TWeightingsPanel::closedWidth);
         saveScreenshot(*window, "frame_weightings_closed.png");
     }
 

@@ -345,6 +345,30 @@ private slots:
         QVERIFY(std::filesystem::exists(settings));
     }
 
+    // In air the options dialog keeps the medium: the tree lists the air
+    // weightings and the settings file still says air.
+    void optionsKeepAir()
+    {
+        TUserOptionsForm options;
+        forms().UserOptionsForm = &options;
+        currentMedium = TMedium::Air;
+        frame->updateWeightingList();
+        dialogs->modalAnswers.push_back(test::acceptAfter());
+        frame->miOptionsClick();
+        QVERIFY(currentMedium == TMedium::Air);
+        QVERIFY(options.cbMedium->isHidden());
+        QCOMPARE(frame->state().weightingList().size(), std::size_t(3));
+        int listed = 0;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            listed += tree->topLevelItem(i)->childCount();
+        QCOMPARE(listed, 3);
+        QCOMPARE(frame->lbMedium->text(), QString("Air"));
+        std::ifstream file(settingsFileName());
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        QVERIFY(text.find("Air") != std::string::npos);
+        currentMedium = TMedium::Water;
+    }
+
     // Add and Edit open the editor; a weighting it saves appears in the tree
     // while it is still open, and after it closes the list's first weighting
     // is current and the tables are recomputed.

@@ -258,52 +258,61 @@ void TWeightingsPanel::applyWidth()
 bool TWeightingsPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == tvWeightings->viewport()) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-            // Only the left button on a node moves the highlight; elsewhere
-            // it stays on the current weighting.
-            if (mouse->button() != Qt::LeftButton || !tvWeightings->itemAt(mouse->position().toPoint()))
-                return true;
-            break;
-        case QEvent::MouseButtonRelease:
-            if (!tvWeightings->itemAt(mouse->position().toPoint())) {
-                weightingDesc->hide();
-                return true;
-            }
-            tvWeightingsMouseUp(mouse->button());
-            break;
-        case QEvent::MouseMove:
-            tvWeightingsMouseMove(mouse->position().toPoint());
-            break;
-        case QEvent::Leave:
+        if (event->type() == QEvent::Leave)
             tvWeightingsMouseLeave();
-            break;
-        default:
-            break;
-        }
+        else if (auto* mouse = dynamic_cast<QMouseEvent*>(event))
+            return treeMouseEvent(*mouse);
     } else if (watched == spTagsWeightings) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-            if (mouse->button() == Qt::LeftButton) {
-                dragStartX_ = static_cast<int>(mouse->globalPosition().x());
-                dragStartWidth_ = weightingsListWidth;
-            }
-            return true;
-        case QEvent::MouseMove:
-            if (dragStartX_)
-                dragHandle(static_cast<int>(mouse->globalPosition().x()));
-            return true;
-        case QEvent::MouseButtonRelease:
-            dragStartX_.reset();
-            return true;
-        default:
-            break;
-        }
+        if (auto* mouse = dynamic_cast<QMouseEvent*>(event))
+            return dragHandleEvent(*mouse);
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool TWeightingsPanel::treeMouseEvent(const QMouseEvent& mouse)
+{
+    const QPoint pos = mouse.position().toPoint();
+    switch (mouse.type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        // Only the left button on a node moves the highlight; elsewhere it
+        // stays on the current weighting.
+        return mouse.button() != Qt::LeftButton || !tvWeightings->itemAt(pos);
+    case QEvent::MouseButtonRelease:
+        if (!tvWeightings->itemAt(pos)) {
+            weightingDesc->hide();
+            return true;
+        }
+        tvWeightingsMouseUp(mouse.button());
+        return false;
+    case QEvent::MouseMove:
+        tvWeightingsMouseMove(pos);
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool TWeightingsPanel::dragHandleEvent(const QMouseEvent& mouse)
+{
+    const int x = static_cast<int>(mouse.globalPosition().x());
+    switch (mouse.type()) {
+    case QEvent::MouseButtonPress:
+        if (mouse.button() == Qt::LeftButton) {
+            dragStartX_ = x;
+            dragStartWidth_ = weightingsListWidth;
+        }
+        return true;
+    case QEvent::MouseMove:
+        if (dragStartX_)
+            dragHandle(x);
+        return true;
+    case QEvent::MouseButtonRelease:
+        dragStartX_.reset();
+        return true;
+    default:
+        return false;
+    }
 }
 
 void TWeightingsPanel::dragHandle(int globalX)

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 
+class QMouseEvent;
 class QPushButton;
 class QTreeWidget;
 
@@ -82,6 +83,9 @@ protected:
 
 private:
     void rebuildTree();
+    // The tree's mouse events and the drag handle's; true when consumed.
+    bool treeMouseEvent(const QMouseEvent& mouse);
+    bool dragHandleEvent(const QMouseEvent& mouse);
     // Opens the editor through open, refreshing the list whenever the editor
     // writes or imports a weighting, and once more after it closes.
     template <class Open>

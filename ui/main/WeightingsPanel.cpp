@@ -138,7 +138,9 @@ void TWeightingsPanel::selectWeightingItem()
         node->setSelected(false);
         for (int c = 0; c < node->childCount(); ++c) {
             TWeightingTreeViewItem* item = weightingItem(node->child(c));
-            const bool isCurrent = item && item->weighting && *item->weighting < list.size() &&
+            if (!item)
+                continue;
+            const bool isCurrent = item->weighting && *item->weighting < list.size() &&
                                    &list[*item->weighting] == current;
             item->setSelected(isCurrent);
             if (isCurrent)
@@ -152,31 +154,23 @@ void TWeightingsPanel::selectWeightingItem()
 void TWeightingsPanel::tvWeightingsMouseUp(Qt::MouseButton button)
 {
     weightingDesc->hide();
-    if (button != Qt::LeftButton) {
-        selectWeightingItem(); // a right click may have moved the highlight
-        return;
-    }
     const QList<QTreeWidgetItem*> selected = tvWeightings->selectedItems();
     TWeightingTreeViewItem* node = selected.isEmpty() ? nullptr : weightingItem(selected.front());
-    if (!node) {
-        selectWeightingItem();
-        return;
+    std::optional<std::size_t> chosen;
+    if (button == Qt::LeftButton && node) {
+        chosen = node->weighting;
+        if (!chosen && node->childCount() > 0) { // a category: its first weighting
+            node->setExpanded(true);
+            node->setSelected(false);
+            if (TWeightingTreeViewItem* first = weightingItem(node->child(0)))
+                chosen = first->weighting;
+        }
     }
-    std::optional<std::size_t> chosen = node->weighting;
-    if (!chosen) {
-        node->setExpanded(true);
-        node->setSelected(false);
-        TWeightingTreeViewItem* first = node->childCount() > 0 ? weightingItem(node->child(0)) : nullptr;
-        if (first)
-            chosen = first->weighting;
-    }
-    if (!chosen) {
-        selectWeightingItem();
-        return;
-    }
-    state_.selectWeighting(*chosen);
-    selectWeightingItem();
-    emit weightingChosen();
+    if (chosen)
+        state_.selectWeighting(*chosen);
+    selectWeightingItem(); // the highlight always shows the current weighting
+    if (chosen)
+        emit weightingChosen();
 }
 
 void TWeightingsPanel::tvWeightingsMouseMove(QPoint pos)
@@ -189,8 +183,7 @@ void TWeightingsPanel::tvWeightingsMouseMove(QPoint pos)
     }
     const std::string& fullName = list[*item->weighting].fullName;
     QWidget* host = weightingDesc->parentWidget();
-    const QPoint at = tvWeightings->viewport()->mapTo(host->window(), pos);
-    const QPoint inHost = host->mapFrom(host->window(), at);
+    const QPoint inHost = tvWeightings->viewport()->mapTo(host, pos);
     weightingDesc->setWith(qstr(fullName), QString(), QString(), inHost.x(), inHost.y());
     // Kept inside the host: the tree sits at the frame's right edge.
     QRect box = weightingDesc->geometry();

@@ -28,6 +28,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -526,6 +527,22 @@ private slots:
         enter(frame->btOpenMultipleWAV);
         QVERIFY(hints.coHints->isHidden());
         showHints = true;
+    }
+
+    // The frame's menu: About, Notes and Options; Help and Tools stay hidden.
+    void frameMenu()
+    {
+        frame->btBurgerClick();
+        QVERIFY(frame->puBurger->isVisible());
+        QStringList shown;
+        for (QAction* item : frame->puBurger->actions())
+            if (item->isVisible())
+                shown << item->text();
+        QCOMPARE(shown, (QStringList{"About", "Notes", "Options"}));
+        frame->puBurger->hide();
+        frame->miAboutClick();
+        QCOMPARE(messages->messages.size(), std::size_t(1));
+        QVERIFY(messages->messages.back().find("Sonivel") != std::string::npos);
     }
 
     void screenshot()

@@ -166,6 +166,7 @@ std::span<const double> bandLevels(const THydrophone& phone, const TRun& run, st
 
 struct TRecorderTotals {
     double LeqEnergy = 0;
+    double weightedEnergy = 0; // of the periods' weighted band sums
     double dayNightEnergy = 0;
     double Lpk = 0; // the largest peak, starting from 0 dB
     double LeqLinMax = -infinity;
@@ -434,7 +435,7 @@ public:
                 r.lo = std::min(r.lo, s.ranges[b].lo);
                 r.hi = std::max(r.hi, s.ranges[b].hi);
             }
-            weightedEnergy_ += s.weightedEnergy;
+            totals.weightedEnergy += s.weightedEnergy;
         }
         segments_ = std::move(segments);
     }
@@ -459,7 +460,7 @@ public:
     void listPercentilesAndEvents()
     {
         totals.percentiles = levelPercentiles(parts(&TSegmentTotals::leqList), totals.LeqEnergy);
-        totals.percentilesWeighted = levelPercentiles(parts(&TSegmentTotals::weightedList), weightedEnergy_);
+        totals.percentilesWeighted = levelPercentiles(parts(&TSegmentTotals::weightedList), totals.weightedEnergy);
         detectEvents();
     }
 
@@ -508,7 +509,6 @@ private:
     std::vector<TRun> runs_;
     std::vector<TBandRange> ranges_;
     std::vector<TSegmentTotals> segments_;
-    double weightedEnergy_ = 0;
 };
 
 // ---- Running the tasks ----------------------------------------------------------------
@@ -722,6 +722,8 @@ std::vector<TLevelsStatistics> THydrophones::levelsWithTimeRange(const TTimeRang
             const double count = static_cast<double>(n);
             s.average.duration = d * count;
             s.average.Leq = totals.LeqEnergy == 0 ? nan : 10 * std::log10(totals.LeqEnergy / count);
+            // Spread over the whole selection, like Leq.
+            s.average.LeqWeighted = totals.weightedEnergy > 0 ? 10 * std::log10(totals.weightedEnergy / count) : nan;
             s.average.Ldn = totals.dayNightEnergy == 0 ? nan : 10 * std::log10(totals.dayNightEnergy / count);
             s.average.firstBandRelInd = phone.bands.firstBandRelInd;
             for (std::size_t b = 0; b < s.average.spect.size() && b < totals.bandEnergy.size(); ++b) {

@@ -186,7 +186,7 @@ TEST(HydrophonesStatistics, WeightingIsTakenAtExactBandCentres)
     EXPECT_NEAR(linear.average.spect[0], 60, 1e-9);
     EXPECT_NEAR(linear.average.spectSEL[1], 70, 1e-9);
     EXPECT_EQ(linear.average.firstBandRelInd, -19);
-    EXPECT_EQ(linear.average.LeqWeighted, 0);
+    EXPECT_NEAR(linear.average.LeqWeighted, 10 * std::log10(2e6), 1e-9); // the bands' sum, unweighted
 
     // The 12.5 Hz band's exact centre, 12.589 Hz, lies above the step at
     // sqrt(12.5 * 12.6): -20 dB there, where the nominal frequency would give -10.
@@ -199,6 +199,41 @@ TEST(HydrophonesStatistics, WeightingIsTakenAtExactBandCentres)
     // Band levels and the unweighted statistics do not change with the weighting.
     EXPECT_NEAR(weighted.average.spect[0], 60, 1e-9);
     EXPECT_NEAR(weighted.average.Leq, 60, 1e-9);
+}
+
+// The weighted overall level is the weighted band energy of the periods
+// spread over the whole selection, as the unweighted level is: excluded
+// periods and periods without data count as silence.
+TEST(HydrophonesStatistics, WeightedOverallLevelAveragesTheWeightedBandEnergyOverTheSelection)
+{
+    THydrophones project;
+    addCalibrated(project, constantFile("A", T0(), 1, 10, 60, {60, 50}));      // 12.5 Hz and 16 Hz
+    addCalibrated(project, constantFile("B", T0(5), 1, 5, 60, {70, 70}));      // the selection's second half
+    auto uncalibrated = constantFile("C", T0(), 1, 10, 60, {60, 60});
+    project.addLevFile(uncalibrated);
+    TTag tag;
+    tag.startTime = T0(1);
+    tag.endTime = T0(2); // periods 1 and 2 excluded
+    tag.exclude = true;
+    project.tags.add(tag);
+
+    // -20 dB at 12.589 Hz, 0 dB at 15.85 Hz.
+    TWeighting table;
+    table.addAttenuation(TFreqAtten(12.5, -10)).addAttenuation(TFreqAtten(12.6, -20)).addAttenuation(TFreqAtten(15, 0));
+    const auto stats = statistics(project, {T0(0), T0(10)}, table);
+    ASSERT_EQ(stats.size(), 3u);
+    // A: periods 0 and 3..9 each 10^4 + 10^5 of energy, over 10 periods.
+    EXPECT_NEAR(stats[0].average.LeqWeighted, 10 * std::log10(8 * (1e4 + 1e5) / 10), 1e-9); // 49.46
+    // B: periods 5..9 each 10^5 + 10^7.
+    EXPECT_NEAR(stats[1].average.LeqWeighted, 10 * std::log10(5 * (1e5 + 1e7) / 10), 1e-9); // 67.03
+    // The unweighted level is formed the same way from the Leq column.
+    EXPECT_NEAR(stats[0].average.Leq, 10 * std::log10(8e6 / 10), 1e-9);
+    EXPECT_TRUE(std::isnan(stats[2].average.LeqWeighted));
+
+    // Without band levels there is no weighted level.
+    THydrophones noBands;
+    addCalibrated(noBands, constantFile("A", T0(), 1, 10, 60));
+    EXPECT_TRUE(std::isnan(statistics(noBands, {T0(0), T0(10)}, table)[0].average.LeqWeighted));
 }
 
 TEST(HydrophonesStatistics, EventsArePlacedAtThePeriodThatCrossesTheThreshold)

@@ -136,7 +136,7 @@ private slots:
         QCOMPARE(frame->state().colourMaps().count(), std::size_t(8));
         QVERIFY(frame->levelChart->phoneIDtoSeriesIndex.empty());
         QCOMPARE(frame->levelChart->hint->parentWidget(), static_cast<QWidget*>(frame->levelChart->chLev));
-        QCOMPARE(frame->weightingDesc->parentWidget(), static_cast<QWidget*>(frame->tvWeightings));
+        QCOMPARE(frame->weightingDesc->parentWidget(), static_cast<QWidget*>(frame));
         QVERIFY(frame->levelChart->hint->isHidden());
         QCOMPARE(frame->overview->sgLegend->rowCount(), 0);
         QVERIFY(std::abs(frame->lastAudioCallbackTime - nowMillis()) < 60000);

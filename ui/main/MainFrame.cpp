@@ -22,6 +22,7 @@
 #include "ui/main/SpectrogramView.h"
 #include "ui/main/TimePeriodPanel.h"
 #include "ui/main/UserDialogs.h"
+#include "ui/main/WeightingsPanel.h"
 
 #include <qcustomplot.h>
 
@@ -110,14 +111,15 @@ TMainFrame::TMainFrame(QWidget* owner, IMyForm* delegateForm)
     createControls();
     connectCommands();
     connectPanels();
+    connectWeightings();
+    installButtonHints();
     installSpectrogramView(new TSpectrogramView);
     installTagsPanel();
     setObjectName(QString()); // several frames may coexist
     projectName = "New Project";
 
     wr = std::make_unique<TWAVReader>();
-    weightingDesc = new TMyCalloutPanel(tvWeightings);
-    weightingDesc->raise();
+    weightingDesc = weightings->weightingDesc;
 
     tagToEdit.reset();
     cancel = std::make_unique<TWrappedBool>();
@@ -129,10 +131,9 @@ TMainFrame::TMainFrame(QWidget* owner, IMyForm* delegateForm)
 
     updateWeightingList();
 
-    weightingsListWidth = 140;
-    pnWeightings->hide();
     tagsListWidth = 140;
 
+    updateButtonsandLabels();
     updateLevelChartMargins();
     viewType = TViewType::kLevels;
     updateViewType();
@@ -178,14 +179,10 @@ void TMainFrame::createControls()
     lyTagsWeightings = new QWidget(lyContent);
     auto* side = new QHBoxLayout(lyTagsWeightings);
     side->setContentsMargins(0, 0, 0, 0);
-    pnWeightings = new QWidget(lyTagsWeightings);
-    auto* weightings = new QVBoxLayout(pnWeightings);
-    weightings->setContentsMargins(0, 0, 0, 0);
-    tvWeightings = new QTreeWidget(pnWeightings);
-    tvWeightings->setHeaderHidden(true);
-    weightings->addWidget(tvWeightings);
-    side->addWidget(pnWeightings);
-    lyTagsWeightings->hide();
+    weightings = new TWeightingsPanel(*state_, this, lyTagsWeightings);
+    pnWeightings = weightings->pnWeightings;
+    tvWeightings = weightings->tvWeightings;
+    side->addWidget(weightings);
     body->addWidget(lyTagsWeightings);
     body->setContentsMargins(4, 4, 4, 4);
     content->addLayout(body, 1);
@@ -442,13 +439,16 @@ void TMainFrame::btAnalysisOptionsClick()
     if (!form)
         return;
     form->setValues(AnalysisOptions, eventSettings);
-    if (userDialogs().execModal(*form) != QDialog::Accepted)
-        return;
-    AnalysisOptions = form->analysisOptions();
-    eventSettings = form->eventSettings();
-    defaultAnalysisOptions = AnalysisOptions;
-    defaultEventSettings = eventSettings;
-    saveSettings();
+    if (userDialogs().execModal(*form) == QDialog::Accepted) {
+        AnalysisOptions = form->analysisOptions();
+        eventSettings = form->eventSettings();
+        defaultAnalysisOptions = AnalysisOptions;
+        defaultEventSettings = eventSettings;
+        saveSettings();
+    }
+    drawEvents();
+    updateSelectionControls();
+    updateButtonsandLabels();
 }
 
 void TMainFrame::btBurgerClick()
@@ -491,8 +491,11 @@ void TMainFrame::miOptionsClick()
     currentMedium = options.medium;
     dayNightDefinition = options.dayNight;
     updateWeightingList(); // the folder may have changed
+    // Everything that shows a level follows the new current weighting,
+    // the level chart and the spectrogram included.
     recalculate();
     saveSettings();
+    updateButtonsandLabels();
 }
 
 } // namespace snv

@@ -41,6 +41,7 @@ namespace snv {
 class IProgress;
 class TBandChartPanel;
 class TBandTablePanel;
+class TButtonHints;
 class TChartButtons;
 class TExportsPanel;
 struct TFFTSelection;
@@ -52,6 +53,7 @@ class TProgressBarProgress;
 class TSpectrogramView;
 class TTagsPanel;
 class TTimePeriodPanel;
+class TWeightingsPanel;
 
 // Which charts the frame shows.
 enum class TViewType { kNoCharts, kLevels, kLevelsSpectrogram, kSpectrogram };
@@ -130,6 +132,9 @@ public:
     void recalculate();
     // Enables the controls that need a time selection.
     void updateSelectionControls();
+    // The medium label, the legend and the time-period table after a change
+    // of layout or options.
+    void updateButtonsandLabels();
     // A message box with the recorder's id, calibration, span and files.
     void showPhoneSummary(int index);
     // The name of the band chart's RMS statistic in the current medium.
@@ -264,7 +269,6 @@ public:
     TViewType viewType = TViewType::kLevels;
     IMyForm* delegate = nullptr;
     float tagsListWidth = 140;
-    float weightingsListWidth = 140;
     std::string projectName;
     std::unique_ptr<TWAVReader> wr;
     TMyCalloutPanel* weightingDesc = nullptr;
@@ -281,6 +285,8 @@ public:
     TTimePeriodPanel* timePeriods;
     TExportsPanel* exports; // the export column beside the tabs
     TTagsPanel* tagsPanel = nullptr;
+    TWeightingsPanel* weightings;
+    TButtonHints* hints; // the callout that names what a button does
 
     // The frame's own controls.  lyContent holds every control but the
     // processing panel.
@@ -314,8 +320,8 @@ public:
     QTabWidget* tcAnalysis;
 
     QWidget* lyTagsWeightings;
-    QWidget* pnWeightings;
-    QTreeWidget* tvWeightings;
+    QWidget* pnWeightings;     // the weightings panel's
+    QTreeWidget* tvWeightings; // the weightings panel's
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -331,6 +337,8 @@ private:
     void createTabs(QWidget* parent);
     void connectCommands();
     void connectPanels();
+    void connectWeightings();
+    void installButtonHints();
     // Puts the spectrogram view under the level chart, offers its toggle and
     // ties it to the state's signals and the frame's requests.
     void installSpectrogramView(TSpectrogramView* view);

@@ -14,10 +14,12 @@
 #include "ui/main/PlaybackPanel.h"
 #include "ui/main/QtDateTime.h"
 #include "ui/main/TagsPanel.h"
+#include "ui/main/SonivelApplication.h"
+#include "ui/main/WeightingsPanel.h"
 
 
 #include <QCoreApplication>
-#include <QTreeWidget>
+#include <QLabel>
 
 #include <algorithm>
 #include <cmath>
@@ -31,27 +33,19 @@ namespace snv {
 
 void TMainFrame::updateWeightingList()
 {
-    state_->loadWeightings(currentMedium, fileLocations.WeightingsPath);
-    const TWeightingList& weightingList = state_->weightingList();
-    const TWeighting* current = &state_->weighting();
+    weightings->updateWeightingList();
+}
 
-    tvWeightings->clear();
-    std::vector<std::string> categories;
-    for (const auto& w : weightingList.items())
-        if (std::find(categories.begin(), categories.end(), w->category) == categories.end())
-            categories.push_back(w->category);
-    for (const std::string& category : categories) {
-        auto* node = new QTreeWidgetItem(tvWeightings, QStringList{qstr(category)});
-        for (std::size_t i = 0; i < weightingList.size(); ++i) {
-            const TWeighting& w = weightingList[i];
-            if (w.category != category)
-                continue;
-            auto* child = new QTreeWidgetItem(node, QStringList{qstr(w.weightingLabel)});
-            child->setData(0, Qt::UserRole, static_cast<int>(i));
-            child->setSelected(&w == current);
-        }
-        node->setExpanded(true);
-    }
+void TMainFrame::connectWeightings()
+{
+    connect(weightings, &TWeightingsPanel::weightingChosen, this, [this] {
+        guarded([this] {
+            recalculate();
+            updateLegend(*hydrophones);
+        });
+    });
+    connect(weightings, &TWeightingsPanel::weightingsEdited, this, [this] { guarded([this] { recalculate(); }); });
+    connect(weightings, &TWeightingsPanel::layoutChanged, this, [this] { guarded([this] { updateButtonsandLabels(); }); });
 }
 
 void TMainFrame::recalculate()
@@ -64,18 +58,30 @@ void TMainFrame::recalculate()
     updateLevelTables(stats);
     step.setStepName("Processing charts.");
     updateBandChart(stats);
+    updateSetTimePeriod();
+    // The spectrogram's cache holds unweighted levels: a new weighting only
+    // recolours it.
     rebuildLevelChart(nowMillis(), false);
     updateLevelSeriesVisibility();
+    drawSpectrogram(nowMillis());
 }
 
 void TMainFrame::updateSelectionControls()
 {
-    overview->setSelectionShown(state_->selection().exists());
-    chartButtons->setSelectionExists(state_->selection().exists());
-    exports->setSelectionExists(state_->selection().exists());
-    tagsPanel->setSelectionExists(state_->selection().exists());
+    const bool exists = state_->selection().exists();
+    overview->setSelectionShown(exists);
+    chartButtons->setSelectionExists(exists);
+    exports->setSelectionExists(exists);
+    tagsPanel->setSelectionExists(exists);
     playback->setSelection(state_->selection());
-    playback->setVisible(state_->selection().exists());
+    playback->setVisible(exists);
+}
+
+void TMainFrame::updateButtonsandLabels()
+{
+    lbMedium->setText(currentMedium == TMedium::Air ? QStringLiteral("Air") : QStringLiteral("Water"));
+    updateLegend(*hydrophones);
+    updateSetTimePeriod();
 }
 
 std::string TMainFrame::bandParameterName() const

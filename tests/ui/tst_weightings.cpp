@@ -1,0 +1,608 @@
+// The frame's weightings column: choosing a weighting in the tree and what
+// it recomputes, the weighting editor's Add and Edit, the user options and
+// analysis set-up dialogs as the frame runs them, the controls that need a
+// selection, and a screenshot of the open column.
+
+#include "FakeUserDialogs.h"
+#include "ProjectFixture.h"
+#include "WindowDelegate.h"
+#include "support/RecordingFakes.h"
+#include "support/TempDir.h"
+
+#include "core/Settings.h"
+#include "ui/dialogs/AnalysisOptionsForm.h"
+#include "ui/dialogs/UserOptionsForm.h"
+#include "ui/dialogs/UserWeightingsForm.h"
+#include "ui/main/ButtonHints.h"
+#include "ui/main/ChartButtons.h"
+#include "ui/main/Forms.h"
+#include "ui/main/LevelChartPanel.h"
+#include "ui/main/MainFrame.h"
+#include "ui/main/MyCalloutPanel.h"
+#include "ui/main/OverviewPanel.h"
+#include "ui/main/PlaybackPanel.h"
+#include "ui/main/SideToggleButton.h"
+#include "ui/main/SpectrogramView.h"
+#include "ui/main/StringGridHelper.h"
+#include "ui/main/WeightingsPanel.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QtTest>
+#include <qcustomplot.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+using namespace snv;
+using snv::test::TLevFileSpec;
+using snv::test::WindowDelegate;
+
+namespace {
+
+constexpr int periods = 1200; // twenty minutes of 1 s periods
+constexpr int bandCount = 43;
+constexpr double calibration = 170;
+
+void saveScreenshot(QWidget& widget, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("SONIVEL_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QVERIFY(widget.grab().save(folder + "/" + name));
+}
+
+// Band b's stored level: falling 1 dB per band from topBand, the same in
+// every period.
+double bandLevel(double topBand, int b)
+{
+    return topBand - 1.0 * b;
+}
+
+TLevFileSpec recorderSpec(const std::string& id, double mean, double topBand)
+{
+    TLevFileSpec spec;
+    spec.id = id;
+    spec.periods = periods;
+    spec.bandCount = bandCount;
+    spec.leq = [mean](int i) { return mean + 4 * std::sin(i / 100.0); };
+    spec.lpk = [mean](int i) { return mean + 15 + 4 * std::sin(i / 100.0); };
+    spec.band = [topBand](int b, int) { return bandLevel(topBand, b); };
+    return spec;
+}
+
+// The NMFS 2018 auditory weighting in closed form, at the water band b's
+// exact centre frequency 1000 * 10^((b - 19) / 10) Hz.
+double noaaGain(int b, double a, double bExp, double f1kHz, double f2kHz, double C)
+{
+    const double f = 1000 * std::pow(10.0, (b - 19) / 10.0) / 1000; // kHz
+    const double r1 = f / f1kHz;
+    const double r2 = f / f2kHz;
+    return C + 10 * std::log10(std::pow(r1, 2 * a) / (std::pow(1 + r1 * r1, a) * std::pow(1 + r2 * r2, bExp)));
+}
+
+// A recorder's weighted level of one period: the energy sum of its
+// calibrated band levels plus the gains.
+double weightedLevel(double topBand, const std::function<double(int)>& gain)
+{
+    double energy = 0;
+    for (int b = 0; b < bandCount; ++b)
+        energy += std::pow(10.0, (bandLevel(topBand, b) + calibration + gain(b)) / 10);
+    return 10 * std::log10(energy);
+}
+
+double hfGain(int b)
+{
+    return noaaGain(b, 1.8, 2, 12, 140, 1.36);
+}
+
+QTreeWidgetItem* nodeWithText(QTreeWidget& tree, const QString& text)
+{
+    const QList<QTreeWidgetItem*> found = tree.findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.front();
+}
+
+QStringList selectedTexts(QTreeWidget& tree)
+{
+    QStringList texts;
+    for (QTreeWidgetItem* item : tree.selectedItems())
+        texts << item->text(0);
+    return texts;
+}
+
+void clickNode(QTreeWidget& tree, QTreeWidgetItem* node, Qt::MouseButton button = Qt::LeftButton)
+{
+    QVERIFY(node);
+    const QRect rect = tree.visualItemRect(node);
+    QTest::mouseClick(tree.viewport(), button, Qt::NoModifier, QPoint(rect.left() + 30, rect.center().y()));
+}
+
+int overviewColumn(const QTableWidget& grid, const QString& headerStart)
+{
+    for (int c = 0; c < grid.columnCount(); ++c)
+        if (grid.horizontalHeaderItem(c) && grid.horizontalHeaderItem(c)->text().startsWith(headerStart))
+            return c;
+    return -1;
+}
+
+// The mean of the RMS series of recorder id on the level chart.
+double chartMean(TMainFrame& frame, const std::string& id)
+{
+    QCustomPlot& chart = *frame.levelChart->chLev;
+    QCPGraph* graph = chart.graph(frame.levelChart->phoneIDtoSeriesIndex.at(id + ":Leq"));
+    double sum = 0;
+    int n = 0;
+    for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it)
+        if (!std::isnan(it->value)) {
+            sum += it->value;
+            ++n;
+        }
+    return n > 0 ? sum / n : std::nan("");
+}
+
+} // namespace
+
+class TestWeightings : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        assignSettingsStartValues();
+        setUserFormatSettings(TFormatSettings::invariant());
+        folder = std::make_unique<test::TempDir>();
+        fileLocations.SonivelDataPath = folder->path().string();
+        fileLocations.WeightingsPath = (folder->path() / "Weightings").string();
+        std::filesystem::create_directories(fileLocations.WeightingsPath);
+        messages = std::make_unique<test::RecordingMessageBox>();
+        dialogs = std::make_unique<test::FakeUserDialogs>();
+        window = std::make_unique<QWidget>();
+        window->resize(1200, 760);
+        delegate = std::make_unique<WindowDelegate>(*window);
+        frame = new TMainFrame(window.get(), delegate.get());
+        frame->setGeometry(0, 0, 1200, 760);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        frame->FrameShow();
+        panel = frame->weightings;
+        tree = frame->tvWeightings;
+    }
+
+    void cleanup()
+    {
+        forms() = TForms{};
+        window.reset();
+        dialogs.reset();
+        messages.reset();
+        folder.reset();
+        fileLocations = TFileLocations{};
+    }
+
+    // The column opens to its list width and closes to a strip; the handle
+    // at its left edge widens it.
+    void columnOpensClosesAndWidens()
+    {
+        QCOMPARE(panel->width(), TWeightingsPanel::closedWidth);
+        QVERIFY(panel->btWeightings->isVertical());
+        QVERIFY(!frame->pnWeightings->isVisible());
+        QTest::mouseClick(panel->btWeightings, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QVERIFY(frame->pnWeightings->isVisible());
+        QVERIFY(panel->spTagsWeightings->isVisible());
+        QVERIFY(panel->btWeightings->isChecked());
+        QCOMPARE(panel->width(), 140 + panel->spTagsWeightings->width());
+
+        QWidget* handle = panel->spTagsWeightings;
+        QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, QPoint(2, 50));
+        QTest::mouseMove(handle, QPoint(-58, 50));
+        QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, QPoint(-58, 50));
+        QCOMPARE(panel->weightingsListWidth, 200);
+
+        QTest::mouseClick(panel->btWeightings, Qt::LeftButton);
+        QCOMPARE(panel->width(), TWeightingsPanel::closedWidth);
+        QVERIFY(frame->pnWeightings->isHidden());
+        QTest::mouseClick(panel->btWeightings, Qt::LeftButton);
+        QCOMPARE(panel->width(), 200 + panel->spTagsWeightings->width()); // the width is kept
+    }
+
+    // Choosing a weighting recomputes the overview table and the level
+    // chart with it; the spectrogram is recoloured, its cache not reloaded.
+    void choosingAWeightingRecomputesTablesAndChart()
+    {
+        addRecorders();
+        openColumn();
+        frame->chartButtons->btShowSpectrogram->setChecked(true);
+        frame->btShowSpectrogramMouseUp();
+        QCOMPARE(frame->viewType, TViewType::kLevelsSpectrogram);
+        std::vector<std::string> loads;
+        connect(frame, &TMainFrame::spectrogramLoadRequested, frame,
+                [&loads](std::int64_t, THydrophone* phone) { loads.push_back(phone ? phone->id() : "none"); });
+        const double linearTop = frame->spectrogram->spectrogramParams().maxWeightedLev;
+
+        clickNode(*tree, nodeWithText(*tree, "NOAA-HF"));
+        QCOMPARE(frame->weighting().weightingLabel, std::string("NOAA-HF"));
+        QCOMPARE(selectedTexts(*tree), QStringList{"NOAA-HF"});
+
+        const double h1 = weightedLevel(-70, hfGain);
+        const double h2 = weightedLevel(-85, hfGain);
+        QTableWidget& overall = *frame->overview->sgLevelsOverall;
+        QCOMPARE(overall.rowCount(), 2);
+        const int rms = overviewColumn(overall, "RMS");
+        QVERIFY(rms >= 0);
+        QCOMPARE(cellText(overall, 0, rms).toDouble(), std::nearbyint(h1 * 10) / 10);
+        QCOMPARE(cellText(overall, 1, rms).toDouble(), std::nearbyint(h2 * 10) / 10);
+        QCOMPARE(cellText(overall, 0, overviewColumn(overall, "Peak")), QString("N/A"));
+        // Every period has the same bands, so every point of the chart is the
+        // weighted level.
+        QVERIFY(std::abs(chartMean(*frame, "H1") - h1) < 1e-6);
+        QVERIFY(std::abs(chartMean(*frame, "H2") - h2) < 1e-6);
+
+        QVERIFY(loads.empty());
+        QVERIFY(frame->spectrogram->spectrogramParams().maxWeightedLev != linearTop);
+
+        // Back to the unweighted level: the chart shows the Leq column again.
+        clickNode(*tree, nodeWithText(*tree, QString::fromStdString(frame->state().weightingList()[0].weightingLabel)));
+        QVERIFY(frame->weighting().linear);
+        QVERIFY(std::abs(chartMean(*frame, "H1") - unweightedMean(-62)) < 1e-6);
+        QVERIFY(loads.empty());
+    }
+
+    // A category chooses its first weighting; a right click and a click
+    // beside every node change nothing, and the highlight stays on the
+    // current weighting.
+    void treeClicks()
+    {
+        addRecorders();
+        openColumn();
+        QTreeWidgetItem* marine = nodeWithText(*tree, "Preset");
+        QVERIFY(marine);
+        const QString first = marine->child(0)->text(0);
+
+        struct Case {
+            const char* name;
+            QTreeWidgetItem* node;
+            Qt::MouseButton button;
+            QString expected;
+        };
+        clickNode(*tree, nodeWithText(*tree, "NOAA-MF"));
+        const Case cases[] = {
+            {"right click", nodeWithText(*tree, "NOAA-HF"), Qt::RightButton, "NOAA-MF"},
+            {"category", marine, Qt::LeftButton, first},
+            {"right click on a category", marine, Qt::RightButton, first},
+        };
+        for (const Case& c : cases) {
+            marine->setExpanded(c.button == Qt::RightButton);
+            clickNode(*tree, c.node, c.button);
+            QVERIFY2(QString::fromStdString(frame->weighting().weightingLabel) == c.expected, c.name);
+            QVERIFY2(selectedTexts(*tree) == QStringList{c.expected}, c.name);
+        }
+        QVERIFY(marine->isExpanded());
+
+        // Below the last node.
+        const QRect last = tree->visualItemRect(marine->child(marine->childCount() - 1));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(30, last.bottom() + 40));
+        QCOMPARE(QString::fromStdString(frame->weighting().weightingLabel), first);
+        QCOMPARE(selectedTexts(*tree), QStringList{first});
+    }
+
+    // The weighting's full name hangs below the mouse, inside the frame even
+    // at its right edge; over a category and after leaving it is hidden.
+    void descriptionUnderTheMouse()
+    {
+        openColumn();
+        QTreeWidgetItem* hf = nodeWithText(*tree, "NOAA-HF");
+        const QRect rect = tree->visualItemRect(hf);
+        QTest::mouseMove(tree->viewport(), QPoint(rect.left() + 20, rect.center().y()));
+        TMyCalloutPanel& desc = *frame->weightingDesc;
+        QVERIFY(desc.isVisible());
+        QCOMPARE(desc.hintText->text(), QString("Hi Freq Cetaceans (NOAA 2018)"));
+        QVERIFY(desc.geometry().right() < frame->width());
+        QVERIFY(desc.width() > tree->width() / 2);
+        saveScreenshot(*window, "frame_weighting_description.png");
+
+        const QRect category = tree->visualItemRect(nodeWithText(*tree, "Preset"));
+        QTest::mouseMove(tree->viewport(), QPoint(category.left() + 20, category.center().y()));
+        QVERIFY(desc.isHidden());
+        QTest::mouseMove(tree->viewport(), QPoint(rect.left() + 20, rect.center().y()));
+        QVERIFY(desc.isVisible());
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(tree->viewport(), &leave);
+        QVERIFY(desc.isHidden());
+    }
+
+    // User options closed with OK rebuild the list, whose first weighting
+    // becomes current: the tables and the level chart both follow it.
+    // Closed otherwise, nothing changes and no settings are written.
+    void optionsOkRecomputesTheChartLikeTheTables()
+    {
+        addRecorders();
+        TUserOptionsForm options;
+        forms().UserOptionsForm = &options;
+        openColumn();
+        clickNode(*tree, nodeWithText(*tree, "NOAA-HF"));
+        QVERIFY(std::abs(chartMean(*frame, "H1") - weightedLevel(-70, hfGain)) < 1e-6);
+
+        const std::filesystem::path settings = std::filesystem::path(settingsFileName());
+        std::filesystem::remove(settings);
+        frame->miOptionsClick(); // cancelled
+        QCOMPARE(frame->weighting().weightingLabel, std::string("NOAA-HF"));
+        QVERIFY(!std::filesystem::exists(settings));
+
+        dialogs->modalAnswers.push_back(test::acceptAfter());
+        frame->miOptionsClick();
+        QVERIFY(frame->weighting().linear);
+        QCOMPARE(selectedTexts(*tree), QStringList{QString::fromStdString(frame->weighting().weightingLabel)});
+        QTableWidget& overall = *frame->overview->sgLevelsOverall;
+        QCOMPARE(cellText(overall, 0, overviewColumn(overall, "Peak")) == "N/A", false);
+        QVERIFY(std::abs(chartMean(*frame, "H1") - unweightedMean(-62)) < 1e-6);
+        QVERIFY(std::filesystem::exists(settings));
+    }
+
+    // In air the options dialog keeps the medium: the tree lists the air
+    // weightings and the settings file still says air.
+    void optionsKeepAir()
+    {
+        TUserOptionsForm options;
+        forms().UserOptionsForm = &options;
+        currentMedium = TMedium::Air;
+        frame->updateWeightingList();
+        dialogs->modalAnswers.push_back(test::acceptAfter());
+        frame->miOptionsClick();
+        QVERIFY(currentMedium == TMedium::Air);
+        QVERIFY(options.cbMedium->isHidden());
+        QCOMPARE(frame->state().weightingList().size(), std::size_t(3));
+        int listed = 0;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            listed += tree->topLevelItem(i)->childCount();
+        QCOMPARE(listed, 3);
+        QCOMPARE(frame->lbMedium->text(), QString("Air"));
+        std::ifstream file(settingsFileName());
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        QVERIFY(text.find("Air") != std::string::npos);
+        currentMedium = TMedium::Water;
+    }
+
+    // Add and Edit open the editor; a weighting it saves appears in the tree
+    // while it is still open, and after it closes the list's first weighting
+    // is current and the tables are recomputed.
+    void editorAddAndEditRefreshTheTree()
+    {
+        addRecorders();
+        TUserWeightingsForm editor;
+        forms().UserWeightingsForm = &editor;
+        openColumn();
+        clickNode(*tree, nodeWithText(*tree, "NOAA-HF"));
+        QCOMPARE(cellText(*frame->overview->sgLevelsOverall, 0, overviewColumn(*frame->overview->sgLevelsOverall, "Peak")),
+                 QString("N/A"));
+
+        const std::string saved = (std::filesystem::path(fileLocations.WeightingsPath) / "Quiet.snvw").string();
+        bool listedWhileOpen = false;
+        dialogs->fileAnswers.push_back(saved);
+        dialogs->modalAnswers.push_back([&](QDialog&) {
+            editor.edWeightLabel->setText("Quiet");
+            editor.btSaveAsClick();
+            listedWhileOpen = nodeWithText(*tree, "Quiet") != nullptr;
+            return int(QDialog::Rejected);
+        });
+        QTest::mouseClick(panel->btWeightingAdd, Qt::LeftButton);
+        QCOMPARE(dialogs->shownDialogs.back(), std::string("Create New User Defined Weighting"));
+        QVERIFY(std::filesystem::exists(saved));
+        QVERIFY(listedWhileOpen);
+        QVERIFY(nodeWithText(*tree, "Quiet"));
+        QVERIFY(frame->weighting().linear);
+        QCOMPARE(selectedTexts(*tree), QStringList{QString::fromStdString(frame->weighting().weightingLabel)});
+        QVERIFY(cellText(*frame->overview->sgLevelsOverall, 0,
+                         overviewColumn(*frame->overview->sgLevelsOverall, "Peak")) != QString("N/A"));
+
+        // Edit works on a copy of the current weighting; closing unsaved still
+        // rebuilds the list and makes the first weighting current.
+        clickNode(*tree, nodeWithText(*tree, "NOAA-MF"));
+        std::string edited;
+        dialogs->modalAnswers.push_back([&](QDialog&) {
+            edited = editor.formWeighting.weightingLabel;
+            return int(QDialog::Rejected);
+        });
+        QTest::mouseClick(panel->btWeightingsEdit, Qt::LeftButton);
+        QCOMPARE(dialogs->shownDialogs.back(), std::string("Edit Existing User Defined Weighting"));
+        QCOMPARE(edited, std::string("NOAA-MF"));
+        QVERIFY(frame->weighting().linear);
+        QCOMPARE(selectedTexts(*tree), QStringList{QString::fromStdString(frame->weighting().weightingLabel)});
+
+        // The editor no longer refreshes this frame once closed.
+        const TWeighting* current = &frame->weighting();
+        emit editor.weightingListChanged();
+        QCOMPARE(&frame->weighting(), current);
+    }
+
+    // The controls that work on a selection, without and with one.
+    void selectionControls()
+    {
+        const auto check = [this](bool exists) {
+            TChartButtons& buttons = *frame->chartButtons;
+            for (QPushButton* b : {buttons.btFFT, buttons.btBandsTimeView, buttons.btEnergyVsTime,
+                                   frame->playback->btPlay, frame->playback->btLoop})
+                QCOMPARE(b->isEnabled(), exists);
+            QCOMPARE(frame->overview->sgLevelsOverall->isVisibleTo(frame), exists);
+            QCOMPARE(!frame->overview->sgLegend->isColumnHidden(7), exists);
+            QCOMPARE(frame->playback->isVisibleTo(frame), exists);
+        };
+        frame->updateSelectionControls();
+        check(false); // no recorders
+        addRecorders();
+        check(true);
+        frame->btClearTimeSelectionClick();
+        check(false);
+        frame->selectTimeRange(oneMinute());
+        check(true);
+    }
+
+    // The set-up dialog: OK keeps and saves the new options, Cancel changes
+    // nothing; either way the selection's controls are brought up to date.
+    void analysisSetUp()
+    {
+        TAnalysisOptionsForm setUp;
+        forms().AnalysisOptionsForm = &setUp;
+        const TAnalysisOptions before = frame->AnalysisOptions;
+        const std::filesystem::path settings = std::filesystem::path(settingsFileName());
+        std::filesystem::remove(settings);
+        frame->btAnalysisOptionsClick();
+        QCOMPARE(frame->AnalysisOptions, before);
+        QVERIFY(!std::filesystem::exists(settings));
+
+        addRecorders();
+        frame->state().clearSelection(); // the controls are not told
+        dialogs->modalAnswers.push_back(test::acceptAfter([](QDialog& dialog) {
+            dynamic_cast<TAnalysisOptionsForm&>(dialog).nbPeriod->setValue(2);
+        }));
+        frame->btAnalysisOptionsClick();
+        QCOMPARE(frame->AnalysisOptions.timePeriod, 2.0);
+        QCOMPARE(defaultAnalysisOptions.timePeriod, 2.0);
+        QVERIFY(std::filesystem::exists(settings));
+        QVERIFY(!frame->chartButtons->btFFT->isEnabled());
+    }
+
+    // The callout below a button names what it does; near the frame's
+    // right edge it ends at the button's right edge; with hints switched off
+    // none is shown.
+    void buttonHints()
+    {
+        QCOMPARE(hintText(0), std::string("Hint not available"));
+        QCOMPARE(hintText(26), std::string("Export data options"));
+        QCOMPARE(hintText(27), std::string("Hint not available"));
+        QCOMPARE(hintGeometry(QRect(100, 10, 50, 20), 80, 24, 1000), QRect(100, 30, 80, 24));
+        QCOMPARE(hintGeometry(QRect(950, 10, 40, 20), 120, 24, 1000), QRect(870, 30, 120, 24));
+
+        openColumn();
+        TButtonHints& hints = *frame->hints;
+        const auto enter = [](QWidget* control) {
+            QEvent event(QEvent::Enter);
+            QCoreApplication::sendEvent(control, &event);
+        };
+        const auto leave = [](QWidget* control) {
+            QEvent event(QEvent::Leave);
+            QCoreApplication::sendEvent(control, &event);
+        };
+        struct Case {
+            QWidget* control;
+            const char* text;
+        };
+        const Case cases[] = {
+            {frame->btOpenMultipleWAV, "Process recordings into LVX files"},
+            {frame->btAnalysisOptions, "Define processing parameters"},
+            {frame->chartButtons->btSelectionZoom, "Zoom to selection"},
+            {frame->playback->btPlay, "Play/stop sound"},
+            {panel->btWeightingAdd, "Create new Weighting"},
+            {panel->btWeightings, "List available Weightings"},
+            {frame->btBurger, "User settings and information"},
+        };
+        showHints = true;
+        for (const Case& c : cases) {
+            enter(c.control);
+            QVERIFY2(hints.coHints->isVisible(), c.text);
+            QCOMPARE(hints.lbHints->text(), QString(c.text));
+            const QRect control(c.control->mapTo(frame, QPoint(0, 0)), c.control->size());
+            const QRect box = hints.coHints->geometry();
+            QCOMPARE(box.top(), control.bottom() + 1);
+            QVERIFY2(box.right() < frame->width(), qPrintable(QString("%1 %2 %3 %4").arg(c.text).arg(box.left()).arg(box.right()).arg(control.right())));
+            QVERIFY(box.left() == control.left() || box.right() == control.right());
+            QVERIFY(box.width() >= 70);
+            leave(c.control);
+            QVERIFY(hints.coHints->isHidden());
+        }
+        enter(frame->btBurger);
+        QCOMPARE(hints.coHints->geometry().right(), frame->btBurger->mapTo(frame, QPoint(0, 0)).x() +
+                                                        frame->btBurger->width() - 1);
+        saveScreenshot(*window, "frame_button_hint.png");
+        leave(frame->btBurger);
+
+        showHints = false;
+        enter(frame->btOpenMultipleWAV);
+        QVERIFY(hints.coHints->isHidden());
+        showHints = true;
+    }
+
+    // The frame's menu: About, Notes and Options; Help and Tools stay hidden.
+    void frameMenu()
+    {
+        frame->btBurgerClick();
+        QVERIFY(frame->puBurger->isVisible());
+        QStringList shown;
+        for (QAction* item : frame->puBurger->actions())
+            if (item->isVisible())
+                shown << item->text();
+        QCOMPARE(shown, (QStringList{"About", "Notes", "Options"}));
+        frame->puBurger->hide();
+        frame->miAboutClick();
+        QCOMPARE(messages->messages.size(), std::size_t(1));
+        QVERIFY(messages->messages.back().find("Sonivel") != std::string::npos);
+    }
+
+    void screenshot()
+    {
+        addRecorders();
+        openColumn();
+        clickNode(*tree, nodeWithText(*tree, "NOAA-LF"));
+        frame->levelChart->chLev->replot();
+        QCoreApplication::processEvents();
+        saveScreenshot(*window, "frame_weightings.png");
+        QTest::mouseClick(panel->btWeightings, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QTest::qWait(50);
+        QCOMPARE(frame->lyTagsWeightings->width(), TWeightingsPanel::closedWidth);
+        saveScreenshot(*window, "frame_weightings_closed.png");
+    }
+
+private:
+    void addRecorders()
+    {
+        THydrophones& phones = frame->state().hydrophones();
+        test::addRecorderFile(phones, recorderSpec("H1", -62, -70), calibration);
+        test::addRecorderFile(phones, recorderSpec("H2", -75, -85), calibration);
+        frame->chartButtons->btShowLevels->setChecked(true);
+        frame->loadLVXFiles({});
+        QCoreApplication::processEvents();
+        frame->selectTimeRange(oneMinute());
+    }
+
+    TTimeRange oneMinute() const
+    {
+        const TDateTime start = test::fixtureStart();
+        return TTimeRange(incMilliSecond(start, 300000), incMilliSecond(start, 360000));
+    }
+
+    // The chart's mean of the unweighted series, computed from the fixture.
+    static double unweightedMean(double mean)
+    {
+        double sum = 0;
+        for (int i = 0; i < periods; ++i)
+            sum += mean + 4 * std::sin(i / 100.0) + calibration;
+        return sum / periods;
+    }
+
+    void openColumn()
+    {
+        if (frame->pnWeightings->isHidden())
+            QTest::mouseClick(panel->btWeightings, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+
+    std::unique_ptr<test::TempDir> folder;
+    std::unique_ptr<test::RecordingMessageBox> messages;
+    std::unique_ptr<test::FakeUserDialogs> dialogs;
+    std::unique_ptr<QWidget> window;
+    std::unique_ptr<WindowDelegate> delegate;
+    TMainFrame* frame = nullptr;
+    TWeightingsPanel* panel = nullptr;
+    QTreeWidget* tree = nullptr;
+};
+
+QTEST_MAIN(TestWeightings)
+#include "tst_weightings.moc"

@@ -112,9 +112,9 @@ TMainFrame::TMainFrame(QWidget* owner, IMyForm* delegateForm)
     connectCommands();
     connectPanels();
     connectWeightings();
-    installButtonHints();
     installSpectrogramView(new TSpectrogramView);
     installTagsPanel();
+    installButtonHints();
     setObjectName(QString()); // several frames may coexist
     projectName = "New Project";
 

@@ -4,8 +4,10 @@
 
 #include "ui/main/ButtonHints.h"
 #include "ui/main/ChartButtons.h"
+#include "ui/main/ExportsPanel.h"
 #include "ui/main/PlaybackPanel.h"
 #include "ui/main/SideToggleButton.h"
+#include "ui/main/TagsPanel.h"
 #include "ui/main/WeightingsPanel.h"
 
 #include <QProgressBar>
@@ -26,6 +28,9 @@ void TMainFrame::installButtonHints()
         {buttons.btBandsTimeView, 6},
         {buttons.btEnergyVsTime, 7},
         {buttons.btClearTimeSelection, 8},
+        {tagsPanel->btTags, 9},
+        {tagsPanel->btAddTag, 10},
+        {tagsPanel->btEditTag, 11},
         {weightings->btWeightings, 12},
         {btBurger, 13},
         {btAnalysisOptions, 14},
@@ -40,6 +45,7 @@ void TMainFrame::installButtonHints()
         {buttons.pbLevel, 23},
         {playback->btPlay, 24},
         {playback->btLoop, 25},
+        {exports->btExport, 26},
     };
     for (const auto& [control, tag] : tagged)
         hints->attach(control, tag);

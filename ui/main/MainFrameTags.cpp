@@ -103,6 +103,7 @@ void TMainFrame::btTagsClick()
 {
     tagsPanel->tagsListWidth = tagsListWidth;
     tagsPanel->setOpen(!tagsPanel->isOpen());
+    updateButtonsandLabels();
 }
 
 void TMainFrame::btAddTagClick()

@@ -1,6 +1,8 @@
 // The band statistics, band spectrogram and sound exposure windows on a
 // small project built in memory: what they draw, what they export through
-// the file dialog, and that a recorder with nothing to show clears them.
+// the file dialog, that a recorder with nothing to show clears them, and
+// that their computations run on a worker that a new request or closing
+// cancels.
 
 #include "FakeUserDialogs.h"
 #include "recordings/RecorderFixtures.h"
@@ -9,7 +11,9 @@
 
 #include "analysis/BandStatisticsChart.h"
 #include "core/FormatSettings.h"
+#include "ui/analysis/BackgroundJob.h"
 #include "ui/analysis/BandSpectrogramBox.h"
+#include "ui/analysis/CalculatingOverlay.h"
 #include "ui/analysis/BandsTimeForm.h"
 #include "ui/analysis/EnergyTimeForm.h"
 #include "ui/analysis/Spectrogram2Form.h"
@@ -18,10 +22,13 @@
 #include <QtTest>
 #include <qcustomplot.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <memory>
 #include <random>
+#include <thread>
 
 using namespace snv;
 using namespace snv::test;
@@ -40,6 +47,37 @@ std::function<int(QDialog&)> answer(std::function<void(QDialog&)> checks)
         return int(QDialog::Accepted);
     };
 }
+
+// Lets the window's event loop run until its computation has arrived.
+template <class TForm>
+bool settled(TForm& form)
+{
+    QDeadlineTimer deadline(20000);
+    while (form.calculating() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return !form.calculating();
+}
+
+// Holds every job of a window back on its worker until opened or until the
+// job is cancelled.
+class TGate {
+public:
+    explicit TGate(TBackgroundJob& job)
+    {
+        job.beforeWork = [this](const TWrappedBool& cancel) {
+            ++waiting;
+            while (!opened && !cancel.isSet())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            --waiting;
+        };
+    }
+    void open() { opened = true; }
+
+    std::atomic<int> waiting{0};
+
+private:
+    std::atomic<bool> opened{false};
+};
 
 QString screenshotFolder()
 {
@@ -135,6 +173,7 @@ private slots:
         dialogs.fileAnswers.push_back(chartFile);
         bool checked = false;
         const auto checks = [&](QDialog&) {
+            QVERIFY(settled(form));
             QCOMPARE(form.cbHydrophones->count(), 3);
             QVERIFY(form.selectedPhone != nullptr);
             QCOMPARE(form.chStats->graphCount(), 9);
@@ -183,6 +222,7 @@ private slots:
             // Nor for H3, without data in the selection.
             for (int recorder : {1, 2}) {
                 form.cbHydrophones->setCurrentIndex(recorder);
+                QVERIFY(settled(form));
                 QCOMPARE(form.chStats->graph(3)->dataCount(), 0);
                 QVERIFY(form.densityImage().isNull());
                 QVERIFY(!form.imColourBar->isVisible());
@@ -190,6 +230,7 @@ private slots:
                 QVERIFY(form.chStats->axisRect()->background().isNull());
             }
             form.cbHydrophones->setCurrentIndex(0);
+            QVERIFY(settled(form));
             QCOMPARE(form.chStats->graph(3)->dataCount(), bandCount);
             checked = true;
         };
@@ -217,11 +258,14 @@ private slots:
         dialogs.fileAnswers.push_back(levelsFile);
         bool checked = false;
         dialogs.modalAnswers.push_back([&](QDialog&) {
+            if (!settled(bands))
+                return int(QDialog::Rejected);
             bands.btSpectrogram->click();
             return int(QDialog::Accepted);
         });
         const auto checks = [&](QDialog& dialog) {
             auto& form = static_cast<TSpectrogram2Form&>(dialog);
+            QVERIFY(settled(form));
             QCOMPARE(form.windowTitle(), QString("Spectrogram"));
             QVERIFY(form.edMinLev->text().contains(','));
             const QImage& picture = form.pb->picture();
@@ -242,15 +286,18 @@ private slots:
 
             form.resize(620, 400);
             QCoreApplication::processEvents();
+            QVERIFY(settled(form));
             QCOMPARE(form.pb->picture().size(), form.pb->size());
 
             for (int recorder : {1, 2}) { // no band levels; no data in the selection
                 form.cbHydrophones->setCurrentIndex(recorder);
+                QVERIFY(settled(form));
                 QVERIFY(form.pb->picture().isNull());
             }
             form.cbHydrophones->setCurrentIndex(0);
             form.edMinLev->setText("90");
             form.edMaxLev->setText("80"); // min above max draws nothing
+            QVERIFY(settled(form));
             QVERIFY(form.pb->picture().isNull());
             checked = true;
         };
@@ -276,6 +323,7 @@ private slots:
         dialogs.fileAnswers.push_back(chartFile);
         bool checked = false;
         const auto checks = [&](QDialog&) {
+            QVERIFY(settled(form));
             const std::vector<TLeqLpkSEL>& periods = form.levs.at("H1");
             double energy = 0;
             for (const TLeqLpkSEL& p : periods)
@@ -302,6 +350,7 @@ private slots:
             QVERIFY(saveScreenshot(form, "bandwindows_exposure_small.png"));
 
             form.cbHydrophones->setCurrentIndex(2); // H3: nothing in the selection
+            QVERIFY(settled(form));
             QCOMPARE(form.srLevels->dataCount(), 0);
             QCOMPARE(form.srCumulative->dataCount(), 0);
             QCOMPARE(cellText(*form.sgPercentages, 3, 1), QString());

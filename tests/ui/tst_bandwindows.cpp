@@ -9,7 +9,10 @@
 #include "support/RecordingFakes.h"
 #include "support/TempDir.h"
 
+#include "analysis/BandSpectrogram.h"
+#include "analysis/BandStatistics.h"
 #include "analysis/BandStatisticsChart.h"
+#include "analysis/SoundExposure.h"
 #include "core/FormatSettings.h"
 #include "ui/analysis/BackgroundJob.h"
 #include "ui/analysis/BandSpectrogramBox.h"
@@ -359,6 +362,198 @@ private slots:
         };
         dialogs.modalAnswers.push_back(answer(checks));
         QCOMPARE(form.execute(), int(QDialog::Accepted));
+        QVERIFY(checked);
+    }
+
+    // Opening shows the window at once with the Calculating panel while the
+    // statistics are held back on the worker; they arrive equal to the
+    // engine's; a newer request drops an older result, whether still
+    // computing or already queued; a recorder with nothing to show clears
+    // the chart.
+    void bandStatisticsOnAWorker()
+    {
+        FakeUserDialogs dialogs;
+        TBandsTimeForm form;
+        project.levelsMapsWithTimeRange(selection, weighting, form.levs, {}, nullptr, nullptr);
+        form.phones = &project;
+        form.aTimeRange = selection;
+        form.weighting = weighting;
+        auto gate = std::make_unique<TGate>(form.backgroundJob());
+        int completed = 0;
+        connect(&form, &TBandsTimeForm::calculationCompleted, this, [&] { ++completed; });
+        bool checked = false;
+        dialogs.modalAnswers.push_back(answer([&](QDialog&) {
+            QVERIFY(form.calculating());
+            QVERIFY(form.lyCalculating->isVisible());
+            QCOMPARE(form.lyCalculating->lbCalculating->text(), QString("Calculating Percentiles..."));
+            QVERIFY(!form.btSpectrogram->isEnabled());
+            QVERIFY(form.densityImage().isNull());
+            QTRY_COMPARE(gate->waiting.load(), 1); // shown, and its statistics not yet computed
+            QVERIFY(saveScreenshot(form, "bandwindows_bands_calculating.png"));
+
+            // Two newer requests while the first is held back: only the last
+            // one's result arrives.
+            form.cbHydrophones->setCurrentIndex(2);
+            QTRY_COMPARE(gate->waiting.load(), 1);
+            QVERIFY(form.lyCalculating->isVisible());
+            form.cbHydrophones->setCurrentIndex(0);
+            QTRY_COMPARE(gate->waiting.load(), 1);
+            gate->open();
+            QVERIFY(settled(form));
+            QCOMPARE(completed, 1);
+            const TBandStatistics expected =
+                computeBandStatistics(form.levs.at("H1"), bandWeights(project[0].bands, weighting), 1);
+            const TBandStatistics& shown = form.statistics();
+            QCOMPARE(shown.counts, expected.counts);
+            QCOMPARE(shown.minLev, expected.minLev);
+            QCOMPARE(shown.maxLev, expected.maxLev);
+            for (std::size_t b = 0; b < expected.bands.size(); ++b)
+                for (std::size_t k = 0; k < expected.bands[b].size(); ++k)
+                    QVERIFY(shown.bands[b][k] == expected.bands[b][k] ||
+                            (std::isnan(shown.bands[b][k]) && std::isnan(expected.bands[b][k])));
+            QCOMPARE(form.chStats->graph(3)->dataCount(), bandCount);
+            QVERIFY(!form.lyCalculating->isVisible());
+
+            // H1 again, its result left queued while H3, without data in the
+            // selection, is chosen: H1's curves must not come back under H3.
+            form.cbHydrophones->setCurrentIndex(2);
+            form.cbHydrophones->setCurrentIndex(0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            form.cbHydrophones->setCurrentIndex(2);
+            QVERIFY(settled(form));
+            QCoreApplication::processEvents();
+            QCOMPARE(completed, 2); // H3's, which has no levels; not H1's
+            QVERIFY(!form.statistics().hasLevels());
+            QCOMPARE(form.chStats->graph(3)->dataCount(), 0);
+            QVERIFY(form.chStats->axisRect()->background().isNull());
+            checked = true;
+        }));
+        form.execute();
+        QVERIFY(checked);
+    }
+
+    // Closing, or destroying, a window whose computation is still running
+    // waits for the worker; nothing of it arrives afterwards.
+    void closingDuringARunWaits()
+    {
+        FakeUserDialogs dialogs;
+        auto bands = std::make_unique<TBandsTimeForm>();
+        auto exposure = std::make_unique<TEnergyTimeForm>();
+        project.levelsMapsWithTimeRange(selection, weighting, bands->levs, {}, nullptr, nullptr);
+        project.levelsMapsWithTimeRange(selection, weighting, exposure->levs, {}, nullptr, nullptr);
+        int completed = 0;
+        connect(bands.get(), &TBandsTimeForm::calculationCompleted, this, [&] { ++completed; });
+        connect(exposure.get(), &TEnergyTimeForm::calculationCompleted, this, [&] { ++completed; });
+        bands->phones = exposure->phones = &project;
+        bands->aTimeRange = exposure->aTimeRange = selection;
+        bands->weighting = exposure->weighting = weighting;
+        TGate bandsGate(bands->backgroundJob());
+        TGate exposureGate(exposure->backgroundJob());
+
+        int running = 0;
+        const auto closeWhileRunning = [&](QDialog& dialog) {
+            if (auto* form = qobject_cast<TBandsTimeForm*>(&dialog); form && form->calculating())
+                ++running;
+            if (auto* form = qobject_cast<TEnergyTimeForm*>(&dialog); form && form->calculating())
+                ++running;
+            return int(QDialog::Rejected);
+        };
+        dialogs.modalAnswers.push_back(closeWhileRunning);
+        dialogs.modalAnswers.push_back(closeWhileRunning);
+        bands->execute();
+        exposure->execute();
+        QCOMPARE(running, 2);
+        QVERIFY(!bands->calculating());
+        QVERIFY(!exposure->calculating());
+        QCOMPARE(bandsGate.waiting.load(), 0);
+        QCOMPARE(exposureGate.waiting.load(), 0);
+
+        // Shown again and destroyed while computing.
+        bands->show();
+        exposure->show();
+        QVERIFY(bands->calculating());
+        QVERIFY(exposure->calculating());
+        QTRY_COMPARE(bandsGate.waiting.load() + exposureGate.waiting.load(), 2);
+        bands.reset();
+        exposure.reset();
+        QCoreApplication::processEvents();
+        QCOMPARE(completed, 0);
+    }
+
+    // The exposure and the band spectrogram also open at once, busy, and
+    // show what the engine computes once it arrives.
+    void exposureAndSpectrogramOnAWorker()
+    {
+        FakeUserDialogs dialogs;
+        TEnergyTimeForm exposure;
+        project.levelsMapsWithTimeRange(selection, weighting, exposure.levs, {}, nullptr, nullptr);
+        exposure.phones = &project;
+        exposure.aTimeRange = selection;
+        exposure.weighting = weighting;
+        auto gate = std::make_unique<TGate>(exposure.backgroundJob());
+        bool checked = false;
+        dialogs.modalAnswers.push_back(answer([&](QDialog&) {
+            QVERIFY(exposure.calculating());
+            QVERIFY(exposure.lyCalculating->isVisible());
+            QCOMPARE(exposure.srLevels->dataCount(), 0);
+            QTRY_COMPARE(gate->waiting.load(), 1);
+            QVERIFY(saveScreenshot(exposure, "bandwindows_exposure_calculating.png"));
+            gate->open();
+            QVERIFY(settled(exposure));
+            const TSoundExposure expected =
+                computeSoundExposure(exposure.levs.at("H1"), weighting, project.dt(), selection, 1);
+            QCOMPARE(exposure.srLevels->dataCount(), int(expected.levels.size()));
+            QCOMPARE(exposure.srCumulative->dataCount(), int(expected.cumulativePercent.size()));
+            const auto last = exposure.srCumulative->data()->constEnd() - 1;
+            QCOMPARE(last->key, expected.times.back());
+            QCOMPARE(last->value, 100.0);
+            QCOMPARE(exposure.exposure().totalExposure, expected.totalExposure);
+            QCOMPARE(exposure.exposure().time95, expected.time95);
+            QVERIFY(!exposure.lyCalculating->isVisible());
+            checked = true;
+        }));
+        exposure.execute();
+        QVERIFY(checked);
+
+        TBandsTimeForm bands;
+        project.levelsMapsWithTimeRange(selection, weighting, bands.levs, {}, nullptr, nullptr);
+        bands.phones = &project;
+        bands.aTimeRange = selection;
+        bands.weighting = weighting;
+        TSpectrogram2Form spectrogram;
+        spectrogram.setRecorderIds({"H1", "H2", "H3"});
+        spectrogram.levs = &bands.levs;
+        spectrogram.phones = &project;
+        spectrogram.weighting = weighting;
+        spectrogram.bands = project[0].bands;
+        spectrogram.aTimeRange = selection;
+        gate = std::make_unique<TGate>(spectrogram.backgroundJob());
+        checked = false;
+        dialogs.modalAnswers.push_back(answer([&](QDialog&) {
+            QVERIFY(spectrogram.calculating());
+            QVERIFY(spectrogram.lyCalculating->isVisible());
+            QVERIFY(spectrogram.pb->picture().isNull());
+            QTRY_COMPARE(gate->waiting.load(), 1);
+            QVERIFY(saveScreenshot(spectrogram, "bandwindows_spectrogram_calculating.png"));
+            gate->open();
+            QVERIFY(settled(spectrogram));
+            // The cells are the engine's image between the data's limits.
+            const std::vector<TLeqLpkSEL>& periods = bands.levs.at("H1");
+            const auto range = bandSpectrogramLevelRange(periods);
+            QVERIFY(range.has_value());
+            const TBandSpectrogramLayout layout{spectrogram.pb->width(), spectrogram.pb->height()};
+            const TColourMap* map = TColourMap::defaultColourMaps().find("ROYGBIV");
+            QVERIFY(map);
+            const TBandImage image = bandSpectrogramImage(periods, bandWeights(project[0].bands, weighting), *map,
+                                                          *range, layout.imageWidth(), layout.imageHeight());
+            const QImage& shown = spectrogram.pb->picture();
+            QCOMPARE(shown.size(), spectrogram.pb->size());
+            for (const auto& [x, y] : {std::pair{0, 0}, {image.width / 2, image.height / 2},
+                                       {image.width - 1, image.height - 1}, {image.width / 3, image.height - 5}})
+                QCOMPARE(shown.pixel(TBandSpectrogramLayout::imageLeft + x, y), image.at(x, y));
+            checked = true;
+        }));
+        spectrogram.execute();
         QVERIFY(checked);
     }
 

@@ -228,7 +228,17 @@ void TBandsTimeForm::clearChart(const std::string& title)
     chartTitle(*chStats)->setText(QString::fromStdString(title));
     chartTitle(*chStats)->setVisible(true);
     btSpectrogram->setEnabled(false);
+    showScales(false);
     chStats->replot();
+}
+
+// An empty chart shows neither numbers nor a legend: there is nothing they
+// could describe.
+void TBandsTimeForm::showScales(bool show)
+{
+    chStats->xAxis->setTickLabels(show);
+    chStats->yAxis->setTickLabels(show);
+    chStats->legend->setVisible(show && cbShowLegend->isChecked());
 }
 
 void TBandsTimeForm::requestStatistics()
@@ -277,6 +287,7 @@ void TBandsTimeForm::drawStatistics(bool rebuild)
     chartTitle(*chStats)->setText(QString::fromStdString(title_));
     chartTitle(*chStats)->setVisible(true);
     btSpectrogram->setEnabled(true);
+    showScales(true);
     if (rebuild || chStats->graphCount() == 0)
         rebuildSeries();
     chStats->yAxis->setRange(axis->bottom, axis->top);
@@ -383,7 +394,7 @@ void TBandsTimeForm::showLegendChanged()
 {
     // A hidden legend gives its column back to the plot.
     const bool show = cbShowLegend->isChecked();
-    chStats->legend->setVisible(show);
+    chStats->legend->setVisible(show && stats_.hasLevels());
     QCPLayoutGrid* layout = chStats->plotLayout();
     if (legendColumn_ && !show && legendColumn_->layout() == layout) {
         layout->take(legendColumn_);

@@ -95,6 +95,7 @@ private:
     void loadColourMaps();
     const TColourMap& selectedColourMap() const;
     void clearChart(const std::string& title);
+    void showScales(bool show);
     void statisticsArrived(TBandStatistics& statistics);
     void rebuildSeries();
     void drawDensity();

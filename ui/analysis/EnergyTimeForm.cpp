@@ -274,8 +274,11 @@ void TEnergyTimeForm::drawExposure()
 {
     chEnergy->xAxis->setRange(aTimeRange.timeAtPortion(0), aTimeRange.timeAtPortion(1));
     TChartHelper::setTimeAxisFormat(*chEnergy);
-    if (const auto axis = exposureLevelAxis(exposure_))
+    // Without levels the level axis has no range of its own: no numbers.
+    const auto axis = exposureLevelAxis(exposure_);
+    if (axis)
         chEnergy->yAxis->setRange(axis->bottom, axis->top);
+    chEnergy->yAxis->setTickLabels(axis.has_value());
     chEnergy->yAxis->setLabel(QString::fromStdString(exposureLevelAxisTitle(weighting)));
     if (exposure_.hasExposure())
         fillTables();

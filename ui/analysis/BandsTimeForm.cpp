@@ -47,7 +47,7 @@ QCPLayoutGrid* keepLegendAtTop(QCustomPlot& chart)
     QCPLayoutGrid* layout = chart.plotLayout();
     for (int r = 0; r < layout->rowCount(); ++r)
         for (int c = 0; c < layout->columnCount(); ++c)
-            if (layout->element(r, c) == chart.legend) {
+            if (layout->hasElement(r, c) && layout->element(r, c) == chart.legend) {
                 layout->take(chart.legend);
                 auto* column = new QCPLayoutGrid;
                 layout->addElement(r, c, column);

@@ -20,6 +20,7 @@
 #include "ui/analysis/BandsTimeForm.h"
 #include "ui/analysis/EnergyTimeForm.h"
 #include "ui/analysis/Spectrogram2Form.h"
+#include "ui/analysis/ThinnedLine.h"
 #include "ui/main/StringGridHelper.h"
 
 #include <QtTest>
@@ -555,6 +556,36 @@ private slots:
         }));
         spectrogram.execute();
         QVERIFY(checked);
+    }
+
+    // A long level line is thinned to each run's lowest and highest level
+    // in time order; a run without levels breaks the line; a short one stays.
+    void longLinesAreThinned()
+    {
+        std::vector<double> keys(1000), values(1000, 100.0);
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            keys[i] = 0.5 * static_cast<double>(i);
+        values[455] = 0; // a dip after a peak in the run 400 ... 499
+        values[437] = 200;
+        values[410] = missing;
+        for (std::size_t i = 700; i < 800; ++i) // a gap of a whole run
+            values[i] = missing;
+        const QVector<QCPGraphData> thinned = thinnedLine(keys, values, 10);
+        // Flat runs give one point, the run with the peak and the dip two.
+        QCOMPARE(thinned.size(), 11);
+        QCOMPARE(thinned[4].key, 218.5);
+        QCOMPARE(thinned[4].value, 200.0);
+        QCOMPARE(thinned[5].key, 227.5);
+        QCOMPARE(thinned[5].value, 0.0);
+        QCOMPARE(thinned[8].key, 350.0);
+        QVERIFY(std::isnan(thinned[8].value));
+        for (int i = 1; i < thinned.size(); ++i)
+            QVERIFY(thinned[i].key > thinned[i - 1].key);
+
+        const QVector<QCPGraphData> kept = thinnedLine(keys, values, 500);
+        QCOMPARE(kept.size(), 1000);
+        QVERIFY(std::isnan(kept[410].value));
+        QCOMPARE(kept[437].value, 200.0);
     }
 
 private:

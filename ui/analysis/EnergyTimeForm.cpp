@@ -4,6 +4,7 @@
 #include "core/MessageBox.h"
 #include "ui/analysis/BackgroundJob.h"
 #include "ui/analysis/CalculatingOverlay.h"
+#include "ui/analysis/ThinnedLine.h"
 #include "ui/analysis/BandWindowImages.h"
 #include "ui/analysis/WidgetImageFile.h"
 #include "ui/main/ChartHelper.h"
@@ -57,7 +58,8 @@ void setCell(QTableWidget& grid, int row, int col, const std::string& text)
 } // namespace
 
 // What the worker hands over: the exposure and both series ready for the
-// chart, so that the UI thread only swaps them in.
+// chart, thinned to what a chart can show, so that the UI thread only swaps
+// them in and draws a few thousand points.
 struct TEnergyTimeForm::TComputed {
     TSoundExposure exposure;
     QSharedPointer<QCPGraphDataContainer> levels = QSharedPointer<QCPGraphDataContainer>::create();
@@ -245,15 +247,8 @@ void TEnergyTimeForm::updateExposure()
             // Without a single level there is nothing to draw: no line of gaps.
             if (std::isnan(e.lowest) || cancel.isSet())
                 return c;
-            QVector<QCPGraphData> levels(static_cast<qsizetype>(e.times.size()));
-            for (std::size_t i = 0; i < e.times.size(); ++i)
-                levels[static_cast<qsizetype>(i)] = QCPGraphData(e.times[i], e.levels[i]);
-            c.levels->set(levels, true);
-            if (!e.cumulativePercent.empty()) {
-                for (std::size_t i = 0; i < e.times.size(); ++i)
-                    levels[static_cast<qsizetype>(i)].value = e.cumulativePercent[i];
-                c.cumulative->set(levels, true);
-            }
+            c.levels->set(thinnedLine(e.times, e.levels), true);
+            c.cumulative->set(thinnedLine(e.times, e.cumulativePercent), true);
             return c;
         },
         [this](TComputed& computed) { exposureArrived(computed); });

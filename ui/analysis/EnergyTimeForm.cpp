@@ -64,6 +64,7 @@ struct TEnergyTimeForm::TComputed {
     TSoundExposure exposure;
     QSharedPointer<QCPGraphDataContainer> levels = QSharedPointer<QCPGraphDataContainer>::create();
     QSharedPointer<QCPGraphDataContainer> cumulative = QSharedPointer<QCPGraphDataContainer>::create();
+    bool thinned = false; // more periods than the line has points
 };
 
 TEnergyTimeForm::TEnergyTimeForm(QWidget* owner) : QDialog(owner), job_(new TBackgroundJob(this))
@@ -248,6 +249,7 @@ void TEnergyTimeForm::updateExposure()
             if (std::isnan(e.lowest) || cancel.isSet())
                 return c;
             c.levels->set(thinnedLine(e.times, e.levels), true);
+            c.thinned = static_cast<std::size_t>(c.levels->size()) < e.levels.size();
             c.cumulative->set(thinnedLine(e.times, e.cumulativePercent), true);
             return c;
         },
@@ -260,6 +262,14 @@ void TEnergyTimeForm::exposureArrived(TComputed& computed)
     exposure_ = std::move(computed.exposure);
     srLevels->setData(computed.levels);
     srCumulative->setData(computed.cumulative);
+    // A line of more periods than pixels is a band of lows and highs: a thin
+    // pen shows it as well and draws many times faster than the wide one.
+    TFastLineSeriesHelper::setStyle(*srLevels);
+    if (computed.thinned) {
+        QPen thin = srLevels->pen();
+        thin.setWidthF(1);
+        srLevels->setPen(thin);
+    }
     drawExposure();
     emit calculationCompleted();
 }

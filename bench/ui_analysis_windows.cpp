@@ -3,8 +3,11 @@
 // made once): each run shows the window, lets its worker compute and waits
 // for the drawing.  "show_ms" is what showing takes on the UI thread,
 // "longest_step_ms" the longest single pass of the event loop until the
-// result is drawn (the arrival, the drawing and the paint included); the
-// time of a run is the wait for the whole result.  One opening before the
+// result is drawn (the arrival, the drawing and the paint included), and
+// "longest_step_cpu_ms" the UI thread's own processor time in it (on a
+// loaded machine the wall time also holds the time the thread waited for a
+// processor, which the worker's threads take); the time of a run is the wait
+// for the whole result.  One opening before the
 // runs leaves out what Qt does once per window (creating it, loading
 // fonts).  Qt runs on the offscreen platform.
 
@@ -18,6 +21,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+
+#include <time.h>
 
 #include <algorithm>
 #include <functional>
@@ -67,6 +72,13 @@ void fill(TForm& form, MonthLevels& m)
     form.weighting = noaaLowFrequency();
 }
 
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 // Shows the window, waits for its result, hides it; the UI-thread times go
 // to the counters.  The month's levels are lent to the window meanwhile.
 template <class TForm>
@@ -75,29 +87,37 @@ void openAndWait(benchmark::State& state, TForm& form, TLevelMaps& levs, const s
     levs.swap(month().levs);
     double showMs = 0;
     double longestMs = 0;
+    double longestCpuMs = 0;
     const auto open = [&] {
         beforeShow();
         QElapsedTimer timer;
         timer.start();
         form.show();
         showMs = std::max(showMs, timer.nsecsElapsed() / 1e6);
-        do {
+        const auto step = [&](bool waitForEvents) {
             timer.restart();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            const double cpu = threadCpuMs();
+            if (waitForEvents)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            else
+                QCoreApplication::processEvents();
+            longestCpuMs = std::max(longestCpuMs, threadCpuMs() - cpu);
             longestMs = std::max(longestMs, timer.nsecsElapsed() / 1e6);
-        } while (form.calculating());
-        timer.restart();
-        QCoreApplication::processEvents(); // the paint after the drawing
-        longestMs = std::max(longestMs, timer.nsecsElapsed() / 1e6);
+        };
+        do
+            step(true);
+        while (form.calculating());
+        step(false); // the paint after the drawing
         form.hide();
     };
     open();
-    showMs = longestMs = 0;
+    showMs = longestMs = longestCpuMs = 0;
     for (auto _ : state)
         open();
     levs.swap(month().levs);
     state.counters["show_ms"] = showMs;
     state.counters["longest_step_ms"] = longestMs;
+    state.counters["longest_step_cpu_ms"] = longestCpuMs;
 }
 
 void BM_BandStatisticsWindow(benchmark::State& state)

@@ -18,7 +18,8 @@ void TBackgroundJob::start(TWork work)
     cancelAndWait();
     cancel_ = std::make_shared<TWrappedBool>();
     running_ = true;
-    worker_ = std::thread([this, generation = generation_, work = std::move(work)] { run(generation, work); });
+    worker_ = std::thread(
+        [this, generation = generation_, cancel = cancel_, work = std::move(work)] { run(generation, *cancel, work); });
 }
 
 void TBackgroundJob::cancel()
@@ -36,9 +37,8 @@ void TBackgroundJob::cancelAndWait()
     running_ = false;
 }
 
-void TBackgroundJob::run(std::uint64_t generation, const TWork& work)
+void TBackgroundJob::run(std::uint64_t generation, const TWrappedBool& cancel, const TWork& work)
 {
-    const std::shared_ptr<TWrappedBool> cancel = cancel_;
     const TProgress progress = [this, generation](std::int64_t done, std::int64_t total) {
         deliver(
             generation,
@@ -51,8 +51,8 @@ void TBackgroundJob::run(std::uint64_t generation, const TWork& work)
     std::function<void()> finished;
     try {
         if (beforeWork)
-            beforeWork(*cancel);
-        finished = work(*cancel, progress);
+            beforeWork(cancel);
+        finished = work(cancel, progress);
     } catch (const std::exception& e) {
         finished = [this, message = std::string(e.what())] {
             if (onFailed)

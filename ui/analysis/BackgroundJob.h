@@ -54,7 +54,7 @@ public:
     bool running() const { return running_; }
 
 private:
-    void run(std::uint64_t generation, const TWork& work);
+    void run(std::uint64_t generation, const TWrappedBool& cancel, const TWork& work);
     // Runs f on the UI thread later, unless the job of that generation has
     // been superseded by then.
     void deliver(std::uint64_t generation, std::function<void()> f, bool last);

@@ -543,7 +543,8 @@ private slots:
             const auto range = bandSpectrogramLevelRange(periods);
             QVERIFY(range.has_value());
             const TBandSpectrogramLayout layout{spectrogram.pb->width(), spectrogram.pb->height()};
-            const TColourMap* map = TColourMap::defaultColourMaps().find("ROYGBIV");
+            const TColourMaps maps = TColourMap::defaultColourMaps();
+            const TColourMap* map = maps.find("ROYGBIV");
             QVERIFY(map);
             const TBandImage image = bandSpectrogramImage(periods, bandWeights(project[0].bands, weighting), *map,
                                                           *range, layout.imageWidth(), layout.imageHeight());

@@ -559,6 +559,42 @@ private slots:
         QVERIFY(checked);
     }
 
+    // A day of 1 s periods: the exposure window draws a thinned level line,
+    // thin, whose peak is still the day's highest level.
+    void longExposureLineIsThinned()
+    {
+        THydrophones day;
+        std::vector<double> leqs(86400);
+        for (std::size_t i = 0; i < leqs.size(); ++i)
+            leqs[i] = -40 + 8 * std::sin(static_cast<double>(i) / 9000.0) + static_cast<double>(i % 17) / 4;
+        leqs[50000] = -5; // one loud second
+        addCalibrated(day, levFile("D1", T0(0), 1, leqs));
+        day[0].calibration.actualLevel = 160;
+        day[0].calibration.wavFileLevel = 0;
+        FakeUserDialogs dialogs;
+        TEnergyTimeForm form;
+        form.aTimeRange = TTimeRange(T0(0), T0(86400));
+        day.levelsMapsWithTimeRange(form.aTimeRange, weighting, form.levs, {}, nullptr, nullptr);
+        form.phones = &day;
+        form.weighting = weighting;
+        bool checked = false;
+        dialogs.modalAnswers.push_back(answer([&](QDialog&) {
+            QVERIFY(settled(form));
+            QCOMPARE(form.exposure().levels.size(), leqs.size());
+            QVERIFY(form.srLevels->dataCount() <= int(2 * thinnedLineBuckets));
+            QVERIFY(form.srCumulative->dataCount() <= int(2 * thinnedLineBuckets));
+            double highest = -1e9;
+            for (const QCPGraphData& p : *form.srLevels->data())
+                highest = std::max(highest, p.value);
+            QCOMPARE(highest, form.exposure().highest);
+            QCOMPARE(form.srLevels->pen().widthF(), 1.0);
+            QVERIFY(saveScreenshot(form, "bandwindows_exposure_day.png"));
+            checked = true;
+        }));
+        form.execute();
+        QVERIFY(checked);
+    }
+
     // A long level line is thinned to each run's lowest and highest level
     // in time order; a run without levels breaks the line; a short one stays.
     void longLinesAreThinned()

@@ -1,5 +1,6 @@
 #include "ui/analysis/BackgroundJob.h"
 
+#include <QEventLoop>
 #include <QMetaObject>
 
 #include <exception>
@@ -84,6 +85,24 @@ void TBackgroundJob::deliver(std::uint64_t generation, std::function<void()> f, 
                 f();
         },
         Qt::QueuedConnection);
+}
+
+void runJobOffUIThread(const std::function<void()>& job)
+{
+    QEventLoop loop;
+    std::exception_ptr failure;
+    std::thread worker([&] {
+        try {
+            job();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace snv

@@ -65,6 +65,12 @@ private:
     std::thread worker_;
 };
 
+// Runs a job that can take long (writing a large export) on a thread of its
+// own while the UI thread goes on handling window messages; returns when it
+// has ended, throwing what it threw.  The caller disables what must not be
+// used meanwhile.
+void runJobOffUIThread(const std::function<void()>& job);
+
 template <class TResult>
 void TBackgroundJob::start(std::function<TResult(const TWrappedBool&, const TProgress&)> work,
                            std::function<void(TResult&)> finished)

@@ -342,10 +342,17 @@ void TSpectrogram2Form::saveLevels()
     const std::optional<std::string> fileName = userDialogs().saveFileName(spec);
     if (!fileName)
         return;
+    // A month of periods makes a file of some hundred megabytes: written away
+    // from the UI thread, with the window disabled meanwhile.
+    setEnabled(false);
     try {
-        writeBandSpectrogramLevels(*fileName, cbHydrophones->currentText().toStdString(), weighting,
-                                   selectedBands(), periods, aTimeRange);
+        runJobOffUIThread([&, id = cbHydrophones->currentText().toStdString(), shown = selectedBands(),
+                           format = userFormatSettings()] {
+            writeBandSpectrogramLevels(*fileName, id, weighting, shown, periods, aTimeRange, format);
+        });
+        setEnabled(true);
     } catch (const std::exception& e) {
+        setEnabled(true);
         showMessage(e.what());
     }
 }

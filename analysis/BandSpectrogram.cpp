@@ -44,18 +44,23 @@ std::optional<double> readNumber(const std::string& text, char decimalSeparator)
 
 } // namespace
 
-std::optional<TBandLevelLimits> bandSpectrogramLevelRange(std::span<const TLeqLpkSEL> periods)
+std::optional<TBandLevelLimits> bandSpectrogramLevelRange(std::span<const TLeqLpkSEL> periods,
+                                                          const TWrappedBool* cancel)
 {
+    constexpr std::size_t periodsBetweenCancelChecks = 4096;
     if (!hasBandLevels(periods))
         return std::nullopt;
     double lo = std::numeric_limits<double>::infinity();
     double hi = -lo;
-    for (const TLeqLpkSEL& p : periods)
-        for (double v : p.spect)
+    for (std::size_t i = 0; i < periods.size(); ++i) {
+        if (i % periodsBetweenCancelChecks == 0 && cancel && cancel->isSet())
+            return std::nullopt;
+        for (double v : periods[i].spect)
             if (std::isfinite(v)) {
                 lo = std::min(lo, v);
                 hi = std::max(hi, v);
             }
+    }
     if (!(lo <= hi))
         return std::nullopt;
     return TBandLevelLimits{lo, hi};

@@ -3,6 +3,7 @@
 #include "analysis/BandImage.h"
 #include "core/ColourMap.h"
 #include "core/FormatSettings.h"
+#include "core/WrappedBool.h"
 #include "dsp/LeqLpkSEL.h"
 
 #include <optional>
@@ -35,8 +36,9 @@ struct TBandLevelLimits {
 
 // The lowest and highest band level that is a finite number over all
 // periods (unweighted); none when the first period has no band levels or no
-// level is a number.
-std::optional<TBandLevelLimits> bandSpectrogramLevelRange(std::span<const TLeqLpkSEL> periods);
+// level is a number, or when cancel is set before the end.
+std::optional<TBandLevelLimits> bandSpectrogramLevelRange(std::span<const TLeqLpkSEL> periods,
+                                                          const TWrappedBool* cancel = nullptr);
 
 // The limits to draw with: the two edit texts when both read as numbers in
 // the locale, otherwise the data's range; none unless both are finite and

@@ -27,6 +27,11 @@ constexpr int bucketCount = windowDecibels * subdivisions + 2;
 // Fewer levels than this are not worth a second thread.
 constexpr std::size_t levelsPerWorker = 1 << 20;
 
+// How many periods a worker goes through between looks at the cancel flag.
+constexpr std::size_t periodsBetweenCancelChecks = 4096;
+
+bool cancelled(const TWrappedBool* cancel) { return cancel && cancel->isSet(); }
+
 // floor(8 v) is exact (8 v is), and floor(floor(8 v) / 8) = floor(v), so
 // bucket k - 1 of the window lies in the density bin of level
 // windowFloor + (k - 1) / 8.  The floor is taken by truncation, which the
@@ -54,9 +59,12 @@ struct TPeriodRange {
 
 // Visits v = level + weight for every band level that is a finite number.
 template <class Visit>
-void forEachLevel(std::span<const TLeqLpkSEL> periods, TPeriodRange range, std::span<const double> weights, Visit visit)
+void forEachLevel(std::span<const TLeqLpkSEL> periods, TPeriodRange range, std::span<const double> weights,
+                  const TWrappedBool* cancel, Visit visit)
 {
     for (std::size_t i = range.first; i < range.last; ++i) {
+        if (i % periodsBetweenCancelChecks == 0 && cancelled(cancel))
+            return;
         const std::vector<double>& spect = periods[i].spect;
         const std::size_t n = std::min(spect.size(), weights.size());
         for (std::size_t b = 0; b < n; ++b) {
@@ -71,10 +79,12 @@ void forEachLevel(std::span<const TLeqLpkSEL> periods, TPeriodRange range, std::
 // 10^(level/10) 10^(weight/10).
 template <class Visit>
 void forEachLevelWithEnergy(std::span<const TLeqLpkSEL> periods, TPeriodRange range, std::span<const double> weights,
-                            std::span<const double> weightGains, Visit visit)
+                            std::span<const double> weightGains, const TWrappedBool* cancel, Visit visit)
 {
     TBandEnergies bandEnergies;
     for (std::size_t i = range.first; i < range.last; ++i) {
+        if (i % periodsBetweenCancelChecks == 0 && cancelled(cancel))
+            return;
         const std::vector<double>& spect = periods[i].spect;
         const std::size_t n = std::min(spect.size(), weights.size());
         const std::span<const double> energies = bandEnergies.of(std::span<const double>(spect).first(n));
@@ -178,7 +188,7 @@ struct TKept {
 
 void selectRanks(std::span<const TLeqLpkSEL> periods, std::span<const double> weights,
                  const std::vector<TPeriodRange>& ranges, std::span<const TCounts> workerCounts,
-                 std::vector<TRequest>& requests, TBandStatistics& out)
+                 std::vector<TRequest>& requests, TBandStatistics& out, const TWrappedBool* cancel)
 {
     if (requests.empty())
         return;
@@ -209,7 +219,7 @@ void selectRanks(std::span<const TLeqLpkSEL> periods, std::span<const double> we
         for (std::size_t s = 0; s < slots; ++s)
             kept.lists[s].reserve(workerCounts[w].buckets[slotBuckets[s].first * bucketCount +
                                                           static_cast<std::size_t>(slotBuckets[s].second)]);
-        forEachLevel(periods, ranges[w], weights, [&](std::size_t b, double v) {
+        forEachLevel(periods, ranges[w], weights, cancel, [&](std::size_t b, double v) {
             const auto k = static_cast<std::size_t>(bucketOf(v));
             if (!((wantedBits[b * wordsPerBand + k / 64] >> (k % 64)) & 1))
                 return;
@@ -221,6 +231,8 @@ void selectRanks(std::span<const TLeqLpkSEL> periods, std::span<const double> we
         });
         return kept;
     });
+    if (cancelled(cancel))
+        return;
     std::vector<std::vector<double>> merged(slots);
     for (std::size_t s = 0; s < slots; ++s) {
         if (parts.size() == 1) {
@@ -286,7 +298,7 @@ std::vector<double> bandWeights(const TThirdOctaveBands& bands, const TWeighting
 }
 
 TBandStatistics computeBandStatistics(std::span<const TLeqLpkSEL> periods, std::span<const double> weights,
-                                      unsigned maxWorkers)
+                                      unsigned maxWorkers, const TWrappedBool* cancel)
 {
     const std::size_t bands = weights.size();
     TBandStatistics out;
@@ -298,21 +310,26 @@ TBandStatistics computeBandStatistics(std::span<const TLeqLpkSEL> periods, std::
         weightGains[b] = energyOfLevel(weights[b]);
     auto parts = parallelMap<TCounts>(ranges.size(), static_cast<unsigned>(ranges.size()), [&](std::size_t w) {
         TCounts c(bands);
-        forEachLevelWithEnergy(periods, ranges[w], weights, weightGains, [&](std::size_t b, double v, double e) {
+        const auto count = [&](std::size_t b, double v, double e) {
             ++c.buckets[b * bucketCount + static_cast<std::size_t>(bucketOf(v))];
             ++c.count[b];
             c.energy[b] += e;
             c.lo[b] = std::min(c.lo[b], v);
             c.hi[b] = std::max(c.hi[b], v);
-        });
+        };
+        forEachLevelWithEnergy(periods, ranges[w], weights, weightGains, cancel, count);
         return c;
     });
+    if (cancelled(cancel))
+        return {};
     const TCounts counts = parts.size() == 1 ? std::move(parts[0]) : mergeCounts(parts, bands);
     std::vector<TRequest> requests = bandSummaries(counts, out);
     out.density = densityOf(counts, out);
     const std::span<const TCounts> workerCounts =
         parts.size() == 1 ? std::span<const TCounts>(&counts, 1) : std::span<const TCounts>(parts);
-    selectRanks(periods, weights, ranges, workerCounts, requests, out);
+    selectRanks(periods, weights, ranges, workerCounts, requests, out, cancel);
+    if (cancelled(cancel))
+        return {};
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Percentile.h"
 #include "core/ThirdOctaveBands.h"
+#include "core/WrappedBool.h"
 #include "dsp/LeqLpkSEL.h"
 #include "dsp/Weighting.h"
 
@@ -48,8 +49,9 @@ std::vector<double> bandWeights(const TThirdOctaveBands& bands, const TWeighting
 // missing.  Every statistic equals what TDoubleList::percentiles gives for the
 // band's list of levels (Leq to rounding).  The periods are shared out
 // between up to maxWorkers threads (0: one per processor).  Levels outside
-// -500 ... 500 dB give statistics but no density.
+// -500 ... 500 dB give statistics but no density.  Once cancel is set the
+// computation stops within a few thousand periods and returns no levels.
 TBandStatistics computeBandStatistics(std::span<const TLeqLpkSEL> periods, std::span<const double> weights,
-                                      unsigned maxWorkers = 0);
+                                      unsigned maxWorkers = 0, const TWrappedBool* cancel = nullptr);
 
 } // namespace snv

@@ -14,6 +14,10 @@ namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr std::size_t periodsPerWorker = 1 << 16;
+// How many periods a worker goes through between looks at the cancel flag.
+constexpr std::size_t periodsBetweenCancelChecks = 4096;
+
+bool cancelled(const TWrappedBool* cancel) { return cancel && cancel->isSet(); }
 
 // The energy gains 10^(gain/10) of the weighting at the bands of the
 // periods, kept while the band layout stays the same, and room for the
@@ -66,7 +70,7 @@ double levelOf(const TLeqLpkSEL& period, const TWeighting& weighting, TGainCache
 // Level, time and energy of every period, shared out between threads; the
 // energies go into e.exposure, to be summed in order afterwards.
 void periodSeries(std::span<const TLeqLpkSEL> periods, const TWeighting& weighting, double dt,
-                  const TTimeRange& timeRange, unsigned maxWorkers, TSoundExposure& e)
+                  const TTimeRange& timeRange, unsigned maxWorkers, const TWrappedBool* cancel, TSoundExposure& e)
 {
     const std::size_t n = periods.size();
     e.levels.resize(n);
@@ -78,6 +82,8 @@ void periodSeries(std::span<const TLeqLpkSEL> periods, const TWeighting& weighti
     parallelMap<char>(workers, static_cast<unsigned>(workers), [&](std::size_t w) {
         TGainCache cache(weighting);
         for (std::size_t i = n * w / workers; i < n * (w + 1) / workers; ++i) {
+            if (i % periodsBetweenCancelChecks == 0 && cancelled(cancel))
+                break;
             const double level = levelOf(periods[i], weighting, cache);
             e.levels[i] = level;
             e.exposure[i] = std::isnan(level) ? 0 : energyOfLevel(level) * dt;
@@ -117,11 +123,13 @@ double periodExposureLevel(const TLeqLpkSEL& period, const TWeighting& weighting
 }
 
 TSoundExposure computeSoundExposure(std::span<const TLeqLpkSEL> periods, const TWeighting& weighting, double dt,
-                                    const TTimeRange& timeRange, unsigned maxWorkers)
+                                    const TTimeRange& timeRange, unsigned maxWorkers, const TWrappedBool* cancel)
 {
     TSoundExposure e;
     const std::size_t n = periods.size();
-    periodSeries(periods, weighting, dt, timeRange, maxWorkers, e);
+    periodSeries(periods, weighting, dt, timeRange, maxWorkers, cancel, e);
+    if (cancelled(cancel))
+        return {};
     double sum = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const double level = e.levels[i];

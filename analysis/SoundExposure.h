@@ -2,6 +2,7 @@
 
 #include "core/DateTime.h"
 #include "core/TimeRange.h"
+#include "core/WrappedBool.h"
 #include "dsp/LeqLpkSEL.h"
 #include "dsp/Weighting.h"
 
@@ -42,9 +43,11 @@ struct TSoundExposure {
 double periodExposureLevel(const TLeqLpkSEL& period, const TWeighting& weighting);
 
 // The series of the exposure window; dt is the period, s.  Levels are worked
-// out on up to maxWorkers threads (0: one per processor).
+// out on up to maxWorkers threads (0: one per processor).  Once cancel is set
+// the computation stops within a few thousand periods and returns no levels.
 TSoundExposure computeSoundExposure(std::span<const TLeqLpkSEL> periods, const TWeighting& weighting, double dt,
-                                    const TTimeRange& timeRange, unsigned maxWorkers = 0);
+                                    const TTimeRange& timeRange, unsigned maxWorkers = 0,
+                                    const TWrappedBool* cancel = nullptr);
 
 // The left axis: RoundTo(Floor(lowest), tens) - 10 to RoundTo(Ceil(highest),
 // tens) + 10, halves to even; none without levels.

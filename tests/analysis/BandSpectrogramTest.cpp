@@ -114,6 +114,10 @@ TEST(BandSpectrogram, LevelRangeAndLimits)
     EXPECT_EQ(range->max, 99.25);
     EXPECT_FALSE(bandSpectrogramLevelRange(periodsOf({{}, {1}})));
     EXPECT_FALSE(bandSpectrogramLevelRange(periodsOf({{m}, {m}})));
+    TWrappedBool cancel;
+    EXPECT_EQ(bandSpectrogramLevelRange(periods, &cancel)->max, 99.25);
+    cancel.set();
+    EXPECT_FALSE(bandSpectrogramLevelRange(periods, &cancel));
 
     TFormatSettings comma;
     comma.decimalSeparator = ',';

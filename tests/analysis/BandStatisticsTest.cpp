@@ -248,3 +248,19 @@ TEST(BandStatisticsChart, ColourBar)
     EXPECT_EQ(bounds.bottom, 309);
     EXPECT_TRUE(bandColourBar(grey, std::nan("")).empty());
 }
+
+TEST(BandStatistics, CancelStopsWithoutLevels)
+{
+    const auto periods = periodsOf(randomLevels(20000, 8, 13, true));
+    const std::vector<double> weights(8, 0.0);
+    TWrappedBool cancel;
+    const TBandStatistics running = computeBandStatistics(periods, weights, 2, &cancel);
+    const TBandStatistics plain = computeBandStatistics(periods, weights, 2);
+    EXPECT_EQ(running.counts, plain.counts);
+    EXPECT_EQ(running.density.density, plain.density.density);
+    cancel.set();
+    const TBandStatistics stopped = computeBandStatistics(periods, weights, 2, &cancel);
+    EXPECT_FALSE(stopped.hasLevels());
+    EXPECT_TRUE(stopped.bands.empty());
+    EXPECT_TRUE(stopped.density.empty());
+}

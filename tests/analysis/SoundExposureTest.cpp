@@ -193,3 +193,17 @@ TEST(SoundExposureTexts, NumbersDatesAndTitles)
     EXPECT_EQ(exposureTableHeight(4, 20, 400), 100);
     EXPECT_EQ(exposureTableHeight(4, 20, 200), 91);
 }
+
+TEST(SoundExposure, CancelStopsWithoutLevels)
+{
+    const std::vector<TLeqLpkSEL> periods = leqPeriods(std::vector<double>(10000, 100));
+    const TTimeRange range(at(10, 0, 0), at(12, 46, 40));
+    TWrappedBool cancel;
+    const TSoundExposure running = computeSoundExposure(periods, linearWeighting(), 1, range, 2, &cancel);
+    EXPECT_DOUBLE_EQ(running.totalExposure, 1e14);
+    cancel.set();
+    const TSoundExposure stopped = computeSoundExposure(periods, linearWeighting(), 1, range, 2, &cancel);
+    EXPECT_FALSE(stopped.hasExposure());
+    EXPECT_TRUE(stopped.levels.empty());
+    EXPECT_TRUE(std::isnan(stopped.lowest));
+}

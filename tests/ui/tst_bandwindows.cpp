@@ -1,27 +1,38 @@
 // The band statistics, band spectrogram and sound exposure windows on a
 // small project built in memory: what they draw, what they export through
-// the file dialog, and that a recorder with nothing to show clears them.
+// the file dialog, that a recorder with nothing to show clears them, and
+// that their computations run on a worker that a new request or closing
+// cancels.
 
 #include "FakeUserDialogs.h"
 #include "recordings/RecorderFixtures.h"
 #include "support/RecordingFakes.h"
 #include "support/TempDir.h"
 
+#include "analysis/BandSpectrogram.h"
+#include "analysis/BandStatistics.h"
 #include "analysis/BandStatisticsChart.h"
+#include "analysis/SoundExposure.h"
 #include "core/FormatSettings.h"
+#include "ui/analysis/BackgroundJob.h"
 #include "ui/analysis/BandSpectrogramBox.h"
+#include "ui/analysis/CalculatingOverlay.h"
 #include "ui/analysis/BandsTimeForm.h"
 #include "ui/analysis/EnergyTimeForm.h"
 #include "ui/analysis/Spectrogram2Form.h"
+#include "ui/analysis/ThinnedLine.h"
 #include "ui/main/StringGridHelper.h"
 
 #include <QtTest>
 #include <qcustomplot.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <memory>
 #include <random>
+#include <thread>
 
 using namespace snv;
 using namespace snv::test;
@@ -40,6 +51,37 @@ std::function<int(QDialog&)> answer(std::function<void(QDialog&)> checks)
         return int(QDialog::Accepted);
     };
 }
+
+// Lets the window's event loop run until its computation has arrived.
+template <class TForm>
+bool settled(TForm& form)
+{
+    QDeadlineTimer deadline(20000);
+    while (form.calculating() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return !form.calculating();
+}
+
+// Holds every job of a window back on its worker until opened or until the
+// job is cancelled.
+class TGate {
+public:
+    explicit TGate(TBackgroundJob& job)
+    {
+        job.beforeWork = [this](const TWrappedBool& cancel) {
+            ++waiting;
+            while (!opened && !cancel.isSet())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            --waiting;
+        };
+    }
+    void open() { opened = true; }
+
+    std::atomic<int> waiting{0};
+
+private:
+    std::atomic<bool> opened{false};
+};
 
 QString screenshotFolder()
 {
@@ -135,6 +177,7 @@ private slots:
         dialogs.fileAnswers.push_back(chartFile);
         bool checked = false;
         const auto checks = [&](QDialog&) {
+            QVERIFY(settled(form));
             QCOMPARE(form.cbHydrophones->count(), 3);
             QVERIFY(form.selectedPhone != nullptr);
             QCOMPARE(form.chStats->graphCount(), 9);
@@ -183,6 +226,7 @@ private slots:
             // Nor for H3, without data in the selection.
             for (int recorder : {1, 2}) {
                 form.cbHydrophones->setCurrentIndex(recorder);
+                QVERIFY(settled(form));
                 QCOMPARE(form.chStats->graph(3)->dataCount(), 0);
                 QVERIFY(form.densityImage().isNull());
                 QVERIFY(!form.imColourBar->isVisible());
@@ -190,6 +234,7 @@ private slots:
                 QVERIFY(form.chStats->axisRect()->background().isNull());
             }
             form.cbHydrophones->setCurrentIndex(0);
+            QVERIFY(settled(form));
             QCOMPARE(form.chStats->graph(3)->dataCount(), bandCount);
             checked = true;
         };
@@ -217,11 +262,14 @@ private slots:
         dialogs.fileAnswers.push_back(levelsFile);
         bool checked = false;
         dialogs.modalAnswers.push_back([&](QDialog&) {
+            if (!settled(bands))
+                return int(QDialog::Rejected);
             bands.btSpectrogram->click();
             return int(QDialog::Accepted);
         });
         const auto checks = [&](QDialog& dialog) {
             auto& form = static_cast<TSpectrogram2Form&>(dialog);
+            QVERIFY(settled(form));
             QCOMPARE(form.windowTitle(), QString("Spectrogram"));
             QVERIFY(form.edMinLev->text().contains(','));
             const QImage& picture = form.pb->picture();
@@ -242,15 +290,18 @@ private slots:
 
             form.resize(620, 400);
             QCoreApplication::processEvents();
+            QVERIFY(settled(form));
             QCOMPARE(form.pb->picture().size(), form.pb->size());
 
             for (int recorder : {1, 2}) { // no band levels; no data in the selection
                 form.cbHydrophones->setCurrentIndex(recorder);
+                QVERIFY(settled(form));
                 QVERIFY(form.pb->picture().isNull());
             }
             form.cbHydrophones->setCurrentIndex(0);
             form.edMinLev->setText("90");
             form.edMaxLev->setText("80"); // min above max draws nothing
+            QVERIFY(settled(form));
             QVERIFY(form.pb->picture().isNull());
             checked = true;
         };
@@ -276,6 +327,7 @@ private slots:
         dialogs.fileAnswers.push_back(chartFile);
         bool checked = false;
         const auto checks = [&](QDialog&) {
+            QVERIFY(settled(form));
             const std::vector<TLeqLpkSEL>& periods = form.levs.at("H1");
             double energy = 0;
             for (const TLeqLpkSEL& p : periods)
@@ -302,6 +354,7 @@ private slots:
             QVERIFY(saveScreenshot(form, "bandwindows_exposure_small.png"));
 
             form.cbHydrophones->setCurrentIndex(2); // H3: nothing in the selection
+            QVERIFY(settled(form));
             QCOMPARE(form.srLevels->dataCount(), 0);
             QCOMPARE(form.srCumulative->dataCount(), 0);
             QCOMPARE(cellText(*form.sgPercentages, 3, 1), QString());
@@ -311,6 +364,265 @@ private slots:
         dialogs.modalAnswers.push_back(answer(checks));
         QCOMPARE(form.execute(), int(QDialog::Accepted));
         QVERIFY(checked);
+    }
+
+    // Opening shows the window at once with the Calculating panel while the
+    // statistics are held back on the worker; they arrive equal to the
+    // engine's; a newer request drops an older result, whether still
+    // computing or already queued; a recorder with nothing to show clears
+    // the chart.
+    void bandStatisticsOnAWorker()
+    {
+        FakeUserDialogs dialogs;
+        TBandsTimeForm form;
+        project.levelsMapsWithTimeRange(selection, weighting, form.levs, {}, nullptr, nullptr);
+        form.phones = &project;
+        form.aTimeRange = selection;
+        form.weighting = weighting;
+        auto gate = std::make_unique<TGate>(form.backgroundJob());
+        int completed = 0;
+        connect(&form, &TBandsTimeForm::calculationCompleted, this, [&] { ++completed; });
+        bool checked = false;
+        dialogs.modalAnswers.push_back(answer([&](QDialog&) {
+            QVERIFY(form.calculating());
+            QVERIFY(form.lyCalculating->isVisible());
+            QCOMPARE(form.lyCalculating->lbCalculating->text(), QString("Calculating Percentiles..."));
+            QVERIFY(!form.btSpectrogram->isEnabled());
+            QVERIFY(form.densityImage().isNull());
+            QTRY_COMPARE(gate->waiting.load(), 1); // shown, and its statistics not yet computed
+            QVERIFY(saveScreenshot(form, "bandwindows_bands_calculating.png"));
+
+            // Two newer requests while the first is held back: only the last
+            // one's result arrives.
+            form.cbHydrophones->setCurrentIndex(2);
+            QTRY_COMPARE(gate->waiting.load(), 1);
+            QVERIFY(form.lyCalculating->isVisible());
+            form.cbHydrophones->setCurrentIndex(0);
+            QTRY_COMPARE(gate->waiting.load(), 1);
+            gate->open();
+            QVERIFY(settled(form));
+            QCOMPARE(completed, 1);
+            const TBandStatistics expected =
+                computeBandStatistics(form.levs.at("H1"), bandWeights(project[0].bands, weighting), 1);
+            const TBandStatistics& shown = form.statistics();
+            QCOMPARE(shown.counts, expected.counts);
+            QCOMPARE(shown.minLev, expected.minLev);
+            QCOMPARE(shown.maxLev, expected.maxLev);
+            for (std::size_t b = 0; b < expected.bands.size(); ++b)
+                for (std::size_t k = 0; k < expected.bands[b].size(); ++k)
+                    QVERIFY(shown.bands[b][k] == expected.bands[b][k] ||
+                            (std::isnan(shown.bands[b][k]) && std::isnan(expected.bands[b][k])));
+            QCOMPARE(form.chStats->graph(3)->dataCount(), bandCount);
+            QVERIFY(!form.lyCalculating->isVisible());
+
+            // H1 again, its result left queued while H3, without data in the
+            // selection, is chosen: H1's curves must not come back under H3.
+            form.cbHydrophones->setCurrentIndex(2);
+            form.cbHydrophones->setCurrentIndex(0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            form.cbHydrophones->setCurrentIndex(2);
+            QVERIFY(settled(form));
+            QCoreApplication::processEvents();
+            QCOMPARE(completed, 2); // H3's, which has no levels; not H1's
+            QVERIFY(!form.statistics().hasLevels());
+            QCOMPARE(form.chStats->graph(3)->dataCount(), 0);
+            QVERIFY(form.chStats->axisRect()->background().isNull());
+            checked = true;
+        }));
+        form.execute();
+        QVERIFY(checked);
+    }
+
+    // Closing, or destroying, a window whose computation is still running
+    // waits for the worker; nothing of it arrives afterwards.
+    void closingDuringARunWaits()
+    {
+        FakeUserDialogs dialogs;
+        auto bands = std::make_unique<TBandsTimeForm>();
+        auto exposure = std::make_unique<TEnergyTimeForm>();
+        project.levelsMapsWithTimeRange(selection, weighting, bands->levs, {}, nullptr, nullptr);
+        project.levelsMapsWithTimeRange(selection, weighting, exposure->levs, {}, nullptr, nullptr);
+        int completed = 0;
+        connect(bands.get(), &TBandsTimeForm::calculationCompleted, this, [&] { ++completed; });
+        connect(exposure.get(), &TEnergyTimeForm::calculationCompleted, this, [&] { ++completed; });
+        bands->phones = exposure->phones = &project;
+        bands->aTimeRange = exposure->aTimeRange = selection;
+        bands->weighting = exposure->weighting = weighting;
+        TGate bandsGate(bands->backgroundJob());
+        TGate exposureGate(exposure->backgroundJob());
+
+        int running = 0;
+        const auto closeWhileRunning = [&](QDialog& dialog) {
+            if (auto* form = qobject_cast<TBandsTimeForm*>(&dialog); form && form->calculating())
+                ++running;
+            if (auto* form = qobject_cast<TEnergyTimeForm*>(&dialog); form && form->calculating())
+                ++running;
+            return int(QDialog::Rejected);
+        };
+        dialogs.modalAnswers.push_back(closeWhileRunning);
+        dialogs.modalAnswers.push_back(closeWhileRunning);
+        bands->execute();
+        exposure->execute();
+        QCOMPARE(running, 2);
+        QVERIFY(!bands->calculating());
+        QVERIFY(!exposure->calculating());
+        QCOMPARE(bandsGate.waiting.load(), 0);
+        QCOMPARE(exposureGate.waiting.load(), 0);
+
+        // Shown again and destroyed while computing.
+        bands->show();
+        exposure->show();
+        QVERIFY(bands->calculating());
+        QVERIFY(exposure->calculating());
+        QTRY_COMPARE(bandsGate.waiting.load() + exposureGate.waiting.load(), 2);
+        bands.reset();
+        exposure.reset();
+        QCoreApplication::processEvents();
+        QCOMPARE(completed, 0);
+    }
+
+    // The exposure and the band spectrogram also open at once, busy, and
+    // show what the engine computes once it arrives.
+    void exposureAndSpectrogramOnAWorker()
+    {
+        FakeUserDialogs dialogs;
+        TEnergyTimeForm exposure;
+        project.levelsMapsWithTimeRange(selection, weighting, exposure.levs, {}, nullptr, nullptr);
+        exposure.phones = &project;
+        exposure.aTimeRange = selection;
+        exposure.weighting = weighting;
+        auto gate = std::make_unique<TGate>(exposure.backgroundJob());
+        bool checked = false;
+        dialogs.modalAnswers.push_back(answer([&](QDialog&) {
+            QVERIFY(exposure.calculating());
+            QVERIFY(exposure.lyCalculating->isVisible());
+            QCOMPARE(exposure.srLevels->dataCount(), 0);
+            QTRY_COMPARE(gate->waiting.load(), 1);
+            QVERIFY(saveScreenshot(exposure, "bandwindows_exposure_calculating.png"));
+            gate->open();
+            QVERIFY(settled(exposure));
+            const TSoundExposure expected =
+                computeSoundExposure(exposure.levs.at("H1"), weighting, project.dt(), selection, 1);
+            QCOMPARE(exposure.srLevels->dataCount(), int(expected.levels.size()));
+            QCOMPARE(exposure.srCumulative->dataCount(), int(expected.cumulativePercent.size()));
+            const auto last = exposure.srCumulative->data()->constEnd() - 1;
+            QCOMPARE(last->key, expected.times.back());
+            QCOMPARE(last->value, 100.0);
+            QCOMPARE(exposure.exposure().totalExposure, expected.totalExposure);
+            QCOMPARE(exposure.exposure().time95, expected.time95);
+            QVERIFY(!exposure.lyCalculating->isVisible());
+            checked = true;
+        }));
+        exposure.execute();
+        QVERIFY(checked);
+
+        TBandsTimeForm bands;
+        project.levelsMapsWithTimeRange(selection, weighting, bands.levs, {}, nullptr, nullptr);
+        bands.phones = &project;
+        bands.aTimeRange = selection;
+        bands.weighting = weighting;
+        TSpectrogram2Form spectrogram;
+        spectrogram.setRecorderIds({"H1", "H2", "H3"});
+        spectrogram.levs = &bands.levs;
+        spectrogram.phones = &project;
+        spectrogram.weighting = weighting;
+        spectrogram.bands = project[0].bands;
+        spectrogram.aTimeRange = selection;
+        gate = std::make_unique<TGate>(spectrogram.backgroundJob());
+        checked = false;
+        dialogs.modalAnswers.push_back(answer([&](QDialog&) {
+            QVERIFY(spectrogram.calculating());
+            QVERIFY(spectrogram.lyCalculating->isVisible());
+            QVERIFY(spectrogram.pb->picture().isNull());
+            QTRY_COMPARE(gate->waiting.load(), 1);
+            QVERIFY(saveScreenshot(spectrogram, "bandwindows_spectrogram_calculating.png"));
+            gate->open();
+            QVERIFY(settled(spectrogram));
+            // The cells are the engine's image between the data's limits.
+            const std::vector<TLeqLpkSEL>& periods = bands.levs.at("H1");
+            const auto range = bandSpectrogramLevelRange(periods);
+            QVERIFY(range.has_value());
+            const TBandSpectrogramLayout layout{spectrogram.pb->width(), spectrogram.pb->height()};
+            const TColourMaps maps = TColourMap::defaultColourMaps();
+            const TColourMap* map = maps.find("ROYGBIV");
+            QVERIFY(map);
+            const TBandImage image = bandSpectrogramImage(periods, bandWeights(project[0].bands, weighting), *map,
+                                                          *range, layout.imageWidth(), layout.imageHeight());
+            const QImage& shown = spectrogram.pb->picture();
+            QCOMPARE(shown.size(), spectrogram.pb->size());
+            for (const auto& [x, y] : {std::pair{0, 0}, {image.width / 2, image.height / 2},
+                                       {image.width - 1, image.height - 1}, {image.width / 3, image.height - 5}})
+                QCOMPARE(shown.pixel(TBandSpectrogramLayout::imageLeft + x, y), image.at(x, y));
+            checked = true;
+        }));
+        spectrogram.execute();
+        QVERIFY(checked);
+    }
+
+    // A day of 1 s periods: the exposure window draws a thinned level line,
+    // thin, whose peak is still the day's highest level.
+    void longExposureLineIsThinned()
+    {
+        THydrophones day;
+        std::vector<double> leqs(86400);
+        for (std::size_t i = 0; i < leqs.size(); ++i)
+            leqs[i] = -40 + 8 * std::sin(static_cast<double>(i) / 9000.0) + static_cast<double>(i % 17) / 4;
+        leqs[50000] = -5; // one loud second
+        addCalibrated(day, levFile("D1", T0(0), 1, leqs));
+        day[0].calibration.actualLevel = 160;
+        day[0].calibration.wavFileLevel = 0;
+        FakeUserDialogs dialogs;
+        TEnergyTimeForm form;
+        form.aTimeRange = TTimeRange(T0(0), T0(86400));
+        day.levelsMapsWithTimeRange(form.aTimeRange, weighting, form.levs, {}, nullptr, nullptr);
+        form.phones = &day;
+        form.weighting = weighting;
+        bool checked = false;
+        dialogs.modalAnswers.push_back(answer([&](QDialog&) {
+            QVERIFY(settled(form));
+            QCOMPARE(form.exposure().levels.size(), leqs.size());
+            QVERIFY(form.srLevels->dataCount() <= int(2 * thinnedLineBuckets));
+            QVERIFY(form.srCumulative->dataCount() <= int(2 * thinnedLineBuckets));
+            double highest = -1e9;
+            for (const QCPGraphData& p : *form.srLevels->data())
+                highest = std::max(highest, p.value);
+            QCOMPARE(highest, form.exposure().highest);
+            QCOMPARE(form.srLevels->pen().widthF(), 1.0);
+            QVERIFY(saveScreenshot(form, "bandwindows_exposure_day.png"));
+            checked = true;
+        }));
+        form.execute();
+        QVERIFY(checked);
+    }
+
+    // A long level line is thinned to each run's lowest and highest level
+    // in time order; a run without levels breaks the line; a short one stays.
+    void longLinesAreThinned()
+    {
+        std::vector<double> keys(1000), values(1000, 100.0);
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            keys[i] = 0.5 * static_cast<double>(i);
+        values[455] = 0; // a dip after a peak in the run 400 ... 499
+        values[437] = 200;
+        values[410] = missing;
+        for (std::size_t i = 700; i < 800; ++i) // a gap of a whole run
+            values[i] = missing;
+        const QVector<QCPGraphData> thinned = thinnedLine(keys, values, 10);
+        // Flat runs give one point, the run with the peak and the dip two.
+        QCOMPARE(thinned.size(), 11);
+        QCOMPARE(thinned[4].key, 218.5);
+        QCOMPARE(thinned[4].value, 200.0);
+        QCOMPARE(thinned[5].key, 227.5);
+        QCOMPARE(thinned[5].value, 0.0);
+        QCOMPARE(thinned[8].key, 350.0);
+        QVERIFY(std::isnan(thinned[8].value));
+        for (int i = 1; i < thinned.size(); ++i)
+            QVERIFY(thinned[i].key > thinned[i - 1].key);
+
+        const QVector<QCPGraphData> kept = thinnedLine(keys, values, 500);
+        QCOMPARE(kept.size(), 1000);
+        QVERIFY(std::isnan(kept[410].value));
+        QCOMPARE(kept[437].value, 200.0);
     }
 
 private:

@@ -1,8 +1,11 @@
 #include "ui/analysis/BandsTimeForm.h"
 
 #include "analysis/BandStatisticsChart.h"
+#include "core/MessageBox.h"
+#include "ui/analysis/BackgroundJob.h"
 #include "ui/analysis/BandFrequencyTicks.h"
 #include "ui/analysis/BandWindowImages.h"
+#include "ui/analysis/CalculatingOverlay.h"
 #include "ui/analysis/WidgetImageFile.h"
 #include "ui/analysis/Spectrogram2Form.h"
 #include "ui/main/ChartHelper.h"
@@ -44,7 +47,7 @@ QCPLayoutGrid* keepLegendAtTop(QCustomPlot& chart)
     QCPLayoutGrid* layout = chart.plotLayout();
     for (int r = 0; r < layout->rowCount(); ++r)
         for (int c = 0; c < layout->columnCount(); ++c)
-            if (layout->element(r, c) == chart.legend) {
+            if (layout->hasElement(r, c) && layout->element(r, c) == chart.legend) {
                 layout->take(chart.legend);
                 auto* column = new QCPLayoutGrid;
                 layout->addElement(r, c, column);
@@ -60,8 +63,13 @@ QCPLayoutGrid* keepLegendAtTop(QCustomPlot& chart)
 
 } // namespace
 
-TBandsTimeForm::TBandsTimeForm(QWidget* owner) : QDialog(owner), colourMaps_(TColourMap::defaultColourMaps())
+TBandsTimeForm::TBandsTimeForm(QWidget* owner)
+    : QDialog(owner), colourMaps_(TColourMap::defaultColourMaps()), job_(new TBackgroundJob(this))
 {
+    job_->onFailed = [this](const std::string& message) {
+        lyCalculating->hide();
+        showMessage(message);
+    };
     setWindowTitle("Bands");
     buildControls();
     resize(860, 592);
@@ -69,6 +77,7 @@ TBandsTimeForm::TBandsTimeForm(QWidget* owner) : QDialog(owner), colourMaps_(TCo
 
 TBandsTimeForm::~TBandsTimeForm()
 {
+    job_->cancelAndWait(); // it reads levs
     if (legendColumn_ && !legendColumn_->layout())
         delete legendColumn_; // taken out of the chart while the legend is hidden
 }
@@ -96,6 +105,7 @@ void TBandsTimeForm::buildControls()
     graphsLayout->addWidget(chStats);
     imColourBar = new QLabel(chStats);
     imColourBar->hide();
+    lyCalculating = new TCalculatingOverlay(chStats);
 
     TChartHelper::setStyle(*chStats);
     chStats->setLocale(QLocale());
@@ -139,7 +149,7 @@ void TBandsTimeForm::buildControls()
 
     connect(cbHydrophones, &QComboBox::currentIndexChanged, this, [this] {
         if (!updateFromCode_)
-            drawStatistics(true);
+            requestStatistics();
     });
     connect(cbColorMap, &QComboBox::currentIndexChanged, this, [this] {
         if (!updateFromCode_)
@@ -184,8 +194,20 @@ void TBandsTimeForm::showEvent(QShowEvent* event)
     loadColourMaps();
     updateFromCode_ = false;
     layout()->activate();
-    drawStatistics(true);
+    requestStatistics();
     showLegendChanged();
+}
+
+void TBandsTimeForm::hideEvent(QHideEvent* event)
+{
+    job_->cancelAndWait();
+    lyCalculating->hide();
+    QDialog::hideEvent(event);
+}
+
+bool TBandsTimeForm::calculating() const
+{
+    return job_->running();
 }
 
 const TColourMap& TBandsTimeForm::selectedColourMap() const
@@ -206,35 +228,66 @@ void TBandsTimeForm::clearChart(const std::string& title)
     chartTitle(*chStats)->setText(QString::fromStdString(title));
     chartTitle(*chStats)->setVisible(true);
     btSpectrogram->setEnabled(false);
+    showScales(false);
     chStats->replot();
 }
 
-void TBandsTimeForm::drawStatistics(bool rebuild)
+// An empty chart shows neither numbers nor a legend: there is nothing they
+// could describe.
+void TBandsTimeForm::showScales(bool show)
 {
+    chStats->xAxis->setTickLabels(show);
+    chStats->yAxis->setTickLabels(show);
+    chStats->legend->setVisible(show && cbShowLegend->isChecked());
+}
+
+void TBandsTimeForm::requestStatistics()
+{
+    job_->cancelAndWait();
+    lyCalculating->hide();
     selectedPhone = nullptr;
     const std::string id = cbHydrophones->currentText().toStdString();
-    if (cbHydrophones->currentIndex() < 0) {
-        clearChart("Frequency Band Statistics");
+    title_ = cbHydrophones->currentIndex() < 0 ? "Frequency Band Statistics" : bandStatisticsTitle(id, weighting);
+    clearChart(title_);
+    if (cbHydrophones->currentIndex() < 0)
         return;
-    }
-    const std::string title = bandStatisticsTitle(id, weighting);
     const auto found = levs.find(id);
     selectedPhone = phones ? phones->phoneMatchingId(id) : nullptr;
     if (!selectedPhone || found == levs.end() || found->second.empty() || found->second.front().spect.empty()) {
         selectedPhone = nullptr;
-        clearChart(title);
         return;
     }
-    if (rebuild || stats_.bands.empty())
-        stats_ = computeBandStatistics(found->second, bandWeights(selectedPhone->bands, weighting));
+    // levs stays as it is while the window is shown, and closing waits for
+    // the job: the worker may read the periods in place.
+    const std::span<const TLeqLpkSEL> periods = found->second;
+    std::vector<double> weights = bandWeights(selectedPhone->bands, weighting);
+    lyCalculating->showBusy("Calculating Percentiles...");
+    job_->start<TBandStatistics>(
+        [periods, weights = std::move(weights)](const TWrappedBool& cancel, const TBackgroundJob::TProgress&) {
+            return computeBandStatistics(periods, weights, 0, &cancel);
+        },
+        [this](TBandStatistics& statistics) { statisticsArrived(statistics); });
+}
+
+void TBandsTimeForm::statisticsArrived(TBandStatistics& statistics)
+{
+    lyCalculating->hide();
+    stats_ = std::move(statistics);
+    drawStatistics(true);
+    emit calculationCompleted();
+}
+
+void TBandsTimeForm::drawStatistics(bool rebuild)
+{
     const std::optional<TBandLevelAxis> axis = bandLevelAxis(stats_.minLev, stats_.maxLev);
-    if (!stats_.hasLevels() || !axis) {
-        clearChart(title);
+    if (!selectedPhone || !stats_.hasLevels() || !axis) {
+        clearChart(title_);
         return;
     }
-    chartTitle(*chStats)->setText(QString::fromStdString(title));
+    chartTitle(*chStats)->setText(QString::fromStdString(title_));
     chartTitle(*chStats)->setVisible(true);
     btSpectrogram->setEnabled(true);
+    showScales(true);
     if (rebuild || chStats->graphCount() == 0)
         rebuildSeries();
     chStats->yAxis->setRange(axis->bottom, axis->top);
@@ -341,7 +394,7 @@ void TBandsTimeForm::showLegendChanged()
 {
     // A hidden legend gives its column back to the plot.
     const bool show = cbShowLegend->isChecked();
-    chStats->legend->setVisible(show);
+    chStats->legend->setVisible(show && stats_.hasLevels());
     QCPLayoutGrid* layout = chStats->plotLayout();
     if (legendColumn_ && !show && legendColumn_->layout() == layout) {
         layout->take(legendColumn_);

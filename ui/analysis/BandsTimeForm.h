@@ -23,10 +23,15 @@ class QCPLayoutGrid;
 
 namespace snv {
 
+class TBackgroundJob;
+class TCalculatingOverlay;
 class TSpectrogram2Form;
 
 // Percentile levels of every third-octave band of one recorder over the
 // periods of a selection, with the density of the band levels behind them.
+// The statistics of a recorder are computed on a worker while the window
+// shows "Calculating..."; choosing another recorder or closing the window
+// cancels the running computation.
 //
 // The frame fills the public inputs and calls execute():
 //   form.levs.clear();
@@ -51,8 +56,14 @@ public:
     // modally; QDialog::Accepted or Rejected.
     int execute();
 
-    // Draws the selected recorder again, series rebuilt or kept.
+    // Clears the chart and starts computing the statistics of the selected
+    // recorder; they are drawn when they arrive.
+    void requestStatistics();
+    // Draws the statistics computed last, series rebuilt or kept.
     void drawStatistics(bool rebuildSeries);
+    bool calculating() const;
+    // Runs the computation; a test may pace it.
+    TBackgroundJob& backgroundJob() { return *job_; }
     // Switches a series of the chart on or off, as its legend entry does.
     void setSeriesActive(int index, bool active);
     bool seriesActive(int index) const;
@@ -68,9 +79,15 @@ public:
     QCheckBox* cbShowLegend;
     QPushButton* btSaveImage;
     QPushButton* btSpectrogram;
+    TCalculatingOverlay* lyCalculating;
+
+signals:
+    // New statistics are drawn.
+    void calculationCompleted();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void buildControls();
@@ -78,6 +95,8 @@ private:
     void loadColourMaps();
     const TColourMap& selectedColourMap() const;
     void clearChart(const std::string& title);
+    void showScales(bool show);
+    void statisticsArrived(TBandStatistics& statistics);
     void rebuildSeries();
     void drawDensity();
     void placeColourBar();
@@ -87,6 +106,8 @@ private:
     void openSpectrogram();
 
     TColourMaps colourMaps_;
+    TBackgroundJob* job_;
+    std::string title_; // of the recorder requested last
     TBandStatistics stats_;
     QImage densityImage_;
     bool updateFromCode_ = false;

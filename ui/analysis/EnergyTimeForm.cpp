@@ -1,6 +1,10 @@
 #include "ui/analysis/EnergyTimeForm.h"
 
 #include "analysis/SoundExposureTexts.h"
+#include "core/MessageBox.h"
+#include "ui/analysis/BackgroundJob.h"
+#include "ui/analysis/CalculatingOverlay.h"
+#include "ui/analysis/ThinnedLine.h"
 #include "ui/analysis/BandWindowImages.h"
 #include "ui/analysis/WidgetImageFile.h"
 #include "ui/main/ChartHelper.h"
@@ -15,6 +19,7 @@
 #include <qcustomplot.h>
 
 #include <cmath>
+#include <span>
 
 namespace snv {
 
@@ -52,11 +57,30 @@ void setCell(QTableWidget& grid, int row, int col, const std::string& text)
 
 } // namespace
 
-TEnergyTimeForm::TEnergyTimeForm(QWidget* owner) : QDialog(owner)
+// What the worker hands over: the exposure and both series ready for the
+// chart, thinned to what a chart can show, so that the UI thread only swaps
+// them in and draws a few thousand points.
+struct TEnergyTimeForm::TComputed {
+    TSoundExposure exposure;
+    QSharedPointer<QCPGraphDataContainer> levels = QSharedPointer<QCPGraphDataContainer>::create();
+    QSharedPointer<QCPGraphDataContainer> cumulative = QSharedPointer<QCPGraphDataContainer>::create();
+    bool thinned = false; // more periods than the line has points
+};
+
+TEnergyTimeForm::TEnergyTimeForm(QWidget* owner) : QDialog(owner), job_(new TBackgroundJob(this))
 {
+    job_->onFailed = [this](const std::string& message) {
+        lyCalculating->hide();
+        showMessage(message);
+    };
     setWindowTitle("Exposure");
     buildControls();
     resize(978, 505);
+}
+
+TEnergyTimeForm::~TEnergyTimeForm()
+{
+    job_->cancelAndWait(); // it reads levs
 }
 
 void TEnergyTimeForm::buildControls()
@@ -101,6 +125,7 @@ void TEnergyTimeForm::buildControls()
     TFastLineSeriesHelper::setStyle(*srLevels);
     TFastLineSeriesHelper::setAltStyle(*srCumulative);
     buildOverlay();
+    lyCalculating = new TCalculatingOverlay(chEnergy);
 
     sgPercentages = makeGrid(this, 4, {"Energy (%)", "SEL (dB)", "Date", "Time"});
     sgTimeBetween = makeGrid(this, 2, {"Energy range", "Duration"});
@@ -174,6 +199,18 @@ void TEnergyTimeForm::showEvent(QShowEvent* event)
     updateExposure();
 }
 
+void TEnergyTimeForm::hideEvent(QHideEvent* event)
+{
+    job_->cancelAndWait();
+    lyCalculating->hide();
+    QDialog::hideEvent(event);
+}
+
+bool TEnergyTimeForm::calculating() const
+{
+    return job_->running();
+}
+
 void TEnergyTimeForm::clearDisplays()
 {
     exposure_ = {};
@@ -185,6 +222,8 @@ void TEnergyTimeForm::clearDisplays()
 
 void TEnergyTimeForm::updateExposure()
 {
+    job_->cancelAndWait();
+    lyCalculating->hide();
     clearDisplays();
     selectedPhone = nullptr;
     const std::string id = cbHydrophones->currentText().toStdString();
@@ -193,20 +232,58 @@ void TEnergyTimeForm::updateExposure()
         selectedPhone = phones->phoneMatchingId(id);
     if (cbHydrophones->currentIndex() >= 0)
         chartTitle(*chEnergy)->setText(QString::fromStdString(exposureChartTitle(id, weighting)));
-    if (selectedPhone)
-        exposure_ = computeSoundExposure(found->second, weighting, phones->dt(), aTimeRange);
-    // Without a single level there is nothing to draw: no line of gaps.
-    if (!std::isnan(exposure_.lowest)) {
-        for (std::size_t i = 0; i < exposure_.times.size(); ++i) {
-            srLevels->addData(exposure_.times[i], exposure_.levels[i]);
-            if (!exposure_.cumulativePercent.empty())
-                srCumulative->addData(exposure_.times[i], exposure_.cumulativePercent[i]);
-        }
+    drawExposure();
+    if (!selectedPhone)
+        return;
+    // levs stays as it is while the window is shown, and closing waits for
+    // the job: the worker may read the periods in place.
+    const std::span<const TLeqLpkSEL> periods = found->second;
+    lyCalculating->showBusy("Calculating...");
+    job_->start<TComputed>(
+        [periods, weighting = weighting, dt = phones->dt(), range = aTimeRange](const TWrappedBool& cancel,
+                                                                                 const TBackgroundJob::TProgress&) {
+            TComputed c;
+            c.exposure = computeSoundExposure(periods, weighting, dt, range, 0, &cancel);
+            const TSoundExposure& e = c.exposure;
+            // Without a single level there is nothing to draw: no line of gaps.
+            if (std::isnan(e.lowest) || cancel.isSet())
+                return c;
+            c.levels->set(thinnedLine(e.times, e.levels), true);
+            c.thinned = static_cast<std::size_t>(c.levels->size()) < e.levels.size();
+            c.cumulative->set(thinnedLine(e.times, e.cumulativePercent), true);
+            return c;
+        },
+        [this](TComputed& computed) { exposureArrived(computed); });
+}
+
+void TEnergyTimeForm::exposureArrived(TComputed& computed)
+{
+    lyCalculating->hide();
+    exposure_ = std::move(computed.exposure);
+    srLevels->setData(computed.levels);
+    srCumulative->setData(computed.cumulative);
+    // A line of more periods than pixels is a band of lows and highs: a thin
+    // pen shows it as well and draws many times faster than the wide one.
+    TFastLineSeriesHelper::setStyle(*srLevels);
+    if (computed.thinned) {
+        QPen thin = srLevels->pen();
+        thin.setWidthF(1);
+        srLevels->setPen(thin);
     }
+    drawExposure();
+    emit calculationCompleted();
+}
+
+// Axes, tables and marks of the exposure computed last.
+void TEnergyTimeForm::drawExposure()
+{
     chEnergy->xAxis->setRange(aTimeRange.timeAtPortion(0), aTimeRange.timeAtPortion(1));
     TChartHelper::setTimeAxisFormat(*chEnergy);
-    if (const auto axis = exposureLevelAxis(exposure_))
+    // Without levels the level axis has no range of its own: no numbers.
+    const auto axis = exposureLevelAxis(exposure_);
+    if (axis)
         chEnergy->yAxis->setRange(axis->bottom, axis->top);
+    chEnergy->yAxis->setTickLabels(axis.has_value());
     chEnergy->yAxis->setLabel(QString::fromStdString(exposureLevelAxisTitle(weighting)));
     if (exposure_.hasExposure())
         fillTables();

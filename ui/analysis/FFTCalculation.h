@@ -1,20 +1,17 @@
 #pragma once
 
 #include "analysis/FFTStatistics.h"
-#include "core/WrappedBool.h"
+#include "ui/analysis/BackgroundJob.h"
 
 #include <QObject>
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
-#include <memory>
-#include <thread>
 #include <vector>
 
 namespace snv {
 
-// One FFT statistics calculation at a time on a worker thread.  Starting a
+// One FFT statistics calculation at a time on a background job.  Starting a
 // new one first cancels the running one and waits for its thread to end, so
 // two calculations never hold the FFT library together.  Progress and the
 // result reach the UI thread as queued calls; those of a calculation that a
@@ -40,15 +37,13 @@ public:
     // Stops the running calculation and waits for its thread; nothing of it
     // arrives afterwards.
     void cancelAndWait();
-    bool running() const { return running_; }
+    bool running() const { return job_->running(); }
 
 private:
-    void run(std::uint64_t generation, TTraceProvider provider, TFFTAnalysisSettings settings);
+    static TFFTCalculationResult run(const TTraceProvider& provider, const TFFTAnalysisSettings& settings,
+                                     const TWrappedBool& cancel, const TBackgroundJob::TProgress& progress);
 
-    std::shared_ptr<TWrappedBool> cancel_;
-    std::uint64_t generation_ = 0;
-    bool running_ = false;
-    std::thread worker_;
+    TBackgroundJob* job_;
 };
 
 } // namespace snv

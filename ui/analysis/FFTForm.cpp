@@ -6,7 +6,7 @@
 #include "core/MessageBox.h"
 #include "core/Percentile.h"
 #include "recordings/Hydrophones.h"
-#include "ui/analysis/FFTBackgroundJob.h"
+#include "ui/analysis/BackgroundJob.h"
 #include "ui/analysis/FFTDensityPicture.h"
 #include "ui/analysis/SpectrogramForm.h"
 #include "ui/analysis/WidgetImageFile.h"
@@ -610,7 +610,7 @@ void TFFTForm::levelsToFileClick()
     const TFFTResultSetPtr results = held_;
     const TSpectralDensityMap map = *shown_;
     try {
-        runFFTJobOffUIThread(
+        runJobOffUIThread(
             [&] { exportSpectralDensity(*file, results->settings, *trace, map, userFormatSettings()); });
         setEnabled(true);
     } catch (const EFileError& e) {

@@ -5,8 +5,10 @@
 #include "analysis/BandSpectrogramLabels.h"
 #include "analysis/BandStatistics.h"
 #include "core/MessageBox.h"
+#include "ui/analysis/BackgroundJob.h"
 #include "ui/analysis/BandSpectrogramBox.h"
 #include "ui/analysis/BandWindowImages.h"
+#include "ui/analysis/CalculatingOverlay.h"
 #include "ui/analysis/WidgetImageFile.h"
 #include "ui/main/HouseColours.h"
 #include "ui/main/MyCalloutPanel.h"
@@ -30,11 +32,33 @@ QString oneDecimal(double v)
 
 } // namespace
 
-TSpectrogram2Form::TSpectrogram2Form(QWidget* owner) : QDialog(owner), colourMaps_(TColourMap::defaultColourMaps())
+// What the worker hands over: the recorder's level range, the limits drawn
+// with and the coloured cells; the labels are drawn on the UI thread.
+struct TSpectrogram2Form::TComputed {
+    std::string recorderId;
+    std::optional<TBandLevelLimits> dataRange;
+    std::optional<TBandLevelLimits> limits;
+    TBandImage image;
+    int W = 0;
+    int H = 0;
+    bool cancelled = false;
+};
+
+TSpectrogram2Form::TSpectrogram2Form(QWidget* owner)
+    : QDialog(owner), colourMaps_(TColourMap::defaultColourMaps()), job_(new TBackgroundJob(this))
 {
+    job_->onFailed = [this](const std::string& message) {
+        lyCalculating->hide();
+        showMessage(message);
+    };
     setWindowTitle("Spectrogram");
     buildControls();
     resize(860, 528);
+}
+
+TSpectrogram2Form::~TSpectrogram2Form()
+{
+    job_->cancelAndWait(); // it reads levs
 }
 
 void TSpectrogram2Form::buildControls()
@@ -79,6 +103,7 @@ void TSpectrogram2Form::buildControls()
     frame->addWidget(pb);
     hint = new TMyCalloutPanel(pb);
     hint->hide();
+    lyCalculating = new TCalculatingOverlay(pb);
 
     btLevelsToFile = new QPushButton("Save Levels to File", this);
     btSaveImage = new QPushButton("Save to Image File", this);
@@ -126,16 +151,10 @@ int TSpectrogram2Form::execute()
 void TSpectrogram2Form::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    levelRanges_.clear(); // the levels may have changed since the last showing
     updateFromCode_ = true;
     cbHydrophones->setEnabled(cbHydrophones->count() > 1);
     cbHydrophones->setCurrentIndex(cbHydrophones->count() > 0 ? 0 : -1);
-    if (firstOpen_) {
-        if (const auto range = bandSpectrogramLevelRange(selectedPeriods())) {
-            edMinLev->setText(oneDecimal(range->min));
-            edMaxLev->setText(oneDecimal(range->max));
-            firstOpen_ = false;
-        }
-    }
     const TColourMapChoice choice = colourMaps_.comboBoxChoice();
     cbColorMap->clear();
     for (const std::string& name : choice.names)
@@ -145,6 +164,18 @@ void TSpectrogram2Form::showEvent(QShowEvent* event)
     lbWeighting->setText(QString::fromStdString(bandSpectrogramWeightingText(weighting)));
     layout()->activate();
     drawSpectrogram();
+}
+
+void TSpectrogram2Form::hideEvent(QHideEvent* event)
+{
+    job_->cancelAndWait();
+    lyCalculating->hide();
+    QDialog::hideEvent(event);
+}
+
+bool TSpectrogram2Form::calculating() const
+{
+    return job_->running();
 }
 
 std::span<const TLeqLpkSEL> TSpectrogram2Form::selectedPeriods() const
@@ -174,27 +205,81 @@ const TColourMap& TSpectrogram2Form::selectedColourMap() const
 
 void TSpectrogram2Form::drawSpectrogram()
 {
+    job_->cancelAndWait();
     hint->hide();
-    pb->setPicture(picture(pb->width(), pb->height()));
+    const std::string id = cbHydrophones->currentText().toStdString();
+    const std::span<const TLeqLpkSEL> periods = selectedPeriods();
+    const int W = pb->width();
+    const int H = pb->height();
+    const TBandSpectrogramLayout layout{W, H};
+    const auto knownRange = levelRanges_.find(id);
+    const bool rangeKnown = knownRange != levelRanges_.end();
+    if (periods.empty() || periods.front().spect.empty() || !layout.drawable() ||
+        (rangeKnown && !knownRange->second)) {
+        lyCalculating->hide();
+        pb->setPicture({});
+        return;
+    }
+    // Going through every period for the level range takes long: until it is
+    // known the old picture, which may be another recorder's, goes.
+    if (!rangeKnown) {
+        pb->setPicture({});
+        lyCalculating->showBusy("Calculating...");
+    }
+    std::optional<std::optional<TBandLevelLimits>> range;
+    if (rangeKnown)
+        range = knownRange->second;
+    // levs stays as it is while the window is shown, and closing waits for
+    // the job: the worker may read the periods in place.
+    job_->start<TComputed>(
+        [periods, id, range, W, H, weights = bandWeights(selectedBands(), weighting), map = selectedColourMap(),
+         minText = edMinLev->text().toStdString(), maxText = edMaxLev->text().toStdString(),
+         format = userFormatSettings()](const TWrappedBool& cancel, const TBackgroundJob::TProgress&) {
+            TComputed c;
+            c.recorderId = id;
+            c.W = W;
+            c.H = H;
+            c.dataRange = range ? *range : bandSpectrogramLevelRange(periods, &cancel);
+            c.limits = bandSpectrogramLimits(minText, maxText, c.dataRange, format);
+            // A recorder without a single level in the selection shows
+            // nothing, even with limits typed in.
+            if (c.dataRange && c.limits && !cancel.isSet()) {
+                const TBandSpectrogramLayout layout{W, H};
+                c.image = bandSpectrogramImage(periods, weights, map, *c.limits, layout.imageWidth(),
+                                               layout.imageHeight());
+            }
+            c.cancelled = cancel.isSet();
+            return c;
+        },
+        [this](TComputed& computed) { pictureArrived(computed); });
 }
 
-QImage TSpectrogram2Form::picture(int W, int H) const
+void TSpectrogram2Form::pictureArrived(TComputed& computed)
 {
-    const std::span<const TLeqLpkSEL> periods = selectedPeriods();
+    lyCalculating->hide();
+    if (computed.cancelled)
+        return;
+    levelRanges_[computed.recorderId] = computed.dataRange;
+    if (firstOpen_ && computed.dataRange) {
+        // The limits start as the data's range, which they equal already.
+        updateFromCode_ = true;
+        edMinLev->setText(oneDecimal(computed.dataRange->min));
+        edMaxLev->setText(oneDecimal(computed.dataRange->max));
+        updateFromCode_ = false;
+        firstOpen_ = false;
+    }
+    if (computed.image.empty() || !computed.limits)
+        pb->setPicture({});
+    else
+        pb->setPicture(picture(computed.image, *computed.limits, computed.W, computed.H));
+    emit calculationCompleted();
+}
+
+QImage TSpectrogram2Form::picture(const TBandImage& image, TBandLevelLimits limits, int W, int H) const
+{
     const TBandSpectrogramLayout layout{W, H};
-    if (periods.empty() || periods.front().spect.empty() || !layout.drawable())
-        return {};
-    // A recorder without a single level in the selection shows nothing, even
-    // with limits typed in.
-    const auto dataRange = bandSpectrogramLevelRange(periods);
-    const auto limits = bandSpectrogramLimits(edMinLev->text().toStdString(), edMaxLev->text().toStdString(),
-                                              dataRange);
-    if (!dataRange || !limits)
-        return {};
     const TColourMap& map = selectedColourMap();
     const TThirdOctaveBands& shown = selectedBands();
-    const TBandImage image = bandSpectrogramImage(periods, bandWeights(shown, weighting), map, *limits,
-                                                  layout.imageWidth(), layout.imageHeight());
     QImage result(W, H, QImage::Format_ARGB32);
     result.fill(Qt::white);
     QPainter painter(&result);
@@ -221,7 +306,7 @@ QImage TSpectrogram2Form::picture(int W, int H) const
         painter.drawLine(QPointF(W - 50, double(y)), QPointF(W - 45, double(y)));
     }
     painter.setPen(argbColour(bandLevelLabelColour));
-    for (const TBandAxisLabel& label : bandSpectrogramLevelScale(*limits, layout).labels) {
+    for (const TBandAxisLabel& label : bandSpectrogramLevelScale(limits, layout).labels) {
         painter.drawText(QRectF(W - 35, label.pos - 5, 60, 10), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
                          QString::fromStdString(label.text));
         painter.drawLine(QPointF(W - 45, label.pos), QPointF(W - 39, label.pos));
@@ -257,10 +342,17 @@ void TSpectrogram2Form::saveLevels()
     const std::optional<std::string> fileName = userDialogs().saveFileName(spec);
     if (!fileName)
         return;
+    // A month of periods makes a file of some hundred megabytes: written away
+    // from the UI thread, with the window disabled meanwhile.
+    setEnabled(false);
     try {
-        writeBandSpectrogramLevels(*fileName, cbHydrophones->currentText().toStdString(), weighting,
-                                   selectedBands(), periods, aTimeRange);
+        runJobOffUIThread([&, id = cbHydrophones->currentText().toStdString(), shown = selectedBands(),
+                           format = userFormatSettings()] {
+            writeBandSpectrogramLevels(*fileName, id, weighting, shown, periods, aTimeRange, format);
+        });
+        setEnabled(true);
     } catch (const std::exception& e) {
+        setEnabled(true);
         showMessage(e.what());
     }
 }

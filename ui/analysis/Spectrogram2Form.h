@@ -1,5 +1,7 @@
 #pragma once
 
+#include "analysis/BandImage.h"
+#include "analysis/BandSpectrogram.h"
 #include "core/ColourMap.h"
 #include "core/ThirdOctaveBands.h"
 #include "core/TimeRange.h"
@@ -13,18 +15,24 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace snv {
 
+class TBackgroundJob;
 class TBandSpectrogramBox;
+class TCalculatingOverlay;
 class TMyCalloutPanel;
 
 // The third-octave band levels of every period of a selection as a picture:
 // time left to right, bands bottom to top, colour the weighted level between
-// two limits the user can edit.
+// two limits the user can edit.  The picture is computed on a worker; a new
+// recorder, colour map, limit or size supersedes the one being computed, and
+// closing the window cancels it.
 //
 // The band statistics window fills the public inputs and calls execute():
 // setRecorderIds(ids); levs = &its levels; phones, weighting, bands,
@@ -33,6 +41,7 @@ class TSpectrogram2Form : public QDialog {
     Q_OBJECT
 public:
     explicit TSpectrogram2Form(QWidget* owner = nullptr);
+    ~TSpectrogram2Form() override;
 
     TLevelMaps* levs = nullptr;           // per recorder the periods; not owned
     const THydrophones* phones = nullptr; // gives each recorder its own bands; not owned
@@ -45,9 +54,12 @@ public:
     // Shows the window modally; QDialog::Accepted or Rejected.
     int execute();
 
-    // Builds the picture for the paint box's size; an empty one when there
-    // is nothing to draw.
+    // Starts building the picture for the paint box's size; it is shown when
+    // it arrives.  Shows an empty one at once when there is nothing to draw.
     void drawSpectrogram();
+    bool calculating() const;
+    // Runs the computation; a test may pace it.
+    TBackgroundJob& backgroundJob() { return *job_; }
     // The hover text at (x, y) of the paint box; empty where there is no level.
     QString hoverText(double x, double y) const;
 
@@ -61,20 +73,32 @@ public:
     TMyCalloutPanel* hint;
     QPushButton* btLevelsToFile;
     QPushButton* btSaveImage;
+    TCalculatingOverlay* lyCalculating;
+
+signals:
+    // A new picture is shown.
+    void calculationCompleted();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void buildControls();
     std::span<const TLeqLpkSEL> selectedPeriods() const;
     const TThirdOctaveBands& selectedBands() const;
     const TColourMap& selectedColourMap() const;
-    QImage picture(int W, int H) const;
+    struct TComputed;
+    void pictureArrived(TComputed& computed);
+    QImage picture(const TBandImage& image, TBandLevelLimits limits, int W, int H) const;
     void mouseMoved(double x, double y);
     void saveLevels();
 
     TColourMaps colourMaps_;
+    TBackgroundJob* job_;
+    // The level range of each recorder's periods, once computed; belongs to
+    // one showing.
+    std::map<std::string, std::optional<TBandLevelLimits>> levelRanges_;
     bool firstOpen_ = true;
     bool updateFromCode_ = false;
 };

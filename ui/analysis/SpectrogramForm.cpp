@@ -4,7 +4,7 @@
 #include "core/Errors.h"
 #include "core/FormatSettings.h"
 #include "core/MessageBox.h"
-#include "ui/analysis/FFTBackgroundJob.h"
+#include "ui/analysis/BackgroundJob.h"
 #include "ui/analysis/FFTDensityPicture.h"
 #include "ui/analysis/FFTSpectrogramPaintBox.h"
 #include "ui/analysis/SpectrogramEditNumber.h"
@@ -330,7 +330,7 @@ void TSpectrogramForm::levelsToFileClick()
     const TFFTResultSetPtr results = results_; // kept alive while the export runs
     setEnabled(false);
     try {
-        runFFTJobOffUIThread([&] {
+        runJobOffUIThread([&] {
             exportFFTSpectrogram(*file, results->settings, *trace, *f, userFormatSettings());
         });
     } catch (const EFileError& e) {

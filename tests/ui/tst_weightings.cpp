@@ -556,7 +556,7 @@ private slots:
         QTest::mouseClick(panel->btWeightings, Qt::LeftButton);
         QCoreApplication::processEvents();
         QTest::qWait(50);
-        QCOMPARE(frame->lyTagsWeightings->width(), TWeightingsPanel::closedWidth);
+        QTRY_COMPARE(panel->width(), TWeightingsPanel::closedWidth);
         saveScreenshot(*window, "frame_weightings_closed.png");
     }
 

@@ -2,6 +2,7 @@
 
 #include "ui/main/ProjectState.h"
 #include "ui/main/QtDateTime.h"
+#include "ui/main/SideToggleButton.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -18,6 +19,7 @@ namespace snv {
 namespace {
 
 constexpr int maxOpenWidth = 320;
+constexpr int closedWidth = 30; // the closed weightings column's strip too
 
 } // namespace
 
@@ -28,7 +30,7 @@ TTagsPanel::TTagsPanel(const TProjectState& state, QWidget* parent) : QWidget(pa
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
 
-    btTags = new QPushButton(QStringLiteral("Tags"), this);
+    btTags = new TSideToggleButton(QStringLiteral("Tags"), this);
     btTags->setObjectName(QStringLiteral("btTags"));
     btTags->setCheckable(true);
     column->addWidget(btTags);
@@ -157,10 +159,8 @@ void TTagsPanel::setOpen(bool open)
 {
     pnTags->setVisible(open);
     btTags->setChecked(open);
-    if (open)
-        setFixedWidth(openWidth());
-    else
-        setFixedWidth(btTags->sizeHint().width());
+    btTags->setVertical(!open);
+    setFixedWidth(open ? openWidth() : closedWidth);
 }
 
 bool TTagsPanel::isOpen() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/main/SideToggleButton.h"
+
 #include "recordings/ProjectTags.h"
 
 #include <QWidget>
@@ -54,7 +56,7 @@ public:
 
     float tagsListWidth = 140;
 
-    QPushButton* btTags;   // "Tags", pressed while the panel is open
+    TSideToggleButton* btTags; // "Tags", pressed while the panel is open; a strip while closed
     QWidget* pnTags;
     QListWidget* ltTags;
     QPushButton* btAddTag;   // "Add"

@@ -34,8 +34,11 @@ TFFTFramePipeline::TFFTFramePipeline(const TFFTAnalysisSettings& settings, unsig
 {
     for (double w : window_)
         sumSquares_ += w * w;
-    for (Chunk& c : ring_)
-        c.batchSums.resize(static_cast<std::size_t>(chunkFrames_ / batchFrames) * lines_);
+    const auto batches = static_cast<std::size_t>(chunkFrames_ / batchFrames);
+    for (Chunk& c : ring_) {
+        c.batchSums.resize(batches * lines_);
+        c.batchRanges.resize(batches);
+    }
     if (!own_.ready())
         return;
     try {
@@ -57,14 +60,15 @@ TFFTFramePipeline::~TFFTFramePipeline()
         t.join();
 }
 
-bool TFFTFramePipeline::run(IFFTSampleSource& source, const TFFTFrameTarget& target, std::vector<double>& powerSums,
+bool TFFTFramePipeline::run(IFFTSampleSource& source, const TFFTFrameTarget& target, Totals& totals,
                             const std::function<void(std::int64_t)>& framesDone)
 {
-    powerSums.assign(lines_, 0.0);
+    totals.powerSums.assign(lines_, 0.0);
+    totals.range = {};
     const std::int64_t frames = target.levels->frames();
     std::int64_t readPosition = 0;
     for (std::int64_t first = 0; first < frames; first += chunkFrames_) {
-        if (published_ - retired_ == ringChunks && !retireOldest(powerSums, framesDone))
+        if (published_ - retired_ == ringChunks && !retireOldest(totals, framesDone))
             return false;
         if (cancelled())
             return false;
@@ -75,7 +79,7 @@ bool TFFTFramePipeline::run(IFFTSampleSource& source, const TFFTFrameTarget& tar
         publish(chunk, target);
     }
     while (retired_ < published_)
-        if (!retireOldest(powerSums, framesDone))
+        if (!retireOldest(totals, framesDone))
             return false;
     return !cancelled();
 }
@@ -117,7 +121,7 @@ void TFFTFramePipeline::publish(Chunk& chunk, const TFFTFrameTarget& target)
 
 // Waits for the oldest chunk, transforming frames meanwhile, and adds its
 // batches' sums in order; false when cancelled.
-bool TFFTFramePipeline::retireOldest(std::vector<double>& powerSums, const std::function<void(std::int64_t)>& framesDone)
+bool TFFTFramePipeline::retireOldest(Totals& totals, const std::function<void(std::int64_t)>& framesDone)
 {
     Chunk& chunk = ring_[retired_ % ringChunks];
     {
@@ -133,7 +137,8 @@ bool TFFTFramePipeline::retireOldest(std::vector<double>& powerSums, const std::
     for (int b = 0; b < chunk.batches; ++b) {
         const double* sums = chunk.batchSums.data() + static_cast<std::size_t>(b) * lines_;
         for (std::size_t k = 0; k < lines_; ++k)
-            powerSums[k] += sums[k];
+            totals.powerSums[k] += sums[k];
+        totals.range.add(chunk.batchRanges[static_cast<std::size_t>(b)]);
     }
     ++retired_;
     if (framesDone)
@@ -171,13 +176,16 @@ void TFFTFramePipeline::transformBatch(TFFTFrameTransformer& transformer, Chunk&
 {
     std::span<double> sums(chunk.batchSums.data() + static_cast<std::size_t>(batch) * lines_, lines_);
     std::fill(sums.begin(), sums.end(), 0.0);
+    TFFTLevelRange range; // stored once: the batches' ranges share cache lines
     const int first = batch * batchFrames;
     const int last = std::min(first + batchFrames, chunk.frames);
     for (int i = first; i < last; ++i) {
         if (cancelled())
             return;
-        transformer.transform(chunk.firstFrame + i, chunk.samples.data(), chunk.samplesStart, chunk.target, sums);
+        transformer.transform(chunk.firstFrame + i, chunk.samples.data(), chunk.samplesStart, chunk.target, sums,
+                              range);
     }
+    chunk.batchRanges[static_cast<std::size_t>(batch)] = range;
 }
 
 void TFFTFramePipeline::workerLoop()

@@ -41,16 +41,21 @@ public:
     // The window's sum of squares, S of the power scale.
     double windowSumOfSquares() const { return sumSquares_; }
 
+    // What run() gathers beside the levels.
+    struct Totals {
+        std::vector<double> powerSums; // per line, of the powers behind its levels
+        TFFTLevelRange range;          // of all levels
+    };
+
     // Fills every row of the target's matrix from the source, read from its
-    // first sample on, and sets powerSums[line] to the sum of the powers
-    // behind the line's levels.  framesDone is called on the calling thread
-    // with the frames finished since its last call.  False when cancelled;
-    // throws what the source throws.
-    bool run(IFFTSampleSource& source, const TFFTFrameTarget& target, std::vector<double>& powerSums,
+    // first sample on, and the totals.  framesDone is called on the calling
+    // thread with the frames finished since its last call.  False when
+    // cancelled; throws what the source throws.
+    bool run(IFFTSampleSource& source, const TFFTFrameTarget& target, Totals& totals,
              const std::function<void(std::int64_t)>& framesDone);
 
 private:
-    static constexpr int ringChunks = 4;
+    static constexpr int ringChunks = 8;
 
     struct Chunk {
         std::vector<float> samples;
@@ -64,13 +69,14 @@ private:
         bool published = false; // its batches are being transformed or wait to be retired
         TFFTFrameTarget target;
         std::vector<double> batchSums; // [batch][line]
+        std::vector<TFFTLevelRange> batchRanges;
     };
 
     bool cancelled() const { return cancel_ && cancel_->isSet(); }
     void fill(Chunk& chunk, const Chunk& previous, std::int64_t firstFrame, int frames, IFFTSampleSource& source,
               std::int64_t& readPosition);
     void publish(Chunk& chunk, const TFFTFrameTarget& target);
-    bool retireOldest(std::vector<double>& powerSums, const std::function<void(std::int64_t)>& framesDone);
+    bool retireOldest(Totals& totals, const std::function<void(std::int64_t)>& framesDone);
     Chunk* nextWork();
     bool runOneBatch(TFFTFrameTransformer& transformer, std::unique_lock<std::mutex>& lock);
     void transformBatch(TFFTFrameTransformer& transformer, Chunk& chunk, int batch);

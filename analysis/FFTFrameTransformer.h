@@ -2,6 +2,7 @@
 
 #include "analysis/AlignedBuffer.h"
 #include "analysis/FFTFrames.h"
+#include "analysis/FFTLevelRange.h"
 #include "analysis/FFTResultSet.h"
 #include "dsp/FFTSession.h"
 
@@ -27,15 +28,17 @@ public:
     bool ready() const { return session_.ready(); }
 
     // Frame f, whose samples lie in samples[] from sample index samplesStart
-    // on: its levels 10 log10(p) + c into row f of the target's matrix, and
-    // each power p behind a level added to sums[line].  A frame holding a
-    // sample that is not finite, or whose transform fails, gets a row of NaN
-    // and adds nothing; so does every frame of an uncalibrated recorder.
+    // on: its levels 10 log10(p) + c into row f of the target's matrix, each
+    // power p behind a level added to sums[line] and each level to range.  A
+    // frame holding a sample that is not finite, or whose transform fails,
+    // gets a row of NaN and adds nothing; so does every frame of a recorder
+    // without a (finite) calibration factor.
     void transform(std::int64_t f, const float* samples, std::int64_t samplesStart, const TFFTFrameTarget& target,
-                   std::span<double> sums);
+                   std::span<double> sums, TFFTLevelRange& range);
 
 private:
     bool loadFrame(std::int64_t f, const float* samples, std::int64_t samplesStart);
+    bool loadContiguous(const float* s);
 
     TFFTFrameLayout layout_;
     std::span<const double> window_;

@@ -99,7 +99,7 @@ TFFTCalculationResult calculateFFTStatistics(std::vector<TFFTTraceInput> traces,
     auto results = std::make_shared<TFFTResultSet>();
     results->settings = settings;
     try {
-        std::vector<std::vector<double>> powerSums(traces.size());
+        std::vector<TFFTFramePipeline::Totals> totals(traces.size());
         {
             TFFTFramePipeline pipeline(settings, options.threads, options.cancel);
             if (!pipeline.ready())
@@ -117,14 +117,14 @@ TFFTCalculationResult calculateFFTStatistics(std::vector<TFFTTraceInput> traces,
                 r.levels = TFFTLevelMatrix(layout.frameCount(t.samples->length()), settings.lines());
                 const TFFTFrameTarget target{&r.levels, 2.0 / (t.fs * pipeline.windowSumOfSquares()),
                                              t.calibrationFactor};
-                if (!pipeline.run(*t.samples, target, powerSums[i], framesDone))
+                if (!pipeline.run(*t.samples, target, totals[i], framesDone))
                     return outcome(TFFTOutcome::Cancelled);
             }
         }
         for (std::size_t i = 0; i < traces.size(); ++i) {
             TFFTTraceResult& r = results->traces[i];
-            auto stats = computeFFTLineStatistics(r.levels, powerSums[i], r.calibrationFactor, options.threads,
-                                                  options.cancel);
+            auto stats = computeFFTLineStatistics(r.levels, totals[i].range, totals[i].powerSums,
+                                                  r.calibrationFactor, options.threads, options.cancel);
             if (!stats)
                 return outcome(TFFTOutcome::Cancelled);
             r.statistics = std::move(*stats);

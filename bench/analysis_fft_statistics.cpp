@@ -48,6 +48,15 @@ private:
     double c_ = std::cos(2 * std::numbers::pi * 1000 / fs_), s_ = std::sin(2 * std::numbers::pi * 1000 / fs_);
 };
 
+// User and system time of every thread of the process, in seconds.
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 double peakMegabytes()
 {
     rusage usage{};
@@ -74,6 +83,7 @@ void runStatistics(benchmark::State& state, double seconds, double fs)
     options.threads = static_cast<unsigned>(state.range(0));
     options.memoryBudgetBytes = std::size_t(2) << 30;
     std::int64_t frames = 0;
+    const double cpuBefore = processCpuSeconds();
     for (auto _ : state) {
         auto result = calculateFFTStatistics(generated(seconds, fs), settings, options);
         if (result.outcome != TFFTOutcome::Completed) {
@@ -84,6 +94,7 @@ void runStatistics(benchmark::State& state, double seconds, double fs)
         benchmark::DoNotOptimize(result.results->traces[0].statistics.L50.data());
     }
     state.counters["frames"] = static_cast<double>(frames);
+    state.counters["all_threads_cpu_s"] = (processCpuSeconds() - cpuBefore) / static_cast<double>(state.iterations());
     state.counters["peak_MB"] = peakMegabytes();
 }
 

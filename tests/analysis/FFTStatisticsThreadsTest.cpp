@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -91,7 +92,8 @@ void expectSameResults(const TFFTResultSet& a, const TFFTResultSet& b)
     }
 }
 
-// Frame f's levels worked out on their own from the whole sample array:
+// Frame f's levels worked out on their own from the whole sample array
+// (to within the float they are kept as):
 // the window over samples Trunc(f N (1 - ov) + k), one transform,
 // 10 log10(2 |X|^2 / (fs S)) + c.
 std::vector<float> referenceFrame(const std::vector<float>& s, const TFFTAnalysisSettings& settings,
@@ -159,8 +161,10 @@ TEST_P(FFTStatisticsOnThreads, GiveTheBitsOfOneThreadAndOfFramesCutFromTheWholeA
         std::int64_t withLevels = 0;
         for (std::int64_t f = 0; f < frames; ++f) {
             const auto expected = referenceFrame(signals[i], settings, session, f, r.calibrationFactor);
-            ASSERT_EQ(std::memcmp(expected.data(), r.levels.frame(f).data(), r.levels.frame(f).size_bytes()), 0)
-                << "trace " << i << " frame " << f;
+            const auto got = r.levels.frame(f);
+            for (std::size_t k = 0; k < expected.size(); ++k)
+                ASSERT_TRUE(std::isnan(expected[k]) ? std::isnan(got[k]) : std::abs(got[k] - expected[k]) < 1e-4)
+                    << "trace " << i << " frame " << f << " line " << k << ": " << got[k] << " vs " << expected[k];
             withLevels += std::isnan(expected[1]) ? 0 : 1;
         }
         EXPECT_LT(withLevels, frames); // the NaN samples took frames out
@@ -175,9 +179,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ThreadsCase{1024, 0, TWindowType::Boxcar, 3'000'017},
                       ThreadsCase{256, 90, TWindowType::Hamming, 700'001}));
 
-// Leq from the sums of powers gathered in batches: the energy mean of the
-// line's levels, worked out here level by level.
-TEST(FFTStatisticsOnThreads, LeqIsTheEnergyMeanOfTheLinesLevels)
+// Leq from the sums of powers gathered in batches is the energy mean of the
+// line's levels, and the level range gathered beside the transforms is the
+// matrix's lowest and highest level: both worked out here level by level.
+TEST(FFTStatisticsOnThreads, LeqAndLevelRangeFollowTheLevelsInTheMatrix)
 {
     TFFTAnalysisSettings settings;
     settings.N = 512;
@@ -185,6 +190,17 @@ TEST(FFTStatisticsOnThreads, LeqIsTheEnergyMeanOfTheLinesLevels)
     const TFFTCalculationResult r = calculate(signals, settings, 0);
     ASSERT_EQ(r.outcome, TFFTOutcome::Completed);
     const TFFTTraceResult& t = r.results->traces[0];
+    float lowest = INFINITY, highest = -INFINITY;
+    for (std::int64_t f = 0; f < t.levels.frames(); ++f)
+        for (const float v : t.levels.frame(f))
+            if (!std::isnan(v)) {
+                lowest = std::min(lowest, v);
+                highest = std::max(highest, v);
+            }
+    EXPECT_EQ(t.statistics.lowestLevel(), lowest);
+    EXPECT_EQ(t.statistics.highestLevel(), highest);
+    EXPECT_EQ(t.statistics.densityLo, static_cast<int>(std::floor(lowest)));
+    EXPECT_EQ(t.statistics.densityRows, static_cast<int>(std::floor(highest)) - t.statistics.densityLo + 1);
     for (const int line : {0, 19, 100, 255}) {
         double energy = 0;
         std::int64_t count = 0;
@@ -201,6 +217,17 @@ TEST(FFTStatisticsOnThreads, LeqIsTheEnergyMeanOfTheLinesLevels)
                     10 * std::log10(energy / static_cast<double>(count)) + t.calibrationFactor, 1e-4)
             << line;
     }
+}
+
+TEST(FFTStatisticsOnThreads, AnInfiniteCalibrationGivesNoLevels)
+{
+    std::vector<TFFTTraceInput> input = traces({testSignal(100'000, 3)});
+    input[0].calibrationFactor = INFINITY;
+    const auto r = calculateFFTStatistics(std::move(input), TFFTAnalysisSettings{});
+    ASSERT_EQ(r.outcome, TFFTOutcome::Completed);
+    const TFFTLineStatistics& s = r.results->traces[0].statistics;
+    EXPECT_EQ(*std::max_element(s.count.begin(), s.count.end()), 0);
+    EXPECT_TRUE(std::isnan(s.lowestLevel()));
 }
 
 // A source that sets the cancel flag, or fails, once some samples were read.

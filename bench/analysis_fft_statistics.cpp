@@ -2,11 +2,17 @@
 //
 // The samples come from a generator source (noise plus a tone, made block by
 // block as a recording would be read), so the figures are those of the
-// transforms, the levels and the statistics.  "threads" is the number of
-// threads of the statistics (0: all cores); the transforms run on one thread,
-// which holds the FFT library.  "peak_MB" is the process's peak resident
-// memory after the run (the results of an hour at 96 kHz take 1.4 GB).
-// A reference run transforms the same frames without keeping any level.
+// transforms, the levels and the statistics.  The argument is the number of
+// threads, the reading one included (0: all cores).  "all_threads_cpu_s" is
+// the processor time of every thread of the process per run; "peak_MB" the
+// process's peak resident memory after the run (the results of an hour at
+// 96 kHz take 1.4 GB).  The cancel runs come first: a process's first touch
+// of fresh memory is far slower on virtual machines, and the calculations
+// after them reuse memory the process has touched before, as a program that
+// has run one calculation does.  Reference runs: the transforms of the same
+// frames without keeping any level, the statistics alone, and the DC blocker
+// that a reader of real recordings runs serially.
+#include "analysis/FFTLineStatistics.h"
 #include "analysis/FFTStatistics.h"
 #include "dsp/DSP.h"
 #include "dsp/FFTSession.h"
@@ -101,6 +107,28 @@ void runStatistics(benchmark::State& state, double seconds, double fs)
 void BM_FFTStatistics_1h_96kHz(benchmark::State& state) { runStatistics(state, 3600, 96000); }
 void BM_FFTStatistics_10min_48kHz(benchmark::State& state) { runStatistics(state, 600, 48000); }
 
+// The statistics alone (counts, percentiles, density rows) over the levels
+// of an hour, computed once beforehand.
+void BM_LineStatistics_1h_96kHz(benchmark::State& state)
+{
+    TFFTCalculationOptions options;
+    options.memoryBudgetBytes = std::size_t(2) << 30;
+    const auto result = calculateFFTStatistics(generated(3600, 96000), TFFTAnalysisSettings{}, options);
+    if (result.outcome != TFFTOutcome::Completed) {
+        state.SkipWithError(result.message.c_str());
+        return;
+    }
+    const TFFTTraceResult& trace = result.results->traces[0];
+    std::vector<double> powerSums(static_cast<std::size_t>(trace.levels.lines()), 1.0);
+    const double cpuBefore = processCpuSeconds();
+    for (auto _ : state) {
+        auto stats = computeFFTLineStatistics(trace.levels, powerSums, trace.calibrationFactor,
+                                              static_cast<unsigned>(state.range(0)), nullptr);
+        benchmark::DoNotOptimize(stats->L50.data());
+    }
+    state.counters["all_threads_cpu_s"] = (processCpuSeconds() - cpuBefore) / static_cast<double>(state.iterations());
+}
+
 // The same frames through the window and the transform only.
 void BM_TransformsOnly_1h_96kHz(benchmark::State& state)
 {
@@ -118,6 +146,23 @@ void BM_TransformsOnly_1h_96kHz(benchmark::State& state)
             for (int k = 0; k < N; ++k)
                 x[static_cast<std::size_t>(k)] = block[static_cast<std::size_t>(k % (N / 2))] * w[static_cast<std::size_t>(k)];
             benchmark::DoNotOptimize(session.forward(x, X));
+        }
+    }
+}
+
+// The reader's own serial work on real recordings: the DC blocker over the
+// samples of an hour at 96 kHz, a block at a time.
+void BM_DCBlocker_1h_96kHz(benchmark::State& state)
+{
+    const std::int64_t samples = 3600LL * 96000;
+    std::vector<float> block(1 << 20);
+    GeneratedSource source(static_cast<std::int64_t>(block.size()), 96000);
+    source.readNext(block);
+    for (auto _ : state) {
+        TFloatLeakyDifferentiator dcBlocker(0.99998);
+        for (std::int64_t done = 0; done < samples; done += static_cast<std::int64_t>(block.size())) {
+            dcBlocker.process(block);
+            benchmark::DoNotOptimize(block.data());
         }
     }
 }
@@ -155,4 +200,6 @@ void BM_CancelLatency_1h_96kHz(benchmark::State& state)
 BENCHMARK(BM_CancelLatency_1h_96kHz)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FFTStatistics_1h_96kHz)->Arg(1)->Arg(2)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FFTStatistics_10min_48kHz)->Arg(1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LineStatistics_1h_96kHz)->Arg(1)->Arg(0)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DCBlocker_1h_96kHz)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TransformsOnly_1h_96kHz)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

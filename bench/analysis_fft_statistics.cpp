@@ -6,12 +6,9 @@
 // threads, the reading one included (0: all cores).  "all_threads_cpu_s" is
 // the processor time of every thread of the process per run; "peak_MB" the
 // process's peak resident memory after the run (the results of an hour at
-// 96 kHz take 1.4 GB).  The cancel runs come first: a process's first touch
-// of fresh memory is far slower on virtual machines, and the calculations
-// after them reuse memory the process has touched before, as a program that
-// has run one calculation does.  Reference runs: the transforms of the same
-// frames without keeping any level, the statistics alone, and the DC blocker
-// that a reader of real recordings runs serially.
+// 96 kHz take 1.4 GB).  Reference runs: the transforms of the same frames
+// without keeping any level, the statistics alone, and the DC blocker that a
+// reader of real recordings runs serially.
 #include "analysis/FFTLineStatistics.h"
 #include "analysis/FFTStatistics.h"
 #include "dsp/DSP.h"

@@ -63,6 +63,11 @@ TFFTFramePipeline::~TFFTFramePipeline()
 bool TFFTFramePipeline::run(IFFTSampleSource& source, const TFFTFrameTarget& target, Totals& totals,
                             const std::function<void(std::int64_t)>& framesDone)
 {
+    // However run ends, no thread touches the target after it.
+    struct Abandon {
+        TFFTFramePipeline& pipeline;
+        ~Abandon() { pipeline.abandonOutstanding(); }
+    } abandon{*this};
     totals.powerSums.assign(lines_, 0.0);
     totals.range = {};
     const std::int64_t frames = target.levels->frames();
@@ -146,6 +151,21 @@ bool TFFTFramePipeline::retireOldest(Totals& totals, const std::function<void(st
     return true;
 }
 
+// Takes no further batch of the chunks not retired and waits for the ones
+// being transformed.
+void TFFTFramePipeline::abandonOutstanding()
+{
+    std::unique_lock lock(mutex_);
+    for (Chunk& c : ring_) {
+        if (!c.published)
+            continue;
+        c.batches = c.nextBatch;
+        chunkDone_.wait(lock, [&] { return c.batchesDone == c.batches; });
+        c.published = false;
+    }
+    retired_ = published_;
+}
+
 // The oldest chunk with a batch nobody has taken; under the lock.
 TFFTFramePipeline::Chunk* TFFTFramePipeline::nextWork()
 {
@@ -167,7 +187,7 @@ bool TFFTFramePipeline::runOneBatch(TFFTFrameTransformer& transformer, std::uniq
     lock.unlock();
     transformBatch(transformer, *chunk, batch);
     lock.lock();
-    if (++chunk->batchesDone == chunk->batches)
+    if (++chunk->batchesDone >= chunk->batches)
         chunkDone_.notify_all();
     return true;
 }

@@ -50,7 +50,8 @@ public:
     // Fills every row of the target's matrix from the source, read from its
     // first sample on, and the totals.  framesDone is called on the calling
     // thread with the frames finished since its last call.  False when
-    // cancelled; throws what the source throws.
+    // cancelled; throws what the source throws.  When it returns, by either
+    // way, no other thread works on the target.
     bool run(IFFTSampleSource& source, const TFFTFrameTarget& target, Totals& totals,
              const std::function<void(std::int64_t)>& framesDone);
 
@@ -77,6 +78,7 @@ private:
               std::int64_t& readPosition);
     void publish(Chunk& chunk, const TFFTFrameTarget& target);
     bool retireOldest(Totals& totals, const std::function<void(std::int64_t)>& framesDone);
+    void abandonOutstanding();
     Chunk* nextWork();
     bool runOneBatch(TFFTFrameTransformer& transformer, std::unique_lock<std::mutex>& lock);
     void transformBatch(TFFTFrameTransformer& transformer, Chunk& chunk, int batch);

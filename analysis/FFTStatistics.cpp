@@ -6,6 +6,8 @@
 #include "core/Helper.h"
 
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <new>
 
@@ -13,6 +15,7 @@ namespace snv {
 
 namespace {
 
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 // Per line, what the statistics and density rows take beside the matrix.
 constexpr double bytesPerLine = 1024;
 
@@ -115,8 +118,10 @@ TFFTCalculationResult calculateFFTStatistics(std::vector<TFFTTraceInput> traces,
                 r.calibrationFactor = t.calibrationFactor;
                 r.timeRange = t.timeRange;
                 r.levels = TFFTLevelMatrix(layout.frameCount(t.samples->length()), settings.lines());
-                const TFFTFrameTarget target{&r.levels, 2.0 / (t.fs * pipeline.windowSumOfSquares()),
-                                             t.calibrationFactor};
+                const double scale = 2.0 / (t.fs * pipeline.windowSumOfSquares());
+                // Without a usable sample rate no power has a density.
+                const bool usableScale = std::isfinite(scale) && scale > 0;
+                const TFFTFrameTarget target{&r.levels, scale, usableScale ? t.calibrationFactor : nan};
                 if (!pipeline.run(*t.samples, target, totals[i], framesDone))
                     return outcome(TFFTOutcome::Cancelled);
             }

@@ -219,15 +219,21 @@ TEST(FFTStatisticsOnThreads, LeqAndLevelRangeFollowTheLevelsInTheMatrix)
     }
 }
 
-TEST(FFTStatisticsOnThreads, AnInfiniteCalibrationGivesNoLevels)
+TEST(FFTStatisticsOnThreads, ARecorderWithoutAUsableCalibrationOrRateHasNoLevels)
 {
-    std::vector<TFFTTraceInput> input = traces({testSignal(100'000, 3)});
-    input[0].calibrationFactor = INFINITY;
-    const auto r = calculateFFTStatistics(std::move(input), TFFTAnalysisSettings{});
-    ASSERT_EQ(r.outcome, TFFTOutcome::Completed);
-    const TFFTLineStatistics& s = r.results->traces[0].statistics;
-    EXPECT_EQ(*std::max_element(s.count.begin(), s.count.end()), 0);
-    EXPECT_TRUE(std::isnan(s.lowestLevel()));
+    const struct {
+        double calibration, fs;
+    } cases[] = {{INFINITY, 48000}, {-INFINITY, 48000}, {NAN, 48000}, {0, 0}, {0, -48000}, {0, NAN}};
+    for (const auto& c : cases) {
+        std::vector<TFFTTraceInput> input = traces({testSignal(100'000, 3)});
+        input[0].calibrationFactor = c.calibration;
+        input[0].fs = c.fs;
+        const auto r = calculateFFTStatistics(std::move(input), TFFTAnalysisSettings{});
+        ASSERT_EQ(r.outcome, TFFTOutcome::Completed);
+        const TFFTLineStatistics& s = r.results->traces[0].statistics;
+        EXPECT_EQ(*std::max_element(s.count.begin(), s.count.end()), 0) << c.calibration << " " << c.fs;
+        EXPECT_TRUE(std::isnan(s.lowestLevel()));
+    }
 }
 
 // A source that sets the cancel flag, or fails, once some samples were read.

@@ -2,13 +2,14 @@
 //
 // The samples come from a generator source (noise plus a tone, made block by
 // block as a recording would be read), so the figures are those of the
-// transforms, the levels and the statistics.  The argument is the number of
-// threads, the reading one included (0: all cores).  "all_threads_cpu_s" is
-// the processor time of every thread of the process per run; "peak_MB" the
-// process's peak resident memory after the run (the results of an hour at
-// 96 kHz take 1.4 GB).  Reference runs: the transforms of the same frames
-// without keeping any level, the statistics alone, and the DC blocker that a
-// reader of real recordings runs serially.
+// transforms, the levels and the statistics; the "DCBlocked" run adds the DC
+// blocker a recording's reader runs, on the reading thread.  The argument is
+// the number of threads, the reading one included (0: all cores).
+// "all_threads_cpu_s" is the processor time of every thread of the process
+// per run; "peak_MB" the process's peak resident memory after the run (the
+// results of an hour at 96 kHz take 1.4 GB).  Reference runs: the transforms
+// of the same frames without keeping any level, the statistics alone, and
+// the DC blocker alone.
 #include "analysis/FFTLineStatistics.h"
 #include "analysis/FFTStatistics.h"
 #include "dsp/DSP.h"
@@ -28,7 +29,11 @@ namespace {
 
 class GeneratedSource final : public IFFTSampleSource {
 public:
-    GeneratedSource(std::int64_t length, double fs) : length_(length), fs_(fs) {}
+    // dcBlocked: the samples pass through the DC blocker as a recording's do.
+    GeneratedSource(std::int64_t length, double fs, bool dcBlocked = false)
+        : length_(length), fs_(fs), dcBlocked_(dcBlocked)
+    {
+    }
     std::int64_t length() const override { return length_; }
     void readNext(std::span<float> out) override
     {
@@ -41,11 +46,15 @@ public:
             im_ = re_ * s_ + im_ * c_;
             re_ = re;
         }
+        if (dcBlocked_)
+            dcBlocker_.process(out);
     }
 
 private:
     std::int64_t length_;
     double fs_;
+    bool dcBlocked_;
+    TFloatLeakyDifferentiator dcBlocker_{0.99998};
     std::uint64_t state_ = 1;
     double re_ = 1, im_ = 0;
     double c_ = std::cos(2 * std::numbers::pi * 1000 / fs_), s_ = std::sin(2 * std::numbers::pi * 1000 / fs_);
@@ -67,17 +76,17 @@ double peakMegabytes()
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-std::vector<TFFTTraceInput> generated(double seconds, double fs)
+std::vector<TFFTTraceInput> generated(double seconds, double fs, bool dcBlocked = false)
 {
     std::vector<TFFTTraceInput> traces(1);
     traces[0].hydrophoneId = "H1";
     traces[0].fs = fs;
     traces[0].calibrationFactor = 170;
-    traces[0].samples = std::make_unique<GeneratedSource>(static_cast<std::int64_t>(seconds * fs), fs);
+    traces[0].samples = std::make_unique<GeneratedSource>(static_cast<std::int64_t>(seconds * fs), fs, dcBlocked);
     return traces;
 }
 
-void runStatistics(benchmark::State& state, double seconds, double fs)
+void runStatistics(benchmark::State& state, double seconds, double fs, bool dcBlocked = false)
 {
     TFFTAnalysisSettings settings;
     settings.N = 4096;
@@ -88,7 +97,7 @@ void runStatistics(benchmark::State& state, double seconds, double fs)
     std::int64_t frames = 0;
     const double cpuBefore = processCpuSeconds();
     for (auto _ : state) {
-        auto result = calculateFFTStatistics(generated(seconds, fs), settings, options);
+        auto result = calculateFFTStatistics(generated(seconds, fs, dcBlocked), settings, options);
         if (result.outcome != TFFTOutcome::Completed) {
             state.SkipWithError(result.message.c_str());
             return;
@@ -103,6 +112,8 @@ void runStatistics(benchmark::State& state, double seconds, double fs)
 
 void BM_FFTStatistics_1h_96kHz(benchmark::State& state) { runStatistics(state, 3600, 96000); }
 void BM_FFTStatistics_10min_48kHz(benchmark::State& state) { runStatistics(state, 600, 48000); }
+// As a recording is read: the reading thread also runs the DC blocker.
+void BM_FFTStatistics_1h_96kHz_DCBlocked(benchmark::State& state) { runStatistics(state, 3600, 96000, true); }
 
 // The statistics alone (counts, percentiles, density rows) over the levels
 // of an hour, computed once beforehand.
@@ -196,7 +207,8 @@ void BM_CancelLatency_1h_96kHz(benchmark::State& state)
 
 BENCHMARK(BM_CancelLatency_1h_96kHz)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FFTStatistics_1h_96kHz)->Arg(1)->Arg(2)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FFTStatistics_10min_48kHz)->Arg(1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FFTStatistics_1h_96kHz_DCBlocked)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FFTStatistics_10min_48kHz)->Arg(1)->Arg(2)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LineStatistics_1h_96kHz)->Arg(1)->Arg(0)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DCBlocker_1h_96kHz)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TransformsOnly_1h_96kHz)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -74,7 +74,8 @@ bool TFFTFrameTransformer::loadFrame(std::int64_t f, const float* samples, std::
     return finite;
 }
 
-// The frame from samples s[0 ... N - 1], in one pass the compiler vectorises.
+// The frame from samples s[0 ... N - 1]: one pass, the finiteness of the
+// samples taken from their exponent bits without a branch.
 bool TFFTFrameTransformer::loadContiguous(const float* s)
 {
     double* x = x_.span().data();

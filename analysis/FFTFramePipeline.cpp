@@ -17,7 +17,10 @@ constexpr double chunkSamples = 1 << 20;
 // How often a waiting calling thread looks at the cancel flag.
 constexpr auto cancelPoll = std::chrono::milliseconds(10);
 
-unsigned threadsFor(unsigned threads) { return threads == 0 ? std::max(1u, std::thread::hardware_concurrency()) : threads; }
+unsigned threadsFor(unsigned threads)
+{
+    return threads == 0 ? std::max(1u, std::thread::hardware_concurrency()) : threads;
+}
 
 int framesPerChunk(const TFFTAnalysisSettings& settings)
 {
@@ -28,9 +31,12 @@ int framesPerChunk(const TFFTAnalysisSettings& settings)
 
 } // namespace
 
-TFFTFramePipeline::TFFTFramePipeline(const TFFTAnalysisSettings& settings, unsigned threads, const TWrappedBool* cancel)
-    : settings_(settings), layout_(settings), cancel_(cancel), window_(TDSP::analysisWindow(settings.N, settings.windowType)),
-      lines_(static_cast<std::size_t>(settings.lines())), chunkFrames_(framesPerChunk(settings)), own_(settings, window_)
+TFFTFramePipeline::TFFTFramePipeline(const TFFTAnalysisSettings& settings, unsigned threads,
+                                     const TWrappedBool* cancel)
+    : settings_(settings), layout_(settings), cancel_(cancel),
+      window_(TDSP::analysisWindow(settings.N, settings.windowType)),
+      lines_(static_cast<std::size_t>(settings.lines())), chunkFrames_(framesPerChunk(settings)),
+      own_(settings, window_)
 {
     for (double w : window_)
         sumSquares_ += w * w;

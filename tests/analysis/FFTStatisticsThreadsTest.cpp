@@ -180,9 +180,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ThreadsCase{256, 90, TWindowType::Hamming, 700'001}));
 
 // Leq from the sums of powers gathered in batches is the energy mean of the
-// line's levels, and the level range gathered beside the transforms is the
-// matrix's lowest and highest level: both worked out here level by level.
-TEST(FFTStatisticsOnThreads, LeqAndLevelRangeFollowTheLevelsInTheMatrix)
+// line's levels, the level range gathered beside the transforms is the
+// matrix's lowest and highest level, and the percentiles are those of a full
+// sort: all worked out here level by level.
+TEST(FFTStatisticsOnThreads, StatisticsFollowTheLevelsInTheMatrix)
 {
     TFFTAnalysisSettings settings;
     settings.N = 512;
@@ -203,19 +204,31 @@ TEST(FFTStatisticsOnThreads, LeqAndLevelRangeFollowTheLevelsInTheMatrix)
     EXPECT_EQ(t.statistics.densityRows, static_cast<int>(std::floor(highest)) - t.statistics.densityLo + 1);
     for (const int line : {0, 19, 100, 255}) {
         double energy = 0;
-        std::int64_t count = 0;
+        std::vector<float> sorted;
         for (std::int64_t f = 0; f < t.levels.frames(); ++f) {
             const float v = t.levels.at(f, line);
             if (!std::isnan(v)) {
                 energy += std::pow(10.0, (v - t.calibrationFactor) / 10.0);
-                ++count;
+                sorted.push_back(v);
             }
         }
-        ASSERT_GT(count, 0);
-        EXPECT_EQ(t.statistics.count[static_cast<std::size_t>(line)], count);
-        EXPECT_NEAR(t.statistics.Leq[static_cast<std::size_t>(line)],
-                    10 * std::log10(energy / static_cast<double>(count)) + t.calibrationFactor, 1e-4)
+        ASSERT_FALSE(sorted.empty());
+        const auto count = static_cast<std::int64_t>(sorted.size());
+        const auto k = static_cast<std::size_t>(line);
+        EXPECT_EQ(t.statistics.count[k], count);
+        EXPECT_NEAR(t.statistics.Leq[k], 10 * std::log10(energy / static_cast<double>(count)) + t.calibrationFactor,
+                    1e-4)
             << line;
+        // The percentiles are the levels a full sort puts at Round((100 - n) / 100 count).
+        std::sort(sorted.begin(), sorted.end());
+        const auto at = [&](int n) {
+            return sorted[static_cast<std::size_t>(std::nearbyint((100.0 - n) / 100.0 * static_cast<double>(count)))];
+        };
+        EXPECT_EQ(t.statistics.L1[k], at(1)) << line;
+        EXPECT_EQ(t.statistics.L5[k], at(5)) << line;
+        EXPECT_EQ(t.statistics.L50[k], at(50)) << line;
+        EXPECT_EQ(t.statistics.L95[k], at(95)) << line;
+        EXPECT_EQ(t.statistics.L99[k], at(99)) << line;
     }
 }
 

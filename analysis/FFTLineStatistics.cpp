@@ -33,30 +33,22 @@ std::int64_t binOf(float v)
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
-struct LevelRange {
-    float lowest = std::numeric_limits<float>::infinity();
-    float highest = -std::numeric_limits<float>::infinity();
-    bool any() const { return lowest <= highest; }
-};
-
-LevelRange rangeOf(const TFFTLevelMatrix& levels, std::int64_t from, std::int64_t to)
+TFFTLevelRange rangeOf(const TFFTLevelMatrix& levels, std::int64_t from, std::int64_t to)
 {
-    LevelRange r;
+    TFFTLevelRange r;
     for (std::int64_t f = from; f < to; ++f)
         for (float v : levels.frame(f))
-            if (!std::isnan(v)) {
-                r.lowest = std::min(r.lowest, v);
-                r.highest = std::max(r.highest, v);
-            }
+            if (!std::isnan(v))
+                r.add(v);
     return r;
 }
 
 // The range of all levels, the frames split over the threads.
-LevelRange rangeOf(const TFFTLevelMatrix& levels, unsigned threads)
+TFFTLevelRange rangeOf(const TFFTLevelMatrix& levels, unsigned threads)
 {
     const std::int64_t frames = levels.frames();
     const std::int64_t parts = std::max<std::int64_t>(1, std::min<std::int64_t>(threads, frames / 1024));
-    std::vector<LevelRange> ranges(static_cast<std::size_t>(parts));
+    std::vector<TFFTLevelRange> ranges(static_cast<std::size_t>(parts));
     {
         std::vector<std::jthread> pool;
         for (std::int64_t p = 0; p < parts; ++p)
@@ -64,11 +56,9 @@ LevelRange rangeOf(const TFFTLevelMatrix& levels, unsigned threads)
                 ranges[static_cast<std::size_t>(p)] = rangeOf(levels, frames * p / parts, frames * (p + 1) / parts);
             });
     }
-    LevelRange r;
-    for (const LevelRange& part : ranges) {
-        r.lowest = std::min(r.lowest, part.lowest);
-        r.highest = std::max(r.highest, part.highest);
-    }
+    TFFTLevelRange r;
+    for (const TFFTLevelRange& part : ranges)
+        r.add(part);
     return r;
 }
 
@@ -270,14 +260,23 @@ std::optional<TFFTLineStatistics> computeFFTLineStatistics(const TFFTLevelMatrix
                                                            double calibrationFactor, unsigned threads,
                                                            const TWrappedBool* cancel)
 {
+    const unsigned n = threads == 0 ? std::max(1u, std::thread::hardware_concurrency()) : threads;
+    const TFFTLevelRange range = rangeOf(levels, n);
+    if (cancel && cancel->isSet())
+        return std::nullopt;
+    return computeFFTLineStatistics(levels, range, powerSums, calibrationFactor, threads, cancel);
+}
+
+std::optional<TFFTLineStatistics> computeFFTLineStatistics(const TFFTLevelMatrix& levels, const TFFTLevelRange& range,
+                                                           std::span<const double> powerSums,
+                                                           double calibrationFactor, unsigned threads,
+                                                           const TWrappedBool* cancel)
+{
     TFFTLineStatistics stats;
     const int lines = levels.lines();
     sizeFor(stats, lines);
     if (threads == 0)
         threads = std::max(1u, std::thread::hardware_concurrency());
-    const LevelRange range = rangeOf(levels, threads);
-    if (cancel && cancel->isSet())
-        return std::nullopt;
     if (!range.any()) {
         fillLeq(stats, powerSums, calibrationFactor);
         return stats;

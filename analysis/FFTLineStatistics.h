@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/FFTLevelRange.h"
 #include "analysis/FFTResultSet.h"
 #include "core/WrappedBool.h"
 
@@ -23,6 +24,12 @@ namespace snv {
 // behind the levels, from which Leq is taken without a second power per
 // level.  None when cancel is set during the work.
 std::optional<TFFTLineStatistics> computeFFTLineStatistics(const TFFTLevelMatrix& levels,
+                                                           std::span<const double> powerSums,
+                                                           double calibrationFactor, unsigned threads,
+                                                           const TWrappedBool* cancel);
+// The same with the range of the matrix's levels known: its lowest and
+// highest level exactly.
+std::optional<TFFTLineStatistics> computeFFTLineStatistics(const TFFTLevelMatrix& levels, const TFFTLevelRange& range,
                                                            std::span<const double> powerSums,
                                                            double calibrationFactor, unsigned threads,
                                                            const TWrappedBool* cancel);

@@ -49,8 +49,8 @@ struct TFFTCalculationOptions {
     // recorders and their total, at most once per progressInterval.
     std::function<void(std::int64_t done, std::int64_t total)> progress;
     int progressIntervalMillis = 200;
-    // Threads for the statistics; 0: all cores.  The transforms run on the
-    // calculating thread, which holds the FFT library.
+    // Threads of the calculation, the calling one included; 0: all cores.
+    // The results are the same bits whatever the number.
     unsigned threads = 0;
 };
 
@@ -67,8 +67,9 @@ std::string fftMemoryBudgetMessage(double bytes, std::size_t budgetBytes);
 // calibration factor, and the statistics of every line.  A frame holding a
 // NaN or infinite sample, or whose transform fails, has no levels; a line of
 // power 0 has no level in that frame.  The memory budget is checked before
-// anything is read.  Runs on the calling thread (a worker), which holds the
-// FFT library for the duration.
+// anything is read.  Called on a worker thread, which reads the samples and
+// shares the transforms and the statistics with threads of its own; each
+// thread holds its own FFT set-up for the duration.
 TFFTCalculationResult calculateFFTStatistics(std::vector<TFFTTraceInput> traces, const TFFTAnalysisSettings& settings,
                                              const TFFTCalculationOptions& options = {});
 

@@ -2,11 +2,15 @@
 //
 // The samples come from a generator source (noise plus a tone, made block by
 // block as a recording would be read), so the figures are those of the
-// transforms, the levels and the statistics.  "threads" is the number of
-// threads of the statistics (0: all cores); the transforms run on one thread,
-// which holds the FFT library.  "peak_MB" is the process's peak resident
-// memory after the run (the results of an hour at 96 kHz take 1.4 GB).
-// A reference run transforms the same frames without keeping any level.
+// transforms, the levels and the statistics; the "DCBlocked" run adds the DC
+// blocker a recording's reader runs, on the reading thread.  The argument is
+// the number of threads, the reading one included (0: all cores).
+// "all_threads_cpu_s" is the processor time of every thread of the process
+// per run; "peak_MB" the process's peak resident memory after the run (the
+// results of an hour at 96 kHz take 1.4 GB).  Reference runs: the transforms
+// of the same frames without keeping any level, the statistics alone, and
+// the DC blocker alone.
+#include "analysis/FFTLineStatistics.h"
 #include "analysis/FFTStatistics.h"
 #include "dsp/DSP.h"
 #include "dsp/FFTSession.h"
@@ -25,7 +29,11 @@ namespace {
 
 class GeneratedSource final : public IFFTSampleSource {
 public:
-    GeneratedSource(std::int64_t length, double fs) : length_(length), fs_(fs) {}
+    // dcBlocked: the samples pass through the DC blocker as a recording's do.
+    GeneratedSource(std::int64_t length, double fs, bool dcBlocked = false)
+        : length_(length), fs_(fs), dcBlocked_(dcBlocked)
+    {
+    }
     std::int64_t length() const override { return length_; }
     void readNext(std::span<float> out) override
     {
@@ -38,15 +46,28 @@ public:
             im_ = re_ * s_ + im_ * c_;
             re_ = re;
         }
+        if (dcBlocked_)
+            dcBlocker_.process(out);
     }
 
 private:
     std::int64_t length_;
     double fs_;
+    bool dcBlocked_;
+    TFloatLeakyDifferentiator dcBlocker_{0.99998};
     std::uint64_t state_ = 1;
     double re_ = 1, im_ = 0;
     double c_ = std::cos(2 * std::numbers::pi * 1000 / fs_), s_ = std::sin(2 * std::numbers::pi * 1000 / fs_);
 };
+
+// User and system time of every thread of the process, in seconds.
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 double peakMegabytes()
 {
@@ -55,17 +76,17 @@ double peakMegabytes()
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-std::vector<TFFTTraceInput> generated(double seconds, double fs)
+std::vector<TFFTTraceInput> generated(double seconds, double fs, bool dcBlocked = false)
 {
     std::vector<TFFTTraceInput> traces(1);
     traces[0].hydrophoneId = "H1";
     traces[0].fs = fs;
     traces[0].calibrationFactor = 170;
-    traces[0].samples = std::make_unique<GeneratedSource>(static_cast<std::int64_t>(seconds * fs), fs);
+    traces[0].samples = std::make_unique<GeneratedSource>(static_cast<std::int64_t>(seconds * fs), fs, dcBlocked);
     return traces;
 }
 
-void runStatistics(benchmark::State& state, double seconds, double fs)
+void runStatistics(benchmark::State& state, double seconds, double fs, bool dcBlocked = false)
 {
     TFFTAnalysisSettings settings;
     settings.N = 4096;
@@ -74,8 +95,9 @@ void runStatistics(benchmark::State& state, double seconds, double fs)
     options.threads = static_cast<unsigned>(state.range(0));
     options.memoryBudgetBytes = std::size_t(2) << 30;
     std::int64_t frames = 0;
+    const double cpuBefore = processCpuSeconds();
     for (auto _ : state) {
-        auto result = calculateFFTStatistics(generated(seconds, fs), settings, options);
+        auto result = calculateFFTStatistics(generated(seconds, fs, dcBlocked), settings, options);
         if (result.outcome != TFFTOutcome::Completed) {
             state.SkipWithError(result.message.c_str());
             return;
@@ -84,11 +106,36 @@ void runStatistics(benchmark::State& state, double seconds, double fs)
         benchmark::DoNotOptimize(result.results->traces[0].statistics.L50.data());
     }
     state.counters["frames"] = static_cast<double>(frames);
+    state.counters["all_threads_cpu_s"] = (processCpuSeconds() - cpuBefore) / static_cast<double>(state.iterations());
     state.counters["peak_MB"] = peakMegabytes();
 }
 
 void BM_FFTStatistics_1h_96kHz(benchmark::State& state) { runStatistics(state, 3600, 96000); }
 void BM_FFTStatistics_10min_48kHz(benchmark::State& state) { runStatistics(state, 600, 48000); }
+// As a recording is read: the reading thread also runs the DC blocker.
+void BM_FFTStatistics_1h_96kHz_DCBlocked(benchmark::State& state) { runStatistics(state, 3600, 96000, true); }
+
+// The statistics alone (counts, percentiles, density rows) over the levels
+// of an hour, computed once beforehand.
+void BM_LineStatistics_1h_96kHz(benchmark::State& state)
+{
+    TFFTCalculationOptions options;
+    options.memoryBudgetBytes = std::size_t(2) << 30;
+    const auto result = calculateFFTStatistics(generated(3600, 96000), TFFTAnalysisSettings{}, options);
+    if (result.outcome != TFFTOutcome::Completed) {
+        state.SkipWithError(result.message.c_str());
+        return;
+    }
+    const TFFTTraceResult& trace = result.results->traces[0];
+    std::vector<double> powerSums(static_cast<std::size_t>(trace.levels.lines()), 1.0);
+    const double cpuBefore = processCpuSeconds();
+    for (auto _ : state) {
+        auto stats = computeFFTLineStatistics(trace.levels, powerSums, trace.calibrationFactor,
+                                              static_cast<unsigned>(state.range(0)), nullptr);
+        benchmark::DoNotOptimize(stats->L50.data());
+    }
+    state.counters["all_threads_cpu_s"] = (processCpuSeconds() - cpuBefore) / static_cast<double>(state.iterations());
+}
 
 // The same frames through the window and the transform only.
 void BM_TransformsOnly_1h_96kHz(benchmark::State& state)
@@ -107,6 +154,23 @@ void BM_TransformsOnly_1h_96kHz(benchmark::State& state)
             for (int k = 0; k < N; ++k)
                 x[static_cast<std::size_t>(k)] = block[static_cast<std::size_t>(k % (N / 2))] * w[static_cast<std::size_t>(k)];
             benchmark::DoNotOptimize(session.forward(x, X));
+        }
+    }
+}
+
+// The reader's own serial work on real recordings: the DC blocker over the
+// samples of an hour at 96 kHz, a block at a time.
+void BM_DCBlocker_1h_96kHz(benchmark::State& state)
+{
+    const std::int64_t samples = 3600LL * 96000;
+    std::vector<float> block(1 << 20);
+    GeneratedSource source(static_cast<std::int64_t>(block.size()), 96000);
+    source.readNext(block);
+    for (auto _ : state) {
+        TFloatLeakyDifferentiator dcBlocker(0.99998);
+        for (std::int64_t done = 0; done < samples; done += static_cast<std::int64_t>(block.size())) {
+            dcBlocker.process(block);
+            benchmark::DoNotOptimize(block.data());
         }
     }
 }
@@ -143,5 +207,8 @@ void BM_CancelLatency_1h_96kHz(benchmark::State& state)
 
 BENCHMARK(BM_CancelLatency_1h_96kHz)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FFTStatistics_1h_96kHz)->Arg(1)->Arg(2)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FFTStatistics_10min_48kHz)->Arg(1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FFTStatistics_1h_96kHz_DCBlocked)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FFTStatistics_10min_48kHz)->Arg(1)->Arg(2)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LineStatistics_1h_96kHz)->Arg(1)->Arg(0)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DCBlocker_1h_96kHz)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TransformsOnly_1h_96kHz)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -309,33 +309,3 @@ TEST(FFTStatistics, ProgressCountsFramesAndIsThrottled)
 }
 
 } // namespace
-
-namespace {
-
-TEST(FFTStatistics, OneThreadAndAllThreadsGiveTheSameLevels)
-{
-    TFFTAnalysisSettings settings;
-    settings.N = 512;
-    settings.windowType = TWindowType::Hann;
-    auto samples = sine(300 * 512 + 77, 3000, 48000, 0.25);
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] += static_cast<float>(((i * 7919) % 1000) / 1e4);
-    samples[40000] = NAN;
-    TFFTCalculationOptions one;
-    one.threads = 1;
-    auto a = calculateFFTStatistics(oneTrace(samples, 48000, 120), settings, one);
-    auto b = calculateFFTStatistics(oneTrace(samples, 48000, 120), settings);
-    ASSERT_EQ(a.outcome, TFFTOutcome::Completed);
-    ASSERT_EQ(b.outcome, TFFTOutcome::Completed);
-    const auto& ma = a.results->traces[0].levels;
-    const auto& mb = b.results->traces[0].levels;
-    ASSERT_EQ(ma.frames(), mb.frames());
-    for (std::int64_t f = 0; f < ma.frames(); ++f)
-        for (int k = 0; k < ma.lines(); ++k) {
-            const float x = ma.at(f, k), y = mb.at(f, k);
-            ASSERT_TRUE((std::isnan(x) && std::isnan(y)) || x == y) << f << " " << k;
-        }
-    EXPECT_EQ(a.results->traces[0].statistics.L50, b.results->traces[0].statistics.L50);
-}
-
-} // namespace

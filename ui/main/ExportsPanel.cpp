@@ -207,13 +207,9 @@ void TExportsPanel::btSaveChartImageClick()
     spec.filter = "jpg images|*.jpg|All files|*.*";
     spec.defaultExt = "jpg";
     spec.overwritePrompt = true;
-    const std::optional<std::string> fileName = userDialogs().saveFileName(spec);
+    const std::optional<std::string> fileName = chooseExportFileName(spec);
     if (!fileName)
         return;
-    if (const std::string refusal = projectFileRefusal(frame_.state().hydrophones(), *fileName); !refusal.empty()) {
-        showMessage(refusal);
-        return;
-    }
     TBandChartPanel& bands = *frame_.bandChart;
     const QString shownTitle = bands.title->text();
     bands.title->setText(qstr(chartImageTitle(str(bands.chosenParameterText()), frame_.weighting(),
@@ -231,6 +227,18 @@ void TExportsPanel::btSaveChartImageClick()
     bands.chSpectrumBands->replot();
     if (!failure.empty())
         showMessage(failure);
+}
+
+std::optional<std::string> TExportsPanel::chooseExportFileName(const TFileDialogSpec& spec)
+{
+    const std::optional<std::string> fileName = userDialogs().saveFileName(spec);
+    if (!fileName)
+        return std::nullopt;
+    if (const std::string refusal = projectFileRefusal(frame_.state().hydrophones(), *fileName); !refusal.empty()) {
+        showMessage(refusal);
+        return std::nullopt;
+    }
+    return fileName;
 }
 
 // ---- Sample levels -------------------------------------------------------------------------
@@ -267,13 +275,9 @@ void TExportsPanel::btLevelsToFileClick()
     spec.title = "Copy All Sample Levels to File";
     spec.defaultExt = "txt";
     spec.overwritePrompt = true;
-    const std::optional<std::string> fileName = userDialogs().saveFileName(spec);
+    const std::optional<std::string> fileName = chooseExportFileName(spec);
     if (!fileName)
         return;
-    if (const std::string refusal = projectFileRefusal(frame_.state().hydrophones(), *fileName); !refusal.empty()) {
-        showMessage(refusal);
-        return;
-    }
     std::string failure;
     {
         TLongStep step(frame_, "Processing selection.");

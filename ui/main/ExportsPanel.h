@@ -16,6 +16,8 @@ class QPushButton;
 
 namespace snv {
 
+struct TFileDialogSpec;
+
 class TLongStep;
 class TMainFrame;
 class TWeighting;
@@ -83,6 +85,9 @@ private:
     // existing file; none when cancelled or refused.
     std::optional<std::string> chooseNewLevFileName(const std::string& phoneId, const std::string& newId);
     std::optional<std::string> chooseWAVFileName();
+    // The file chosen for an export; none when cancelled, or refused as one
+    // of the project's own files (with a message).
+    std::optional<std::string> chooseExportFileName(const TFileDialogSpec& spec);
     void writeWAV(int phoneIndex, const std::string& fileName);
 
     TMainFrame& frame_;

@@ -32,6 +32,15 @@ TTagText textOf(const TTag& tag)
     return {tag.name, tag.comment, tag.exclude};
 }
 
+// Shows the tag dialog over tag; true when it was closed with OK.
+bool runTagForm(TTagForm& form, TTag& tag)
+{
+    form.tag = &tag;
+    const int answer = userDialogs().execModal(form);
+    form.tag = nullptr;
+    return answer == QDialog::Accepted;
+}
+
 } // namespace
 
 void TMainFrame::installTagsPanel()
@@ -120,10 +129,7 @@ void TMainFrame::btAddTagClick()
     TTag tag;
     tag.startTime = selection.startTime;
     tag.endTime = selection.endTime;
-    form->tag = &tag;
-    const int answer = userDialogs().execModal(*form);
-    form->tag = nullptr;
-    if (answer != QDialog::Accepted)
+    if (!runTagForm(*form, tag))
         return;
 
     TTagChange change;
@@ -157,10 +163,7 @@ void TMainFrame::editTagWithForm(const TTagRef& ref)
         return;
     // The dialog edits a copy: the tag's times are not its to change.
     TTag edited = hydrophones->tags[*index];
-    form->tag = &edited;
-    const int answer = userDialogs().execModal(*form);
-    form->tag = nullptr;
-    if (answer != QDialog::Accepted)
+    if (!runTagForm(*form, edited))
         return;
 
     TTagChange change;

@@ -3,6 +3,7 @@
 // Calibrate command.
 
 #include "FakeUserDialogs.h"
+#include "Screenshot.h"
 #include "WindowDelegate.h"
 #include "support/RecordingFakes.h"
 #include "support/TempDir.h"
@@ -33,6 +34,7 @@
 #include <numbers>
 
 using namespace snv;
+using snv::test::saveScreenshot;
 namespace fs = std::filesystem;
 
 Q_DECLARE_METATYPE(std::function<void(TCalibrationForm&)>)
@@ -74,15 +76,6 @@ QStringList shown(const test::RecordingMessageBox& box)
     for (const std::string& m : box.messages)
         texts << QString::fromStdString(m);
     return texts;
-}
-
-void saveScreenshot(QWidget& widget, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("SONIVEL_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    QVERIFY(widget.grab().save(folder + "/" + name));
 }
 
 // Drags on the chart from one time to another (seconds), through its mouse handlers.

@@ -3,6 +3,7 @@
 // worked out by hand.
 
 #include "FakeUserDialogs.h"
+#include "Screenshot.h"
 #include "ProjectFixture.h"
 #include "WindowDelegate.h"
 #include "support/RecordingFakes.h"
@@ -40,6 +41,8 @@
 #include <vector>
 
 using namespace snv;
+using snv::test::saveScreenshot;
+using snv::test::screenshotFolder;
 using snv::test::TLevFileSpec;
 using snv::test::WindowDelegate;
 
@@ -48,21 +51,6 @@ namespace {
 constexpr int periods = 60;
 constexpr int sampleRate = 8000;
 constexpr int bandCount = 43;
-
-QString screenshotFolder()
-{
-    const QString folder = qEnvironmentVariable("SONIVEL_SCREENSHOT_DIR");
-    if (!folder.isEmpty())
-        QDir().mkpath(folder);
-    return folder;
-}
-
-void saveScreenshot(QWidget& widget, const QString& name)
-{
-    const QString folder = screenshotFolder();
-    if (!folder.isEmpty())
-        QVERIFY(widget.grab().save(folder + "/" + name));
-}
 
 // H1 (stored, before the calibration of 170 dB): Leq -60 + 0.25 (i mod 40),
 // Lpk 20 dB above, band b at -75 + 0.5 b.  H2: constant Leq -70, Lpk -50,

@@ -4,6 +4,7 @@
 // written into the level files, the tag strip, and a screenshot.
 
 #include "FakeUserDialogs.h"
+#include "Screenshot.h"
 #include "ProjectFixture.h"
 #include "WindowDelegate.h"
 #include "support/RecordingFakes.h"
@@ -44,6 +45,7 @@
 #include <set>
 
 using namespace snv;
+using snv::test::saveScreenshot;
 using snv::test::TLevFileSpec;
 using snv::test::WindowDelegate;
 
@@ -60,15 +62,6 @@ TDateTime at(int hour, int minute, int second = 0)
 std::int64_t ms(TDateTime t)
 {
     return dateTimeToMillis(t);
-}
-
-void saveScreenshot(QWidget& widget, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("SONIVEL_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    QVERIFY(widget.grab().save(folder + "/" + name));
 }
 
 // Answers the tag dialog as a user would: fills it and presses OK.

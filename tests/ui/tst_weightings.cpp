@@ -4,6 +4,7 @@
 // selection, and a screenshot of the open column.
 
 #include "FakeUserDialogs.h"
+#include "Screenshot.h"
 #include "ProjectFixture.h"
 #include "WindowDelegate.h"
 #include "support/RecordingFakes.h"
@@ -42,6 +43,7 @@
 #include <memory>
 
 using namespace snv;
+using snv::test::saveScreenshot;
 using snv::test::TLevFileSpec;
 using snv::test::WindowDelegate;
 
@@ -50,15 +52,6 @@ namespace {
 constexpr int periods = 1200; // twenty minutes of 1 s periods
 constexpr int bandCount = 43;
 constexpr double calibration = 170;
-
-void saveScreenshot(QWidget& widget, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("SONIVEL_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    QVERIFY(widget.grab().save(folder + "/" + name));
-}
 
 // Band b's stored level: falling 1 dB per band from topBand, the same in
 // every period.

@@ -3,6 +3,7 @@
 // worked out by hand.
 
 #include "FakeUserDialogs.h"
+#include "FrameTestWindow.h"
 #include "Screenshot.h"
 #include "ProjectFixture.h"
 #include "WindowDelegate.h"
@@ -121,29 +122,18 @@ std::string h1SampleLine(int i, const std::string& weightingLabel)
 
 } // namespace
 
-class TestExports : public QObject {
+class TestExports : public QObject, protected test::FrameTestWindow {
     Q_OBJECT
 
 private slots:
     void init()
     {
-        assignSettingsStartValues();
-        folder = std::make_unique<test::TempDir>();
-        fileLocations.SonivelDataPath = folder->path().string();
-        fileLocations.WeightingsPath = (folder->path() / "Weightings").string();
-        messages = std::make_unique<test::RecordingMessageBox>();
+        prepareFolders();
         clipboard = std::make_unique<test::RecordingClipboard>();
-        dialogs = std::make_unique<test::FakeUserDialogs>();
-        window = std::make_unique<QWidget>();
-        window->resize(1200, 800);
-        delegate = std::make_unique<WindowDelegate>(*window);
-        frame = new TMainFrame(window.get(), delegate.get());
-        frame->setGeometry(0, 0, 1200, 800);
+        createFrame();
         forms().ChangePhoneName = new TChangePhoneName(window.get());
         forms().SelectPhoneForm = new TSelectPhoneForm(window.get());
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        frame->FrameShow();
+        QVERIFY(showFrame());
 
         THydrophones& phones = frame->state().hydrophones();
         auto h1 = test::makeLevFile(h1Spec());
@@ -173,12 +163,8 @@ private slots:
     {
         forms().ChangePhoneName = nullptr;
         forms().SelectPhoneForm = nullptr;
-        window.reset();
-        dialogs.reset();
+        dropFrame();
         clipboard.reset();
-        messages.reset();
-        folder.reset();
-        fileLocations = TFileLocations{};
     }
 
     // The column folds to its narrow width and opens to show the commands,
@@ -462,13 +448,7 @@ private:
         dialogs->fileAnswers.push_back(fileName);
     }
 
-    std::unique_ptr<test::TempDir> folder;
-    std::unique_ptr<test::RecordingMessageBox> messages;
     std::unique_ptr<test::RecordingClipboard> clipboard;
-    std::unique_ptr<test::FakeUserDialogs> dialogs;
-    std::unique_ptr<QWidget> window;
-    std::unique_ptr<WindowDelegate> delegate;
-    TMainFrame* frame = nullptr;
     TExportsPanel* panel = nullptr;
 };
 

@@ -4,6 +4,7 @@
 // written into the level files, the tag strip, and a screenshot.
 
 #include "FakeUserDialogs.h"
+#include "FrameTestWindow.h"
 #include "Screenshot.h"
 #include "ProjectFixture.h"
 #include "WindowDelegate.h"
@@ -86,15 +87,9 @@ TTagList tagsInFile(const std::string& path)
 
 } // namespace
 
-class TestTags : public QObject {
+class TestTags : public QObject, protected test::FrameTestWindow {
     Q_OBJECT
 
-    std::unique_ptr<test::TempDir> folder;
-    std::unique_ptr<test::RecordingMessageBox> messages;
-    std::unique_ptr<test::FakeUserDialogs> dialogs;
-    std::unique_ptr<QWidget> window;
-    std::unique_ptr<WindowDelegate> delegate;
-    TMainFrame* frame = nullptr;
     QCustomPlot* chart = nullptr;
 
     std::string h1First, h1Second, h2File; // the level files
@@ -149,21 +144,10 @@ class TestTags : public QObject {
 private slots:
     void init()
     {
-        assignSettingsStartValues();
-        folder = std::make_unique<test::TempDir>();
-        fileLocations.SonivelDataPath = folder->path().string();
-        fileLocations.WeightingsPath = (folder->path() / "Weightings").string();
-        messages = std::make_unique<test::RecordingMessageBox>();
-        dialogs = std::make_unique<test::FakeUserDialogs>();
-        window = std::make_unique<QWidget>();
-        window->resize(1200, 800);
-        delegate = std::make_unique<WindowDelegate>(*window);
-        frame = new TMainFrame(window.get(), delegate.get());
-        frame->setGeometry(0, 0, 1200, 800);
+        prepareFolders();
+        createFrame();
         forms().TagForm = new TTagForm(window.get());
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        frame->FrameShow();
+        QVERIFY(showFrame());
 
         // H1 records 12:00:00 to 12:02:00 at 110 dB, then 120 dB from
         // 12:01:00; and again from 12:10:00.  H2 records at the same time,
@@ -201,11 +185,7 @@ private slots:
     void cleanup()
     {
         forms().TagForm = nullptr;
-        window.reset();
-        dialogs.reset();
-        messages.reset();
-        folder.reset();
-        fileLocations = TFileLocations{};
+        dropFrame();
     }
 
     // The panel's controls and menu under their own texts; closed it leaves

@@ -4,6 +4,7 @@
 // selection, and a screenshot of the open column.
 
 #include "FakeUserDialogs.h"
+#include "FrameTestWindow.h"
 #include "Screenshot.h"
 #include "ProjectFixture.h"
 #include "WindowDelegate.h"
@@ -143,28 +144,17 @@ double chartMean(TMainFrame& frame, const std::string& id)
 
 } // namespace
 
-class TestWeightings : public QObject {
+class TestWeightings : public QObject, protected test::FrameTestWindow {
     Q_OBJECT
 
 private slots:
     void init()
     {
-        assignSettingsStartValues();
+        prepareFolders();
         setUserFormatSettings(TFormatSettings::invariant());
-        folder = std::make_unique<test::TempDir>();
-        fileLocations.SonivelDataPath = folder->path().string();
-        fileLocations.WeightingsPath = (folder->path() / "Weightings").string();
         std::filesystem::create_directories(fileLocations.WeightingsPath);
-        messages = std::make_unique<test::RecordingMessageBox>();
-        dialogs = std::make_unique<test::FakeUserDialogs>();
-        window = std::make_unique<QWidget>();
-        window->resize(1200, 760);
-        delegate = std::make_unique<WindowDelegate>(*window);
-        frame = new TMainFrame(window.get(), delegate.get());
-        frame->setGeometry(0, 0, 1200, 760);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        frame->FrameShow();
+        createFrame(1200, 760);
+        QVERIFY(showFrame());
         panel = frame->weightings;
         tree = frame->tvWeightings;
     }
@@ -172,11 +162,7 @@ private slots:
     void cleanup()
     {
         forms() = TForms{};
-        window.reset();
-        dialogs.reset();
-        messages.reset();
-        folder.reset();
-        fileLocations = TFileLocations{};
+        dropFrame();
     }
 
     // The column opens to its list width and closes to a strip; the handle
@@ -587,12 +573,6 @@ private:
         QCoreApplication::processEvents();
     }
 
-    std::unique_ptr<test::TempDir> folder;
-    std::unique_ptr<test::RecordingMessageBox> messages;
-    std::unique_ptr<test::FakeUserDialogs> dialogs;
-    std::unique_ptr<QWidget> window;
-    std::unique_ptr<WindowDelegate> delegate;
-    TMainFrame* frame = nullptr;
     TWeightingsPanel* panel = nullptr;
     QTreeWidget* tree = nullptr;
 };

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "FakeUserDialogs.h"
+#include "WindowDelegate.h"
+#include "support/RecordingFakes.h"
+#include "support/TempDir.h"
+
+#include "core/Settings.h"
+#include "ui/main/MainFrame.h"
+
+#include <QWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace snv::test {
+
+// A project frame in a window of its own, over fresh settings, an empty data
+// folder, and the fakes that take its messages and dialogs.  A Qt Test class
+// derives from it beside QObject: prepareFolders() then createFrame() and
+// showFrame() in init(), dropFrame() in cleanup().
+class FrameTestWindow {
+protected:
+    // Start-up settings, and a data folder whose weightings folder is not
+    // made yet.
+    void prepareFolders()
+    {
+        assignSettingsStartValues();
+        folder = std::make_unique<TempDir>();
+        fileLocations.SonivelDataPath = folder->path().string();
+        fileLocations.WeightingsPath = (folder->path() / "Weightings").string();
+    }
+
+    void createFrame(int width = 1200, int height = 800)
+    {
+        messages = std::make_unique<RecordingMessageBox>();
+        dialogs = std::make_unique<FakeUserDialogs>();
+        window = std::make_unique<QWidget>();
+        window->resize(width, height);
+        delegate = std::make_unique<WindowDelegate>(*window);
+        frame = new TMainFrame(window.get(), delegate.get());
+        frame->setGeometry(0, 0, width, height);
+    }
+
+    // Shows the window and lets the frame lay itself out; false when the
+    // window never came up.
+    [[nodiscard]] bool showFrame()
+    {
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            return false;
+        frame->FrameShow();
+        return true;
+    }
+
+    void dropFrame()
+    {
+        window.reset();
+        frame = nullptr;
+        delegate.reset();
+        dialogs.reset();
+        messages.reset();
+        folder.reset();
+        fileLocations = TFileLocations{};
+    }
+
+    std::unique_ptr<TempDir> folder;
+    std::unique_ptr<RecordingMessageBox> messages;
+    std::unique_ptr<FakeUserDialogs> dialogs;
+    std::unique_ptr<QWidget> window;
+    std::unique_ptr<WindowDelegate> delegate;
+    TMainFrame* frame = nullptr; // owned by window
+};
+
+} // namespace snv::test

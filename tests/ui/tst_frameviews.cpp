@@ -35,6 +35,7 @@
 #include <QtTest>
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -130,8 +131,8 @@ private slots:
         fileLocations = TFileLocations{};
     }
 
-    // An Lpk and an Leq series per calibrated recorder; the gap shows as one
-    // null point; the axes span the project and the levels.
+    // An Lpk and an Leq series per calibrated recorder; the gap breaks the
+    // line; the axes span the project and the levels.
     void levelChartSeries()
     {
         QCOMPARE(frame->viewType, TViewType::kLevels);
@@ -141,12 +142,20 @@ private slots:
         QCOMPARE(rms->name(), QString("H1:Leq"));
         QVERIFY(rms->visible());
         QVERIFY(!chart->graph(0)->visible()); // peaks hidden by default
+        const TLevelTrace* trace = frame->levelChart->seriesTrace("H1:Leq");
+        QVERIFY(trace);
+        QCOMPARE(trace->size(), std::size_t(periods));
+        QCOMPARE(std::count_if(trace->levels.begin(), trace->levels.end(), [](float v) { return std::isnan(v); }),
+                 600);
+        // Drawn thinned to the chart's columns; the gap breaks the line.
         int nulls = 0;
         for (auto it = rms->data()->constBegin(); it != rms->data()->constEnd(); ++it)
-            if (std::isnan(it->value))
+            if (std::isnan(it->value)) {
                 ++nulls;
-        QCOMPARE(nulls, 1);
-        QCOMPARE(rms->data()->size(), periods - 600 + 1);
+                QVERIFY(it->key >= trace->timeAt(2400) && it->key < trace->timeAt(3000));
+            }
+        QVERIFY(nulls >= 1);
+        QVERIFY(rms->data()->size() < periods / 2);
         const TDateTime start = test::fixtureStart();
         QCOMPARE(chart->xAxis->range().lower, start);
         QCOMPARE(frame->state().displayTimeRange().endTime, incMilliSecond(start, periods * 1000LL));
@@ -154,11 +163,11 @@ private slots:
         // multiples of ten 5 dB beyond.
         double lo = 1e9;
         double hi = -1e9;
-        for (int g = 0; g < chart->graphCount(); ++g)
-            for (auto it = chart->graph(g)->data()->constBegin(); it != chart->graph(g)->data()->constEnd(); ++it)
-                if (!std::isnan(it->value)) {
-                    lo = std::min(lo, it->value);
-                    hi = std::max(hi, it->value);
+        for (const char* series : {"H1:Lpk", "H1:Leq", "H2:Lpk", "H2:Leq"})
+            for (float v : frame->levelChart->seriesTrace(series)->levels)
+                if (!std::isnan(v)) {
+                    lo = std::min(lo, double(v));
+                    hi = std::max(hi, double(v));
                 }
         QVERIFY(lo > 85 && hi < 136);
         QCOMPARE(chart->yAxis->range().lower, std::nearbyint(std::floor(lo) / 10) * 10 - 5);

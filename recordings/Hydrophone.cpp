@@ -6,6 +6,7 @@
 #include "core/TextCase.h"
 #include "dsp/Weighting.h"
 #include "recordings/LevelEnergy.h"
+#include "recordings/ProjectGrid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +23,7 @@ bool hasStart(const TLevFile& file) { return !std::isnan(file.startTime) && file
 // Periods of length dt in a span of seconds; 0 when either is unusable.
 std::int64_t periodsIn(double seconds, double dt)
 {
-    const double n = std::floor(seconds / dt);
+    const double n = wholePeriods(seconds / dt);
     return dt > 0 && n > 0 && n < 9e15 ? static_cast<std::int64_t>(n) : 0;
 }
 

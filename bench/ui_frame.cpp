@@ -2,7 +2,8 @@
 // (4 recorders x 30 days x 1 s x 43 bands, made once in some 15 s):
 // - LevelChartSeries: the frame's level chart loaded for the whole project,
 //   from the recorders' levels to the chart's traces, the recorders and
-//   their slices read side by side (arg 1: weighted); LevelArrays: one
+//   their slices read side by side (weighted; fresh: without the traces of
+//   the previous load to fill again, as a first load); LevelArrays: one
 //   after the other, the recorders' whole-span level arrays alone;
 // - PanReplot: one replot of a 1600 x 400 level chart after a pan step, at
 //   the whole span and at a day;
@@ -91,8 +92,17 @@ void BM_LevelChartSeries(benchmark::State& state)
     while (frame.state().weightingList()[choice].linear != (state.range(0) == 0))
         ++choice;
     frame.state().selectWeighting(choice);
-    for (auto _ : state)
+    const bool fresh = state.range(1) != 0;
+    for (auto _ : state) {
+        if (fresh) {
+            // No traces of an earlier load to fill again: a project's first load.
+            state.PauseTiming();
+            frame.levelChart->clearSeries();
+            frame.levelChart->takeSpareLevels();
+            state.ResumeTiming();
+        }
         frame.loadLevelChart(nowMillis());
+    }
     state.counters["graphs"] = frame.levelChart->chLev->graphCount();
     state.SetLabel(frame.weighting().weightingLabel);
     frame.state().selectWeighting(0);
@@ -209,8 +219,8 @@ void BM_TablesEightRecorders(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_LevelChartSeries)->ArgName("weighted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()
-    ->Iterations(3);
+BENCHMARK(BM_LevelChartSeries)->ArgNames({"weighted", "fresh"})->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_LevelArrays)->ArgName("weighted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()
     ->Iterations(3);
 BENCHMARK(BM_PanReplot)->ArgName("oneDay")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

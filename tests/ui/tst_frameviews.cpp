@@ -274,6 +274,30 @@ private slots:
         QCOMPARE(frame->overview->sgLevelsOverall->rowCount(), 2);
     }
 
+    // A recording that does not last whole seconds: the chart spans it to
+    // its last period and Ctrl+A selects every period of it.
+    void ctrlASelectsAllOfAShortRecording()
+    {
+        THydrophones& phones = frame->state().hydrophones();
+        phones.clear();
+        TLevFileSpec spec = recorderSpec("S1", -62, -70);
+        spec.dt = 0.125;
+        spec.periods = 15;
+        test::addRecorderFile(phones, spec, 170);
+        frame->loadLevelChart(nowMillis());
+        frame->btResetZoomClick();
+        chart->replot();
+        const TDateTime end = incMilliSecond(spec.start, 1875);
+        QCOMPARE(chart->xAxis->range().upper, end);
+        QCOMPARE(frame->levelChart->seriesTrace("S1:Leq")->size(), std::size_t(15));
+        QTest::keyClick(chart, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(frame->state().selection().startTime, spec.start);
+        QCOMPARE(frame->state().selection().endTime, end);
+        const std::vector<TLevelsStatistics> stats = frame->selectionRefresh(false);
+        QCOMPARE(stats.size(), std::size_t(1));
+        QVERIFY(std::abs(stats[0].average.duration - 1.875) < 1e-9);
+    }
+
     void legendCellsAndColours()
     {
         QTableWidget& legend = *frame->overview->sgLegend;

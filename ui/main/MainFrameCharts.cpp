@@ -151,9 +151,10 @@ void TMainFrame::rebuildLevelChart(std::int64_t drawMillis, bool reloadSpectrogr
 
 std::vector<TRecorderLevels> TMainFrame::readLevels()
 {
-    // Each calibrated recorder's series are made on a worker of their own;
-    // the window stays live meanwhile.  A cancel stops the transfer of the
-    // points (the series keep what they have).
+    // Each calibrated recorder's traces are made on workers of their own,
+    // filling the traces of the previous load again; the window stays live
+    // meanwhile.  A cancel stops the reading (the traces keep what they
+    // have).
     std::vector<std::future<TRecorderLevels>> jobs;
     std::vector<std::string> ids;
     std::vector<TRecorderLevels> spare = levelChart->takeSpareLevels();

@@ -27,6 +27,14 @@ void widen(TLevelExtent& extent, double v)
         extent.hi = v;
 }
 
+// A level as a trace keeps it; a number beyond a float's range (only a
+// corrupt file holds one) becomes the largest float of its sign.
+float traceLevel(double v)
+{
+    constexpr double largest = std::numeric_limits<float>::max();
+    return static_cast<float>(std::isnan(v) ? v : std::clamp(v, -largest, largest));
+}
+
 double roundedToTen(double v)
 {
     return roundHalfEven(v / 10.0) * 10.0;
@@ -221,8 +229,8 @@ TRecorderLevels recorderLevels(const THydrophone& phone, std::size_t index, std:
         for (std::size_t k = 0; k < count; ++k) {
             widen(extent, rms[k]);
             widen(extent, lpeaks[k]);
-            levels.rms.levels[first + k] = static_cast<float>(rms[k]);
-            levels.peak.levels[first + k] = static_cast<float>(lpeaks[k]);
+            levels.rms.levels[first + k] = traceLevel(rms[k]);
+            levels.peak.levels[first + k] = traceLevel(lpeaks[k]);
         }
         return extent;
     };

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <utility>
 #include <vector>
 
@@ -18,9 +17,8 @@ class THydrophone;
 class TWeighting;
 struct TWrappedBool;
 
-// The points of one level-chart series, as the chart holds them (handed to
-// the chart without a copy): a NaN value is a null point that breaks the
-// line.
+// The points a level-chart series draws, as the chart holds them (handed
+// to it without a copy): a NaN value is a null point that breaks the line.
 struct TLevelSeriesPoints {
     QVector<QCPGraphData> data;
 
@@ -31,8 +29,6 @@ struct TLevelSeriesPoints {
     std::vector<double> values() const;
     void reserve(std::size_t n);
     void push(double key, double value) { data.append(QCPGraphData(key, value)); }
-    // Empties the points, keeping their memory.
-    void clear() { data.clear(); }
 };
 
 // The lowest and highest level added to a recorder's series.

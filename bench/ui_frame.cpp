@@ -1,9 +1,10 @@
 // The project frame's views over the long project of BenchProject.h
 // (4 recorders x 30 days x 1 s x 43 bands, made once in some 15 s):
 // - LevelChartSeries: the frame's level chart loaded for the whole project,
-//   from the recorders' level arrays to the chart's points and envelopes,
-//   the recorders read side by side (arg 1: weighted); LevelArrays: one
-//   after the other, the recorders' level arrays alone;
+//   from the recorders' levels to the chart's traces, the recorders and
+//   their slices read side by side (weighted; fresh: without the traces of
+//   the previous load to fill again, as a first load); LevelArrays: one
+//   after the other, the recorders' whole-span level arrays alone;
 // - PanReplot: one replot of a 1600 x 400 level chart after a pan step, at
 //   the whole span and at a day;
 // - RefreshOneDay: a 1-day selection refreshed: statistics of the four
@@ -77,19 +78,11 @@ FrameProject& frameProject()
     return p;
 }
 
-TLevelChartSeries recorderSeries(const THydrophones& phones, std::size_t i, const TWeighting& weighting,
-                                 TLevelExtent& extent)
+TRecorderLevels recorderSeries(const THydrophones& phones, std::size_t i, const TWeighting& weighting)
 {
-    const THydrophone& phone = phones[i];
-    std::vector<double> leqs, lpeaks, weighted;
-    std::vector<TDateTime> times;
-    phone.allSamplesLeqLpkTime(leqs, lpeaks, weighted, times, static_cast<double>(phones.startSampleForPhone(phone)),
-                               phones.startTime(), weighting, nullptr);
-    TLevelChartSeries series;
-    series.rms.reserve(times.size());
-    series.peak.reserve(times.size());
-    addLevelSlice(series, times, leqs, lpeaks, weighted, weighting.linear, 0, times.size(), extent);
-    return series;
+    static const TWrappedBool notCancelled;
+    return recorderLevels(phones[i], i, phones.startSampleForPhone(phones[i]), phones.startTime(), weighting,
+                          notCancelled);
 }
 
 void BM_LevelChartSeries(benchmark::State& state)
@@ -99,8 +92,17 @@ void BM_LevelChartSeries(benchmark::State& state)
     while (frame.state().weightingList()[choice].linear != (state.range(0) == 0))
         ++choice;
     frame.state().selectWeighting(choice);
-    for (auto _ : state)
+    const bool fresh = state.range(1) != 0;
+    for (auto _ : state) {
+        if (fresh) {
+            // No traces of an earlier load to fill again: a project's first load.
+            state.PauseTiming();
+            frame.levelChart->clearSeries();
+            frame.levelChart->takeSpareLevels();
+            state.ResumeTiming();
+        }
         frame.loadLevelChart(nowMillis());
+    }
     state.counters["graphs"] = frame.levelChart->chLev->graphCount();
     state.SetLabel(frame.weighting().weightingLabel);
     frame.state().selectWeighting(0);
@@ -135,8 +137,12 @@ void BM_PanReplot(benchmark::State& state)
     TLevelExtent extent;
     TWeighting linear;
     linear.linear = true;
-    for (std::size_t i = 0; i < phones.count(); ++i)
-        panel.addRecorderSeries(phones[i], recorderSeries(phones, i, linear, extent));
+    for (std::size_t i = 0; i < phones.count(); ++i) {
+        TRecorderLevels levels = recorderSeries(phones, i, linear);
+        extent.lo = std::min(extent.lo, levels.extent.lo);
+        extent.hi = std::max(extent.hi, levels.extent.hi);
+        panel.addRecorderSeries(phones[i], std::move(levels));
+    }
     panel.setLevelAxis(extent);
     const double span = state.range(0) == 0 ? days : 1.0;
     double start = phones.startTime() + (days - span) / 2;
@@ -213,8 +219,8 @@ void BM_TablesEightRecorders(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_LevelChartSeries)->ArgName("weighted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()
-    ->Iterations(3);
+BENCHMARK(BM_LevelChartSeries)->ArgNames({"weighted", "fresh"})->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_LevelArrays)->ArgName("weighted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()
     ->Iterations(3);
 BENCHMARK(BM_PanReplot)->ArgName("oneDay")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

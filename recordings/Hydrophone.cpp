@@ -6,6 +6,7 @@
 #include "core/TextCase.h"
 #include "dsp/Weighting.h"
 #include "recordings/LevelEnergy.h"
+#include "recordings/ProjectGrid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +23,7 @@ bool hasStart(const TLevFile& file) { return !std::isnan(file.startTime) && file
 // Periods of length dt in a span of seconds; 0 when either is unusable.
 std::int64_t periodsIn(double seconds, double dt)
 {
-    const double n = std::floor(seconds / dt);
+    const double n = wholePeriods(seconds / dt);
     return dt > 0 && n > 0 && n < 9e15 ? static_cast<std::int64_t>(n) : 0;
 }
 
@@ -256,6 +257,76 @@ double THydrophone::LeqWeightedAtTime(TDateTime time, const TWeighting& weightin
 
 // ---- Series ---------------------------------------------------------------------------
 
+namespace {
+
+// The levels of the periods of one file that fall within the spans, whose
+// element 0 is the file's period -offset (offset: the file's first period
+// counted from the spans' first element).  Weighted levels only when
+// weighteds is not empty.
+void writeFileLevels(const TLevFile& file, std::int64_t offset, double calibrationFactor,
+                     std::span<const double> gains, std::span<double> leqs, std::span<double> lpeaks,
+                     std::span<double> weighteds, std::vector<double>& sums)
+{
+    const std::int64_t from = std::max<std::int64_t>(0, -offset);
+    const std::int64_t to = std::min<std::int64_t>(file.dataLength(), static_cast<std::int64_t>(leqs.size()) - offset);
+    if (from >= to)
+        return;
+    const bool weighted = !weighteds.empty() && !file.spectrum.empty() && !file.spectrum[0].empty();
+    if (weighted) {
+        sums.resize(static_cast<std::size_t>(to - from));
+        weightedPeriodSums(file, from, calibrationFactor, gains, sums);
+    }
+    for (std::int64_t k = from; k < to; ++k) {
+        const auto idx = static_cast<std::size_t>(offset + k);
+        const TLeqLpk levels = file.data[static_cast<std::size_t>(k)].calibrated(calibrationFactor);
+        leqs[idx] = levels.Leq;
+        lpeaks[idx] = levels.Lpk;
+        if (weighteds.empty())
+            continue;
+        double w = nan;
+        // A period beyond the first band's row has no weighted level.
+        if (weighted && static_cast<std::size_t>(k) < file.spectrum[0].size()) {
+            const double sum = sums[static_cast<std::size_t>(k - from)];
+            w = sum > 0 ? 10.0 * std::log10(sum) : nan;
+        }
+        weighteds[idx] = w;
+    }
+}
+
+} // namespace
+
+std::size_t THydrophone::periodCount() const
+{
+    return static_cast<std::size_t>(periodsIn(totalTimeSeconds(), dt()));
+}
+
+std::vector<double> THydrophone::weightGains(const TWeighting& weighting) const
+{
+    return linearGains(weightArray(weighting));
+}
+
+void THydrophone::periodLevels(std::int64_t first, std::span<double> leqs, std::span<double> lpeaks,
+                               std::span<double> weighteds, std::span<const double> gains) const
+{
+    if (!calibration.isOK())
+        return;
+    std::fill(leqs.begin(), leqs.end(), nan);
+    std::fill(lpeaks.begin(), lpeaks.end(), nan);
+    std::fill(weighteds.begin(), weighteds.end(), nan);
+    const TDateTime start = startTime();
+    const double period = dt();
+    const double f = calibration.calibrationFactor();
+    std::vector<double> sums;
+    // Later files first, so that where files overlap the earlier one is
+    // written last and wins, as in every look-up.
+    for (std::size_t i = files_.size(); i-- > 0;) {
+        const TLevFile& file = files_[i];
+        const double index = std::floor(THelper::secsBetween(file.startTime, start) / period);
+        const std::int64_t s = std::isfinite(index) ? static_cast<std::int64_t>(index) : 0;
+        writeFileLevels(file, s - first, f, gains, leqs, lpeaks, weighteds, sums);
+    }
+}
+
 void THydrophone::allSamplesLeqLpkTime(std::vector<double>& Leqs, std::vector<double>& Lpeaks,
                                        std::vector<double>& LeqWeighteds, std::vector<TDateTime>& phoneTimeValues,
                                        double phoneStartIndex, TDateTime startTime, const TWeighting& weighting,
@@ -268,7 +339,7 @@ void THydrophone::allSamplesLeqLpkTime(std::vector<double>& Leqs, std::vector<do
         pb->setMaximum(static_cast<double>(files_.size()));
     }
     const double period = dt();
-    const auto n = static_cast<std::size_t>(periodsIn(totalTimeSeconds(), period));
+    const std::size_t n = periodCount();
     Leqs.assign(n, nan);
     Lpeaks.assign(n, nan);
     LeqWeighteds.assign(n, nan);
@@ -280,7 +351,7 @@ void THydrophone::allSamplesLeqLpkTime(std::vector<double>& Leqs, std::vector<do
     for (std::size_t i = 0; i < n; ++i)
         phoneTimeValues[i] = THelper::indexToOverallTime(first + static_cast<std::int64_t>(i) + 1, period, startTime);
 
-    const std::vector<double> gains = linearGains(weightArray(weighting));
+    const std::vector<double> gains = weightGains(weighting);
     const double f = calibration.calibrationFactor();
     std::vector<double> sums;
     // Later files first, so that where files overlap the earlier one is
@@ -288,29 +359,7 @@ void THydrophone::allSamplesLeqLpkTime(std::vector<double>& Leqs, std::vector<do
     int done = 0;
     for (std::size_t i = files_.size(); i-- > 0;) {
         const TLevFile& file = files_[i];
-        const std::int64_t s = startSampleForFile(file);
-        const std::int64_t from = std::max<std::int64_t>(0, -s);
-        const std::int64_t to = std::min<std::int64_t>(file.dataLength(), static_cast<std::int64_t>(n) - s);
-        if (from < to) {
-            const bool weighted = !file.spectrum.empty() && !file.spectrum[0].empty();
-            if (weighted) {
-                sums.resize(static_cast<std::size_t>(to - from));
-                weightedPeriodSums(file, from, f, gains, sums);
-            }
-            for (std::int64_t k = from; k < to; ++k) {
-                const auto idx = static_cast<std::size_t>(s + k);
-                const TLeqLpk levels = file.data[static_cast<std::size_t>(k)].calibrated(f);
-                Leqs[idx] = levels.Leq;
-                Lpeaks[idx] = levels.Lpk;
-                double w = nan;
-                // A period beyond the first band's row has no weighted level.
-                if (weighted && static_cast<std::size_t>(k) < file.spectrum[0].size()) {
-                    const double sum = sums[static_cast<std::size_t>(k - from)];
-                    w = sum > 0 ? 10.0 * std::log10(sum) : nan;
-                }
-                LeqWeighteds[idx] = w;
-            }
-        }
+        writeFileLevels(file, startSampleForFile(file), f, gains, Leqs, Lpeaks, LeqWeighteds, sums);
         if (pb) {
             pb->setPosition(++done);
             pb->processMessages();

@@ -119,6 +119,20 @@ public:
                               std::vector<double>& LeqWeighteds, std::vector<TDateTime>& phoneTimeValues,
                               double phoneStartIndex, TDateTime startTime, const TWeighting& weighting,
                               IProgress* pb) const;
+    // The number of periods of the recorder's span, as allSamplesLeqLpkTime
+    // gives them (0 when it has no usable span).
+    std::size_t periodCount() const;
+    // Calibrated Leq and Lpk of the recorder's periods first ... first +
+    // leqs.size() - 1 (its own numbering from 0; NaN where no file holds a
+    // period), and their weighted Leq when weighteds is not empty, the
+    // weighting's gains given linear (weightGains).  The spans are of one
+    // length.  For reading a long recorder in slices without whole-span
+    // arrays; nothing is written when the recorder is not calibrated.
+    void periodLevels(std::int64_t first, std::span<double> leqs, std::span<double> lpeaks,
+                      std::span<double> weighteds, std::span<const double> weightGains) const;
+    // The weighting's gain for each of the recorder's bands as a factor on
+    // energy.
+    std::vector<double> weightGains(const TWeighting& weighting) const;
     // Calibrated band levels as whole decibels 1 ... 255 (0: no value) into
     // rows startSampleForPhone + period of the recorder.  Rows are set to 0
     // first; rows and bands the array does not hold are skipped.  Nothing

@@ -221,7 +221,7 @@ double THydrophones::dt() const { return phones_.empty() ? nan : phones_.front()
 
 std::int64_t THydrophones::totalSamples() const
 {
-    const double n = std::floor(totalTimeSeconds() / dt());
+    const double n = wholePeriods(totalTimeSeconds() / dt());
     return n > 0 && n < 9e15 ? static_cast<std::int64_t>(n) : 0;
 }
 
@@ -245,7 +245,7 @@ void THydrophones::startEndIndexWithTimeRange(const TTimeRange& tr, std::int64_t
     if (!(period > 0) || std::isnan(tr.startTime) || std::isnan(tr.endTime) || start == nullDate)
         return;
     const auto index = [&](TDateTime t) {
-        const double i = std::floor(THelper::secsBetween(t, start) / period);
+        const double i = wholePeriods(THelper::secsBetween(t, start) / period);
         return i < 9e15 ? static_cast<std::int64_t>(i) : std::int64_t{0};
     };
     if (start <= tr.startTime)

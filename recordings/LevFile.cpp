@@ -46,10 +46,13 @@ TDateTime TLevFile::endTime() const
     const TDateTime start = startTime == nullDate ? startTime + 1e-6 : startTime;
     // A period beyond reason (only a corrupt file holds one) carries the end
     // to the edge of the range of dates, no further.
-    constexpr double longestSpanSeconds = 1e9 * secsPerDay;
-    const double span = std::floor(dataLength() * dt);
-    const double wholeSeconds = std::isnan(span) ? 0.0 : std::clamp(span, -longestSpanSeconds, longestSpanSeconds);
-    return incMilliSecond(start, static_cast<std::int64_t>(wholeSeconds) * 1000);
+    // The end of the last period to the millisecond, as every other time: a
+    // fraction of a second dropped here would leave the last periods out of
+    // the recorder's span, its chart and any selection of it.
+    constexpr double longestSpanMillis = 1e9 * secsPerDay * 1000;
+    const double span = roundHalfEven(dataLength() * dt * 1000);
+    const double millis = std::isnan(span) ? 0.0 : std::clamp(span, -longestSpanMillis, longestSpanMillis);
+    return incMilliSecond(start, static_cast<std::int64_t>(millis));
 }
 
 bool TLevFile::containsTime(TDateTime time) const

@@ -8,6 +8,14 @@
 
 namespace snv {
 
+// The whole periods in a span of `periods` periods, a span of whole
+// milliseconds divided by the period: a count such as 1.9 s / 0.1 s, which
+// comes out a hair below 19, counts as 19.
+inline double wholePeriods(double periods)
+{
+    return std::floor(periods + 1e-9 + 1e-12 * std::fabs(periods));
+}
+
 // The times of a project's periods in whole milliseconds: period index i
 // (counted from 1) starts at startTime + (i - 1) dt, the whole seconds and
 // the rest rounded separately (halves to even), exactly as

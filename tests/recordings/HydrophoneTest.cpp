@@ -75,8 +75,8 @@ TEST(Hydrophone, IdentitySpanAndColours)
     EXPECT_EQ(phone.id(), "H1");
     EXPECT_TRUE(phone.idMatch("h1"));
     EXPECT_EQ(phone.startTime(), T0(10));
-    EXPECT_EQ(phone.endTime(), T0(104)); // 9 periods of 0.5 s: whole seconds only
-    EXPECT_DOUBLE_EQ(phone.totalTimeSeconds(), 94);
+    EXPECT_EQ(phone.endTime(), T0(104.5)); // 9 periods of 0.5 s
+    EXPECT_DOUBLE_EQ(phone.totalTimeSeconds(), 94.5);
     EXPECT_EQ(phone.startSampleForFile(phone.levFile(0)), 180);
     EXPECT_TRUE(phone.hasDataForTimeRange({T0(0), T0(10)}));
     EXPECT_TRUE(phone.hasDataForTimeRange({T0(12), T0(15)}));
@@ -242,6 +242,41 @@ TEST(Hydrophone, ChartSeriesSitOnTheProjectGridAndAgreeWithTheLookUps)
     std::vector<double> untouched{1, 2};
     phone.allSamplesLeqLpkTime(untouched, lpks, weighted, times, 2, project.startTime(), table, nullptr);
     EXPECT_EQ(untouched, (std::vector<double>{1, 2}));
+}
+
+TEST(Hydrophone, PeriodLevelsOfASliceAreThoseOfTheWholeSpan)
+{
+    THydrophones project;
+    THydrophone& phone = addCalibrated(project, levFile("H1", T0(0), 1, {60, 61, 62, 63, 64, 65}, {50, 50}));
+    auto overlapping = levFile("H1", T0(3), 1, {70, 71, 72, 73, 74, 75}, {40, 40});
+    ASSERT_TRUE(project.addLevFile(overlapping));
+    TWeighting table;
+    table.addAttenuation(TFreqAtten(10, -6)).addAttenuation(TFreqAtten(20, 0));
+    std::vector<double> leqs, lpks, weighted;
+    std::vector<TDateTime> times;
+    phone.allSamplesLeqLpkTime(leqs, lpks, weighted, times, 0, project.startTime(), table, nullptr);
+    ASSERT_EQ(phone.periodCount(), leqs.size());
+    const std::vector<double> gains = phone.weightGains(table);
+    // Slices across the overlap and beyond the end; the last slice without
+    // weighted levels.
+    for (std::int64_t first : {0, 2, 5, 8}) {
+        SCOPED_TRACE(first);
+        std::vector<double> l(4, 1), p(4, 1), w(4, 1);
+        phone.periodLevels(first, l, p, w, gains);
+        for (std::size_t k = 0; k < 4; ++k) {
+            const std::size_t i = static_cast<std::size_t>(first) + k;
+            if (i >= leqs.size()) {
+                EXPECT_TRUE(std::isnan(l[k]) && std::isnan(p[k]) && std::isnan(w[k]));
+                continue;
+            }
+            EXPECT_EQ(l[k], leqs[i]);
+            EXPECT_EQ(p[k], lpks[i]);
+            EXPECT_NEAR(w[k], weighted[i], 1e-12);
+        }
+    }
+    std::vector<double> l(3), p(3);
+    phone.periodLevels(1, l, p, {}, {});
+    EXPECT_EQ(l, (std::vector<double>{61, 62, 63}));
 }
 
 TEST(Hydrophone, BandBytesAreWholeDecibelsOneTo255)

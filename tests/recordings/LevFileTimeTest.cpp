@@ -31,10 +31,10 @@ TLevFile nineHalfSeconds()
 
 } // namespace
 
-TEST(LevFileTime, EndTimeDropsTheFractionOfASecond)
+TEST(LevFileTime, EndTimeIsTheEndOfTheLastPeriod)
 {
     const TLevFile lev = nineHalfSeconds();
-    EXPECT_EQ(lev.endTime(), at(12, 0, 4));
+    EXPECT_EQ(lev.endTime(), at(12, 0, 4, 500));
     EXPECT_DOUBLE_EQ(lev.totalTimeSeconds(), 4.5);
     TLevFile noDt = nineHalfSeconds();
     noDt.dt = missing;
@@ -45,8 +45,8 @@ TEST(LevFileTime, ContainmentAndPeriodLookUps)
 {
     const TLevFile lev = nineHalfSeconds();
     EXPECT_TRUE(lev.containsTime(at(12, 0, 0)));
-    EXPECT_TRUE(lev.containsTime(at(12, 0, 4)));
-    EXPECT_FALSE(lev.containsTime(at(12, 0, 4, 1)));
+    EXPECT_TRUE(lev.containsTime(at(12, 0, 4, 500)));
+    EXPECT_FALSE(lev.containsTime(at(12, 0, 4, 501)));
     EXPECT_FALSE(lev.containsTime(at(11, 59, 59, 999)));
     EXPECT_FALSE(lev.containsTime(missing));
     EXPECT_TRUE(lev.isBetween(at(11, 0, 0), at(13, 0, 0)));

@@ -212,7 +212,7 @@ TEST(LevFileXML, FixtureWrittenByHandReads)
     EXPECT_TRUE(std::isnan(lev->spectrum[1][1]));
     EXPECT_TRUE(lev->spectrum[2].empty());
     EXPECT_EQ(lev->spectrum[3][2], -52);
-    EXPECT_EQ(lev->endTime(), at(12, 30, 1));
+    EXPECT_EQ(lev->endTime(), incMilliSecond(at(12, 30, 1), 500)); // three periods of 0.5 s
     // The tag without comment and the one starting with the first are dropped.
     ASSERT_EQ(tags.size(), 3u);
     EXPECT_EQ(tags[1].name, "Ship <A>");

@@ -94,3 +94,32 @@ TEST(SelectedPeriods, FractionalPeriodsOffTheWholeSecond)
     EXPECT_EQ(first, 2);
     EXPECT_EQ(last, 3);
 }
+
+// Selecting the whole recording, as the level chart's select-all does from
+// the project's start to its end, reads every period, also when the
+// recording does not last whole seconds; the recorder's span and period
+// count take in its last period.
+TEST(SelectedPeriods, TheWholeRecordingReadsAllItsPeriods)
+{
+    struct Case {
+        double dt;
+        int periods;
+    };
+    for (const Case c : {Case{1, 2}, Case{0.125, 15}, Case{0.1, 19}, Case{0.5, 9}, Case{0.1, 36000}}) {
+        SCOPED_TRACE(testing::Message() << c.periods << " periods of " << c.dt << " s");
+        THydrophones project;
+        THydrophone& phone = addCalibrated(project, constantFile("A", T0(), c.dt, c.periods, 60));
+        EXPECT_EQ(project.endTime(), T0(c.dt * c.periods));
+        EXPECT_EQ(project.totalSamples(), c.periods);
+        EXPECT_EQ(phone.periodCount(), static_cast<std::size_t>(c.periods));
+        std::int64_t first = 0;
+        std::int64_t last = 0;
+        project.selectedPeriodRange({project.startTime(), project.endTime()}, first, last);
+        EXPECT_EQ(first, 1);
+        EXPECT_EQ(last, c.periods);
+        const auto s = project.levelsWithTimeRange({project.startTime(), project.endTime()}, linearWeighting(), {},
+                                                   nullptr, nullptr);
+        ASSERT_EQ(s.size(), 1u);
+        EXPECT_NEAR(s[0].average.duration, c.dt * c.periods, 1e-9);
+    }
+}

@@ -3,6 +3,7 @@
 // axis maximum, the pixel span of a selection.
 
 #include "core/Settings.h"
+#include "core/WrappedBool.h"
 #include "core/ThirdOctaveBands.h"
 #include "dsp/LevelsStatistics.h"
 #include "dsp/Weighting.h"
@@ -10,6 +11,8 @@
 #include "ui/main/ChartOverlay.h"
 #include "ui/main/ChartZoom.h"
 #include "ui/main/LevelSeries.h"
+
+#include "ProjectFixture.h"
 
 #include <QtTest>
 
@@ -51,6 +54,40 @@ TThirdOctaveBands waterBands()
 bool same(double a, double b)
 {
     return (std::isnan(a) && std::isnan(b)) || std::abs(a - b) < 1e-9;
+}
+
+bool sameValues(const std::vector<double>& got, const std::vector<double>& expected)
+{
+    if (got.size() != expected.size())
+        return false;
+    for (std::size_t i = 0; i < got.size(); ++i)
+        if (!same(got[i], expected[i]))
+            return false;
+    return true;
+}
+
+// A trace of one recorder with periods of 1 s from the project's start.
+TLevelTrace secondTrace(const std::vector<double>& levels)
+{
+    TLevelTrace trace;
+    trace.projectStart = test::fixtureStart();
+    trace.dt = 1;
+    for (double v : levels)
+        trace.levels.push_back(static_cast<float>(v));
+    return trace;
+}
+
+std::vector<double> secondsAfterStart(const TLevelTrace& trace, const std::vector<int>& seconds)
+{
+    std::vector<double> times;
+    for (int s : seconds)
+        times.push_back(incMilliSecond(trace.projectStart, 1000LL * s));
+    return times;
+}
+
+std::vector<double> floats(const TLevelTrace& trace)
+{
+    return std::vector<double>(trace.levels.begin(), trace.levels.end());
 }
 
 } // namespace
@@ -123,70 +160,152 @@ private slots:
         }
     }
 
-    // A NaN after a level breaks the line once; a run of NaN adds nothing more.
-    void seriesWithGap()
+    // Every period while the chart has room: a NaN after a level breaks the
+    // line once, a run of NaN adds nothing more; a period either side of the
+    // span carries the line to the edges.
+    void traceDrawsEveryPeriodWhenThereIsRoom()
     {
-        const std::vector<TDateTime> times{1, 2, 3, 4, 5, 6};
-        const std::vector<double> leqs{60, noLevel, noLevel, 62, 63, noLevel};
-        const std::vector<double> peaks{80, 81, noLevel, noLevel, 83, 84};
-        const std::vector<double> weighted{50, 51, 52, noLevel, 54, 55};
-        for (std::size_t slice : {std::size_t(100), std::size_t(1), std::size_t(2)}) {
-            TLevelChartSeries s;
-            TLevelExtent extent;
-            for (std::size_t k = 0; k < times.size(); k += slice)
-                addLevelSlice(s, times, leqs, peaks, weighted, true, k, k + slice, extent);
-            QCOMPARE(s.rms.keys, (std::vector<double>{1, 2, 4, 5, 6}));
-            QVERIFY(same(s.rms.values[0], 60) && std::isnan(s.rms.values[1]) && same(s.rms.values[3], 63) &&
-                    std::isnan(s.rms.values[4]));
-            QCOMPARE(s.peak.keys, (std::vector<double>{1, 2, 3, 5, 6}));
-            QVERIFY(std::isnan(s.peak.values[2]));
-            QCOMPARE(extent.lo, 60.0);
-            QCOMPARE(extent.hi, 84.0);
-        }
-    }
-
-    // Under a weighting the RMS series takes the weighted levels.
-    void weightedSeries()
-    {
-        TLevelChartSeries s;
-        TLevelExtent extent;
-        addLevelSlice(s, {1, 2, 3}, {60, 61, 62}, {noLevel, noLevel, noLevel}, {40, noLevel, 42}, false, 0, 3, extent);
-        QCOMPARE(s.rms.keys, (std::vector<double>{1, 2, 3}));
-        QCOMPARE(s.rms.values[0], 40.0);
-        QVERIFY(std::isnan(s.rms.values[1]));
-        QCOMPARE(s.rms.values[2], 42.0);
-        QVERIFY(s.peak.keys.empty());
-        QCOMPARE(extent.lo, 40.0);
-        QCOMPARE(extent.hi, 42.0);
-    }
-
-    // An uncalibrated recorder hands out no levels: no points, no axis.
-    void noLevelsNoAxis()
-    {
-        TLevelChartSeries s;
-        TLevelExtent extent;
-        addLevelSlice(s, {}, {}, {}, {}, true, 0, 10000, extent);
-        QCOMPARE(s.rms.size(), std::size_t(0));
-        QVERIFY(!levelAxisRange(extent));
-    }
-
-    // Per bucket the lowest and highest level in time order, and the gap.
-    void envelopeKeepsPeaksAndGaps()
-    {
+        const TLevelTrace trace = secondTrace({60, noLevel, noLevel, 62, 63, noLevel, 64});
         TLevelSeriesPoints points;
-        const double values[] = {5, 9, 1, 4, /**/ 3, noLevel, 7, 2, /**/ 6, 6};
-        for (int i = 0; i < 10; ++i) {
-            points.keys.push_back(i);
-            points.values.push_back(values[i]);
+        traceDrawPoints(trace, trace.timeAt(0), trace.timeAt(6), 100, points);
+        QCOMPARE(points.keys(), secondsAfterStart(trace, {0, 1, 3, 4, 5, 6}));
+        QVERIFY(sameValues(points.values(), {60, noLevel, 62, 63, noLevel, 64}));
+
+        // Periods 4 to 5: period 3 before (which follows a gap, so no null
+        // point before it) and period 5, starting at the span's end.
+        traceDrawPoints(trace, trace.timeAt(4), trace.timeAt(5), 100, points);
+        QCOMPARE(points.keys(), secondsAfterStart(trace, {3, 4, 5}));
+        QVERIFY(sameValues(points.values(), {62, 63, noLevel}));
+
+        // A span before the trace or of no width draws nothing of it.
+        traceDrawPoints(trace, trace.timeAt(0) - 1, trace.timeAt(0) - 0.5, 100, points);
+        QCOMPARE(points.size(), std::size_t(1)); // the first period, at the edge
+        traceDrawPoints(trace, trace.timeAt(3), trace.timeAt(3), 100, points);
+        QCOMPARE(points.size(), std::size_t(0));
+    }
+
+    // A long span on a narrow chart: per column the lowest and highest
+    // level and the gap survive, and far fewer points are drawn.
+    void traceThinnedToColumnsKeepsPeaksAndGaps()
+    {
+        std::vector<double> levels(100000, 100.0);
+        levels[54321] = 150;  // one loud period
+        levels[77777] = 20;   // one quiet period
+        for (int i = 30000; i < 30010; ++i)
+            levels[static_cast<std::size_t>(i)] = noLevel;
+        const TLevelTrace trace = secondTrace(levels);
+        TLevelSeriesPoints points;
+        traceDrawPoints(trace, trace.timeAt(0), trace.timeAt(99999), 50, points);
+        QVERIFY(points.size() > 50 && points.size() < 400);
+        double lo = 1e9;
+        double hi = -1e9;
+        TDateTime loAt = 0;
+        TDateTime hiAt = 0;
+        std::vector<TDateTime> gaps;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            if (i > 0)
+                QVERIFY(points.key(i) > points.key(i - 1));
+            const double v = points.value(i);
+            if (std::isnan(v))
+                gaps.push_back(points.key(i));
+            if (v < lo)
+                lo = v, loAt = points.key(i);
+            if (v > hi)
+                hi = v, hiAt = points.key(i);
         }
-        const TLevelSeriesPoints e = levelEnvelope(points, 4);
-        QCOMPARE(e.keys, (std::vector<double>{1, 2, 5, 6, 7, 8}));
-        QCOMPARE(e.values[0], 9.0);
-        QCOMPARE(e.values[1], 1.0);
-        QVERIFY(std::isnan(e.values[2]));
-        QCOMPARE(e.values[3], 7.0);
-        QCOMPARE(e.values[4], 2.0);
-        QCOMPARE(e.values[5], 6.0); // one point where lowest and highest are one
+        QCOMPARE(hi, 150.0);
+        QCOMPARE(hiAt, trace.timeAt(54321));
+        QCOMPARE(lo, 20.0);
+        QCOMPARE(loAt, trace.timeAt(77777));
+        QCOMPARE(gaps, (std::vector<TDateTime>{trace.timeAt(30000)}));
+
+        // From the trace's block summary: the same points.
+        TLevelTrace summarised = trace;
+        summarised.summarise();
+        TLevelSeriesPoints fromBlocks;
+        traceDrawPoints(summarised, trace.timeAt(0), trace.timeAt(99999), 50, fromBlocks);
+        QCOMPARE(fromBlocks.keys(), points.keys());
+        QVERIFY(sameValues(fromBlocks.values(), points.values()));
+
+        // A pan keeps the buckets: where both spans are shown, the same points.
+        TLevelSeriesPoints panned;
+        traceDrawPoints(trace, trace.timeAt(500), trace.timeAt(99999) + trace.timeAt(500) - trace.timeAt(0), 50,
+                        panned);
+        const auto within = [&trace](const TLevelSeriesPoints& p) {
+            std::vector<double> keys;
+            for (double k : p.keys())
+                if (k >= trace.timeAt(4096) && k < trace.timeAt(90000))
+                    keys.push_back(k);
+            return keys;
+        };
+        QVERIFY(!within(points).empty());
+        QCOMPARE(within(panned), within(points));
+    }
+
+    // A recorder's traces against its files: the project's grid, the earlier
+    // file's periods, the gap between the files, calibration, the weighted
+    // levels and the level extent.
+    void recorderTraces()
+    {
+        currentMedium = TMedium::Water;
+        THydrophones phones;
+        test::TLevFileSpec first;
+        first.id = "H0";
+        first.periods = 20;
+        test::addRecorderFile(phones, first, 170);
+        test::TLevFileSpec a;
+        a.id = "H1";
+        a.start = incMilliSecond(first.start, 2000);
+        a.periods = 5;
+        a.leq = [](int i) { return -100.0 + i; };
+        a.lpk = [](int i) { return -80.0 + i; };
+        a.band = [](int, int) { return -75.0; };
+        test::TLevFileSpec b = a;
+        b.start = incMilliSecond(a.start, 8000);
+        b.periods = 3;
+        b.leq = [](int i) { return -90.0 + i; };
+        b.lpk = [](int i) { return -70.0 + i; };
+        b.band = [](int band, int) { return band == 0 ? -75.0 : noLevel; };
+        THydrophone& phone = test::addRecorderFile(phones, a, 170);
+        std::unique_ptr<TLevFile> second = test::makeLevFile(b);
+        QVERIFY(phones.addLevFile(second));
+        const TWrappedBool notCancelled;
+
+        const TRecorderLevels linear = recorderLevels(phone, 1, phones.startSampleForPhone(phone), phones.startTime(),
+                                                      linearWeighting(), notCancelled);
+        QCOMPARE(linear.index, std::size_t(1));
+        QCOMPARE(linear.rms.size(), std::size_t(11));
+        QVERIFY(sameValues(floats(linear.rms), {70, 71, 72, 73, 74, noLevel, noLevel, noLevel, 80, 81, 82}));
+        QVERIFY(sameValues(floats(linear.peak), {90, 91, 92, 93, 94, noLevel, noLevel, noLevel, 100, 101, 102}));
+        for (std::size_t i = 0; i < 11; ++i)
+            QCOMPARE(linear.rms.timeAt(i), incMilliSecond(first.start, 2000 + 1000 * static_cast<std::int64_t>(i)));
+        QCOMPARE(linear.extent.lo, 70.0);
+        QCOMPARE(linear.extent.hi, 102.0);
+
+        // 43 bands at 95 dB under a flat -3 dB; the second file has one band.
+        const TRecorderLevels weighted = recorderLevels(phone, 1, phones.startSampleForPhone(phone),
+                                                        phones.startTime(), flatWeighting(-3), notCancelled);
+        const double allBands = 92 + 10 * std::log10(43.0);
+        const std::vector<double> w = floats(weighted.rms);
+        for (std::size_t i : {0, 4})
+            QVERIFY(std::abs(w[i] - allBands) < 1e-4);
+        QVERIFY(std::isnan(w[5]) && std::isnan(w[7]));
+        QVERIFY(std::abs(w[8] - 92) < 1e-4);
+        QVERIFY(std::abs(weighted.extent.hi - allBands) < 1e-9);
+        QCOMPARE(weighted.extent.lo, 90.0); // the peaks count, though hidden under a weighting
+
+        // Cancelled before the first slice: no levels, no axis.
+        TWrappedBool cancelled;
+        cancelled.set();
+        const TRecorderLevels none = recorderLevels(phone, 1, 2, phones.startTime(), linearWeighting(), cancelled);
+        QCOMPARE(none.rms.size(), std::size_t(11));
+        QVERIFY(std::all_of(none.rms.levels.begin(), none.rms.levels.end(), [](float v) { return std::isnan(v); }));
+        QVERIFY(!levelAxisRange(none.extent));
+
+        // Not calibrated: empty traces.
+        phone.calibration.clear();
+        QCOMPARE(recorderLevels(phone, 1, 2, phones.startTime(), linearWeighting(), notCancelled).rms.size(),
+                 std::size_t(0));
     }
 
     void levelAxis_data()

@@ -35,6 +35,7 @@
 #include <QtTest>
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -130,8 +131,8 @@ private slots:
         fileLocations = TFileLocations{};
     }
 
-    // An Lpk and an Leq series per calibrated recorder; the gap shows as one
-    // null point; the axes span the project and the levels.
+    // An Lpk and an Leq series per calibrated recorder; the gap breaks the
+    // line; the axes span the project and the levels.
     void levelChartSeries()
     {
         QCOMPARE(frame->viewType, TViewType::kLevels);
@@ -141,12 +142,20 @@ private slots:
         QCOMPARE(rms->name(), QString("H1:Leq"));
         QVERIFY(rms->visible());
         QVERIFY(!chart->graph(0)->visible()); // peaks hidden by default
+        const TLevelTrace* trace = frame->levelChart->seriesTrace("H1:Leq");
+        QVERIFY(trace);
+        QCOMPARE(trace->size(), std::size_t(periods));
+        QCOMPARE(std::count_if(trace->levels.begin(), trace->levels.end(), [](float v) { return std::isnan(v); }),
+                 600);
+        // Drawn thinned to the chart's columns; the gap breaks the line.
         int nulls = 0;
         for (auto it = rms->data()->constBegin(); it != rms->data()->constEnd(); ++it)
-            if (std::isnan(it->value))
+            if (std::isnan(it->value)) {
                 ++nulls;
-        QCOMPARE(nulls, 1);
-        QCOMPARE(rms->data()->size(), periods - 600 + 1);
+                QVERIFY(it->key >= trace->timeAt(2400) && it->key < trace->timeAt(3000));
+            }
+        QVERIFY(nulls >= 1);
+        QVERIFY(rms->data()->size() < periods / 2);
         const TDateTime start = test::fixtureStart();
         QCOMPARE(chart->xAxis->range().lower, start);
         QCOMPARE(frame->state().displayTimeRange().endTime, incMilliSecond(start, periods * 1000LL));
@@ -154,11 +163,11 @@ private slots:
         // multiples of ten 5 dB beyond.
         double lo = 1e9;
         double hi = -1e9;
-        for (int g = 0; g < chart->graphCount(); ++g)
-            for (auto it = chart->graph(g)->data()->constBegin(); it != chart->graph(g)->data()->constEnd(); ++it)
-                if (!std::isnan(it->value)) {
-                    lo = std::min(lo, it->value);
-                    hi = std::max(hi, it->value);
+        for (const char* series : {"H1:Lpk", "H1:Leq", "H2:Lpk", "H2:Leq"})
+            for (float v : frame->levelChart->seriesTrace(series)->levels)
+                if (!std::isnan(v)) {
+                    lo = std::min(lo, double(v));
+                    hi = std::max(hi, double(v));
                 }
         QVERIFY(lo > 85 && hi < 136);
         QCOMPARE(chart->yAxis->range().lower, std::nearbyint(std::floor(lo) / 10) * 10 - 5);
@@ -263,6 +272,30 @@ private slots:
         QCOMPARE(frame->state().selection().startTime, shown.lower);
         QCOMPARE(frame->state().selection().endTime, shown.upper);
         QCOMPARE(frame->overview->sgLevelsOverall->rowCount(), 2);
+    }
+
+    // A recording that does not last whole seconds: the chart spans it to
+    // its last period and Ctrl+A selects every period of it.
+    void ctrlASelectsAllOfAShortRecording()
+    {
+        THydrophones& phones = frame->state().hydrophones();
+        phones.clear();
+        TLevFileSpec spec = recorderSpec("S1", -62, -70);
+        spec.dt = 0.125;
+        spec.periods = 15;
+        test::addRecorderFile(phones, spec, 170);
+        frame->loadLevelChart(nowMillis());
+        frame->btResetZoomClick();
+        chart->replot();
+        const TDateTime end = incMilliSecond(spec.start, 1875);
+        QCOMPARE(chart->xAxis->range().upper, end);
+        QCOMPARE(frame->levelChart->seriesTrace("S1:Leq")->size(), std::size_t(15));
+        QTest::keyClick(chart, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(frame->state().selection().startTime, spec.start);
+        QCOMPARE(frame->state().selection().endTime, end);
+        const std::vector<TLevelsStatistics> stats = frame->selectionRefresh(false);
+        QCOMPARE(stats.size(), std::size_t(1));
+        QVERIFY(std::abs(stats[0].average.duration - 1.875) < 1e-9);
     }
 
     void legendCellsAndColours()

@@ -231,11 +231,12 @@ private slots:
         // Ceil, 135, is a half that goes to the even 140.
         double lowest = 1e9;
         double highest = -1e9;
-        for (QCPGraph* series : {frame->levelChart->chLev->graph(0), leq})
-            for (auto it = series->data()->begin(); it != series->data()->end(); ++it) {
-                lowest = std::min(lowest, it->value);
-                highest = std::max(highest, it->value);
-            }
+        for (const char* series : {"X1:Lpk", "X1:Leq"})
+            for (float v : frame->levelChart->seriesTrace(series)->levels)
+                if (!std::isnan(v)) {
+                    lowest = std::min(lowest, double(v));
+                    highest = std::max(highest, double(v));
+                }
         QCOMPARE(std::floor(lowest), 130.0);
         QCOMPARE(std::ceil(highest), 135.0);
         QCOMPARE(frame->levelChart->chLev->yAxis->range().lower, 125.0);

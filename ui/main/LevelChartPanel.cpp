@@ -25,9 +25,6 @@ namespace snv {
 
 namespace {
 
-constexpr std::size_t envelopeBucket = 64;
-// Points per pixel column above which a series draws its envelope.
-constexpr double envelopePointsPerPixel = 256;
 constexpr std::uint32_t selectionShade = 0x4D000000; // black at 0.3 opacity
 constexpr std::uint32_t playHeadColour = 0xFFFFFF00;
 
@@ -37,14 +34,6 @@ QColor qcolour(const TAlphaColorF& c)
 }
 
 } // namespace
-
-QVector<QCPGraphData> graphData(const TLevelSeriesPoints& points)
-{
-    QVector<QCPGraphData> data(static_cast<qsizetype>(points.size()));
-    for (std::size_t i = 0; i < points.size(); ++i)
-        data[static_cast<qsizetype>(i)] = QCPGraphData(points.keys[i], points.values[i]);
-    return data;
-}
 
 TLevelChartPanel::TLevelChartPanel(TProjectState& state, QWidget* parent) : QWidget(parent), state_(state)
 {
@@ -84,9 +73,18 @@ void TLevelChartPanel::clearSeries()
     seriesData_.clear();
     chLev->clearGraphs();
     phoneIDtoSeriesIndex.clear();
+    spare_ = std::move(loaded_);
+    loaded_.clear();
 }
 
-void TLevelChartPanel::addRecorderSeries(const THydrophone& phone, const TLevelChartSeries& series)
+std::vector<TRecorderLevels> TLevelChartPanel::takeSpareLevels()
+{
+    std::vector<TRecorderLevels> spare = std::move(spare_);
+    spare_.clear();
+    return spare;
+}
+
+void TLevelChartPanel::addRecorderSeries(const THydrophone& phone, TRecorderLevels levels)
 {
     const std::string id = phone.id();
     QCPGraph* peak = chLev->addGraph();
@@ -110,31 +108,50 @@ void TLevelChartPanel::addRecorderSeries(const THydrophone& phone, const TLevelC
     peak->setPen(peakPen);
     peak->setVisible(phone.visibleLpk);
     rms->setVisible(phone.visibleLeq);
-    setSeriesData(peak, series.peak);
-    setSeriesData(rms, series.rms);
+    loaded_.push_back(std::move(levels));
+    addSeries(peak, loaded_.size() - 1, true);
+    addSeries(rms, loaded_.size() - 1, false);
 }
 
-void TLevelChartPanel::setSeriesData(QCPGraph* graph, const TLevelSeriesPoints& points)
+void TLevelChartPanel::addSeries(QCPGraph* graph, std::size_t recorder, bool peak)
 {
     TSeriesData data;
     data.graph = graph;
-    data.full = QSharedPointer<QCPGraphDataContainer>::create();
-    data.full->set(graphData(points), true);
-    data.envelope = QSharedPointer<QCPGraphDataContainer>::create();
-    data.envelope->set(graphData(levelEnvelope(points, envelopeBucket)), true);
-    graph->setData(data.full);
-    seriesData_.push_back(std::move(data));
+    data.recorder = recorder;
+    data.peak = peak;
+    seriesData_.push_back(data);
+}
+
+const TLevelTrace* TLevelChartPanel::seriesTrace(const std::string& seriesName) const
+{
+    const auto it = phoneIDtoSeriesIndex.find(seriesName);
+    if (it == phoneIDtoSeriesIndex.end())
+        return nullptr;
+    for (const TSeriesData& data : seriesData_)
+        if (data.graph == chLev->graph(it->second)) {
+            const TRecorderLevels& levels = loaded_[data.recorder];
+            return data.peak ? &levels.peak : &levels.rms;
+        }
+    return nullptr;
 }
 
 void TLevelChartPanel::chooseSeriesDetail()
 {
     const QCPRange range = chLev->xAxis->range();
-    const double pixels = std::max(1, chLev->axisRect()->width());
-    for (const TSeriesData& data : seriesData_) {
-        const auto shown = static_cast<double>(data.full->findEnd(range.upper) - data.full->findBegin(range.lower));
-        const auto& wanted = shown / pixels > envelopePointsPerPixel ? data.envelope : data.full;
-        if (data.graph->data() != wanted)
-            data.graph->setData(wanted);
+    const int width = chLev->axisRect()->width();
+    for (TSeriesData& data : seriesData_) {
+        if (!data.graph->visible()) {
+            data.drawnWidth = -1; // drawn afresh when shown
+            continue;
+        }
+        if (data.drawnWidth == width && data.drawnRange == range)
+            continue;
+        const TRecorderLevels& levels = loaded_[data.recorder];
+        TLevelSeriesPoints points;
+        traceDrawPoints(data.peak ? levels.peak : levels.rms, range.lower, range.upper, width, points);
+        data.graph->data()->set(points.data, true);
+        data.drawnRange = range;
+        data.drawnWidth = width;
     }
 }
 

@@ -3,7 +3,6 @@
 #include "core/TimeRange.h"
 #include "ui/main/LevelSeries.h"
 
-#include <QSharedPointer>
 #include <QVector>
 #include <QWidget>
 
@@ -11,10 +10,7 @@
 #include <string>
 
 class QCustomPlot;
-class QCPGraphData;
 class QCPGraph;
-template <class DataType>
-class QCPDataContainer;
 class QMouseEvent;
 class QWheelEvent;
 class QKeyEvent;
@@ -26,9 +22,6 @@ class TMyCalloutPanel;
 class TProjectState;
 class THydrophone;
 class TTagList;
-
-// The points of a level series as the chart holds them.
-QVector<QCPGraphData> graphData(const TLevelSeriesPoints& points);
 
 // The level chart: an Lpk and an Leq series per calibrated recorder over the
 // project's time, the selection shading and the play head over it, and the
@@ -42,8 +35,13 @@ public:
     TLevelChartPanel(TProjectState& state, QWidget* parent);
 
     void clearSeries();
-    // The recorder's peak series, then its RMS series.
-    void addRecorderSeries(const THydrophone& phone, const TLevelChartSeries& series);
+    // The recorder's peak series, then its RMS series, drawn from its traces.
+    void addRecorderSeries(const THydrophone& phone, TRecorderLevels levels);
+    // The traces of the series that clearSeries removed, for the next load
+    // to fill again.
+    std::vector<TRecorderLevels> takeSpareLevels();
+    // The trace a series draws from; nullptr for no such series.
+    const TLevelTrace* seriesTrace(const std::string& seriesName) const;
     void setLevelAxis(const TLevelExtent& extent);
     // RMS series shown when levels are shown and the recorder's visibleLeq;
     // peak series also only under a linear weighting.
@@ -104,17 +102,22 @@ private:
     void updateHint(double x, double y);
     double xPixelToValue(double x) const;
 
-    // Each series' points and their envelope; a wide span draws the envelope.
+    // Each series draws from its recorder's trace what the shown span needs,
+    // made afresh when the span or the chart's width changes.
     struct TSeriesData {
         QCPGraph* graph = nullptr;
-        QSharedPointer<QCPDataContainer<QCPGraphData>> full;
-        QSharedPointer<QCPDataContainer<QCPGraphData>> envelope;
+        std::size_t recorder = 0; // in loaded_
+        bool peak = false;
+        QCPRange drawnRange;
+        int drawnWidth = -1;
     };
-    void setSeriesData(QCPGraph* graph, const TLevelSeriesPoints& points);
+    void addSeries(QCPGraph* graph, std::size_t recorder, bool peak);
     void chooseSeriesDetail();
 
     TProjectState& state_;
     std::vector<TSeriesData> seriesData_;
+    std::vector<TRecorderLevels> loaded_;
+    std::vector<TRecorderLevels> spare_;
     bool panning_ = false;
     bool panAllowed_ = true;
     double panStartX_ = 0;

@@ -1,6 +1,10 @@
 #include "ui/main/LevelSeries.h"
 
 #include "core/Helper.h"
+#include "core/WrappedBool.h"
+#include "dsp/Weighting.h"
+#include "recordings/Hydrophone.h"
+#include "recordings/ParallelMap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,85 +15,233 @@ namespace snv {
 namespace {
 
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+// Periods read at once: the slice's arrays stay small and in cache, and
+// slices are read side by side.
+constexpr std::size_t periodsPerSlice = 8192;
+
+void widen(TLevelExtent& extent, double v)
+{
+    if (v < extent.lo) // false for NaN
+        extent.lo = v;
+    if (v > extent.hi)
+        extent.hi = v;
+}
+
+// A level as a trace keeps it; a number beyond a float's range (only a
+// corrupt file holds one) becomes the largest float of its sign.
+float traceLevel(double v)
+{
+    constexpr double largest = std::numeric_limits<float>::max();
+    return static_cast<float>(std::isnan(v) ? v : std::clamp(v, -largest, largest));
+}
 
 double roundedToTen(double v)
 {
     return roundHalfEven(v / 10.0) * 10.0;
 }
 
+// The lowest and highest level and the first missing one of periods first
+// ... end - 1.
+TLevelTrace::TBlock scanPeriods(const std::vector<float>& levels, std::size_t first, std::size_t end)
+{
+    TLevelTrace::TBlock block;
+    std::size_t lo = end;
+    std::size_t hi = end;
+    std::size_t gap = end;
+    for (std::size_t i = first; i < end; ++i) {
+        const float v = levels[i];
+        if (std::isnan(v)) {
+            if (gap == end)
+                gap = i;
+            continue;
+        }
+        if (lo == end || v < levels[lo])
+            lo = i;
+        if (hi == end || v > levels[hi])
+            hi = i;
+    }
+    const auto place = [end](std::size_t i) { return i == end ? TLevelTrace::noPeriod : static_cast<std::uint32_t>(i); };
+    block.lo = place(lo);
+    block.hi = place(hi);
+    block.gap = place(gap);
+    return block;
+}
+
+// The same from the blocks of a trace, first and end on block bounds (end
+// may be the trace's end).
+TLevelTrace::TBlock scanBlocks(const TLevelTrace& trace, std::size_t first, std::size_t end)
+{
+    TLevelTrace::TBlock result;
+    const std::size_t lastBlock = (end + TLevelTrace::blockLength - 1) / TLevelTrace::blockLength;
+    for (std::size_t b = first / TLevelTrace::blockLength; b < lastBlock; ++b) {
+        const TLevelTrace::TBlock& block = trace.blocks[b];
+        if (block.lo != TLevelTrace::noPeriod &&
+            (result.lo == TLevelTrace::noPeriod || trace.levels[block.lo] < trace.levels[result.lo]))
+            result.lo = block.lo;
+        if (block.hi != TLevelTrace::noPeriod &&
+            (result.hi == TLevelTrace::noPeriod || trace.levels[block.hi] > trace.levels[result.hi]))
+            result.hi = block.hi;
+        if (result.gap == TLevelTrace::noPeriod)
+            result.gap = block.gap;
+    }
+    return result;
+}
+
+// A bucket's lowest and highest level and its first missing one, in time
+// order, each once.
+void addBucket(const TLevelTrace& trace, std::size_t first, std::size_t end, TLevelSeriesPoints& points)
+{
+    const bool summarised = trace.blocks.size() * TLevelTrace::blockLength >= trace.size();
+    const bool onBlocks = summarised && first % TLevelTrace::blockLength == 0 &&
+                          (end % TLevelTrace::blockLength == 0 || end == trace.size());
+    const TLevelTrace::TBlock found = onBlocks ? scanBlocks(trace, first, end) : scanPeriods(trace.levels, first, end);
+    std::uint32_t picked[3] = {found.lo, found.hi, found.gap};
+    std::sort(std::begin(picked), std::end(picked));
+    std::uint32_t last = TLevelTrace::noPeriod;
+    for (std::uint32_t i : picked) {
+        if (i == TLevelTrace::noPeriod || i == last)
+            continue;
+        points.push(trace.timeAt(i), trace.levels[i]);
+        last = i;
+    }
+}
+
 } // namespace
+
+std::vector<double> TLevelSeriesPoints::keys() const
+{
+    std::vector<double> result(size());
+    for (std::size_t i = 0; i < size(); ++i)
+        result[i] = key(i);
+    return result;
+}
+
+std::vector<double> TLevelSeriesPoints::values() const
+{
+    std::vector<double> result(size());
+    for (std::size_t i = 0; i < size(); ++i)
+        result[i] = value(i);
+    return result;
+}
 
 void TLevelSeriesPoints::reserve(std::size_t n)
 {
-    keys.reserve(n);
-    values.reserve(n);
+    data.reserve(static_cast<qsizetype>(n));
 }
-
-TLevelChartSeries::TLevelChartSeries() : prevRms(notANumber), prevPeak(notANumber) {}
 
 void addLevelPoint(TLevelSeriesPoints& points, double x, double v, double& prev, TLevelExtent& extent)
 {
     if (!std::isnan(v)) {
-        points.keys.push_back(x);
-        points.values.push_back(v);
+        points.push(x, v);
         if (v < extent.lo)
             extent.lo = v;
         if (v > extent.hi)
             extent.hi = v;
     } else if (!std::isnan(prev)) {
-        points.keys.push_back(x);
-        points.values.push_back(notANumber);
+        points.push(x, notANumber);
     }
     prev = v;
 }
 
-void addLevelSlice(TLevelChartSeries& series, const std::vector<TDateTime>& times, const std::vector<double>& leqs,
-                   const std::vector<double>& lpeaks, const std::vector<double>& leqWeighteds, bool linear,
-                   std::size_t firstPoint, std::size_t lastPoint, TLevelExtent& extent)
+void TLevelTrace::summarise()
 {
-    const std::vector<double>& rmsLevels = linear ? leqs : leqWeighteds;
-    const std::size_t end = std::min({lastPoint, times.size(), rmsLevels.size(), lpeaks.size()});
-    for (std::size_t k = firstPoint; k < end; ++k) {
-        addLevelPoint(series.rms, times[k], rmsLevels[k], series.prevRms, extent);
-        addLevelPoint(series.peak, times[k], lpeaks[k], series.prevPeak, extent);
-    }
+    blocks.resize((size() + blockLength - 1) / blockLength);
+    for (std::size_t b = 0; b < blocks.size(); ++b)
+        blocks[b] = scanPeriods(levels, b * blockLength, std::min(size(), (b + 1) * blockLength));
 }
 
-TLevelSeriesPoints levelEnvelope(const TLevelSeriesPoints& points, std::size_t bucket)
+TDateTime TLevelTrace::timeAt(std::size_t i) const
 {
-    TLevelSeriesPoints envelope;
-    if (bucket == 0)
-        return envelope;
-    envelope.reserve(3 * (points.size() / bucket + 1));
-    for (std::size_t first = 0; first < points.size(); first += bucket) {
-        const std::size_t end = std::min(points.size(), first + bucket);
-        std::size_t lo = end;
-        std::size_t hi = end;
-        std::size_t gap = end;
-        for (std::size_t i = first; i < end; ++i) {
-            const double v = points.values[i];
-            if (std::isnan(v)) {
-                if (gap == end)
-                    gap = i;
-                continue;
-            }
-            if (lo == end || v < points.values[lo])
-                lo = i;
-            if (hi == end || v > points.values[hi])
-                hi = i;
-        }
-        std::size_t picked[3] = {lo, hi, gap};
-        std::sort(std::begin(picked), std::end(picked));
-        std::size_t last = end;
-        for (std::size_t i : picked) {
-            if (i == end || i == last)
-                continue;
-            envelope.keys.push_back(points.keys[i]);
-            envelope.values.push_back(points.values[i]);
-            last = i;
-        }
+    return THelper::indexToOverallTime(firstPeriod + static_cast<std::int64_t>(i) + 1, dt, projectStart);
+}
+
+std::size_t TLevelTrace::indexAt(TDateTime t) const
+{
+    // Day fractions carry rounding errors far below a millisecond.
+    constexpr double tolerance = 1e-6;
+    const double i = std::ceil((t - projectStart) * secsPerDay / dt - static_cast<double>(firstPeriod) - tolerance);
+    if (!(i > 0)) // also NaN
+        return 0;
+    return i < static_cast<double>(size()) ? static_cast<std::size_t>(i) : size();
+}
+
+void traceDrawPoints(const TLevelTrace& trace, double from, double to, int pixels, TLevelSeriesPoints& points)
+{
+    points.data = {};
+    const std::size_t n = trace.size();
+    if (n == 0 || pixels <= 0 || !(to > from))
+        return;
+    const std::size_t a = trace.indexAt(from);
+    const std::size_t b = trace.indexAt(to);
+    const double perPixel = static_cast<double>(b - a) / pixels;
+    if (perPixel <= 2) {
+        const std::size_t first = a > 0 ? a - 1 : 0;
+        const std::size_t end = std::min(n, b + 1);
+        points.reserve(end - first);
+        double prev = first > 0 ? trace.levels[first - 1] : notANumber;
+        TLevelExtent unused;
+        for (std::size_t i = first; i < end; ++i)
+            addLevelPoint(points, trace.timeAt(i), trace.levels[i], prev, unused);
+        return;
     }
-    return envelope;
+    std::size_t bucket = 2;
+    while (2 * bucket <= perPixel)
+        bucket *= 2;
+    const std::size_t first = (a / bucket) * bucket;
+    const std::size_t start = first >= bucket ? first - bucket : 0;
+    const std::size_t end = std::min(n, (b / bucket + 2) * bucket);
+    points.reserve(3 * ((end - start) / bucket + 1));
+    for (std::size_t s = start; s < end; s += bucket)
+        addBucket(trace, s, std::min(end, s + bucket), points);
+}
+
+TRecorderLevels recorderLevels(const THydrophone& phone, std::size_t index, std::int64_t firstPeriod,
+                               TDateTime projectStart, const TWeighting& weighting, const TWrappedBool& cancel,
+                               unsigned workers, TRecorderLevels reuse)
+{
+    TRecorderLevels levels = std::move(reuse);
+    levels.index = index;
+    levels.extent = TLevelExtent();
+    const std::size_t n = phone.calibration.isOK() ? phone.periodCount() : 0;
+    for (TLevelTrace* trace : {&levels.rms, &levels.peak}) {
+        trace->firstPeriod = firstPeriod;
+        trace->dt = phone.dt();
+        trace->projectStart = projectStart;
+        trace->levels.assign(n, std::numeric_limits<float>::quiet_NaN());
+    }
+    if (n == 0) {
+        levels.rms.blocks.clear();
+        levels.peak.blocks.clear();
+        return levels;
+    }
+    const bool linear = weighting.linear;
+    const std::vector<double> gains = linear ? std::vector<double>() : phone.weightGains(weighting);
+    const std::size_t slices = (n + periodsPerSlice - 1) / periodsPerSlice;
+    const auto readSlice = [&](std::size_t slice) {
+        TLevelExtent extent;
+        if (cancel.isSet())
+            return extent;
+        const std::size_t first = slice * periodsPerSlice;
+        const std::size_t count = std::min(periodsPerSlice, n - first);
+        std::vector<double> leqs(count), lpeaks(count), weighteds(linear ? 0 : count);
+        phone.periodLevels(static_cast<std::int64_t>(first), leqs, lpeaks, weighteds, gains);
+        const std::vector<double>& rms = linear ? leqs : weighteds;
+        for (std::size_t k = 0; k < count; ++k) {
+            widen(extent, rms[k]);
+            widen(extent, lpeaks[k]);
+            levels.rms.levels[first + k] = traceLevel(rms[k]);
+            levels.peak.levels[first + k] = traceLevel(lpeaks[k]);
+        }
+        return extent;
+    };
+    for (const TLevelExtent& extent : parallelMap<TLevelExtent>(slices, workers, readSlice))
+        if (!extent.empty()) {
+            widen(levels.extent, extent.lo);
+            widen(levels.extent, extent.hi);
+        }
+    levels.rms.summarise();
+    levels.peak.summarise();
+    return levels;
 }
 
 std::optional<std::pair<double, double>> levelAxisRange(const TLevelExtent& extent)

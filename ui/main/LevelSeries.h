@@ -2,20 +2,33 @@
 
 #include "core/DateTime.h"
 
+#include <qcustomplot.h>
+
+#include <QVector>
+
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
 
 namespace snv {
 
-// The points of one level-chart series: a NaN value is a null point that
-// breaks the line.
-struct TLevelSeriesPoints {
-    std::vector<double> keys;
-    std::vector<double> values;
+class THydrophone;
+class TWeighting;
+struct TWrappedBool;
 
-    std::size_t size() const { return keys.size(); }
+// The points a level-chart series draws, as the chart holds them (handed
+// to it without a copy): a NaN value is a null point that breaks the line.
+struct TLevelSeriesPoints {
+    QVector<QCPGraphData> data;
+
+    std::size_t size() const { return static_cast<std::size_t>(data.size()); }
+    double key(std::size_t i) const { return data[static_cast<qsizetype>(i)].key; }
+    double value(std::size_t i) const { return data[static_cast<qsizetype>(i)].value; }
+    std::vector<double> keys() const;
+    std::vector<double> values() const;
     void reserve(std::size_t n);
+    void push(double key, double value) { data.append(QCPGraphData(key, value)); }
 };
 
 // The lowest and highest level added to a recorder's series.
@@ -30,34 +43,64 @@ struct TLevelExtent {
 // at x; after a missing one it adds nothing.  prev becomes v.
 void addLevelPoint(TLevelSeriesPoints& points, double x, double v, double& prev, TLevelExtent& extent);
 
-// The RMS and peak series of one recorder from its level arrays (as the
-// recorder hands them to the chart): the RMS series takes the weighted
-// levels unless the weighting is linear.  Both widen extent, the peak levels
-// also when the peak series is hidden.  firstPoint and lastPoint bound the
-// indices taken, so that a long transfer can be done in slices.
-struct TLevelChartSeries {
-    TLevelSeriesPoints rms;
-    TLevelSeriesPoints peak;
-    double prevRms;
-    double prevPeak;
+// One level per period of a recorder's span on the project's grid (NaN: no
+// level), kept compact: the chart draws from it what a span needs.
+struct TLevelTrace {
+    std::int64_t firstPeriod = 0; // the recorder's first period in the project, from 0
+    double dt = 1;                // the period, s
+    TDateTime projectStart = 0;
+    std::vector<float> levels;
+    // Per block of blockLength periods the places of its lowest and highest
+    // level and of its first missing one (noPeriod: none), so that a long
+    // span is thinned without reading every period.
+    static constexpr std::size_t blockLength = 64;
+    static constexpr std::uint32_t noPeriod = 0xFFFFFFFF;
+    struct TBlock {
+        std::uint32_t lo = noPeriod;
+        std::uint32_t hi = noPeriod;
+        std::uint32_t gap = noPeriod;
+    };
+    std::vector<TBlock> blocks;
 
-    TLevelChartSeries();
+    std::size_t size() const { return levels.size(); }
+    // Fills blocks from levels.
+    void summarise();
+    // The start of period i, as the recorder's level arrays time it.
+    TDateTime timeAt(std::size_t i) const;
+    // The first period starting at or after t, within 0 ... size().
+    std::size_t indexAt(TDateTime t) const;
 };
-void addLevelSlice(TLevelChartSeries& series, const std::vector<TDateTime>& times, const std::vector<double>& leqs,
-                   const std::vector<double>& lpeaks, const std::vector<double>& leqWeighteds, bool linear,
-                   std::size_t firstPoint, std::size_t lastPoint, TLevelExtent& extent);
 
-// The envelope of a series for wide spans: per bucket of `bucket` points its
-// lowest and highest level, in time order, and a null point where the bucket
-// holds a gap, so that peaks and gaps survive the thinning.
-TLevelSeriesPoints levelEnvelope(const TLevelSeriesPoints& points, std::size_t bucket);
+// The points a chart of `pixels` columns draws of a trace between the times
+// from and to.  While a column holds at most two periods, every period (a
+// missing level after a present one as a null point, as addLevelPoint);
+// otherwise per bucket of periods (a power of two, about one column, counted
+// from the trace's start so that a pan keeps the buckets) its lowest and
+// highest level and its first missing one in time order, so that peaks and
+// gaps survive.  A period or bucket either side carries the line to the
+// edges.  points is replaced.
+void traceDrawPoints(const TLevelTrace& trace, double from, double to, int pixels, TLevelSeriesPoints& points);
 
-// The series of one recorder of a project, made away from the window.
+// The RMS trace (weighted unless the weighting is linear) and the peak
+// trace of one recorder, made away from the window, and the lowest and
+// highest of their levels (the peaks count also when their series is
+// hidden).
 struct TRecorderLevels {
     std::size_t index = 0; // the recorder's place in the project
-    TLevelChartSeries series;
+    TLevelTrace rms;
+    TLevelTrace peak;
     TLevelExtent extent;
 };
+
+// The traces of one recorder whose first period is the project's period
+// firstPeriod (from 0), read in slices of its periods on up to `workers`
+// threads, so that no array of the whole span is made.  No slice is begun
+// once cancel is set (the traces keep what was read; the rest stays
+// missing).  The memory of `reuse`, an earlier load's traces, is filled
+// again, which spares fresh memory on a reload.
+TRecorderLevels recorderLevels(const THydrophone& phone, std::size_t index, std::int64_t firstPeriod,
+                               TDateTime projectStart, const TWeighting& weighting, const TWrappedBool& cancel,
+                               unsigned workers = 1, TRecorderLevels reuse = {});
 
 // The level axis of a chart whose levels run from lo to hi: Floor(lo) and
 // Ceil(hi) each rounded to the nearest multiple of 10 (halves to even), 5 dB

@@ -58,11 +58,6 @@ class TWeightingsPanel;
 // Which charts the frame shows.
 enum class TViewType { kNoCharts, kLevels, kLevelsSpectrogram, kSpectrogram };
 
-// The level-chart series of one recorder over the project's span: its level
-// arrays, then their points, until cancel is set.
-TRecorderLevels recorderLevels(const THydrophone& phone, std::size_t index, double startSample,
-                               TDateTime projectStart, const TWeighting& weighting, const TWrappedBool& cancel);
-
 // The current local date-time in whole milliseconds since 1899-12-30: the
 // stamp of the frame's throttles.
 std::int64_t nowMillis();

@@ -27,13 +27,13 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <thread>
 
 namespace snv {
 
 namespace {
 
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
-constexpr std::size_t pointsPerSlice = 10000;
 constexpr int spectrogramOnlyLevelHeight = 20;
 constexpr double scrollRedrawMillis = 100;
 
@@ -127,9 +127,9 @@ void TMainFrame::rebuildLevelChart(std::int64_t drawMillis, bool reloadSpectrogr
     }
     std::vector<TRecorderLevels> levels = readLevels();
     for (TRecorderLevels& recorder : levels) {
-        levelChart->addRecorderSeries((*hydrophones)[recorder.index], recorder.series);
         extent.lo = std::min(extent.lo, recorder.extent.lo);
         extent.hi = std::max(extent.hi, recorder.extent.hi);
+        levelChart->addRecorderSeries((*hydrophones)[recorder.index], std::move(recorder));
     }
 
     drawTimeSelection(notANumber);
@@ -152,25 +152,40 @@ void TMainFrame::rebuildLevelChart(std::int64_t drawMillis, bool reloadSpectrogr
 
 std::vector<TRecorderLevels> TMainFrame::readLevels()
 {
-    // Each calibrated recorder's series are made on a worker of their own;
-    // the window stays live meanwhile.  A cancel stops the transfer of the
-    // points (the series keep what they have).
+    // Each calibrated recorder's traces are made on workers of their own,
+    // filling the traces of the previous load again; the window stays live
+    // meanwhile.  A cancel stops the reading (the traces keep what they
+    // have).
     std::vector<std::future<TRecorderLevels>> jobs;
     std::vector<std::string> ids;
+    std::vector<TRecorderLevels> spare = levelChart->takeSpareLevels();
     const TDateTime projectStart = hydrophones->startTime();
     const TWeighting weighting = state_->weighting();
     TWrappedBool* cancelFlag = cancel.get();
     std::optional<TLongStep> step;
+    std::size_t calibrated = 0;
+    for (std::size_t i = 0; i < hydrophones->count(); ++i)
+        calibrated += (*hydrophones)[i].calibration.isOK() ? 1 : 0;
+    // The recorders side by side, each on its share of the cores.
+    const unsigned workers =
+        std::max(1u, std::thread::hardware_concurrency() / static_cast<unsigned>(std::max<std::size_t>(calibrated, 1)));
     for (std::size_t i = 0; i < hydrophones->count(); ++i) {
         const THydrophone& phone = (*hydrophones)[i];
         if (!phone.calibration.isOK())
             continue;
         if (!step)
             step.emplace(*this, "Reading " + phone.id() + " levels.");
-        const double startSample = static_cast<double>(hydrophones->startSampleForPhone(phone));
+        const std::int64_t firstPeriod = hydrophones->startSampleForPhone(phone);
         ids.push_back(phone.id());
-        jobs.push_back(std::async(std::launch::async, [&phone, i, startSample, projectStart, weighting, cancelFlag] {
-            return recorderLevels(phone, i, startSample, projectStart, weighting, *cancelFlag);
+        TRecorderLevels reuse;
+        if (!spare.empty()) {
+            reuse = std::move(spare.back());
+            spare.pop_back();
+        }
+        jobs.push_back(std::async(std::launch::async, [&phone, i, firstPeriod, projectStart, &weighting, cancelFlag,
+                                                       workers, reuse = std::move(reuse)]() mutable {
+            return recorderLevels(phone, i, firstPeriod, projectStart, weighting, *cancelFlag, workers,
+                                  std::move(reuse));
         }));
     }
     std::vector<TRecorderLevels> levels;
@@ -182,22 +197,6 @@ std::vector<TRecorderLevels> TMainFrame::readLevels()
             progress().processMessages();
         levels.push_back(jobs[j].get());
     }
-    return levels;
-}
-
-TRecorderLevels recorderLevels(const THydrophone& phone, std::size_t index, double startSample,
-                               TDateTime projectStart, const TWeighting& weighting, const TWrappedBool& cancel)
-{
-    std::vector<double> leqs, lpeaks, leqWeighteds;
-    std::vector<TDateTime> times;
-    phone.allSamplesLeqLpkTime(leqs, lpeaks, leqWeighteds, times, startSample, projectStart, weighting, nullptr);
-    TRecorderLevels levels;
-    levels.index = index;
-    levels.series.rms.reserve(times.size());
-    levels.series.peak.reserve(times.size());
-    for (std::size_t k = 0; k < times.size() && !cancel.isSet(); k += pointsPerSlice)
-        addLevelSlice(levels.series, times, leqs, lpeaks, leqWeighteds, weighting.linear, k, k + pointsPerSlice,
-                      levels.extent);
     return levels;
 }
 

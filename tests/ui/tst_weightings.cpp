@@ -142,6 +142,9 @@ double chartMean(TMainFrame& frame, const std::string& id)
     return n > 0 ? sum / n : std::nan("");
 }
 
+// The chart keeps its levels as floats: 1e-5 dB near 100 dB.
+constexpr double chartTolerance = 1e-4;
+
 } // namespace
 
 class TestWeightings : public QObject, protected test::FrameTestWindow {
@@ -221,8 +224,8 @@ private slots:
         QCOMPARE(cellText(overall, 0, overviewColumn(overall, "Peak")), QString("N/A"));
         // Every period has the same bands, so every point of the chart is the
         // weighted level.
-        QVERIFY(std::abs(chartMean(*frame, "H1") - h1) < 1e-6);
-        QVERIFY(std::abs(chartMean(*frame, "H2") - h2) < 1e-6);
+        QVERIFY(std::abs(chartMean(*frame, "H1") - h1) < chartTolerance);
+        QVERIFY(std::abs(chartMean(*frame, "H2") - h2) < chartTolerance);
 
         QVERIFY(loads.empty());
         QVERIFY(frame->spectrogram->spectrogramParams().maxWeightedLev != linearTop);
@@ -230,7 +233,7 @@ private slots:
         // Back to the unweighted level: the chart shows the Leq column again.
         clickNode(*tree, nodeWithText(*tree, QString::fromStdString(frame->state().weightingList()[0].weightingLabel)));
         QVERIFY(frame->weighting().linear);
-        QVERIFY(std::abs(chartMean(*frame, "H1") - unweightedMean(-62)) < 1e-6);
+        QVERIFY(std::abs(chartMean(*frame, "H1") - unweightedMean(-62)) < chartTolerance);
         QVERIFY(loads.empty());
     }
 
@@ -307,7 +310,7 @@ private slots:
         forms().UserOptionsForm = &options;
         openColumn();
         clickNode(*tree, nodeWithText(*tree, "NOAA-HF"));
-        QVERIFY(std::abs(chartMean(*frame, "H1") - weightedLevel(-70, hfGain)) < 1e-6);
+        QVERIFY(std::abs(chartMean(*frame, "H1") - weightedLevel(-70, hfGain)) < chartTolerance);
 
         const std::filesystem::path settings = std::filesystem::path(settingsFileName());
         std::filesystem::remove(settings);
@@ -321,7 +324,7 @@ private slots:
         QCOMPARE(selectedTexts(*tree), QStringList{QString::fromStdString(frame->weighting().weightingLabel)});
         QTableWidget& overall = *frame->overview->sgLevelsOverall;
         QCOMPARE(cellText(overall, 0, overviewColumn(overall, "Peak")) == "N/A", false);
-        QVERIFY(std::abs(chartMean(*frame, "H1") - unweightedMean(-62)) < 1e-6);
+        QVERIFY(std::abs(chartMean(*frame, "H1") - unweightedMean(-62)) < chartTolerance);
         QVERIFY(std::filesystem::exists(settings));
     }
 

@@ -19,8 +19,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 
 #include <time.h>
 
@@ -32,16 +33,6 @@ using namespace snv;
 using namespace snv::bench;
 
 namespace {
-
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "bench_ui";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
 
 // One recorder's 30 days and the per-period levels of the whole span.
 struct MonthLevels {
@@ -59,7 +50,6 @@ struct MonthLevels {
 
 MonthLevels& month()
 {
-    application();
     static MonthLevels m;
     return m;
 }

@@ -28,7 +28,6 @@
 #include <benchmark/benchmark.h>
 #include <qcustomplot.h>
 
-#include <QApplication>
 #include <QTabWidget>
 
 #include <memory>
@@ -37,17 +36,6 @@ using namespace snv;
 using namespace snv::bench;
 
 namespace {
-
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "bench_ui";
-    static char* argv[] = {name, nullptr};
-    static const bool platform = qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    (void)platform;
-    return app;
-}
 
 class BenchDelegate final : public IMyForm {
 public:
@@ -73,7 +61,6 @@ struct FrameProject {
 
 FrameProject& frameProject()
 {
-    application();
     static FrameProject p;
     return p;
 }
@@ -167,7 +154,6 @@ void BM_RefreshOneDay(benchmark::State& state)
 
 void BM_TablesEightRecorders(benchmark::State& state)
 {
-    application();
     TProjectState tableState;
     tableState.loadWeightings(TMedium::Water, "");
     THydrophones& phones = tableState.hydrophones();

@@ -3,6 +3,8 @@
 // clicks; the band chart; and screenshots of it all.
 
 #include "FakeUserDialogs.h"
+#include "FrameTestWindow.h"
+#include "Screenshot.h"
 #include "ProjectFixture.h"
 #include "WindowDelegate.h"
 #include "support/RecordingFakes.h"
@@ -41,6 +43,7 @@
 #include <memory>
 
 using namespace snv;
+using snv::test::saveScreenshot;
 using snv::test::TLevFileSpec;
 using snv::test::WindowDelegate;
 
@@ -48,21 +51,6 @@ namespace {
 
 constexpr double noLevel = std::numeric_limits<double>::quiet_NaN();
 constexpr int periods = 7200; // two hours of 1 s periods
-
-QString screenshotFolder()
-{
-    const QString folder = qEnvironmentVariable("SONIVEL_SCREENSHOT_DIR");
-    if (!folder.isEmpty())
-        QDir().mkpath(folder);
-    return folder;
-}
-
-void saveScreenshot(QWidget& widget, const QString& name)
-{
-    const QString folder = screenshotFolder();
-    if (!folder.isEmpty())
-        QVERIFY(widget.grab().save(folder + "/" + name));
-}
 
 // A recorder whose levels swing slowly around a mean, its bands falling
 // 0.5 dB per band from a top level.
@@ -85,26 +73,15 @@ QPoint plotPoint(QCustomPlot& chart, double share)
 
 } // namespace
 
-class TestFrameViews : public QObject {
+class TestFrameViews : public QObject, protected test::FrameTestWindow {
     Q_OBJECT
 
 private slots:
     void init()
     {
-        assignSettingsStartValues();
-        folder = std::make_unique<test::TempDir>();
-        fileLocations.SonivelDataPath = folder->path().string();
-        fileLocations.WeightingsPath = (folder->path() / "Weightings").string();
-        messages = std::make_unique<test::RecordingMessageBox>();
-        dialogs = std::make_unique<test::FakeUserDialogs>();
-        window = std::make_unique<QWidget>();
-        window->resize(1200, 800);
-        delegate = std::make_unique<WindowDelegate>(*window);
-        frame = new TMainFrame(window.get(), delegate.get());
-        frame->setGeometry(0, 0, 1200, 800);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        frame->FrameShow();
+        prepareFolders();
+        createFrame();
+        QVERIFY(showFrame());
 
         THydrophones& phones = frame->state().hydrophones();
         TLevFileSpec h1 = recorderSpec("H1", -62, -70);
@@ -124,11 +101,7 @@ private slots:
     void cleanup()
     {
         forms().ColorPickerForm = nullptr;
-        window.reset();
-        dialogs.reset();
-        messages.reset();
-        folder.reset();
-        fileLocations = TFileLocations{};
+        dropFrame();
     }
 
     // An Lpk and an Leq series per calibrated recorder; the gap breaks the
@@ -520,12 +493,6 @@ private slots:
     }
 
 private:
-    std::unique_ptr<test::TempDir> folder;
-    std::unique_ptr<test::RecordingMessageBox> messages;
-    std::unique_ptr<test::FakeUserDialogs> dialogs;
-    std::unique_ptr<QWidget> window;
-    std::unique_ptr<WindowDelegate> delegate;
-    TMainFrame* frame = nullptr;
     QCustomPlot* chart = nullptr;
 };
 

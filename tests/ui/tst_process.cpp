@@ -3,6 +3,7 @@
 // refusals and cancels on the way.
 
 #include "FakeUserDialogs.h"
+#include "FrameTestWindow.h"
 #include "WindowDelegate.h"
 #include "support/RecordingFakes.h"
 #include "support/TempDir.h"
@@ -100,38 +101,23 @@ double meanLeq(const std::string& lvxFile)
 
 } // namespace
 
-class TestProcess : public QObject {
+class TestProcess : public QObject, protected test::FrameTestWindow {
     Q_OBJECT
 
 private slots:
     void init()
     {
-        assignSettingsStartValues();
-        folder = std::make_unique<test::TempDir>();
-        fileLocations.SonivelDataPath = folder->path().string();
-        fileLocations.WeightingsPath = (folder->path() / "Weightings").string();
-        messages = std::make_unique<test::RecordingMessageBox>();
-        dialogs = std::make_unique<test::FakeUserDialogs>();
-        window = std::make_unique<QWidget>();
-        window->resize(1100, 750);
+        prepareFolders();
+        createFrame(1100, 750);
         importForm = new TWAVImportParams(window.get());
         forms().WAVImportParams = importForm;
-        delegate = std::make_unique<WindowDelegate>(*window);
-        frame = new TMainFrame(window.get(), delegate.get());
-        frame->setGeometry(0, 0, 1100, 750);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        frame->FrameShow();
+        QVERIFY(showFrame());
     }
 
     void cleanup()
     {
         forms().WAVImportParams = nullptr;
-        window.reset();
-        dialogs.reset();
-        messages.reset();
-        folder.reset();
-        fileLocations = TFileLocations{};
+        dropFrame();
     }
 
     // A recording whose name carries recorder id and start time becomes a
@@ -639,13 +625,7 @@ private:
         QVERIFY(!frame->btOpenMultipleWAV->isChecked());
     }
 
-    std::unique_ptr<test::TempDir> folder;
-    std::unique_ptr<test::RecordingMessageBox> messages;
-    std::unique_ptr<test::FakeUserDialogs> dialogs;
-    std::unique_ptr<QWidget> window;
-    std::unique_ptr<WindowDelegate> delegate;
     TWAVImportParams* importForm = nullptr;
-    TMainFrame* frame = nullptr;
 };
 
 QTEST_MAIN(TestProcess)

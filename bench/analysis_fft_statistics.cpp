@@ -3,7 +3,9 @@
 // The samples come from a generator source (noise plus a tone, made block by
 // block as a recording would be read), so the figures are those of the
 // transforms, the levels and the statistics; the "DCBlocked" run adds the DC
-// blocker a recording's reader runs, on the reading thread.  The argument is
+// blocker a recording's reader runs (TParallelDCBlocker over a generator
+// read at any position, ahead on as many threads as the calculation has).
+// The argument is
 // the number of threads, the reading one included (0: all cores).
 // "all_threads_cpu_s" is the processor time of every thread of the process
 // per run; "peak_MB" the process's peak resident memory after the run (the
@@ -12,6 +14,7 @@
 // the DC blocker alone.
 #include "analysis/FFTLineStatistics.h"
 #include "analysis/FFTStatistics.h"
+#include "analysis/ParallelDCBlocker.h"
 #include "dsp/DSP.h"
 #include "dsp/FFTSession.h"
 
@@ -29,11 +32,7 @@ namespace {
 
 class GeneratedSource final : public IFFTSampleSource {
 public:
-    // dcBlocked: the samples pass through the DC blocker as a recording's do.
-    GeneratedSource(std::int64_t length, double fs, bool dcBlocked = false)
-        : length_(length), fs_(fs), dcBlocked_(dcBlocked)
-    {
-    }
+    GeneratedSource(std::int64_t length, double fs) : length_(length), fs_(fs) {}
     std::int64_t length() const override { return length_; }
     void readNext(std::span<float> out) override
     {
@@ -46,18 +45,61 @@ public:
             im_ = re_ * s_ + im_ * c_;
             re_ = re;
         }
-        if (dcBlocked_)
-            dcBlocker_.process(out);
     }
 
 private:
     std::int64_t length_;
     double fs_;
-    bool dcBlocked_;
-    TFloatLeakyDifferentiator dcBlocker_{0.99998};
     std::uint64_t state_ = 1;
     double re_ = 1, im_ = 0;
     double c_ = std::cos(2 * std::numbers::pi * 1000 / fs_), s_ = std::sin(2 * std::numbers::pi * 1000 / fs_);
+};
+
+// Noise and a 1 kHz tone on an offset, made at any position as a recording
+// is read (fs a multiple of 1 kHz).
+class GeneratedRangeReader final : public IFFTRangeReader {
+public:
+    explicit GeneratedRangeReader(double fs)
+    {
+        for (int i = 0; i < static_cast<int>(fs / 1000); ++i)
+            tone_.push_back(0.3 * std::sin(2 * std::numbers::pi * 1000 * i / fs) + 0.02);
+    }
+    void readRange(std::int64_t first, std::span<float> out, std::vector<char>&) const override
+    {
+        const auto period = static_cast<std::int64_t>(tone_.size());
+        std::int64_t phase = first % period;
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            std::uint64_t z = static_cast<std::uint64_t>(first) + i + 0x9e3779b97f4a7c15ull;
+            z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+            z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+            const double noise = static_cast<double>((z ^ (z >> 31)) >> 40) / 16777216.0 - 0.5;
+            out[i] = static_cast<float>(0.1 * noise + tone_[static_cast<std::size_t>(phase)]);
+            phase = phase + 1 == period ? 0 : phase + 1;
+        }
+    }
+
+private:
+    std::vector<double> tone_;
+};
+
+// The generator through the DC blocker, as a recording's source runs it.
+class DCBlockedSource final : public IFFTSampleSource {
+public:
+    DCBlockedSource(std::int64_t length, double fs) : length_(length), reader_(fs) {}
+    std::int64_t length() const override { return length_; }
+    void setReadThreads(unsigned threads) override { threads_ = threads; }
+    void readNext(std::span<float> out) override
+    {
+        if (!blocker_)
+            blocker_ = std::make_unique<TParallelDCBlocker>(reader_, length_, 0.99998, threads_ > 1 ? threads_ : 0);
+        blocker_->readNext(out);
+    }
+
+private:
+    std::int64_t length_;
+    GeneratedRangeReader reader_;
+    unsigned threads_ = 1;
+    std::unique_ptr<TParallelDCBlocker> blocker_;
 };
 
 // User and system time of every thread of the process, in seconds.
@@ -82,7 +124,11 @@ std::vector<TFFTTraceInput> generated(double seconds, double fs, bool dcBlocked 
     traces[0].hydrophoneId = "H1";
     traces[0].fs = fs;
     traces[0].calibrationFactor = 170;
-    traces[0].samples = std::make_unique<GeneratedSource>(static_cast<std::int64_t>(seconds * fs), fs, dcBlocked);
+    const auto length = static_cast<std::int64_t>(seconds * fs);
+    if (dcBlocked)
+        traces[0].samples = std::make_unique<DCBlockedSource>(length, fs);
+    else
+        traces[0].samples = std::make_unique<GeneratedSource>(length, fs);
     return traces;
 }
 
@@ -207,7 +253,7 @@ void BM_CancelLatency_1h_96kHz(benchmark::State& state)
 
 BENCHMARK(BM_CancelLatency_1h_96kHz)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FFTStatistics_1h_96kHz)->Arg(1)->Arg(2)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FFTStatistics_1h_96kHz_DCBlocked)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FFTStatistics_1h_96kHz_DCBlocked)->Arg(1)->Arg(2)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FFTStatistics_10min_48kHz)->Arg(1)->Arg(2)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LineStatistics_1h_96kHz)->Arg(1)->Arg(0)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DCBlocker_1h_96kHz)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

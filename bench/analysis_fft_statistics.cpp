@@ -222,9 +222,11 @@ void BM_DCBlocker_1h_96kHz(benchmark::State& state)
 }
 
 // How long a calculation of an hour takes to end once Cancel is pressed,
-// pressed at several moments of the run ("latency_ms" is the longest).
+// pressed at several moments of the run ("latency_ms" is the longest); the
+// argument 1 reads through the DC blocker.
 void BM_CancelLatency_1h_96kHz(benchmark::State& state)
 {
+    const bool dcBlocked = state.range(0) == 1;
     TFFTAnalysisSettings settings;
     double longest = 0;
     for (auto _ : state) {
@@ -239,7 +241,7 @@ void BM_CancelLatency_1h_96kHz(benchmark::State& state)
                 pressed = std::chrono::steady_clock::now();
                 cancel.set();
             });
-            auto result = calculateFFTStatistics(generated(3600, 96000), settings, options);
+            auto result = calculateFFTStatistics(generated(3600, 96000, dcBlocked), settings, options);
             const auto ended = std::chrono::steady_clock::now();
             presser.join();
             if (result.outcome == TFFTOutcome::Cancelled)
@@ -251,7 +253,7 @@ void BM_CancelLatency_1h_96kHz(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_CancelLatency_1h_96kHz)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CancelLatency_1h_96kHz)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FFTStatistics_1h_96kHz)->Arg(1)->Arg(2)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FFTStatistics_1h_96kHz_DCBlocked)->Arg(1)->Arg(2)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FFTStatistics_10min_48kHz)->Arg(1)->Arg(2)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();

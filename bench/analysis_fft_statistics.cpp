@@ -13,6 +13,8 @@
 // of the same frames without keeping any level, the statistics alone, and
 // the DC blocker alone.
 #include "analysis/FFTLineStatistics.h"
+#include "analysis/FFTRecordingSource.h"
+#include "BenchProject.h"
 #include "analysis/FFTStatistics.h"
 #include "analysis/ParallelDCBlocker.h"
 #include "dsp/DSP.h"
@@ -22,6 +24,8 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <cmath>
 #include <thread>
 #include <numbers>
@@ -161,6 +165,95 @@ void BM_FFTStatistics_10min_48kHz(benchmark::State& state) { runStatistics(state
 // As a recording is read: the reading thread also runs the DC blocker.
 void BM_FFTStatistics_1h_96kHz_DCBlocked(benchmark::State& state) { runStatistics(state, 3600, 96000, true); }
 
+// An hour at 96 kHz in 16 bits, noise and a tone on an offset, written once
+// to a temporary file (691 MB) and read once before timing.
+std::string hourWAVFile()
+{
+    const std::string name = (std::filesystem::temp_directory_path() / "sonivel_bench_1h_96k_16bit.wav").string();
+    const std::uint32_t fs = 96000;
+    const std::uint64_t samples = 3600ull * fs;
+    const std::uint64_t dataBytes = samples * 2;
+    std::error_code ec;
+    if (std::filesystem::file_size(name, ec) != dataBytes + 44) {
+        std::FILE* f = std::fopen(name.c_str(), "wb");
+        if (!f)
+            return {};
+        const auto le = [&](std::uint32_t v, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                std::fputc(static_cast<int>((v >> (8 * i)) & 0xff), f);
+        };
+        std::fputs("RIFF", f);
+        le(static_cast<std::uint32_t>(dataBytes + 36), 4);
+        std::fputs("WAVEfmt ", f);
+        le(16, 4), le(1, 2), le(1, 2), le(fs, 4), le(fs * 2, 4), le(2, 2), le(16, 2);
+        std::fputs("data", f);
+        le(static_cast<std::uint32_t>(dataBytes), 4);
+        const GeneratedRangeReader generator(fs);
+        std::vector<float> block(1 << 20);
+        std::vector<std::int16_t> pcm(block.size());
+        std::vector<char> unused;
+        for (std::uint64_t at = 0; at < samples; at += block.size()) {
+            const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), samples - at));
+            generator.readRange(static_cast<std::int64_t>(at), std::span<float>(block.data(), n), unused);
+            for (std::size_t i = 0; i < n; ++i)
+                pcm[i] = static_cast<std::int16_t>(std::lrint(block[i] * 32767.0f));
+            std::fwrite(pcm.data(), 2, n, f);
+        }
+        std::fclose(f);
+    }
+    std::vector<char> buffer(1 << 24);
+    if (std::FILE* f = std::fopen(name.c_str(), "rb")) {
+        while (std::fread(buffer.data(), 1, buffer.size(), f) == buffer.size()) {
+        }
+        std::fclose(f);
+    }
+    return name;
+}
+
+// The FFT statistics of the hour read from its WAV file as the program reads
+// a recording (ranged reads, DC blocker), on the argument's threads.
+void BM_FFTStatistics_1h_96kHz_WAVFile(benchmark::State& state)
+{
+    const std::string wav = hourWAVFile();
+    THydrophones project;
+    auto lev = std::make_unique<TLevFile>();
+    lev->hydrophoneID = "H1";
+    lev->LVXFilename = "H1.lvx";
+    lev->WAVFilename = wav;
+    lev->startTime = bench::projectStart();
+    lev->dt = 1;
+    lev->bits = 16;
+    lev->audioFormat = TWAVAudioFormat::PCM;
+    lev->data.resize(3600);
+    project.addLevFile(lev);
+    project[0].calibration.actualLevel = 170;
+    project[0].calibration.wavFileLevel = 0;
+    const TTimeRange hour(bench::projectStart(), incMilliSecond(bench::projectStart(), 3600 * 1000));
+    TFFTAnalysisSettings settings;
+    settings.N = 4096;
+    settings.overlapPercent = 50;
+    TFFTCalculationOptions options;
+    options.threads = static_cast<unsigned>(state.range(0));
+    options.memoryBudgetBytes = std::size_t(2) << 30;
+    const double cpuBefore = processCpuSeconds();
+    for (auto _ : state) {
+        std::vector<TFFTTraceInput> traces(1);
+        auto source = std::make_unique<TFFTRecordingSource>(project[0], hour, nullptr);
+        traces[0].hydrophoneId = "H1";
+        traces[0].fs = source->fs();
+        traces[0].calibrationFactor = 170;
+        traces[0].samples = std::move(source);
+        auto result = calculateFFTStatistics(std::move(traces), settings, options);
+        if (result.outcome != TFFTOutcome::Completed) {
+            state.SkipWithError(result.message.empty() ? "not completed" : result.message.c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(result.results->traces[0].statistics.L50.data());
+    }
+    state.counters["all_threads_cpu_s"] = (processCpuSeconds() - cpuBefore) / static_cast<double>(state.iterations());
+    state.counters["peak_MB"] = peakMegabytes();
+}
+
 // The statistics alone (counts, percentiles, density rows) over the levels
 // of an hour, computed once beforehand.
 void BM_LineStatistics_1h_96kHz(benchmark::State& state)
@@ -256,6 +349,7 @@ void BM_CancelLatency_1h_96kHz(benchmark::State& state)
 BENCHMARK(BM_CancelLatency_1h_96kHz)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FFTStatistics_1h_96kHz)->Arg(1)->Arg(2)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FFTStatistics_1h_96kHz_DCBlocked)->Arg(1)->Arg(2)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FFTStatistics_1h_96kHz_WAVFile)->Arg(1)->Arg(2)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FFTStatistics_10min_48kHz)->Arg(1)->Arg(2)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LineStatistics_1h_96kHz)->Arg(1)->Arg(0)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DCBlocker_1h_96kHz)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -206,7 +206,8 @@ void TFFTRecordingSource::layOut(bool singleRecording, TDateTime selectionStart,
         actual_ = TTimeRange(first, last);
     }
     for (const auto& s : segments_)
-        widestFrameBytes_ = std::max(widestFrameBytes_, static_cast<std::size_t>(s->info.channels * bytesOf(s->depth)));
+        widestFrameBytes_ =
+            std::max(widestFrameBytes_, static_cast<std::size_t>(s->info.channels * bytesOf(s->depth)));
 }
 
 void TFFTRecordingSource::readSegment(const Segment& s, std::int64_t first, std::span<float> out,

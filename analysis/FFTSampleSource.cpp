@@ -18,7 +18,8 @@ void TFFTMemorySource::readNext(std::span<float> out)
 bool TFloatLeakyDifferentiator::State::operator==(const State& other) const
 {
     // By the bits: -0 and +0 lead to different signs of later zeros.
-    return started == other.started && std::bit_cast<std::uint32_t>(lastOut) == std::bit_cast<std::uint32_t>(other.lastOut) &&
+    return started == other.started &&
+           std::bit_cast<std::uint32_t>(lastOut) == std::bit_cast<std::uint32_t>(other.lastOut) &&
            std::bit_cast<std::uint64_t>(lastIn) == std::bit_cast<std::uint64_t>(other.lastIn);
 }
 

@@ -57,7 +57,8 @@ void TParallelDCBlocker::readNext(std::span<float> out)
         Slot& slot = acceptBlock(block);
         const auto offset = static_cast<std::size_t>(next_ - block * layout_.blockSamples);
         const std::size_t n = std::min(out.size() - done, slot.samples.size() - offset);
-        std::copy_n(slot.samples.begin() + static_cast<std::ptrdiff_t>(offset), n, out.begin() + static_cast<std::ptrdiff_t>(done));
+        std::copy_n(slot.samples.begin() + static_cast<std::ptrdiff_t>(offset), n,
+                    out.begin() + static_cast<std::ptrdiff_t>(done));
         done += n;
         next_ += static_cast<std::int64_t>(n);
         if (offset + n == slot.samples.size()) {
@@ -156,7 +157,8 @@ void TParallelDCBlocker::filterAhead(std::int64_t block, Slot& slot, std::vector
     }
     slot.startState = filter.state();
     for (std::int64_t pos = 0; pos < size;) {
-        const std::span<float> piece(slot.samples.data() + pos, static_cast<std::size_t>(std::min(pieceSamples, size - pos)));
+        const std::span<float> piece(slot.samples.data() + pos,
+                                     static_cast<std::size_t>(std::min(pieceSamples, size - pos)));
         reader_.readRange(start + pos, piece, scratch);
         filter.process(piece);
         pos += static_cast<std::int64_t>(piece.size());

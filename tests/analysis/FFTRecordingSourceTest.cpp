@@ -98,7 +98,8 @@ TEST(FFTRecordingSource, BlocksEqualTheWholeWindowWithItsDCRemoved)
                     ASSERT_EQ(source.length(), static_cast<std::int64_t>(whole.size()));
                     const std::vector<float> blocks = inBlocks(source, block);
                     for (std::size_t i = 0; i < whole.size(); ++i)
-                        ASSERT_EQ(blocks[i], whole[i]) << "sample " << i << " block " << block << " threads " << threads;
+                        ASSERT_EQ(blocks[i], whole[i])
+                            << "sample " << i << " block " << block << " threads " << threads;
                 }
             }
         }

@@ -76,6 +76,7 @@ bool TFFTFramePipeline::run(IFFTSampleSource& source, const TFFTFrameTarget& tar
     } abandon{*this};
     totals.powerSums.assign(lines_, 0.0);
     totals.range = {};
+    source.setReadThreads(static_cast<unsigned>(workers_.size() + 1));
     const std::int64_t frames = target.levels->frames();
     std::int64_t readPosition = 0;
     for (std::int64_t first = 0; first < frames; first += chunkFrames_) {

@@ -18,14 +18,14 @@ namespace snv {
 
 // Turns the frames of recorders into levels on several threads.
 //
-// The calling thread reads each source in order (its DC blocker is a
-// recursive filter and runs as one pass) into chunks of whole frames, a few
-// chunks ahead; the other threads transform the frames of the chunks, each
-// writing its own rows of the level matrix, and the calling thread joins them
-// while it has nothing to read.  A frame's levels depend on its samples only,
-// and its powers are summed per line in batches of frames fixed by the frame
-// index and the batches added in order, so the levels and the sums are the
-// same bits whatever the number of threads.
+// The calling thread reads each source in order into chunks of whole frames,
+// a few chunks ahead (a source may read ahead on threads of its own, as many
+// as the pipeline has); the other threads transform the frames of the
+// chunks, each writing its own rows of the level matrix, and the calling
+// thread joins them while it has nothing to read.  A frame's levels depend
+// on its samples only, and its powers are summed per line in batches of
+// frames fixed by the frame index and the batches added in order, so the
+// levels and the sums are the same bits whatever the number of threads.
 class TFFTFramePipeline {
 public:
     // threads: all threads including the caller's (0: all cores).  Makes the

@@ -113,7 +113,6 @@ struct TFFTRecordingSource::Segment {
 TFFTRecordingSource::~TFFTRecordingSource() = default;
 
 TFFTRecordingSource::TFFTRecordingSource(THydrophone& phone, const TTimeRange& selection, TLevFileList* missing)
-    : dcBlocker_(dcBlockerCoefficient)
 {
     const TDateTime start = selection.startTime;
     const TDateTime end = selection.endTime;
@@ -206,13 +205,13 @@ void TFFTRecordingSource::layOut(bool singleRecording, TDateTime selectionStart,
         }
         actual_ = TTimeRange(first, last);
     }
-    std::size_t widest = 0;
     for (const auto& s : segments_)
-        widest = std::max(widest, static_cast<std::size_t>(s->info.channels * bytesOf(s->depth)));
-    raw_.resize(widest * 16384);
+        widestFrameBytes_ =
+            std::max(widestFrameBytes_, static_cast<std::size_t>(s->info.channels * bytesOf(s->depth)));
 }
 
-void TFFTRecordingSource::readSegment(Segment& s, std::int64_t first, std::span<float> out)
+void TFFTRecordingSource::readSegment(const Segment& s, std::int64_t first, std::span<float> out,
+                                      std::vector<char>& scratch) const
 {
     // The part of [first, first + out.size()) that the segment covers.
     const std::int64_t from = std::max(first, s.offset);
@@ -222,7 +221,7 @@ void TFFTRecordingSource::readSegment(Segment& s, std::int64_t first, std::span<
     const std::int64_t frameBytes = channels * sampleBytes;
     const std::int64_t dataFrames = s.info.dataSize / frameBytes;
     const float scale = scaleOf(s.depth);
-    const std::int64_t chunkFrames = static_cast<std::int64_t>(raw_.size()) / frameBytes;
+    const std::int64_t chunkFrames = static_cast<std::int64_t>(scratch.size()) / frameBytes;
     for (std::int64_t pos = from; pos < to;) {
         const std::int64_t fileFrame = s.fileFirst + (pos - s.offset);
         const std::int64_t n = std::min(to - pos, chunkFrames);
@@ -232,23 +231,30 @@ void TFFTRecordingSource::readSegment(Segment& s, std::int64_t first, std::span<
         const std::int64_t channel = std::clamp<std::int64_t>(s.info.activeChannel, 0, channels - 1);
         std::size_t got = 0;
         if (held > 0 && s.info.activeChannel < channels)
-            got = s.file.readAt(s.info.samplesOffset + fileFrame * frameBytes, raw_.data(),
+            got = s.file.readAt(s.info.samplesOffset + fileFrame * frameBytes, scratch.data(),
                                 static_cast<std::size_t>(held * frameBytes));
         const auto gotFrames = static_cast<std::int64_t>(got) / frameBytes;
         for (std::int64_t i = 0; i < gotFrames; ++i)
-            dst[i] = rawValue(raw_.data() + i * frameBytes + channel * sampleBytes, s.depth) * scale;
+            dst[i] = rawValue(scratch.data() + i * frameBytes + channel * sampleBytes, s.depth) * scale;
         std::fill(dst + gotFrames, dst + n, 0.0f);
         pos += n;
     }
 }
 
+void TFFTRecordingSource::readRange(std::int64_t first, std::span<float> out, std::vector<char>& scratch) const
+{
+    scratch.resize(widestFrameBytes_ * 16384);
+    std::fill(out.begin(), out.end(), 0.0f);
+    for (const auto& s : segments_)
+        readSegment(*s, first, out, scratch);
+}
+
 void TFFTRecordingSource::readNext(std::span<float> out)
 {
-    std::fill(out.begin(), out.end(), 0.0f);
-    for (auto& s : segments_)
-        readSegment(*s, next_, out);
-    next_ += static_cast<std::int64_t>(out.size());
-    dcBlocker_.process(out);
+    if (!dcBlocker_)
+        dcBlocker_ = std::make_unique<TParallelDCBlocker>(*this, length_, dcBlockerCoefficient,
+                                                          readThreads_ > 1 ? readThreads_ : 0, blockLayout_);
+    dcBlocker_->readNext(out);
 }
 
 } // namespace snv

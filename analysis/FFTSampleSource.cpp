@@ -1,6 +1,7 @@
 #include "analysis/FFTSampleSource.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace snv {
@@ -12,6 +13,14 @@ void TFFTMemorySource::readNext(std::span<float> out)
     std::copy_n(samples_.begin() + static_cast<std::ptrdiff_t>(next_), n, out.begin());
     std::fill(out.begin() + static_cast<std::ptrdiff_t>(n), out.end(), 0.0f);
     next_ += out.size();
+}
+
+bool TFloatLeakyDifferentiator::State::operator==(const State& other) const
+{
+    // By the bits: -0 and +0 lead to different signs of later zeros.
+    return started == other.started &&
+           std::bit_cast<std::uint32_t>(lastOut) == std::bit_cast<std::uint32_t>(other.lastOut) &&
+           std::bit_cast<std::uint64_t>(lastIn) == std::bit_cast<std::uint64_t>(other.lastIn);
 }
 
 void TFloatLeakyDifferentiator::process(std::span<float> x)

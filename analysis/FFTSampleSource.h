@@ -17,6 +17,10 @@ public:
     // The next out.size() samples; the first call starts at sample 0.  Past
     // the end the samples are 0.  May throw EFileError.
     virtual void readNext(std::span<float> out) = 0;
+    // How many threads the source may read with, the calling one included;
+    // told before the first readNext.  The samples are the same whatever the
+    // number.
+    virtual void setReadThreads(unsigned /*threads*/) {}
 };
 
 // Samples already in memory, handed out as they are (no DC removal).
@@ -37,14 +41,28 @@ private:
 // step touching a NaN skipped.
 class TFloatLeakyDifferentiator {
 public:
+    // What the next step depends on; equal states (bit for bit) give equal
+    // results from the same samples on.
+    struct State {
+        bool started = false;
+        float lastOut = 0; // the processed previous sample
+        double lastIn = 0; // the input of the last processed step
+        bool operator==(const State& other) const;
+    };
+
     explicit TFloatLeakyDifferentiator(double p = 0.99998) : p_(p) {}
+    TFloatLeakyDifferentiator(double p, const State& state)
+        : p_(p), started_(state.started), lastOut_(state.lastOut), lastIn_(state.lastIn)
+    {
+    }
     void process(std::span<float> x);
+    State state() const { return {started_, lastOut_, lastIn_}; }
 
 private:
     double p_;
     bool started_ = false;
-    float lastOut_ = 0;   // the processed previous sample
-    double lastIn_ = 0;   // the input of the last processed step
+    float lastOut_ = 0;
+    double lastIn_ = 0;
 };
 
 } // namespace snv

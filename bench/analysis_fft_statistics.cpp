@@ -3,7 +3,9 @@
 // The samples come from a generator source (noise plus a tone, made block by
 // block as a recording would be read), so the figures are those of the
 // transforms, the levels and the statistics; the "DCBlocked" run adds the DC
-// blocker a recording's reader runs, on the reading thread.  The argument is
+// blocker a recording's reader runs (TParallelDCBlocker over a generator
+// read at any position, ahead on as many threads as the calculation has).
+// The argument is
 // the number of threads, the reading one included (0: all cores).
 // "all_threads_cpu_s" is the processor time of every thread of the process
 // per run; "peak_MB" the process's peak resident memory after the run (the
@@ -11,7 +13,10 @@
 // of the same frames without keeping any level, the statistics alone, and
 // the DC blocker alone.
 #include "analysis/FFTLineStatistics.h"
+#include "analysis/FFTRecordingSource.h"
+#include "BenchProject.h"
 #include "analysis/FFTStatistics.h"
+#include "analysis/ParallelDCBlocker.h"
 #include "dsp/DSP.h"
 #include "dsp/FFTSession.h"
 
@@ -19,6 +24,8 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <cmath>
 #include <thread>
 #include <numbers>
@@ -29,11 +36,7 @@ namespace {
 
 class GeneratedSource final : public IFFTSampleSource {
 public:
-    // dcBlocked: the samples pass through the DC blocker as a recording's do.
-    GeneratedSource(std::int64_t length, double fs, bool dcBlocked = false)
-        : length_(length), fs_(fs), dcBlocked_(dcBlocked)
-    {
-    }
+    GeneratedSource(std::int64_t length, double fs) : length_(length), fs_(fs) {}
     std::int64_t length() const override { return length_; }
     void readNext(std::span<float> out) override
     {
@@ -46,18 +49,61 @@ public:
             im_ = re_ * s_ + im_ * c_;
             re_ = re;
         }
-        if (dcBlocked_)
-            dcBlocker_.process(out);
     }
 
 private:
     std::int64_t length_;
     double fs_;
-    bool dcBlocked_;
-    TFloatLeakyDifferentiator dcBlocker_{0.99998};
     std::uint64_t state_ = 1;
     double re_ = 1, im_ = 0;
     double c_ = std::cos(2 * std::numbers::pi * 1000 / fs_), s_ = std::sin(2 * std::numbers::pi * 1000 / fs_);
+};
+
+// Noise and a 1 kHz tone on an offset, made at any position as a recording
+// is read (fs a multiple of 1 kHz).
+class GeneratedRangeReader final : public IFFTRangeReader {
+public:
+    explicit GeneratedRangeReader(double fs)
+    {
+        for (int i = 0; i < static_cast<int>(fs / 1000); ++i)
+            tone_.push_back(0.3 * std::sin(2 * std::numbers::pi * 1000 * i / fs) + 0.02);
+    }
+    void readRange(std::int64_t first, std::span<float> out, std::vector<char>&) const override
+    {
+        const auto period = static_cast<std::int64_t>(tone_.size());
+        std::int64_t phase = first % period;
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            std::uint64_t z = static_cast<std::uint64_t>(first) + i + 0x9e3779b97f4a7c15ull;
+            z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+            z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+            const double noise = static_cast<double>((z ^ (z >> 31)) >> 40) / 16777216.0 - 0.5;
+            out[i] = static_cast<float>(0.1 * noise + tone_[static_cast<std::size_t>(phase)]);
+            phase = phase + 1 == period ? 0 : phase + 1;
+        }
+    }
+
+private:
+    std::vector<double> tone_;
+};
+
+// The generator through the DC blocker, as a recording's source runs it.
+class DCBlockedSource final : public IFFTSampleSource {
+public:
+    DCBlockedSource(std::int64_t length, double fs) : length_(length), reader_(fs) {}
+    std::int64_t length() const override { return length_; }
+    void setReadThreads(unsigned threads) override { threads_ = threads; }
+    void readNext(std::span<float> out) override
+    {
+        if (!blocker_)
+            blocker_ = std::make_unique<TParallelDCBlocker>(reader_, length_, 0.99998, threads_ > 1 ? threads_ : 0);
+        blocker_->readNext(out);
+    }
+
+private:
+    std::int64_t length_;
+    GeneratedRangeReader reader_;
+    unsigned threads_ = 1;
+    std::unique_ptr<TParallelDCBlocker> blocker_;
 };
 
 // User and system time of every thread of the process, in seconds.
@@ -82,7 +128,11 @@ std::vector<TFFTTraceInput> generated(double seconds, double fs, bool dcBlocked 
     traces[0].hydrophoneId = "H1";
     traces[0].fs = fs;
     traces[0].calibrationFactor = 170;
-    traces[0].samples = std::make_unique<GeneratedSource>(static_cast<std::int64_t>(seconds * fs), fs, dcBlocked);
+    const auto length = static_cast<std::int64_t>(seconds * fs);
+    if (dcBlocked)
+        traces[0].samples = std::make_unique<DCBlockedSource>(length, fs);
+    else
+        traces[0].samples = std::make_unique<GeneratedSource>(length, fs);
     return traces;
 }
 
@@ -114,6 +164,95 @@ void BM_FFTStatistics_1h_96kHz(benchmark::State& state) { runStatistics(state, 3
 void BM_FFTStatistics_10min_48kHz(benchmark::State& state) { runStatistics(state, 600, 48000); }
 // As a recording is read: the reading thread also runs the DC blocker.
 void BM_FFTStatistics_1h_96kHz_DCBlocked(benchmark::State& state) { runStatistics(state, 3600, 96000, true); }
+
+// An hour at 96 kHz in 16 bits, noise and a tone on an offset, written once
+// to a temporary file (691 MB) and read once before timing.
+std::string hourWAVFile()
+{
+    const std::string name = (std::filesystem::temp_directory_path() / "sonivel_bench_1h_96k_16bit.wav").string();
+    const std::uint32_t fs = 96000;
+    const std::uint64_t samples = 3600ull * fs;
+    const std::uint64_t dataBytes = samples * 2;
+    std::error_code ec;
+    if (std::filesystem::file_size(name, ec) != dataBytes + 44) {
+        std::FILE* f = std::fopen(name.c_str(), "wb");
+        if (!f)
+            return {};
+        const auto le = [&](std::uint32_t v, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                std::fputc(static_cast<int>((v >> (8 * i)) & 0xff), f);
+        };
+        std::fputs("RIFF", f);
+        le(static_cast<std::uint32_t>(dataBytes + 36), 4);
+        std::fputs("WAVEfmt ", f);
+        le(16, 4), le(1, 2), le(1, 2), le(fs, 4), le(fs * 2, 4), le(2, 2), le(16, 2);
+        std::fputs("data", f);
+        le(static_cast<std::uint32_t>(dataBytes), 4);
+        const GeneratedRangeReader generator(fs);
+        std::vector<float> block(1 << 20);
+        std::vector<std::int16_t> pcm(block.size());
+        std::vector<char> unused;
+        for (std::uint64_t at = 0; at < samples; at += block.size()) {
+            const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), samples - at));
+            generator.readRange(static_cast<std::int64_t>(at), std::span<float>(block.data(), n), unused);
+            for (std::size_t i = 0; i < n; ++i)
+                pcm[i] = static_cast<std::int16_t>(std::lrint(block[i] * 32767.0f));
+            std::fwrite(pcm.data(), 2, n, f);
+        }
+        std::fclose(f);
+    }
+    std::vector<char> buffer(1 << 24);
+    if (std::FILE* f = std::fopen(name.c_str(), "rb")) {
+        while (std::fread(buffer.data(), 1, buffer.size(), f) == buffer.size()) {
+        }
+        std::fclose(f);
+    }
+    return name;
+}
+
+// The FFT statistics of the hour read from its WAV file as the program reads
+// a recording (ranged reads, DC blocker), on the argument's threads.
+void BM_FFTStatistics_1h_96kHz_WAVFile(benchmark::State& state)
+{
+    const std::string wav = hourWAVFile();
+    THydrophones project;
+    auto lev = std::make_unique<TLevFile>();
+    lev->hydrophoneID = "H1";
+    lev->LVXFilename = "H1.lvx";
+    lev->WAVFilename = wav;
+    lev->startTime = bench::projectStart();
+    lev->dt = 1;
+    lev->bits = 16;
+    lev->audioFormat = TWAVAudioFormat::PCM;
+    lev->data.resize(3600);
+    project.addLevFile(lev);
+    project[0].calibration.actualLevel = 170;
+    project[0].calibration.wavFileLevel = 0;
+    const TTimeRange hour(bench::projectStart(), incMilliSecond(bench::projectStart(), 3600 * 1000));
+    TFFTAnalysisSettings settings;
+    settings.N = 4096;
+    settings.overlapPercent = 50;
+    TFFTCalculationOptions options;
+    options.threads = static_cast<unsigned>(state.range(0));
+    options.memoryBudgetBytes = std::size_t(2) << 30;
+    const double cpuBefore = processCpuSeconds();
+    for (auto _ : state) {
+        std::vector<TFFTTraceInput> traces(1);
+        auto source = std::make_unique<TFFTRecordingSource>(project[0], hour, nullptr);
+        traces[0].hydrophoneId = "H1";
+        traces[0].fs = source->fs();
+        traces[0].calibrationFactor = 170;
+        traces[0].samples = std::move(source);
+        auto result = calculateFFTStatistics(std::move(traces), settings, options);
+        if (result.outcome != TFFTOutcome::Completed) {
+            state.SkipWithError(result.message.empty() ? "not completed" : result.message.c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(result.results->traces[0].statistics.L50.data());
+    }
+    state.counters["all_threads_cpu_s"] = (processCpuSeconds() - cpuBefore) / static_cast<double>(state.iterations());
+    state.counters["peak_MB"] = peakMegabytes();
+}
 
 // The statistics alone (counts, percentiles, density rows) over the levels
 // of an hour, computed once beforehand.
@@ -176,9 +315,11 @@ void BM_DCBlocker_1h_96kHz(benchmark::State& state)
 }
 
 // How long a calculation of an hour takes to end once Cancel is pressed,
-// pressed at several moments of the run ("latency_ms" is the longest).
+// pressed at several moments of the run ("latency_ms" is the longest); the
+// argument 1 reads through the DC blocker.
 void BM_CancelLatency_1h_96kHz(benchmark::State& state)
 {
+    const bool dcBlocked = state.range(0) == 1;
     TFFTAnalysisSettings settings;
     double longest = 0;
     for (auto _ : state) {
@@ -193,7 +334,7 @@ void BM_CancelLatency_1h_96kHz(benchmark::State& state)
                 pressed = std::chrono::steady_clock::now();
                 cancel.set();
             });
-            auto result = calculateFFTStatistics(generated(3600, 96000), settings, options);
+            auto result = calculateFFTStatistics(generated(3600, 96000, dcBlocked), settings, options);
             const auto ended = std::chrono::steady_clock::now();
             presser.join();
             if (result.outcome == TFFTOutcome::Cancelled)
@@ -205,9 +346,10 @@ void BM_CancelLatency_1h_96kHz(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_CancelLatency_1h_96kHz)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CancelLatency_1h_96kHz)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FFTStatistics_1h_96kHz)->Arg(1)->Arg(2)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FFTStatistics_1h_96kHz_DCBlocked)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FFTStatistics_1h_96kHz_DCBlocked)->Arg(1)->Arg(2)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FFTStatistics_1h_96kHz_WAVFile)->Arg(1)->Arg(2)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FFTStatistics_10min_48kHz)->Arg(1)->Arg(2)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LineStatistics_1h_96kHz)->Arg(1)->Arg(0)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DCBlocker_1h_96kHz)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

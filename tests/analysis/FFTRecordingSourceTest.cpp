@@ -90,12 +90,17 @@ TEST(FFTRecordingSource, BlocksEqualTheWholeWindowWithItsDCRemoved)
             const std::vector<float> whole = wholeWindow(project, selection);
             ASSERT_FALSE(whole.empty());
             for (const std::size_t block : {std::size_t{1000}, std::size_t{4097}, std::size_t{100000}}) {
-                TFFTRecordingSource source(project[0], selection, nullptr);
-                EXPECT_EQ(source.fs(), rate);
-                ASSERT_EQ(source.length(), static_cast<std::int64_t>(whole.size()));
-                const std::vector<float> blocks = inBlocks(source, block);
-                for (std::size_t i = 0; i < whole.size(); ++i)
-                    ASSERT_EQ(blocks[i], whole[i]) << "sample " << i << " block " << block;
+                for (const unsigned threads : {1u, 3u}) {
+                    TFFTRecordingSource source(project[0], selection, nullptr);
+                    source.setReadThreads(threads);
+                    source.setBlockLayout({5000, 3000});
+                    EXPECT_EQ(source.fs(), rate);
+                    ASSERT_EQ(source.length(), static_cast<std::int64_t>(whole.size()));
+                    const std::vector<float> blocks = inBlocks(source, block);
+                    for (std::size_t i = 0; i < whole.size(); ++i)
+                        ASSERT_EQ(blocks[i], whole[i])
+                            << "sample " << i << " block " << block << " threads " << threads;
+                }
             }
         }
     }

@@ -85,8 +85,9 @@ TBlockDecimator::TBlockDecimator(TBiquadChain chain, std::size_t D)
         full_ = blockMatrix(D_);
         tail_ = blockMatrix(D_ - 1);
     }
-    state_.assign(n_, 0.0);
-    out_.assign(rows_, 0.0);
+    // Two inputs, then the stages' outputs padded to whole vectors.
+    state_.assign(rows_ + 2, 0.0);
+    next_.assign(rows_ + 2, 0.0);
 }
 
 std::vector<double> TBlockDecimator::blockMatrix(std::size_t steps) const
@@ -108,15 +109,19 @@ std::vector<double> TBlockDecimator::blockMatrix(std::size_t steps) const
 
 void TBlockDecimator::advance(const std::vector<double>& m, const double* u, std::size_t count)
 {
-    detail::columnProduct()(m.data(), rows_, state_.data(), n_, u, count, out_.data());
-    std::copy(out_.begin(), out_.begin() + static_cast<std::ptrdiff_t>(n_ - 2), state_.begin() + 2);
+    // The new state is formed beside the old one, which the product reads.
+    detail::columnProduct()(m.data(), rows_, state_.data(), n_, u, count, next_.data() + 2);
     if (count >= 2) {
-        state_[0] = u[count - 1];
-        state_[1] = u[count - 2];
+        next_[0] = u[count - 1];
+        next_[1] = u[count - 2];
     } else if (count == 1) {
-        state_[1] = state_[0];
-        state_[0] = u[0];
+        next_[0] = u[0];
+        next_[1] = state_[0];
+    } else {
+        next_[0] = state_[0];
+        next_[1] = state_[1];
     }
+    state_.swap(next_);
 }
 
 void TBlockDecimator::decimate(std::span<const double> x, std::span<double> result)

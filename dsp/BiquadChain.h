@@ -70,7 +70,7 @@ public:
     void decimate(std::span<const double> x, std::span<double> result);
 
     std::size_t factor() const { return D_; }
-    std::span<double> state() { return state_; }
+    std::span<double> state() { return {state_.data(), n_}; }
 
 private:
     // The stages' outputs after `steps` inputs, as a matrix of rows_ rows
@@ -85,8 +85,8 @@ private:
     std::size_t rows_;  // the stages' outputs (state after the chain's two inputs), padded to 4
     std::vector<double> full_;  // D inputs
     std::vector<double> tail_;  // D - 1 inputs
-    std::vector<double> state_;
-    std::vector<double> out_;
+    std::vector<double> state_;  // n_ values, then padding
+    std::vector<double> next_;   // the state being formed
 };
 
 } // namespace snv

@@ -166,7 +166,7 @@ double THydrophone::totalTimeSeconds() const
 
 std::int64_t THydrophone::startSampleForFile(const TLevFile& levFile) const
 {
-    const double index = std::floor(THelper::secsBetween(levFile.startTime, startTime()) / dt());
+    const double index = wholePeriods(THelper::secsBetween(levFile.startTime, startTime()) / dt());
     return std::isfinite(index) ? static_cast<std::int64_t>(index) : 0;
 }
 

@@ -227,7 +227,7 @@ std::int64_t THydrophones::totalSamples() const
 
 std::int64_t THydrophones::startSampleForPhone(const THydrophone& phone) const
 {
-    const double index = std::floor(THelper::secsBetween(phone.startTime(), startTime()) / dt());
+    const double index = wholePeriods(THelper::secsBetween(phone.startTime(), startTime()) / dt());
     return std::isfinite(index) ? static_cast<std::int64_t>(index) : 0;
 }
 

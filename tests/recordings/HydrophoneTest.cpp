@@ -328,3 +328,19 @@ TEST(Hydrophone, SaveAllWritesEveryFileWithTheCalibration)
         EXPECT_EQ(read->tempCalibration.wavFileLevel, -40);
     }
 }
+
+// A recorder or a file that starts k periods of 0.1 s after the project sits
+// k periods in, though k * 0.1 s over 0.1 s comes out a hair below k.
+TEST(Hydrophone, StartsWholePeriodsLateSitWholePeriodsIn)
+{
+    for (int k = 1; k <= 60; ++k) {
+        SCOPED_TRACE(k);
+        THydrophones project;
+        addCalibrated(project, constantFile("H0", T0(), 0.1, 1000, 50));
+        THydrophone& phone = addCalibrated(project, constantFile("H1", T0(0.1 * k), 0.1, 10, 60));
+        EXPECT_EQ(project.startSampleForPhone(phone), k);
+        auto later = constantFile("H1", T0(0.1 * k + 0.1 * (k + 10)), 0.1, 10, 60);
+        ASSERT_TRUE(project.addLevFile(later));
+        EXPECT_EQ(phone.startSampleForFile(phone.levFile(1)), k + 10);
+    }
+}

@@ -1,12 +1,12 @@
 #include "analysis/BandStatistics.h"
 
 #include "analysis/BandEnergies.h"
+#include "core/ThreadCount.h"
 #include "recordings/LevelEnergy.h"
 #include "recordings/ParallelMap.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <thread>
 
 namespace snv {
 
@@ -120,9 +120,8 @@ struct TRequest {
 
 std::vector<TPeriodRange> shareOut(std::size_t periods, std::size_t levels, unsigned maxWorkers)
 {
-    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t wanted = std::max<std::size_t>(1, levels / levelsPerWorker);
-    const std::size_t workers = std::clamp<std::size_t>(wanted, 1, maxWorkers == 0 ? hardware : maxWorkers);
+    const std::size_t workers = std::clamp<std::size_t>(wanted, 1, threadsFor(maxWorkers));
     std::vector<TPeriodRange> ranges;
     for (std::size_t w = 0; w < workers; ++w)
         ranges.push_back({periods * w / workers, periods * (w + 1) / workers});

@@ -1,5 +1,6 @@
 #include "analysis/FFTFramePipeline.h"
 
+#include "core/ThreadCount.h"
 #include "dsp/DSP.h"
 
 #include <algorithm>
@@ -16,11 +17,6 @@ constexpr int batchFrames = 32;
 constexpr double chunkSamples = 1 << 20;
 // How often a waiting calling thread looks at the cancel flag.
 constexpr auto cancelPoll = std::chrono::milliseconds(10);
-
-unsigned threadsFor(unsigned threads)
-{
-    return threads == 0 ? std::max(1u, std::thread::hardware_concurrency()) : threads;
-}
 
 int framesPerChunk(const TFFTAnalysisSettings& settings)
 {

@@ -1,5 +1,7 @@
 #include "analysis/FFTLineStatistics.h"
 
+#include "core/ThreadCount.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -260,8 +262,7 @@ std::optional<TFFTLineStatistics> computeFFTLineStatistics(const TFFTLevelMatrix
                                                            double calibrationFactor, unsigned threads,
                                                            const TWrappedBool* cancel)
 {
-    const unsigned n = threads == 0 ? std::max(1u, std::thread::hardware_concurrency()) : threads;
-    const TFFTLevelRange range = rangeOf(levels, n);
+    const TFFTLevelRange range = rangeOf(levels, threadsFor(threads));
     if (cancel && cancel->isSet())
         return std::nullopt;
     return computeFFTLineStatistics(levels, range, powerSums, calibrationFactor, threads, cancel);
@@ -275,8 +276,7 @@ std::optional<TFFTLineStatistics> computeFFTLineStatistics(const TFFTLevelMatrix
     TFFTLineStatistics stats;
     const int lines = levels.lines();
     sizeFor(stats, lines);
-    if (threads == 0)
-        threads = std::max(1u, std::thread::hardware_concurrency());
+    threads = threadsFor(threads);
     if (!range.any()) {
         fillLeq(stats, powerSums, calibrationFactor);
         return stats;

@@ -1,12 +1,12 @@
 #include "analysis/SoundExposure.h"
 
 #include "analysis/BandEnergies.h"
+#include "core/ThreadCount.h"
 #include "recordings/LevelEnergy.h"
 #include "recordings/ParallelMap.h"
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 namespace snv {
 
@@ -76,9 +76,7 @@ void periodSeries(std::span<const TLeqLpkSEL> periods, const TWeighting& weighti
     e.levels.resize(n);
     e.times.resize(n);
     e.exposure.resize(n);
-    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t workers =
-        std::clamp<std::size_t>(n / periodsPerWorker, 1, maxWorkers == 0 ? hardware : maxWorkers);
+    const std::size_t workers = std::clamp<std::size_t>(n / periodsPerWorker, 1, threadsFor(maxWorkers));
     parallelMap<char>(workers, static_cast<unsigned>(workers), [&](std::size_t w) {
         TGainCache cache(weighting);
         for (std::size_t i = n * w / workers; i < n * (w + 1) / workers; ++i) {

@@ -20,6 +20,7 @@
 #include "core/DoubleList.h"
 #include "core/Helper.h"
 #include "core/Settings.h"
+#include "core/ThreadCount.h"
 #include "recordings/LevelEnergy.h"
 #include "recordings/LevelPercentiles.h"
 #include "recordings/ProjectGrid.h"
@@ -552,7 +553,7 @@ public:
             rethrow();
             return !stopped_;
         }
-        const std::size_t threadCount = std::min<std::size_t>(n, std::max(1u, std::thread::hardware_concurrency()));
+        const std::size_t threadCount = std::min<std::size_t>(n, processorCount());
         std::vector<std::thread> threads;
         threads.reserve(threadCount);
         for (std::size_t i = 0; i < threadCount; ++i)

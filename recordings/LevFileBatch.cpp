@@ -1,6 +1,7 @@
 #include "recordings/LevFileBatch.h"
 
 #include "core/MessageBox.h"
+#include "core/ThreadCount.h"
 #include "recordings/WAVReader.h"
 
 #include <algorithm>
@@ -98,8 +99,7 @@ TLevFileBatch::TLevFileBatch(std::vector<TLevFileBatchItem> items, TLevFileOptio
 
 void TLevFileBatch::start(unsigned workers)
 {
-    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t count = std::min<std::size_t>(workers == 0 ? processors : workers, jobs_.size());
+    const std::size_t count = std::min<std::size_t>(threadsFor(workers), jobs_.size());
     lookAhead_ = 2 * std::max<std::size_t>(count, 1);
     for (std::size_t w = 0; w < count; ++w)
         threads_.emplace_back([this] { work(); });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ThreadCount.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
@@ -28,8 +30,7 @@ std::vector<R> parallelMap(std::size_t n, unsigned maxWorkers, F f)
             }
         }
     };
-    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-    const auto workers = static_cast<std::size_t>(std::min({maxWorkers, hardware, static_cast<unsigned>(std::max<std::size_t>(n, 1))}));
+    const auto workers = static_cast<std::size_t>(std::min({maxWorkers, processorCount(), static_cast<unsigned>(std::max<std::size_t>(n, 1))}));
     {
         std::vector<std::jthread> helpers;
         for (std::size_t w = 1; w < workers; ++w)

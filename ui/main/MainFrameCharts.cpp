@@ -6,6 +6,7 @@
 
 #include "core/EventLog.h"
 #include "core/Helper.h"
+#include "core/ThreadCount.h"
 #include "ui/main/BandChartPanel.h"
 #include "ui/main/ChartButtons.h"
 #include "ui/main/ChartHelper.h"
@@ -168,7 +169,7 @@ std::vector<TRecorderLevels> TMainFrame::readLevels()
         calibrated += (*hydrophones)[i].calibration.isOK() ? 1 : 0;
     // The recorders side by side, each on its share of the cores.
     const unsigned workers =
-        std::max(1u, std::thread::hardware_concurrency() / static_cast<unsigned>(std::max<std::size_t>(calibrated, 1)));
+        std::max(1u, processorCount() / static_cast<unsigned>(std::max<std::size_t>(calibrated, 1)));
     for (std::size_t i = 0; i < hydrophones->count(); ++i) {
         const THydrophone& phone = (*hydrophones)[i];
         if (!phone.calibration.isOK())

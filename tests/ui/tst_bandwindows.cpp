@@ -5,6 +5,7 @@
 // cancels.
 
 #include "FakeUserDialogs.h"
+#include "Screenshot.h"
 #include "recordings/RecorderFixtures.h"
 #include "support/RecordingFakes.h"
 #include "support/TempDir.h"
@@ -83,22 +84,11 @@ private:
     std::atomic<bool> opened{false};
 };
 
-QString screenshotFolder()
+// Pending layouts first, as a user sees the window.
+bool saveLaidOutScreenshot(QWidget& widget, const QString& name)
 {
-    static QTemporaryDir fallback;
-    QString folder = qEnvironmentVariable("SONIVEL_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        folder = fallback.path();
-    QDir().mkpath(folder);
-    return folder;
-}
-
-bool saveScreenshot(QWidget& widget, const QString& name)
-{
-    QCoreApplication::processEvents(); // pending layouts, as a user sees the window
-    const QString file = screenshotFolder() + "/" + name;
-    QFile::remove(file);
-    return widget.grab().save(file) && !QImage(file).isNull();
+    QCoreApplication::processEvents();
+    return test::screenshotWritten(widget, name);
 }
 
 std::string firstLine(const std::string& fileName)
@@ -199,7 +189,7 @@ private slots:
             QVERIFY(!form.densityImage().isNull());
             QCOMPARE(form.densityImage().width(), 2 * bandCount);
             QVERIFY(form.imColourBar->isVisible());
-            QVERIFY(saveScreenshot(form, "bandwindows_bands.png"));
+            QVERIFY(saveLaidOutScreenshot(form, "bandwindows_bands.png"));
 
             form.setSeriesActive(8, false);
             form.drawStatistics(false);
@@ -216,7 +206,7 @@ private slots:
 
             form.resize(640, 420);
             QCoreApplication::processEvents();
-            QVERIFY(saveScreenshot(form, "bandwindows_bands_small.png"));
+            QVERIFY(saveLaidOutScreenshot(form, "bandwindows_bands_small.png"));
             const int plotWidth = form.chStats->axisRect()->width();
             form.cbShowLegend->setChecked(false); // the plot takes the legend's room
             QVERIFY(form.chStats->axisRect()->width() > plotWidth + 50);
@@ -282,7 +272,7 @@ private slots:
             QCOMPARE(form.hoverText(form.pb->width() / 2.0, y),
                      QString::number(level, 'f', 1).replace('.', ','));
             QVERIFY(form.hoverText(10, y).isEmpty()); // over the band labels
-            QVERIFY(saveScreenshot(form, "bandwindows_spectrogram.png"));
+            QVERIFY(saveLaidOutScreenshot(form, "bandwindows_spectrogram.png"));
 
             form.btLevelsToFile->click();
             QCOMPARE(firstLine(levelsFile), std::string("Spectrogram, one-third octave bands."));
@@ -344,14 +334,14 @@ private slots:
             const double t5 = form.exposure().time5;
             const double t95 = form.exposure().time95;
             QVERIFY(t5 > T0(60) && t5 < T0(700) && t95 > T0(700) && t95 < T0(1140));
-            QVERIFY(saveScreenshot(form, "bandwindows_exposure.png"));
+            QVERIFY(saveLaidOutScreenshot(form, "bandwindows_exposure.png"));
 
             form.btSaveImage->click();
             QVERIFY(!QImage(QString::fromStdString(chartFile)).isNull());
 
             form.resize(700, 420);
             QCoreApplication::processEvents();
-            QVERIFY(saveScreenshot(form, "bandwindows_exposure_small.png"));
+            QVERIFY(saveLaidOutScreenshot(form, "bandwindows_exposure_small.png"));
 
             form.cbHydrophones->setCurrentIndex(2); // H3: nothing in the selection
             QVERIFY(settled(form));
@@ -390,7 +380,7 @@ private slots:
             QVERIFY(!form.btSpectrogram->isEnabled());
             QVERIFY(form.densityImage().isNull());
             QTRY_COMPARE(gate->waiting.load(), 1); // shown, and its statistics not yet computed
-            QVERIFY(saveScreenshot(form, "bandwindows_bands_calculating.png"));
+            QVERIFY(saveLaidOutScreenshot(form, "bandwindows_bands_calculating.png"));
 
             // Two newer requests while the first is held back: only the last
             // one's result arrives.
@@ -498,7 +488,7 @@ private slots:
             QVERIFY(exposure.lyCalculating->isVisible());
             QCOMPARE(exposure.srLevels->dataCount(), 0);
             QTRY_COMPARE(gate->waiting.load(), 1);
-            QVERIFY(saveScreenshot(exposure, "bandwindows_exposure_calculating.png"));
+            QVERIFY(saveLaidOutScreenshot(exposure, "bandwindows_exposure_calculating.png"));
             gate->open();
             QVERIFY(settled(exposure));
             const TSoundExposure expected =
@@ -535,7 +525,7 @@ private slots:
             QVERIFY(spectrogram.lyCalculating->isVisible());
             QVERIFY(spectrogram.pb->picture().isNull());
             QTRY_COMPARE(gate->waiting.load(), 1);
-            QVERIFY(saveScreenshot(spectrogram, "bandwindows_spectrogram_calculating.png"));
+            QVERIFY(saveLaidOutScreenshot(spectrogram, "bandwindows_spectrogram_calculating.png"));
             gate->open();
             QVERIFY(settled(spectrogram));
             // The cells are the engine's image between the data's limits.
@@ -588,7 +578,7 @@ private slots:
                 highest = std::max(highest, p.value);
             QCOMPARE(highest, form.exposure().highest);
             QCOMPARE(form.srLevels->pen().widthF(), 1.0);
-            QVERIFY(saveScreenshot(form, "bandwindows_exposure_day.png"));
+            QVERIFY(saveLaidOutScreenshot(form, "bandwindows_exposure_day.png"));
             checked = true;
         }));
         form.execute();

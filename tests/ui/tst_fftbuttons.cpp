@@ -5,6 +5,7 @@
 // selection's levels.
 
 #include "FakeUserDialogs.h"
+#include "Screenshot.h"
 #include "WindowDelegate.h"
 #include "support/TempDir.h"
 #include "support/WavBytes.h"
@@ -81,16 +82,6 @@ void writeTone(const std::string& fileName, double seconds, std::uint32_t fs = 4
     test::WavFormat format;
     format.fs = fs;
     test::writeBytes(fileName, test::wavFile(format, test::samples16(samples)));
-}
-
-QString screenshotFolder()
-{
-    static QTemporaryDir fallback;
-    QString folder = qEnvironmentVariable("SONIVEL_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        folder = fallback.path();
-    QDir().mkpath(folder);
-    return folder;
 }
 
 } // namespace
@@ -273,7 +264,7 @@ private slots:
     {
         processTone(3);
         selectAll();
-        QVERIFY(frame->grab().save(screenshotFolder() + "/fftbuttons_frame.png"));
+        QVERIFY(frame->grab().save(test::screenshotFolderOrTemporary() + "/fftbuttons_frame.png"));
         double peak = 0;
         bool saved = false;
         dialogs->modalAnswers.push_back([&](QDialog& dialog) {
@@ -287,7 +278,7 @@ private slots:
                     best = it->value;
                     peak = it->key;
                 }
-            saved = dialog.grab().save(screenshotFolder() + "/fftbuttons_fftwindow.png");
+            saved = dialog.grab().save(test::screenshotFolderOrTemporary() + "/fftbuttons_fftwindow.png");
             return int(QDialog::Accepted);
         });
         QTest::mouseClick(chartButtons().btFFT, Qt::LeftButton);

@@ -4,6 +4,7 @@
 // displays that have nothing to show.
 
 #include "FakeUserDialogs.h"
+#include "Screenshot.h"
 #include "recordings/RecorderFixtures.h"
 #include "support/RecordingFakes.h"
 #include "support/TempDir.h"
@@ -62,23 +63,6 @@ void addRecorder(THydrophones& project, const TempDir& dir, const std::string& i
     THydrophone& phone = addCalibrated(project, std::move(lev));
     phone.calibration.actualLevel = 170; // levels in dB re 1 uPa
     phone.calibration.wavFileLevel = 0;
-}
-
-QString screenshotFolder()
-{
-    static QTemporaryDir fallback;
-    QString folder = qEnvironmentVariable("SONIVEL_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        folder = fallback.path();
-    QDir().mkpath(folder);
-    return folder;
-}
-
-bool saveScreenshot(QWidget& widget, const QString& name)
-{
-    const QString file = screenshotFolder() + "/" + name;
-    QFile::remove(file);
-    return widget.grab().save(file) && QFileInfo(file).size() > 0;
 }
 
 // Samples handed out slowly, so a calculation is still running when the test
@@ -176,12 +160,12 @@ private slots:
             QVERIFY(!form->chSpectrum->axisRect()->background().isNull());
             QVERIFY(form->chSpectrum->yAxis->label().contains("dB re 1 µPa²/Hz"));
             QCOMPARE(form->chSpectrum->xAxis->label(), QString("Frequency (Hz)"));
-            QVERIFY(saveScreenshot(*form, "fft_form.png"));
+            QVERIFY(test::screenshotWritten(*form, "fft_form.png"));
 
             form->cbLogFreq->setChecked(true);
             waitForCalculation();
             QCOMPARE(form->chSpectrum->xAxis->scaleType(), QCPAxis::stLogarithmic);
-            QVERIFY(saveScreenshot(*form, "fft_form_log.png"));
+            QVERIFY(test::screenshotWritten(*form, "fft_form_log.png"));
 
             form->cbHydrophones->setCurrentIndex(1);
             waitForCalculation();
@@ -190,7 +174,7 @@ private slots:
 
             form->resize(700, 460); // smaller than the default: still usable
             QTest::qWait(50);
-            QVERIFY(saveScreenshot(*form, "fft_form_small.png"));
+            QVERIFY(test::screenshotWritten(*form, "fft_form_small.png"));
             form->cbLogFreq->setChecked(false);
             waitForCalculation();
         });
@@ -348,9 +332,9 @@ private slots:
                 QVERIFY(!spectrogram->edMinLev->text().isEmpty());
                 QVERIFY(!spectrogram->pb->picture().isNull());
                 QCOMPARE(spectrogram->pb->picture().size(), spectrogram->pb->size());
-                QVERIFY(saveScreenshot(*spectrogram, "fft_spectrogram.png"));
+                QVERIFY(test::screenshotWritten(*spectrogram, "fft_spectrogram.png"));
                 spectrogram->cbLogFreq->setChecked(false);
-                QVERIFY(saveScreenshot(*spectrogram, "fft_spectrogram_linear.png"));
+                QVERIFY(test::screenshotWritten(*spectrogram, "fft_spectrogram_linear.png"));
 
                 // Equal level limits cannot be drawn: the picture is cleared.
                 spectrogram->edMaxLev->setText(spectrogram->edMinLev->text());
@@ -367,7 +351,7 @@ private slots:
                 spectrogram->resize(640, 400);
                 QTest::qWait(50);
                 QCOMPARE(spectrogram->pb->picture().size(), spectrogram->pb->size());
-                QVERIFY(saveScreenshot(*spectrogram, "fft_spectrogram_small.png"));
+                QVERIFY(test::screenshotWritten(*spectrogram, "fft_spectrogram_small.png"));
             });
             QTest::mouseClick(form->btSpectrogram, Qt::LeftButton);
             QCOMPARE(dialogs->shownDialogs, (std::vector<std::string>{"FFT", "Spectrogram"}));

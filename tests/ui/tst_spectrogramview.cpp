@@ -1,6 +1,8 @@
 // The band spectrogram under the level chart: image, scale, labels, the
 // selection and the mouse.
 
+#include "Screenshot.h"
+
 #include "core/ColourMap.h"
 #include "core/Settings.h"
 #include "dsp/Weighting.h"
@@ -71,14 +73,6 @@ std::unique_ptr<THydrophones> twoRecorders()
     return phones;
 }
 
-QString screenshotFolder()
-{
-    const QString folder = qEnvironmentVariable("SONIVEL_SCREENSHOT_DIR");
-    if (!folder.isEmpty())
-        QDir().mkpath(folder);
-    return folder;
-}
-
 TDateTime atHour(double hour) { return dayStart() + hour / 24.0; }
 
 void sendMouse(QWidget* target, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPointF at)
@@ -140,7 +134,7 @@ private slots:
         for (const QPoint p : samples)
             QCOMPARE(image.pixel(p), expected[static_cast<std::size_t>(p.y() * plot.width() + p.x())]);
 
-        const QString folder = screenshotFolder();
+        const QString folder = test::screenshotFolder();
         if (!folder.isEmpty())
             QVERIFY(view->grab().save(folder + "/spectrogram_view.png"));
         // A weighting recolours without a load.

@@ -2,6 +2,7 @@
 // screenshot of the main window.
 
 #include "FakeUserDialogs.h"
+#include "Screenshot.h"
 #include "support/RecordingFakes.h"
 #include "support/TempDir.h"
 #include "support/WavBytes.h"
@@ -61,26 +62,6 @@ int lineEndingWith(const std::vector<std::string>& lines, const std::string& tex
         if (lines[i].ends_with(text))
             return static_cast<int>(i);
     return -1;
-}
-
-// $SONIVEL_SCREENSHOT_DIR, or a temporary folder when it is not set, so the
-// images are always written and checked.
-QString screenshotFolder()
-{
-    static QTemporaryDir fallback;
-    QString folder = qEnvironmentVariable("SONIVEL_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        folder = fallback.path();
-    QDir().mkpath(folder);
-    return folder;
-}
-
-// True when the image file is there afterwards, written now and not empty.
-bool saveScreenshot(QWidget& widget, const QString& name)
-{
-    const QString file = screenshotFolder() + "/" + name;
-    QFile::remove(file);
-    return widget.grab().save(file) && QFileInfo(file).size() > 0 && !QImage(file).isNull();
 }
 
 } // namespace
@@ -249,22 +230,22 @@ private slots:
         main->resize(1280, 800);
         QVERIFY(QTest::qWaitForWindowExposed(main));
         QCoreApplication::processEvents();
-        QVERIFY(saveScreenshot(*main, "main-window.png"));
+        QVERIFY(test::screenshotWritten(*main, "main-window.png"));
         {
             TLongStep step(*main->activeFrame, "Reading data and calculating");
             step.progress().setMaximum(10);
             step.progress().setPosition(4);
-            QVERIFY(saveScreenshot(*main, "main-window-processing.png"));
+            QVERIFY(test::screenshotWritten(*main, "main-window-processing.png"));
         }
 
         forms().WAVImportParams->numberOfChannels = 4;
         forms().WAVImportParams->FormShow();
-        QVERIFY(saveScreenshot(*forms().WAVImportParams, "wav-import.png"));
-        QVERIFY(saveScreenshot(*forms().AnalysisOptionsForm, "set-up.png"));
+        QVERIFY(test::screenshotWritten(*forms().WAVImportParams, "wav-import.png"));
+        QVERIFY(test::screenshotWritten(*forms().AnalysisOptionsForm, "set-up.png"));
         TTag tag{43536.5, 43536.6, "Ship passing", "A ship passes close to the recorder.", true};
         forms().TagForm->tag = &tag;
         forms().TagForm->FormShow();
-        QVERIFY(saveScreenshot(*forms().TagForm, "tag.png"));
+        QVERIFY(test::screenshotWritten(*forms().TagForm, "tag.png"));
         forms().TagForm->tag = nullptr;
     }
 
@@ -295,7 +276,7 @@ private slots:
         QVERIFY(frame->levelChart->chLev->isVisible());
         QVERIFY(frame->lyContent->isEnabled());
         QCoreApplication::processEvents();
-        QVERIFY(saveScreenshot(*main, "main-window-after-process.png"));
+        QVERIFY(test::screenshotWritten(*main, "main-window-after-process.png"));
     }
 
     // Closing the main window while a step lets messages run would free the

@@ -3,6 +3,7 @@
 // and screenshots.
 
 #include "FakeUserDialogs.h"
+#include "Screenshot.h"
 #include "support/RecordingFakes.h"
 #include "support/TempDir.h"
 
@@ -52,23 +53,6 @@ double marineMammalGain(double f, double a, double b, double f1, double f2, doub
     const double x = f / 1000;
     const double r = std::pow(x / f1, 2 * a) / (std::pow(1 + std::pow(x / f1, 2), a) * std::pow(1 + std::pow(x / f2, 2), b));
     return C + 10 * std::log10(r);
-}
-
-QString screenshotFolder()
-{
-    static QTemporaryDir fallback;
-    QString folder = qEnvironmentVariable("SONIVEL_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        folder = fallback.path();
-    QDir().mkpath(folder);
-    return folder;
-}
-
-bool saveScreenshot(QWidget& widget, const QString& name)
-{
-    const QString file = screenshotFolder() + "/" + name;
-    QFile::remove(file);
-    return widget.grab().save(file) && QFileInfo(file).size() > 0 && !QImage(file).isNull();
 }
 
 QString cell(const TUserWeightingsForm& form, int row, int column)
@@ -726,11 +710,11 @@ private slots:
     {
         open(preset("NOAA-LF", TMedium::Water), TMedium::Water);
         form->setWindowTitle("Edit Existing User Defined Weighting");
-        QVERIFY(saveScreenshot(*form, "weighting_editor_water_formula.png"));
+        QVERIFY(test::screenshotWritten(*form, "weighting_editor_water_formula.png"));
         form->tcInputMethod->setCurrentIndex(TUserWeightingsForm::tablePage);
-        QVERIFY(saveScreenshot(*form, "weighting_editor_water_table.png"));
+        QVERIFY(test::screenshotWritten(*form, "weighting_editor_water_table.png"));
         open(preset("A", TMedium::Air), TMedium::Air);
-        QVERIFY(saveScreenshot(*form, "weighting_editor_air_table.png"));
+        QVERIFY(test::screenshotWritten(*form, "weighting_editor_air_table.png"));
     }
 };
 

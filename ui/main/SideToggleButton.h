@@ -10,6 +10,9 @@ namespace snv {
 class TSideToggleButton : public QPushButton {
     Q_OBJECT
 public:
+    // The width of a closed side panel: its button's strip.
+    static constexpr int stripWidth = 30;
+
     TSideToggleButton(const QString& text, QWidget* parent);
 
     void setVertical(bool vertical);

@@ -19,7 +19,6 @@ namespace snv {
 namespace {
 
 constexpr int maxOpenWidth = 320;
-constexpr int closedWidth = 30; // the closed weightings column's strip too
 
 } // namespace
 
@@ -160,7 +159,7 @@ void TTagsPanel::setOpen(bool open)
     pnTags->setVisible(open);
     btTags->setChecked(open);
     btTags->setVertical(!open);
-    setFixedWidth(open ? openWidth() : closedWidth);
+    setFixedWidth(open ? openWidth() : TSideToggleButton::stripWidth);
 }
 
 bool TTagsPanel::isOpen() const

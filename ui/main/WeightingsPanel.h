@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/main/SideToggleButton.h"
+
 #include <QTreeWidgetItem>
 #include <QWidget>
 
@@ -14,7 +16,6 @@ namespace snv {
 
 class TMyCalloutPanel;
 class TProjectState;
-class TSideToggleButton;
 
 // A node of the weightings tree: a category (no weighting) or one weighting,
 // held as its index in the state's weighting list.
@@ -58,7 +59,7 @@ public:
 
     // The width of the open column; the handle at its left edge sets it.
     int weightingsListWidth = 140;
-    static constexpr int closedWidth = 30;
+    static constexpr int closedWidth = TSideToggleButton::stripWidth;
     static constexpr int minimumListWidth = 100;
 
     QWidget* spTagsWeightings;  // drag handle at the left edge, shown while open

@@ -30,6 +30,7 @@ TTagsPanel::TTagsPanel(const TProjectState& state, QWidget* parent) : QWidget(pa
     column->setSpacing(4);
 
     btTags = new TSideToggleButton(QStringLiteral("Tags"), this);
+    btTags->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred); // closed: the column's height
     btTags->setObjectName(QStringLiteral("btTags"));
     btTags->setCheckable(true);
     column->addWidget(btTags);
@@ -55,7 +56,6 @@ TTagsPanel::TTagsPanel(const TProjectState& state, QWidget* parent) : QWidget(pa
         buttons->addWidget(button, 1);
     panel->addLayout(buttons);
     column->addWidget(pnTags, 1);
-    column->addStretch(0);
 
     createMenu();
     setSelectionExists(false);

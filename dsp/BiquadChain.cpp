@@ -12,7 +12,7 @@ namespace {
 std::size_t roundUpTo4(std::size_t v) { return (v + 3) / 4 * 4; }
 
 // Column j of a matrix of `rows` rows stored column by column.
-double* column(std::vector<double>& m, std::size_t rows, std::size_t j) { return m.data() + j * rows; }
+double* column(TAlignedVector<double>& m, std::size_t rows, std::size_t j) { return m.data() + j * rows; }
 
 } // namespace
 
@@ -90,10 +90,10 @@ TBlockDecimator::TBlockDecimator(TBiquadChain chain, std::size_t D)
     next_.assign(rows_ + 2, 0.0);
 }
 
-std::vector<double> TBlockDecimator::blockMatrix(std::size_t steps) const
+TAlignedVector<double> TBlockDecimator::blockMatrix(std::size_t steps) const
 {
     const std::size_t cols = n_ + steps;
-    std::vector<double> m(cols * rows_, 0.0);
+    TAlignedVector<double> m(cols * rows_, 0.0);
     std::vector<double> s(n_);
     // Column j: from state e_j (j < n) or from a unit input at step j - n.
     for (std::size_t j = 0; j < cols; ++j) {
@@ -107,7 +107,7 @@ std::vector<double> TBlockDecimator::blockMatrix(std::size_t steps) const
     return m;
 }
 
-void TBlockDecimator::advance(const std::vector<double>& m, const double* u, std::size_t count)
+void TBlockDecimator::advance(const TAlignedVector<double>& m, const double* u, std::size_t count)
 {
     // The new state is formed beside the old one, which the product reads.
     detail::columnProduct()(m.data(), rows_, state_.data(), n_, u, count, next_.data() + 2);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/AlignedVector.h"
 #include "dsp/BiquadKernel.h"
 
 #include <cstddef>
@@ -75,16 +76,16 @@ public:
 private:
     // The stages' outputs after `steps` inputs, as a matrix of rows_ rows
     // over the state and the inputs.
-    std::vector<double> blockMatrix(std::size_t steps) const;
+    TAlignedVector<double> blockMatrix(std::size_t steps) const;
     // Moves the state on by the inputs u (D or D - 1 of them) with matrix m.
-    void advance(const std::vector<double>& m, const double* u, std::size_t count);
+    void advance(const TAlignedVector<double>& m, const double* u, std::size_t count);
 
     TBiquadChain chain_;
     std::size_t n_;
     std::size_t D_;
     std::size_t rows_;  // the stages' outputs (state after the chain's two inputs), padded to 4
-    std::vector<double> full_;  // D inputs
-    std::vector<double> tail_;  // D - 1 inputs
+    TAlignedVector<double> full_;  // D inputs; columns on cache-line boundaries
+    TAlignedVector<double> tail_;  // D - 1 inputs
     std::vector<double> state_;  // n_ values, then padding
     std::vector<double> next_;   // the state being formed
 };

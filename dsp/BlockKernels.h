@@ -16,8 +16,8 @@ namespace snv::detail {
 using TColumnProductFn = void (*)(const double* m, std::size_t rows, const double* in1, std::size_t cols1,
                                   const double* in2, std::size_t cols2, double* out);
 
-// The fastest kernel this processor runs (AVX2 with fused multiply-add where
-// present, else plain SSE2).
+// The fastest kernel this processor runs (AVX-512 or AVX2 with fused
+// multiply-add where present, else plain SSE2).
 TColumnProductFn columnProduct();
 
 // The SSE2 kernel, for tests that compare the two.
@@ -26,7 +26,11 @@ void columnProductGeneric(const double* m, std::size_t rows, const double* in1, 
 // The AVX2 kernel; only where the processor has AVX2 and FMA.
 void columnProductAvx2(const double* m, std::size_t rows, const double* in1, std::size_t cols1, const double* in2,
                        std::size_t cols2, double* out);
+// The AVX-512 kernel; only where the processor has AVX-512F and FMA.
+void columnProductAvx512(const double* m, std::size_t rows, const double* in1, std::size_t cols1,
+                         const double* in2, std::size_t cols2, double* out);
 bool processorHasAvx2Fma();
+bool processorHasAvx512Fma();
 
 } // namespace snv::detail
 

@@ -16,9 +16,21 @@ bool processorHasAvx2Fma()
 #endif
 }
 
+bool processorHasAvx512Fma()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && processorHasAvx2Fma();
+#else
+    return false;
+#endif
+}
+
 TColumnProductFn columnProduct()
 {
-    static const TColumnProductFn chosen = processorHasAvx2Fma() ? columnProductAvx2 : columnProductGeneric;
+    static const TColumnProductFn chosen = processorHasAvx512Fma() ? columnProductAvx512
+                                           : processorHasAvx2Fma() ? columnProductAvx2
+                                                                   : columnProductGeneric;
     return chosen;
 }
 

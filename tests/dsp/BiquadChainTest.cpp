@@ -149,9 +149,9 @@ TEST(BlockKernels, VectorAndPlainProductsAgree)
         GTEST_SKIP() << "no AVX2 with FMA here";
     std::mt19937 gen(11);
     std::uniform_real_distribution<double> dist(-1, 1);
-    for (const std::size_t rows : {std::size_t{4}, std::size_t{20}, std::size_t{28}, std::size_t{36}}) {
+    for (const std::size_t rows : {std::size_t{4}, std::size_t{16}, std::size_t{20}, std::size_t{28}, std::size_t{36}}) {
         const std::size_t cols = 26;
-        std::vector<double> m(rows * cols), in(cols), a(rows), b(rows), exact(rows, 0.0);
+        std::vector<double> m(rows * cols), in(cols), a(rows), exact(rows, 0.0);
         for (double& v : m)
             v = dist(gen);
         for (double& v : in)
@@ -160,11 +160,13 @@ TEST(BlockKernels, VectorAndPlainProductsAgree)
             for (std::size_t r = 0; r < rows; ++r)
                 exact[r] += m[j * rows + r] * in[j];
         // The inputs in two parts, as the decimator gives state and samples.
-        detail::columnProductGeneric(m.data(), rows, in.data(), 10, in.data() + 10, cols - 10, a.data());
-        detail::columnProductAvx2(m.data(), rows, in.data(), 10, in.data() + 10, cols - 10, b.data());
-        for (std::size_t r = 0; r < rows; ++r) {
-            EXPECT_NEAR(a[r], exact[r], 1e-13) << rows << " " << r;
-            EXPECT_NEAR(b[r], exact[r], 1e-13) << rows << " " << r;
+        std::vector<detail::TColumnProductFn> kernels{detail::columnProductGeneric, detail::columnProductAvx2};
+        if (detail::processorHasAvx512Fma())
+            kernels.push_back(detail::columnProductAvx512);
+        for (std::size_t k = 0; k < kernels.size(); ++k) {
+            kernels[k](m.data(), rows, in.data(), 10, in.data() + 10, cols - 10, a.data());
+            for (std::size_t r = 0; r < rows; ++r)
+                EXPECT_NEAR(a[r], exact[r], 1e-13) << "kernel " << k << ", " << rows << " rows, row " << r;
         }
     }
 }

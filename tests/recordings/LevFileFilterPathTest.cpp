@@ -6,6 +6,7 @@
 #include "LevelSignals.h"
 
 #include "core/FFTParameter.h"
+#include "dsp/BiquadKernel.h"
 #include "dsp/DSP.h"
 #include "dsp/StatefulDownsample.h"
 
@@ -51,6 +52,86 @@ long double run(std::vector<PlainStage>& stages, long double x)
     return x;
 }
 
+// The designs a run uses: pre-filters (low-pass first) and anti-alias.
+struct RunDesigns {
+    std::optional<TCascadeBiquadDef> low, high, antiAlias;
+};
+
+RunDesigns designsOf(double fs, const LevelRun& r, int D)
+{
+    RunDesigns d;
+    if (!std::isnan(r.lowF) && r.lowF < fs / 2)
+        d.low = TDSP::biquadLPButter(fs, r.lowF, r.LPorder);
+    if (!std::isnan(r.highF))
+        d.high = TDSP::biquadHPButter(fs, r.highF, r.HPorder);
+    d.antiAlias = TStatefulDownsample::antialiasForDownsampleBy(fs, D);
+    return d;
+}
+
+// Every filter sample after sample in extended precision.
+class ExtendedFilters {
+public:
+    explicit ExtendedFilters(const RunDesigns& d)
+        : low_(stagesOf(d.low)), high_(stagesOf(d.high)), antiAlias_(stagesOf(d.antiAlias))
+    {
+    }
+    void start(double x0) { xPrev_ = x0; }
+    double pre(double x)
+    {
+        yPrev_ = 0.99998L * yPrev_ + x - xPrev_;
+        xPrev_ = x;
+        last_ = run(high_, run(low_, yPrev_));
+        return static_cast<double>(last_);
+    }
+    double antiAlias() { return static_cast<double>(run(antiAlias_, last_)); }
+
+private:
+    std::vector<PlainStage> low_, high_, antiAlias_;
+    long double xPrev_ = 0, yPrev_ = 0, last_ = 0;
+};
+
+// The computation as it was before the filters were pipelined: the DC
+// blocker, then each cascade's sections one after another in double
+// precision, every sample in the same order of operations, the anti-alias
+// output formed at every sample.
+class SampleBySampleFilters {
+public:
+    explicit SampleBySampleFilters(const RunDesigns& d)
+        : low_(coeffsOf(d.low)), high_(coeffsOf(d.high)), antiAlias_(coeffsOf(d.antiAlias)),
+          lowState_(low_.size()), highState_(high_.size()), antiAliasState_(antiAlias_.size())
+    {
+    }
+    void start(double x0) { xPrev_ = x0; }
+    double pre(double x)
+    {
+        yPrev_ = (0.99998 * yPrev_ + x) - xPrev_;
+        xPrev_ = x;
+        last_ = run(high_, highState_, run(low_, lowState_, yPrev_));
+        return last_;
+    }
+    double antiAlias() { return run(antiAlias_, antiAliasState_, last_); }
+
+private:
+    static std::vector<detail::TBiquadCoeffs> coeffsOf(const std::optional<TCascadeBiquadDef>& def)
+    {
+        std::vector<detail::TBiquadCoeffs> c;
+        for (const PlainStage& s : stagesOf(def))
+            c.push_back({static_cast<double>(s.b0), static_cast<double>(s.b1), static_cast<double>(s.b2),
+                         static_cast<double>(s.a1), static_cast<double>(s.a2)});
+        return c;
+    }
+    static double run(const std::vector<detail::TBiquadCoeffs>& c, std::vector<detail::TBiquadState>& st, double x)
+    {
+        for (std::size_t k = 0; k < c.size(); ++k)
+            x = detail::biquadStep(c[k], st[k], x);
+        return x;
+    }
+    std::vector<detail::TBiquadCoeffs> low_, high_, antiAlias_;
+    std::vector<detail::TBiquadState> lowState_, highState_, antiAliasState_;
+    double xPrev_ = 0, yPrev_ = 0, last_ = 0;
+};
+
+template <class Filters>
 std::unique_ptr<TLevFile> referenceLevels(const std::string& file, const LevelRun& r)
 {
     TWAVReader wr;
@@ -59,31 +140,22 @@ std::unique_ptr<TLevFile> referenceLevels(const std::string& file, const LevelRu
     meta.startTime = 45000.5;
     if (!wr.readWAVInfo(file, &meta))
         return nullptr;
-    const double fs = wr.fs();
     std::vector<double> chunk;
     wr.setupForReadChunk(file, chunk);
     auto lev = TLevFile::createFromWAVChunk(file, wr, r.dt, r.spectra, r.minLines);
-    std::vector<PlainStage> low = std::isnan(r.lowF) || r.lowF >= fs / 2 ? std::vector<PlainStage>{}
-                                                                         : stagesOf(TDSP::biquadLPButter(fs, r.lowF, r.LPorder));
-    std::vector<PlainStage> high =
-        std::isnan(r.highF) ? std::vector<PlainStage>{} : stagesOf(TDSP::biquadHPButter(fs, r.highF, r.HPorder));
     const auto D = static_cast<std::size_t>(lev->decimateFactor());
-    std::vector<PlainStage> antiAlias = stagesOf(TStatefulDownsample::antialiasForDownsampleBy(fs, static_cast<int>(D)));
+    Filters filters(designsOf(wr.fs(), r, lev->decimateFactor()));
     std::vector<double> decimated(chunk.size() / D);
-    long double xPrev = 0, yPrev = 0;
     bool first = true;
     while (wr.readChunk(chunk)) {
         if (first)
-            xPrev = chunk[0];
+            filters.start(chunk[0]);
         first = false;
         for (std::size_t i = 0; i < chunk.size(); ++i) {
-            yPrev = 0.99998L * yPrev + chunk[i] - xPrev;
-            xPrev = chunk[i];
-            const long double y = run(high, run(low, yPrev));
-            chunk[i] = static_cast<double>(y);
-            const long double a = run(antiAlias, y);
+            chunk[i] = filters.pre(chunk[i]);
+            const double a = filters.antiAlias();
             if (i % D == 0)
-                decimated[i / D] = static_cast<double>(a);
+                decimated[i / D] = a;
         }
         lev->calcChunk(wr, chunk, decimated);
     }
@@ -113,20 +185,19 @@ std::vector<std::int16_t> noisyTone(std::size_t n, double fs, unsigned seed)
     return x;
 }
 
-} // namespace
+struct FilterPathCase {
+    std::uint32_t fs;
+    double seconds;
+    LevelRun run;
+    double tolerance = 1e-9; // dB
+};
 
-TEST(LevFileFilterPath, EveryLevelAgreesWithThePlainReference)
+// Default pre-filters at three rates, both pre-filters, none, and a steep
+// high-pass.  At 576 kHz a 10 Hz high-pass has its poles within 1e-4 of 1:
+// any double-precision recursion there, whatever its order of operations, is
+// some 1e-9 dB from the extended-precision one and from any other.
+std::vector<FilterPathCase> filterPathCases()
 {
-    TempDir dir;
-    // At 576 kHz a 10 Hz high-pass has its poles within 1e-4 of 1: any
-    // double-precision recursion, the plain cascade filter's included, is
-    // some 1e-9 dB from the extended-precision one there.
-    struct Case {
-        std::uint32_t fs;
-        double seconds;
-        LevelRun run;
-        double tolerance = 1e-9; // dB
-    };
     LevelRun defaults;
     defaults.dt = 0.1;
     defaults.highF = 10;
@@ -139,13 +210,23 @@ TEST(LevFileFilterPath, EveryLevelAgreesWithThePlainReference)
     LevelRun steep = defaults;
     steep.highF = 200;
     steep.HPorder = 20;
-    const Case cases[] = {{48000, 12, defaults}, {96000, 8, defaults}, {44100, 10, both},
-                          {96000, 6, plain},     {576000, 2, defaults, 3e-9}, {24000, 10, steep}};
-    for (const Case& c : cases) {
+    return {{48000, 12, defaults}, {96000, 8, defaults},          {44100, 10, both},
+            {96000, 6, plain},     {576000, 2, defaults, 3e-9}, {24000, 10, steep}};
+}
+
+// Computes every case both ways and checks Leq and Lpk within the case's
+// tolerance.  A band level carries the rounding of samples whose size is
+// that of the whole signal, so a band far below the period's level agrees to
+// the tolerance times the amplitude ratio (1e-6 dB at 60 dB below for 1e-9).
+template <class Filters>
+void expectAgreementWith(const char* name)
+{
+    TempDir dir;
+    for (const FilterPathCase& c : filterPathCases()) {
         const std::string file = writePcm16Wav(dir, "rec" + std::to_string(c.fs) + ".wav", c.fs,
                                                noisyTone(static_cast<std::size_t>(c.fs * c.seconds), c.fs, c.fs));
         const auto fast = computeLevels(file, c.run);
-        const auto reference = referenceLevels(file, c.run);
+        const auto reference = referenceLevels<Filters>(file, c.run);
         ASSERT_TRUE(fast && reference);
         ASSERT_EQ(fast->data.size(), reference->data.size());
         ASSERT_EQ(fast->spectrum.size(), reference->spectrum.size());
@@ -155,9 +236,6 @@ TEST(LevFileFilterPath, EveryLevelAgreesWithThePlainReference)
             worstLevel = std::max(worstLevel, worstDifference(fast->data[p].Lpk, reference->data[p].Lpk));
         }
         EXPECT_LT(worstLevel, c.tolerance) << c.fs << " Hz";
-        // A band level carries the rounding of samples whose size is that of
-        // the whole signal: a band far below the period's level agrees to
-        // some 1e-9 dB times the amplitude ratio (1e-6 dB at 60 dB below).
         std::size_t bandValues = 0;
         double worstBand = 0;
         for (std::size_t b = 0; b < fast->spectrum.size(); ++b)
@@ -170,9 +248,21 @@ TEST(LevFileFilterPath, EveryLevelAgreesWithThePlainReference)
             }
         EXPECT_GT(bandValues, 0u) << c.fs;
         EXPECT_LT(worstBand, 2 * c.tolerance) << c.fs << " Hz";
-        std::printf("%u Hz: Leq/Lpk within %.2g dB; bands within %.2g dB x amplitude ratio\n", c.fs, worstLevel,
-                    worstBand);
+        std::printf("%s, %u Hz: Leq/Lpk within %.2g dB; bands within %.2g dB x amplitude ratio\n", name, c.fs,
+                    worstLevel, worstBand);
     }
+}
+
+} // namespace
+
+TEST(LevFileFilterPath, EveryLevelAgreesWithTheExtendedPrecisionReference)
+{
+    expectAgreementWith<ExtendedFilters>("extended precision");
+}
+
+TEST(LevFileFilterPath, EveryLevelAgreesWithTheSampleBySampleComputation)
+{
+    expectAgreementWith<SampleBySampleFilters>("sample by sample");
 }
 
 // A NaN or infinite sample of a float recording is read as 0 and counted; the

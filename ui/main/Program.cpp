@@ -21,6 +21,7 @@
 #include "ui/main/SplashForm.h"
 
 #include <QEventLoop>
+#include <QScreen>
 #include <QTimer>
 
 namespace snv {
@@ -80,8 +81,12 @@ void TProgram::waitForSplash()
 void TProgram::createForms()
 {
     registry_.createAll();
-    if (forms().MainForm) {
-        forms().MainForm->showMaximized();
+    if (TMainForm* main = forms().MainForm) {
+        // A window manager maximises the window; a bare X server ignores the
+        // request, so the window first takes the screen's free area itself.
+        if (const QScreen* screen = main->screen())
+            main->setGeometry(screen->availableGeometry());
+        main->showMaximized();
         QApplication::setQuitOnLastWindowClosed(true);
     }
 }

@@ -143,30 +143,37 @@ TEST(BlockDecimator, AgreesWithFilteringEverySampleAndPicking)
     }
 }
 
+// Every kernel against the product summed plainly, for row counts of whole
+// and partial sixteen-row tiles and for column splits that leave each
+// remainder of the kernels' four-column steps.
 TEST(BlockKernels, VectorAndPlainProductsAgree)
 {
     if (!detail::processorHasAvx2Fma())
         GTEST_SKIP() << "no AVX2 with FMA here";
+    std::vector<detail::TColumnProductFn> kernels{detail::columnProductGeneric, detail::columnProductAvx2};
+    if (detail::processorHasAvx512Fma())
+        kernels.push_back(detail::columnProductAvx512);
     std::mt19937 gen(11);
     std::uniform_real_distribution<double> dist(-1, 1);
-    for (const std::size_t rows : {std::size_t{4}, std::size_t{16}, std::size_t{20}, std::size_t{28}, std::size_t{36}}) {
-        const std::size_t cols = 26;
-        std::vector<double> m(rows * cols), in(cols), a(rows), exact(rows, 0.0);
-        for (double& v : m)
-            v = dist(gen);
-        for (double& v : in)
-            v = dist(gen);
-        for (std::size_t j = 0; j < cols; ++j)
-            for (std::size_t r = 0; r < rows; ++r)
-                exact[r] += m[j * rows + r] * in[j];
-        // The inputs in two parts, as the decimator gives state and samples.
-        std::vector<detail::TColumnProductFn> kernels{detail::columnProductGeneric, detail::columnProductAvx2};
-        if (detail::processorHasAvx512Fma())
-            kernels.push_back(detail::columnProductAvx512);
-        for (std::size_t k = 0; k < kernels.size(); ++k) {
-            kernels[k](m.data(), rows, in.data(), 10, in.data() + 10, cols - 10, a.data());
-            for (std::size_t r = 0; r < rows; ++r)
-                EXPECT_NEAR(a[r], exact[r], 1e-13) << "kernel " << k << ", " << rows << " rows, row " << r;
+    struct Split {
+        std::size_t state, inputs;  // the columns of the two parts
+    };
+    for (const std::size_t rows : {std::size_t{4}, std::size_t{16}, std::size_t{20}, std::size_t{28}, std::size_t{36}})
+        for (const Split split : {Split{10, 16}, Split{18, 64}, Split{3, 7}, Split{0, 5}, Split{7, 0}, Split{1, 2}}) {
+            const std::size_t cols = split.state + split.inputs;
+            std::vector<double> m(rows * cols), in(cols), a(rows), exact(rows, 0.0);
+            for (double& v : m)
+                v = dist(gen);
+            for (double& v : in)
+                v = dist(gen);
+            for (std::size_t j = 0; j < cols; ++j)
+                for (std::size_t r = 0; r < rows; ++r)
+                    exact[r] += m[j * rows + r] * in[j];
+            for (std::size_t k = 0; k < kernels.size(); ++k) {
+                kernels[k](m.data(), rows, in.data(), split.state, in.data() + split.state, split.inputs, a.data());
+                for (std::size_t r = 0; r < rows; ++r)
+                    EXPECT_NEAR(a[r], exact[r], 1e-13) << "kernel " << k << ", " << rows << " rows, columns "
+                                                       << split.state << " + " << split.inputs << ", row " << r;
+            }
         }
-    }
 }

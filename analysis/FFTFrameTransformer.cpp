@@ -37,7 +37,7 @@ void TFFTFrameTransformer::transform(std::int64_t f, const float* samples, std::
     std::span<float> row = target.levels->frame(f);
     const double c = target.calibrationFactor;
     const bool hasLevels = std::isfinite(c) && loadFrame(f, samples, samplesStart) &&
-                           session_.forward(x_.span(), X_.span()) == 0;
+                           session_.forward(x_, X_) == 0;
     if (!hasLevels) {
         std::fill(row.begin(), row.end(), nanF);
         return;
@@ -78,7 +78,7 @@ bool TFFTFrameTransformer::loadFrame(std::int64_t f, const float* samples, std::
 // samples taken from their exponent bits without a branch.
 bool TFFTFrameTransformer::loadContiguous(const float* s)
 {
-    double* x = x_.span().data();
+    double* x = x_.data();
     const double* w = window_.data();
     std::uint32_t nonFinite = 0;
     for (std::size_t k = 0; k < window_.size(); ++k) {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "analysis/AlignedBuffer.h"
 #include "analysis/FFTFrames.h"
 #include "analysis/FFTLevelRange.h"
 #include "analysis/FFTResultSet.h"
+#include "dsp/AlignedVector.h"
 #include "dsp/FFTSession.h"
 
 #include <cstdint>
@@ -43,8 +43,10 @@ private:
     TFFTFrameLayout layout_;
     std::span<const double> window_;
     TFFTSession session_;
-    AlignedBuffer<double> x_;
-    AlignedBuffer<TsnvCplx64f> X_;
+    // Aligned, because the FFT library runs its plan only on arrays aligned as
+    // its own and copies through any others.
+    TAlignedVector<double> x_;
+    TAlignedVector<TsnvCplx64f> X_;
 };
 
 } // namespace snv

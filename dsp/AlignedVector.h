@@ -6,8 +6,8 @@
 
 namespace snv {
 
-// Allocates on 64-byte boundaries, so that a vector load of a whole cache
-// line never straddles two.
+// Allocates on 64-byte boundaries: a vector load of a whole cache line never
+// straddles two, and the FFT library runs its plan on such arrays directly.
 template <class T>
 struct TAlignedAllocator {
     using value_type = T;

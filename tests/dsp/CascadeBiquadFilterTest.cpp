@@ -1,4 +1,5 @@
 #include "FilterResponse.h"
+#include "TestNoise.h"
 
 #include "dsp/CascadeBiquadFilter.h"
 #include "dsp/DSP.h"
@@ -7,22 +8,11 @@
 
 #include <cmath>
 #include <numbers>
-#include <random>
 #include <vector>
 
 using namespace snv;
 
 namespace {
-
-std::vector<double> noise(std::size_t n, unsigned seed)
-{
-    std::mt19937 gen(seed);
-    std::normal_distribution<double> dist(0.0, 0.3);
-    std::vector<double> x(n);
-    for (double& v : x)
-        v = dist(gen);
-    return x;
-}
 
 std::vector<double> tone(std::size_t n, double f, double fs)
 {
@@ -57,7 +47,7 @@ std::vector<double> filterInChunks(TCascadeBiquadFilter& f, const std::vector<do
 
 TEST(CascadeBiquadFilter, ChunkedFilteringEqualsWholeBitForBit)
 {
-    const std::vector<double> source = noise(50000, 1);
+    const std::vector<double> source = test::gaussianNoise(50000, 1);
     const std::optional<TCascadeBiquadDef> designs[] = {
         TDSP::biquadHPButter(96000, 10, 6),  TDSP::biquadLPButter(48000, 1000, 2),
         TDSP::biquadLPButter(96000, 1275, 16), TDSP::biquadLPButter(44100, 15000, 20),
@@ -79,7 +69,7 @@ TEST(CascadeBiquadFilter, ChunkedFilteringEqualsWholeBitForBit)
 
 TEST(CascadeBiquadFilter, MatchesAPlainDirectFormCascade)
 {
-    const std::vector<double> source = noise(20000, 2);
+    const std::vector<double> source = test::gaussianNoise(20000, 2);
     for (int order : {2, 6, 16, 20}) {
         const auto def = TDSP::biquadLPButter(48000, 3000, order);
         ASSERT_TRUE(def);
@@ -123,7 +113,7 @@ TEST(CascadeBiquadFilter, SineAmplitudeFollowsTheDesignResponse)
 // zeroing them, so levels computed after it stay defined.
 TEST(CascadeBiquadFilter, CascadeWithoutStagesPassesSamplesThrough)
 {
-    const std::vector<double> source = noise(1000, 3);
+    const std::vector<double> source = test::gaussianNoise(1000, 3);
     const std::optional<TCascadeBiquadDef> empties[] = {
         TDSP::biquadHPButter(48000, 1000, 22), TDSP::biquadHPButter(48000, 30000, 6),
         TDSP::biquadLPButter(48000, 1000, 3), TDSP::biquadLPButter(48000, 1000, 0), std::nullopt,
@@ -141,7 +131,7 @@ TEST(CascadeBiquadFilter, CascadeWithoutStagesPassesSamplesThrough)
 TEST(CascadeBiquadFilter, SingleStageOperationsShareTheCascadeState)
 {
     const auto def = TDSP::biquadLPButter(48000, 2000, 4);
-    const std::vector<double> source = noise(3001, 4);
+    const std::vector<double> source = test::gaussianNoise(3001, 4);
     TCascadeBiquadFilter cascade(def);
     const std::vector<double> expected = cascade.applyCascadeFilter(source);
 
@@ -162,7 +152,7 @@ TEST(CascadeBiquadFilter, SingleStageOperationsShareTheCascadeState)
 TEST(CascadeBiquadFilter, SinglePrecisionStageRoundsEveryOutput)
 {
     const auto def = TDSP::biquadLPButter(48000, 1000, 2);
-    const std::vector<double> source = noise(2000, 5);
+    const std::vector<double> source = test::gaussianNoise(2000, 5);
     const std::vector<float> singles(source.begin(), source.end());
     TCascadeBiquadFilter f(def);
     const std::vector<float> y = f.applyFilter(singles, 0);
@@ -186,7 +176,7 @@ TEST(CascadeBiquadFilter, SinglePrecisionStageRoundsEveryOutput)
 TEST(CascadeBiquadFilter, NonNormalisedStagesAreNormalised)
 {
     auto def = TDSP::biquadLPButter(48000, 1000, 4);
-    const std::vector<double> source = noise(500, 6);
+    const std::vector<double> source = test::gaussianNoise(500, 6);
     TCascadeBiquadFilter normalised(def);
     const std::vector<double> expected = normalised.applyCascadeFilter(source);
     for (int s = 0; s < def->numBiquads; ++s)

@@ -1,4 +1,5 @@
 #include "FilterResponse.h"
+#include "TestNoise.h"
 #include "support/RecordingFakes.h"
 
 #include "dsp/DSP.h"
@@ -7,7 +8,6 @@
 
 #include <cmath>
 #include <numbers>
-#include <random>
 #include <vector>
 
 using namespace snv;
@@ -31,16 +31,6 @@ std::vector<T> impulse(std::size_t n)
     return x;
 }
 
-std::vector<double> noise(std::size_t n)
-{
-    std::mt19937 gen(11);
-    std::normal_distribution<double> dist(0.0, 0.3);
-    std::vector<double> x(n);
-    for (double& v : x)
-        v = dist(gen);
-    return x;
-}
-
 } // namespace
 
 TEST(DirectFormFiltering, ImpulseResponsesInClosedForm)
@@ -59,7 +49,7 @@ TEST(DirectFormFiltering, ImpulseResponsesInClosedForm)
     for (int n = 0; n < 20; ++n)
         EXPECT_FLOAT_EQ(cubed[n], static_cast<float>((n + 1) * (n + 2) / 2 * std::pow(0.5, n))) << n;
 
-    const std::vector<double> x = noise(100);
+    const std::vector<double> x = test::gaussianNoise(100, 11);
     EXPECT_EQ(TDSP::applyFilter(makeDef({1}, {1}), x), x);
 }
 
@@ -109,7 +99,7 @@ TEST(DirectFormFiltering, SixteenBitSamplesAreRoundedAndClamped)
 
 TEST(DirectFormFiltering, InPlaceMatchesNewArray)
 {
-    const std::vector<double> x = noise(5000);
+    const std::vector<double> x = test::gaussianNoise(5000, 11);
     const TFilterDef defs[] = {
         *TDSP::LPF(48000, 2000, 0.7), *TDSP::thirdOctbandFilter(48000, 1000),
         makeDef({1}, {1, -0.5}),       // a longer than b

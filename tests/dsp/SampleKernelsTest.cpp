@@ -1,5 +1,7 @@
 // The chunk loops of the level computation: the vector kernels against the
 // plain ones and against values worked out by hand.
+#include "TestNoise.h"
+
 #include "dsp/BlockKernels.h"
 #include "dsp/SampleKernels.h"
 
@@ -21,16 +23,6 @@ std::vector<const TSampleKernels*> kernelSets()
     if (processorHasAvx2Fma())
         sets.push_back(&sampleKernelsAvx2());
     return sets;
-}
-
-std::vector<double> noise(std::size_t n, unsigned seed)
-{
-    std::mt19937 gen(seed);
-    std::normal_distribution<double> dist(0.0, 0.3);
-    std::vector<double> x(n);
-    for (double& v : x)
-        v = dist(gen);
-    return x;
 }
 
 } // namespace
@@ -90,7 +82,7 @@ TEST(SampleKernels, EnergyAndPeakOfKnownSamples)
 TEST(SampleKernels, NaNSampleSpoilsTheEnergyButNeverBecomesThePeak)
 {
     for (std::size_t at : {0u, 5u, 17u, 22u}) {
-        std::vector<double> x = noise(23, 3);
+        std::vector<double> x = snv::test::gaussianNoise(23, 3);
         x[at] = std::numeric_limits<double>::quiet_NaN();
         for (const TSampleKernels* k : kernelSets()) {
             double energy = 0, peak = 0;
@@ -109,8 +101,8 @@ TEST(SampleKernels, NaNSampleSpoilsTheEnergyButNeverBecomesThePeak)
 TEST(SampleKernels, SumsOfEveryLengthAgreeWithPlainSums)
 {
     for (std::size_t n = 0; n <= 70; ++n) {
-        const std::vector<double> x = noise(2 * n, static_cast<unsigned>(n) + 11);
-        const std::vector<double> w = noise(2 * n, static_cast<unsigned>(n) + 12);
+        const std::vector<double> x = snv::test::gaussianNoise(2 * n, static_cast<unsigned>(n) + 11);
+        const std::vector<double> w = snv::test::gaussianNoise(2 * n, static_cast<unsigned>(n) + 12);
         long double energy = 0, power = 0;
         double peak = 0;
         for (std::size_t i = 0; i < n; ++i) {

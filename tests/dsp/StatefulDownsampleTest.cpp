@@ -1,4 +1,5 @@
 #include "FilterResponse.h"
+#include "TestNoise.h"
 
 #include "dsp/DSP.h"
 #include "dsp/StatefulDownsample.h"
@@ -6,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <vector>
 
 using namespace snv;
@@ -38,11 +38,7 @@ TEST(StatefulDownsample, ChunkedDecimationMatchesDirectComputation)
     const int factor = 32;
     const std::size_t chunk = 8192;
     const std::size_t chunks = 12;
-    std::mt19937 gen(7);
-    std::normal_distribution<double> dist(0.0, 0.5);
-    std::vector<double> signal(chunk * chunks);
-    for (double& v : signal)
-        v = dist(gen);
+    const std::vector<double> signal = test::gaussianNoise(chunk * chunks, 7, 0.5);
 
     const auto def = TStatefulDownsample::antialiasForDownsampleBy(fs, factor);
     const std::vector<double> filtered = test::referenceCascade(*def, signal);

@@ -158,10 +158,7 @@ private slots:
         FakeUserDialogs dialogs;
         TempDir dir;
         TBandsTimeForm form;
-        project.levelsMapsWithTimeRange(selection, weighting, form.levs, {}, nullptr, nullptr);
-        form.phones = &project;
-        form.aTimeRange = selection;
-        form.weighting = weighting;
+        showSelection(form);
         form.medium = TMedium::Water;
         const std::string chartFile = dir.file("bands.jpg");
         dialogs.fileAnswers.push_back(chartFile);
@@ -244,10 +241,7 @@ private slots:
         comma.decimalSeparator = ',';
         setUserFormatSettings(comma);
         TBandsTimeForm bands;
-        project.levelsMapsWithTimeRange(selection, weighting, bands.levs, {}, nullptr, nullptr);
-        bands.phones = &project;
-        bands.aTimeRange = selection;
-        bands.weighting = weighting;
+        showSelection(bands);
         const std::string levelsFile = dir.file("levels.txt");
         dialogs.fileAnswers.push_back(levelsFile);
         bool checked = false;
@@ -309,10 +303,7 @@ private slots:
         FakeUserDialogs dialogs;
         TempDir dir;
         TEnergyTimeForm form;
-        project.levelsMapsWithTimeRange(selection, weighting, form.levs, {}, nullptr, nullptr);
-        form.phones = &project;
-        form.aTimeRange = selection;
-        form.weighting = weighting;
+        showSelection(form);
         const std::string chartFile = dir.file("exposure.png");
         dialogs.fileAnswers.push_back(chartFile);
         bool checked = false;
@@ -365,10 +356,7 @@ private slots:
     {
         FakeUserDialogs dialogs;
         TBandsTimeForm form;
-        project.levelsMapsWithTimeRange(selection, weighting, form.levs, {}, nullptr, nullptr);
-        form.phones = &project;
-        form.aTimeRange = selection;
-        form.weighting = weighting;
+        showSelection(form);
         auto gate = std::make_unique<TGate>(form.backgroundJob());
         int completed = 0;
         connect(&form, &TBandsTimeForm::calculationCompleted, this, [&] { ++completed; });
@@ -430,14 +418,11 @@ private slots:
         FakeUserDialogs dialogs;
         auto bands = std::make_unique<TBandsTimeForm>();
         auto exposure = std::make_unique<TEnergyTimeForm>();
-        project.levelsMapsWithTimeRange(selection, weighting, bands->levs, {}, nullptr, nullptr);
-        project.levelsMapsWithTimeRange(selection, weighting, exposure->levs, {}, nullptr, nullptr);
+        showSelection(*bands);
+        showSelection(*exposure);
         int completed = 0;
         connect(bands.get(), &TBandsTimeForm::calculationCompleted, this, [&] { ++completed; });
         connect(exposure.get(), &TEnergyTimeForm::calculationCompleted, this, [&] { ++completed; });
-        bands->phones = exposure->phones = &project;
-        bands->aTimeRange = exposure->aTimeRange = selection;
-        bands->weighting = exposure->weighting = weighting;
         TGate bandsGate(bands->backgroundJob());
         TGate exposureGate(exposure->backgroundJob());
 
@@ -477,10 +462,7 @@ private slots:
     {
         FakeUserDialogs dialogs;
         TEnergyTimeForm exposure;
-        project.levelsMapsWithTimeRange(selection, weighting, exposure.levs, {}, nullptr, nullptr);
-        exposure.phones = &project;
-        exposure.aTimeRange = selection;
-        exposure.weighting = weighting;
+        showSelection(exposure);
         auto gate = std::make_unique<TGate>(exposure.backgroundJob());
         bool checked = false;
         dialogs.modalAnswers.push_back(answer([&](QDialog&) {
@@ -507,10 +489,7 @@ private slots:
         QVERIFY(checked);
 
         TBandsTimeForm bands;
-        project.levelsMapsWithTimeRange(selection, weighting, bands.levs, {}, nullptr, nullptr);
-        bands.phones = &project;
-        bands.aTimeRange = selection;
-        bands.weighting = weighting;
+        showSelection(bands);
         TSpectrogram2Form spectrogram;
         spectrogram.setRecorderIds({"H1", "H2", "H3"});
         spectrogram.levs = &bands.levs;
@@ -617,6 +596,17 @@ private slots:
 
 private:
     MediumGuard water{TMedium::Water};
+    // Gives a band window the project's levels over the selection, as the
+    // frame does before it opens one.
+    template <class Form>
+    void showSelection(Form& form)
+    {
+        project.levelsMapsWithTimeRange(selection, weighting, form.levs, {}, nullptr, nullptr);
+        form.phones = &project;
+        form.aTimeRange = selection;
+        form.weighting = weighting;
+    }
+
     THydrophones project;
     TTimeRange selection;
     TWeighting weighting;

@@ -136,14 +136,28 @@ std::vector<TFFTTraceInput> generated(double seconds, double fs, bool dcBlocked 
     return traces;
 }
 
-void runStatistics(benchmark::State& state, double seconds, double fs, bool dcBlocked = false)
+// 4096-point frames overlapping by half, as the statistics window opens.
+TFFTAnalysisSettings benchSettings()
 {
     TFFTAnalysisSettings settings;
     settings.N = 4096;
     settings.overlapPercent = 50;
+    return settings;
+}
+
+// The threads the benchmark's argument asks for, and room for every frame.
+TFFTCalculationOptions benchOptions(const benchmark::State& state)
+{
     TFFTCalculationOptions options;
     options.threads = static_cast<unsigned>(state.range(0));
     options.memoryBudgetBytes = std::size_t(2) << 30;
+    return options;
+}
+
+void runStatistics(benchmark::State& state, double seconds, double fs, bool dcBlocked = false)
+{
+    const TFFTAnalysisSettings settings = benchSettings();
+    const TFFTCalculationOptions options = benchOptions(state);
     std::int64_t frames = 0;
     const double cpuBefore = processCpuSeconds();
     for (auto _ : state) {
@@ -229,12 +243,8 @@ void BM_FFTStatistics_1h_96kHz_WAVFile(benchmark::State& state)
     project[0].calibration.actualLevel = 170;
     project[0].calibration.wavFileLevel = 0;
     const TTimeRange hour(bench::projectStart(), incMilliSecond(bench::projectStart(), 3600 * 1000));
-    TFFTAnalysisSettings settings;
-    settings.N = 4096;
-    settings.overlapPercent = 50;
-    TFFTCalculationOptions options;
-    options.threads = static_cast<unsigned>(state.range(0));
-    options.memoryBudgetBytes = std::size_t(2) << 30;
+    const TFFTAnalysisSettings settings = benchSettings();
+    const TFFTCalculationOptions options = benchOptions(state);
     const double cpuBefore = processCpuSeconds();
     for (auto _ : state) {
         std::vector<TFFTTraceInput> traces(1);

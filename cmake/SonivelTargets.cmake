@@ -20,14 +20,15 @@ endif()
 # alone cost more than the rest of a typical window's file).
 option(SONIVEL_PCH "Precompile the library headers that most files parse" ON)
 
-# The standard library and JSON headers most engine files parse.  Only
-# headers from outside the repository belong here: a change to one rebuilds
-# every file of the target.
+# The standard library headers most engine files parse.  Only headers from
+# outside the repository belong here: a change to one rebuilds every file of
+# the target.  A header few files use stays out: loading a larger
+# precompiled header costs every file (the JSON header, in a fifth of the
+# files, made the others slower than with no precompiled header at all).
 set(SONIVEL_ENGINE_PCH
   <algorithm> <array> <atomic> <chrono> <cmath> <cstddef> <cstdint> <cstring>
   <filesystem> <functional> <limits> <map> <memory> <mutex> <optional> <span>
-  <sstream> <stdexcept> <string> <string_view> <thread> <utility> <vector>
-  <nlohmann/json.hpp>)
+  <sstream> <stdexcept> <string> <string_view> <thread> <utility> <vector>)
 
 # A source compiled with options of its own (an instruction set, say) cannot
 # use its target's precompiled header; it is compiled without it.

@@ -247,6 +247,51 @@ private slots:
         QCOMPARE(frame->overview->sgLevelsOverall->rowCount(), 2);
     }
 
+    // A real key goes to the widget with the keyboard focus: a click or a
+    // drag on the level chart gives it the focus, and the selection refresh
+    // that follows does not take it away, so Ctrl+A then selects exactly
+    // the span shown.
+    void ctrlAAfterAClickOrADragOnTheChart()
+    {
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTest::mouseClick(frame->chartButtons->btZoomIn, Qt::LeftButton);
+        chart->replot();
+        const QCPRange shown = chart->xAxis->range();
+        const QPoint a = plotPoint(*chart, 0.3);
+        const QPoint b = plotPoint(*chart, 0.6);
+        for (const bool drag : {false, true}) {
+            frame->btClearTimeSelectionClick();
+            frame->tcAnalysis->setFocus(); // the focus starts elsewhere
+            QTest::mousePress(chart, Qt::LeftButton, {}, a);
+            if (drag)
+                QTest::mouseMove(chart, b);
+            QTest::mouseRelease(chart, Qt::LeftButton, {}, drag ? b : a);
+            QVERIFY(chart->hasFocus());
+            QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_A, Qt::ControlModifier);
+            QCOMPARE(frame->state().selection().startTime, shown.lower);
+            QCOMPARE(frame->state().selection().endTime, shown.upper);
+            QCOMPARE(frame->overview->sgLevelsOverall->rowCount(), 2);
+        }
+    }
+
+    // The same on the spectrogram image under the level chart.
+    void ctrlAAfterAClickOnTheSpectrogram()
+    {
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        frame->chartButtons->btShowSpectrogram->setChecked(true);
+        frame->btShowSpectrogramMouseUp();
+        QTest::mouseClick(frame->chartButtons->btZoomIn, Qt::LeftButton);
+        QCustomPlot* image = frame->spectrogram->chSpectrogram;
+        image->replot();
+        chart->replot();
+        const QCPRange shown = chart->xAxis->range();
+        QTest::mouseClick(image, Qt::LeftButton, {}, plotPoint(*image, 0.5));
+        QVERIFY(image->hasFocus());
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(frame->state().selection().startTime, shown.lower);
+        QCOMPARE(frame->state().selection().endTime, shown.upper);
+    }
+
     // A recording that does not last whole seconds: the chart spans it to
     // its last period and Ctrl+A selects every period of it.
     void ctrlASelectsAllOfAShortRecording()

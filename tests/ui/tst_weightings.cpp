@@ -237,6 +237,32 @@ private slots:
         QVERIFY(loads.empty());
     }
 
+    // Only the zoom commands change the shown span: choosing a weighting,
+    // and going back to the unweighted level, keeps the span the user
+    // zoomed to and the selection, on both charts.
+    void choosingAWeightingKeepsTheShownSpanAndSelection()
+    {
+        addRecorders();
+        openColumn();
+        frame->chartButtons->btShowSpectrogram->setChecked(true);
+        frame->btShowSpectrogramMouseUp();
+        const TDateTime start = test::fixtureStart();
+        const TTimeRange zoomed(incMilliSecond(start, 120000), incMilliSecond(start, 600000));
+        frame->state().setDisplayTimeRange(zoomed);
+        frame->updateLevelSeriesVisibility();
+        const TTimeRange selection = frame->state().selection();
+        QVERIFY(selection.exists());
+
+        for (const char* weighting : {"NOAA-HF", "NOAA-MF"}) {
+            clickNode(*tree, nodeWithText(*tree, weighting));
+            QCOMPARE(frame->weighting().weightingLabel, std::string(weighting));
+            checkSpanAndSelection(zoomed, selection);
+        }
+        clickNode(*tree, nodeWithText(*tree, QString::fromStdString(frame->state().weightingList()[0].weightingLabel)));
+        QVERIFY(frame->weighting().linear);
+        checkSpanAndSelection(zoomed, selection);
+    }
+
     // A category chooses its first weighting; a right click and a click
     // beside every node change nothing, and the highlight stays on the
     // current weighting.
@@ -558,6 +584,19 @@ private:
     {
         const TDateTime start = test::fixtureStart();
         return TTimeRange(incMilliSecond(start, 300000), incMilliSecond(start, 360000));
+    }
+
+    void checkSpanAndSelection(const TTimeRange& shown, const TTimeRange& selection)
+    {
+        QCOMPARE(frame->state().displayTimeRange().startTime, shown.startTime);
+        QCOMPARE(frame->state().displayTimeRange().endTime, shown.endTime);
+        frame->levelChart->chLev->replot();
+        QCOMPARE(frame->levelChart->chLev->xAxis->range().lower, shown.startTime);
+        QCOMPARE(frame->levelChart->chLev->xAxis->range().upper, shown.endTime);
+        QCOMPARE(frame->spectrogram->displayTimeRange().startTime, shown.startTime);
+        QCOMPARE(frame->spectrogram->displayTimeRange().endTime, shown.endTime);
+        QCOMPARE(frame->state().selection().startTime, selection.startTime);
+        QCOMPARE(frame->state().selection().endTime, selection.endTime);
     }
 
     // The chart's mean of the unweighted series, computed from the fixture.

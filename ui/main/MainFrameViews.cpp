@@ -59,9 +59,10 @@ void TMainFrame::recalculate()
     step.setStepName("Processing charts.");
     updateBandChart(stats);
     updateSetTimePeriod();
-    // The spectrogram's cache holds unweighted levels: a new weighting only
+    // The shown span stays (only the zoom commands change it), and the
+    // spectrogram's cache holds unweighted levels: a new weighting only
     // recolours it.
-    rebuildLevelChart(nowMillis(), false);
+    rebuildLevelChart(nowMillis(), TChartRebuild::kSameProject);
     updateLevelSeriesVisibility();
     drawSpectrogram(nowMillis());
 }

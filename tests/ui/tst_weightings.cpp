@@ -41,6 +41,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 using namespace snv;
@@ -261,6 +262,54 @@ private slots:
         clickNode(*tree, nodeWithText(*tree, QString::fromStdString(frame->state().weightingList()[0].weightingLabel)));
         QVERIFY(frame->weighting().linear);
         checkSpanAndSelection(zoomed, selection);
+    }
+
+    // The legend's Peak column reads "N/A" exactly while the current
+    // weighting is not the linear one, whichever command made it current:
+    // the tree, the weighting editor closing, the user options.
+    void legendPeakColumnFollowsTheWeighting()
+    {
+        addRecorders();
+        TUserWeightingsForm editor;
+        forms().UserWeightingsForm = &editor;
+        TUserOptionsForm options;
+        forms().UserOptionsForm = &options;
+        openColumn();
+        const auto peakCells = [this] {
+            return QStringList{cellText(*frame->overview->sgLegend, 0, 1), cellText(*frame->overview->sgLegend, 1, 1)};
+        };
+        const QStringList unweighted = peakCells();
+        QCOMPARE(unweighted, QStringList({"", ""}));
+        const QStringList notApplicable{"N/A", "N/A"};
+
+        struct Case {
+            const char* command;
+            std::function<void()> run;
+        };
+        const std::string saved = (std::filesystem::path(fileLocations.WeightingsPath) / "Quiet.snvw").string();
+        const Case cases[] = {
+            {"editor saves", [&] {
+                 dialogs->fileAnswers.push_back(saved);
+                 dialogs->modalAnswers.push_back([&](QDialog&) {
+                     editor.edWeightLabel->setText("Quiet");
+                     editor.btSaveAsClick();
+                     return int(QDialog::Rejected);
+                 });
+                 QTest::mouseClick(panel->btWeightingAdd, Qt::LeftButton);
+             }},
+            {"editor edits", [&] { QTest::mouseClick(panel->btWeightingsEdit, Qt::LeftButton); }},
+            {"options", [&] {
+                 dialogs->modalAnswers.push_back(test::acceptAfter());
+                 frame->miOptionsClick();
+             }},
+        };
+        for (const Case& c : cases) {
+            clickNode(*tree, nodeWithText(*tree, "NOAA-HF"));
+            QVERIFY2(peakCells() == notApplicable, c.command);
+            c.run();
+            QVERIFY2(frame->weighting().linear, c.command);
+            QVERIFY2(peakCells() == unweighted, c.command);
+        }
     }
 
     // A category chooses its first weighting; a right click and a click

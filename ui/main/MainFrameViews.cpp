@@ -38,12 +38,7 @@ void TMainFrame::updateWeightingList()
 
 void TMainFrame::connectWeightings()
 {
-    connect(weightings, &TWeightingsPanel::weightingChosen, this, [this] {
-        guarded([this] {
-            recalculate();
-            updateLegend(*hydrophones);
-        });
-    });
+    connect(weightings, &TWeightingsPanel::weightingChosen, this, [this] { guarded([this] { recalculate(); }); });
     connect(weightings, &TWeightingsPanel::weightingsEdited, this, [this] { guarded([this] { recalculate(); }); });
     connect(weightings, &TWeightingsPanel::layoutChanged, this, [this] { guarded([this] { updateButtonsandLabels(); }); });
 }
@@ -65,6 +60,8 @@ void TMainFrame::recalculate()
     rebuildLevelChart(nowMillis(), TChartRebuild::kSameProject);
     updateLevelSeriesVisibility();
     drawSpectrogram(nowMillis());
+    // The legend's Peak column reads "N/A" under any weighting but a linear one.
+    updateLegend(*hydrophones);
 }
 
 void TMainFrame::updateSelectionControls()

@@ -304,8 +304,10 @@ void TSpectrogramView::onMousePress(QMouseEvent* event)
         if (at.y() < chSpectrogram->axisRect()->top() + tagStripHeight) {
             const double time = timeAtX(at.x());
             if (hydrophones_->tags.tagAtTime(time)) {
-                // The menu takes the release: no pan is left running after it.
+                // The menu takes the release: no pan is left running after
+                // it, and no hint stays behind.
                 panning_ = false;
+                hint->hide();
                 emit tagMenuRequested(time, event->globalPosition().toPoint());
             }
         }

@@ -13,6 +13,7 @@
 
 #include "core/Settings.h"
 #include "ui/dialogs/AnalysisOptionsForm.h"
+#include "ui/dialogs/ToolsForm.h"
 #include "ui/dialogs/UserOptionsForm.h"
 #include "ui/dialogs/UserWeightingsForm.h"
 #include "ui/main/ButtonHints.h"
@@ -600,6 +601,26 @@ private slots:
         frame->miAboutClick();
         QCOMPARE(messages->messages.size(), std::size_t(1));
         QVERIFY(messages->messages.back().find("Sonivel") != std::string::npos);
+    }
+
+    // "Tools" stays hidden, but its command shows the batch converter
+    // modally.
+    void toolsCommandShowsTheConverter()
+    {
+        QVERIFY(!frame->miTools->isVisible());
+        QCOMPARE(frame->miTools->text(), QString("Tools"));
+        TToolsForm tools(window.get());
+        forms().ToolsForm = &tools;
+        bool modal = false;
+        dialogs->modalAnswers.push_back([&](QDialog& d) {
+            modal = &d == &tools && d.isVisible();
+            return int(QDialog::Accepted);
+        });
+        frame->miTools->trigger();
+        QCOMPARE(dialogs->shownDialogs, std::vector<std::string>{"Tools"});
+        QVERIFY(modal);
+        QVERIFY(!tools.isVisible());
+        QVERIFY(!frame->miTools->isVisible());
     }
 
     void screenshot()

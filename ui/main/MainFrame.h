@@ -240,6 +240,8 @@ public:
     void miAboutClick();
     void miPercentilesClick();
     void miOptionsClick();
+    // "Tools" (kept hidden): the batch converter of measurement folders.
+    void miToolsClick();
 
     // True while a long step runs behind the processing panel.
     bool longStepRunning() const { return longStepDepth_ > 0; }

@@ -390,6 +390,7 @@ void TMainFrame::calibratePhone(THydrophone* phone, const std::string& calFileNa
 {
     if (!phone)
         return;
+    const THydrophone* const spectrogramBefore = hydrophones->activeSpectrogram();
     if (!phone->calibration.readFromCALFile(calFileName))
         showMessage("A calibration file cannot be found.\r\nLVX will be loaded as uncalibrated.");
 
@@ -408,6 +409,11 @@ void TMainFrame::calibratePhone(THydrophone* phone, const std::string& calFileNa
     showProcessingPanel(false);
     updateLegend(*hydrophones);
     recalculate();
+    // The spectrogram shows calibrated levels: a recorder that has just
+    // become the spectrogram's, or whose calibration changed, is loaded
+    // now, so that it draws at once.
+    if (THydrophone* shown = hydrophones->activeSpectrogram(); shown && (shown != spectrogramBefore || shown == phone))
+        loadSpectrogram(nowMillis(), shown);
     updateViewType();
 }
 

@@ -88,9 +88,10 @@ public:
 
     // ---- Level file ----------------------------------------------------------
 
-    // Reads a level file.  Tags found in it are added to tags (one per start
-    // time).  Always returns an object; when the file cannot be read a message
-    // is shown and the object holds no levels, no spectrum and added no tags.
+    // Reads a level file.  Tags found in it are added to tags, those already
+    // there not again (TTagList::addStored).  Always returns an object; when
+    // the file cannot be read a message is shown and the object holds no
+    // levels, no spectrum and added no tags.
     static std::unique_ptr<TLevFile> createFromXML(const std::string& filename, TTagList& tags);
     // Writes the level file to LVXFilename through a temporary file, so the
     // previous file survives any failure.  formattedCalibration is the

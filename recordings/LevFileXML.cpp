@@ -429,9 +429,7 @@ std::unique_ptr<TLevFile> TLevFile::createFromXML(const std::string& filename, T
         empty->LVXFilename = filename;
         return empty;
     }
-    for (const TTag& tag : tagsFound)
-        if (!tags.matchesExisting(tag))
-            tags.add(tag);
+    tags.addStored(tagsFound);
     return lev;
 }
 

@@ -140,6 +140,11 @@ std::string fileNamePart(std::string_view name)
     for (char& c : part)
         if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             c = '_';
+    for (char& c : part) {
+        if (c != '.')
+            break;
+        c = '_';
+    }
     return part;
 }
 

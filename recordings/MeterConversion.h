@@ -24,7 +24,9 @@ class TLevFile;
 std::vector<std::string> splitPathTokens(std::string_view path);
 
 // A name with every path separator and control character replaced by '_',
-// so that it cannot lead a file out of the folder it is placed in.
+// so that it cannot lead a file out of the folder it is placed in, and its
+// leading dots too, so that a file named after it is not hidden ("." gives
+// "_", "../.." gives "___..").
 std::string fileNamePart(std::string_view name);
 
 // The direct subfolders of root in name order, without the destination

@@ -268,10 +268,26 @@ const MendCase mendCases[] = {
          makeMeasurement(c.root, m);
      },
      [](Converted& c) {
-         EXPECT_EQ(filesIn(c.destination), (std::set<std::string>{".._.._escaped_x_20190312120500.lvx",
-                                                                 ".._.._escaped_x_20190312120500.wav"}));
+         EXPECT_EQ(filesIn(c.destination), (std::set<std::string>{"___.._escaped_x_20190312120500.lvx",
+                                                                 "___.._escaped_x_20190312120500.wav"}));
          EXPECT_FALSE(fs::exists(c.dir.path() / "escaped"));
-         EXPECT_EQ(readLevelFile(c.out(".._.._escaped_x_20190312120500.lvx"))->hydrophoneID, "../../escaped/x");
+         EXPECT_EQ(readLevelFile(c.out("___.._escaped_x_20190312120500.lvx"))->hydrophoneID, "../../escaped/x");
+     }},
+    {"site names of dots give visible files",
+     [](Converted& c) {
+         Measurement dot;
+         dot.site = "<SiteName>.</SiteName>";
+         makeMeasurement(c.root, dot);
+         Measurement up;
+         up.name = "20190313_120000";
+         up.site = "<SiteName>../..</SiteName>";
+         makeMeasurement(c.root, up);
+     },
+     [](Converted& c) {
+         EXPECT_EQ(filesIn(c.destination),
+                   (std::set<std::string>{"__20190312120500.lvx", "__20190312120500.wav", "___.._20190313120500.lvx",
+                                          "___.._20190313120500.wav"}));
+         EXPECT_EQ(readLevelFile(c.out("__20190312120500.lvx"))->hydrophoneID, ".");
      }},
     {"a '.' in the site name keeps the files apart",
      [](Converted& c) {
@@ -406,4 +422,9 @@ TEST(MeterConversion, PathTokensAndFileNameParts)
               (std::vector<std::string>{"", "m", "20190312", "120000", "Audio", "120500", "121000", "mp3"}));
     EXPECT_EQ(splitPathTokens("C:\\a\\b.c"), (std::vector<std::string>{"C:", "a", "b", "c"}));
     EXPECT_EQ(fileNamePart("a/b\\c\nd.e"), "a_b_c_d.e");
+    EXPECT_EQ(fileNamePart("."), "_");
+    EXPECT_EQ(fileNamePart(".."), "__");
+    EXPECT_EQ(fileNamePart("../.."), "___..");
+    EXPECT_EQ(fileNamePart(".hidden.site"), "_hidden.site");
+    EXPECT_EQ(fileNamePart("Pier.North."), "Pier.North.");
 }

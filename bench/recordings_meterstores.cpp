@@ -6,10 +6,13 @@
 // third-octave store is 36 times as large, up to 144 GiB), so making them
 // costs no disk.  Only the hour the audio file needs is read: "extra_MB",
 // the growth of the process's peak resident memory, and the time stay the
-// same whatever the size of the stores.
+// same whatever the size of the stores.  The reference beside it decodes the
+// LZeq store whole (ProcessBinaryFile), as the converter once decoded all
+// three stores.
 #include "recordings/DuoFile.h"
 #include "recordings/LevFile.h"
 #include "recordings/MeterConversion.h"
+#include "recordings/MeterStores.h"
 
 #include <benchmark/benchmark.h>
 
@@ -83,6 +86,18 @@ void BM_MeterLevelsOfAnHour(benchmark::State& state)
     fs::remove_all(folder.parent_path());
 }
 
+void BM_WholeLZeqStore(benchmark::State& state)
+{
+    const fs::path folder = measurementFolder(state.range(0));
+    resetPeakResident();
+    const long before = peakResidentKb();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ProcessBinaryFile((folder / "LZeq.bid").string()).data());
+    state.counters["extra_MB"] = static_cast<double>(peakResidentKb() - before) / 1024.0;
+    fs::remove_all(folder.parent_path());
+}
+
 } // namespace
 
+BENCHMARK(BM_WholeLZeqStore)->ArgName("LZeq_MiB")->Arg(1)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_MeterLevelsOfAnHour)->ArgName("LZeq_MiB")->Arg(1)->Arg(256)->Arg(4096)->Unit(benchmark::kMillisecond);

@@ -111,8 +111,9 @@ std::string TMeterStore::failureMessage(const std::string& error) const
 std::vector<std::vector<double>> TMeterStore::read(std::int64_t first, std::int64_t count) const
 {
     const auto width = static_cast<std::size_t>(std::max<std::int64_t>(count, 0));
-    std::vector<std::vector<double>> rows(static_cast<std::size_t>(valuesPerRecord()),
-                                          std::vector<double>(width, missing));
+    std::vector<std::vector<double>> rows(static_cast<std::size_t>(valuesPerRecord()));
+    for (std::vector<double>& row : rows)
+        row.assign(width, missing);
     const std::int64_t from = std::clamp<std::int64_t>(first, 0, wholeRecords_);
     const std::int64_t to = std::clamp<std::int64_t>(first + static_cast<std::int64_t>(width), 0, wholeRecords_);
     if (from >= to)
@@ -133,10 +134,12 @@ std::vector<std::vector<double>> TMeterStore::read(std::int64_t first, std::int6
             showMessage(failureMessage(readError));
             break;
         }
-        for (std::int64_t k = 0; k < n; ++k)
-            for (std::size_t v = 0; v < rows.size(); ++v)
-                rows[v][static_cast<std::size_t>(r + k - first)] =
-                    levelOf(&bytes[static_cast<std::size_t>(k * bytesPerRecord) + 2 * v]);
+        for (std::size_t v = 0; v < rows.size(); ++v) {
+            double* out = rows[v].data() + (r - first);
+            const unsigned char* in = bytes.data() + 2 * v;
+            for (std::int64_t k = 0; k < n; ++k)
+                out[k] = levelOf(in + k * bytesPerRecord);
+        }
     }
     return rows;
 }

@@ -14,6 +14,8 @@
 #include "recordings/MeterConversion.h"
 #include "recordings/MeterStores.h"
 
+#include "PeakResident.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -22,6 +24,8 @@
 #include <string>
 
 using namespace snv;
+using snv::bench::peakResidentKb;
+using snv::bench::resetPeakResident;
 
 namespace {
 
@@ -53,20 +57,6 @@ fs::path measurementFolder(std::int64_t leqMiB)
     return folder;
 }
 
-long peakResidentKb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    return 0;
-}
-
-void resetPeakResident()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 void BM_MeterLevelsOfAnHour(benchmark::State& state)
 {

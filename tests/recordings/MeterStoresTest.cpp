@@ -39,6 +39,13 @@ bool sameLevels(const std::vector<double>& actual, const std::vector<double>& ex
 
 constexpr double noLevel = std::numeric_limits<double>::quiet_NaN();
 
+::testing::AssertionResult startsWith(const std::string& text, const std::string& start)
+{
+    if (text.rfind(start, 0) == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "\"" << text << "\" does not start with \"" << start << "\"";
+}
+
 } // namespace
 
 TEST(ProcessBinaryFile, DecodesHundredthsOfADecibel)
@@ -67,8 +74,7 @@ TEST(ProcessBinaryFile, DecodesHundredthsOfADecibel)
         EXPECT_TRUE(sameLevels(ProcessBinaryFile(file), c.levels));
         ASSERT_EQ(box.messages.size(), c.reportsError ? 1u : 0u);
         if (c.reportsError) {
-            EXPECT_EQ(box.messages[0].rfind("ProcessBinaryFile, cannot read file: " + file + " ", 0), 0u)
-                << box.messages[0];
+            EXPECT_TRUE(startsWith(box.messages[0], "ProcessBinaryFile, cannot read file: " + file + " "));
         }
     }
 }
@@ -80,8 +86,7 @@ TEST(ProcessBinaryFile, MissingFileGivesNothingAndSaysSo)
     const std::string file = dir.file("LZpeak.bid");
     EXPECT_TRUE(ProcessBinaryFile(file).empty());
     ASSERT_EQ(box.messages.size(), 1u);
-    EXPECT_EQ(box.messages[0].rfind("ProcessBinaryFile, cannot read file: " + file + " EFOpenError:", 0), 0u)
-        << box.messages[0];
+    EXPECT_TRUE(startsWith(box.messages[0], "ProcessBinaryFile, cannot read file: " + file + " EFOpenError:"));
 }
 
 // Any entry named like a store that is no readable file is reported as a
@@ -107,12 +112,9 @@ TEST(ProcessBinaryFile, AStoreThatIsNoReadableFileSaysSo)
         ASSERT_EQ(spectra.size(), 36u);
         EXPECT_TRUE(spectra[0].empty());
         ASSERT_EQ(box.messages.size(), 2u);
-        EXPECT_EQ(box.messages[0].rfind("ProcessBinaryFile, cannot read file: " + file + " EFOpenError:", 0), 0u)
-            << box.messages[0];
-        EXPECT_EQ(box.messages[1].rfind(
-                      "ProcessSpectralBinaryFile, cannot read spectral file: " + file + " at 36 EFOpenError:", 0),
-                  0u)
-            << box.messages[1];
+        EXPECT_TRUE(startsWith(box.messages[0], "ProcessBinaryFile, cannot read file: " + file + " EFOpenError:"));
+        EXPECT_TRUE(startsWith(box.messages[1],
+                               "ProcessSpectralBinaryFile, cannot read spectral file: " + file + " at 36 EFOpenError:"));
     }
 }
 
@@ -199,10 +201,8 @@ TEST(ProcessSpectralBinaryFile, DecodesRecordsOfThirtySixBands)
         }
         ASSERT_EQ(box.messages.size(), c.reportsError ? 1u : 0u);
         if (c.reportsError) {
-            EXPECT_EQ(box.messages[0].rfind(
-                          "ProcessSpectralBinaryFile, cannot read spectral file: " + file + " at 36 ", 0),
-                      0u)
-                << box.messages[0];
+            EXPECT_TRUE(
+                startsWith(box.messages[0], "ProcessSpectralBinaryFile, cannot read spectral file: " + file + " at 36 "));
         }
     }
 }

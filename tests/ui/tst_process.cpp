@@ -575,15 +575,7 @@ private slots:
         fs::remove(cal);
         frame->btClear->click();
 
-        std::set<QString> stepsSeen;
-        QTimer watch;
-        connect(&watch, &QTimer::timeout, this, [&] {
-            if (frame->pnProcessing->isVisible())
-                stepsSeen.insert(frame->lbProcessing->text());
-        });
-        watch.start(0);
-        process({wav});
-        watch.stop();
+        const std::set<QString> stepsSeen = stepTextsWhile([&] { process({wav}); });
 
         const QString kept("Writing LVX file, keeping 1 tag and the calibration of the file it replaces");
         QVERIFY2(messages->messages.empty(), firstMessage());

@@ -224,15 +224,7 @@ private slots:
         dialogs->modalAnswers.push_back(fillTagForm("ship", "passing", true));
 
         // What the processing panel says while the window stays live.
-        std::set<QString> stepsSeen;
-        QTimer watch;
-        connect(&watch, &QTimer::timeout, this, [&] {
-            if (frame->pnProcessing->isVisible())
-                stepsSeen.insert(frame->lbProcessing->text());
-        });
-        watch.start(0);
-        frame->tagsPanel->btAddTag->click();
-        watch.stop();
+        const std::set<QString> stepsSeen = stepTextsWhile([&] { frame->tagsPanel->btAddTag->click(); });
 
         QCOMPARE(dialogs->shownDialogs, (std::vector<std::string>{"Tag data"}));
         QVERIFY(messages->messages.empty());

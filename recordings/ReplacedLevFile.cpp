@@ -41,7 +41,7 @@ std::string writingLevFileText(const TKeptWork& kept)
         what = kept.tags == 1 ? "1 tag" : std::to_string(kept.tags) + " tags";
     if (kept.calibration)
         what += std::string(what.empty() ? "" : " and ") + "the calibration";
-    return what.empty() ? "Writing LVX file" : "Writing LVX file, keeping " + what + " of the file it replaces";
+    return what.empty() ? "Writing LVX file" : "Writing LVX file, keeping " + what;
 }
 
 } // namespace snv

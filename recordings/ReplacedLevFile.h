@@ -42,7 +42,7 @@ TKeptWork keepCarriedOver(const TCarriedOver& carried, const THydrophone& record
 
 // The processing panel's text while the new file is written: "Writing LVX
 // file", and what it keeps of the file it replaces, e.g. "Writing LVX file,
-// keeping 2 tags and the calibration of the file it replaces".
+// keeping 2 tags and the calibration" (short enough for the panel).
 std::string writingLevFileText(const TKeptWork& kept);
 
 } // namespace snv

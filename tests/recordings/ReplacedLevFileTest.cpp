@@ -83,7 +83,7 @@ TEST(ReplacedLevFile, ProcessingAgainKeepsTagsAndCalibrationThroughAReopen)
     const TKeptWork kept = processAgain(again, computed(saved.lvx));
     EXPECT_EQ(kept.tags, 2u);
     EXPECT_TRUE(kept.calibration);
-    EXPECT_EQ(writingLevFileText(kept), "Writing LVX file, keeping 2 tags and the calibration of the file it replaces");
+    EXPECT_EQ(writingLevFileText(kept), "Writing LVX file, keeping 2 tags and the calibration");
     EXPECT_EQ(tagTexts(again.tags), tagTexts(saved.project.tags));
     EXPECT_EQ(again[0].calibration.calibrationFactor(), 140.0);
 
@@ -108,7 +108,7 @@ TEST(ReplacedLevFile, WhatTheNewFileAndItsRecorderHoldComesFirst)
     const TKeptWork kept = processAgain(again, computed(saved.lvx));
     EXPECT_EQ(kept.tags, 1u);
     EXPECT_FALSE(kept.calibration); // the recorder keeps its own
-    EXPECT_EQ(writingLevFileText(kept), "Writing LVX file, keeping 1 tag of the file it replaces");
+    EXPECT_EQ(writingLevFileText(kept), "Writing LVX file, keeping 1 tag");
     EXPECT_EQ(phone.calibration.calibrationFactor(), 0.0);
     EXPECT_EQ(tagTexts(again.tags), tagTexts(saved.project.tags));
 }

@@ -4,6 +4,7 @@
 
 #include "FakeUserDialogs.h"
 #include "FrameTestWindow.h"
+#include "Screenshot.h"
 #include "WindowDelegate.h"
 #include "support/RecordingFakes.h"
 #include "support/TempDir.h"
@@ -575,14 +576,23 @@ private slots:
         fs::remove(cal);
         frame->btClear->click();
 
+        const QString kept("Writing LVX file, keeping 1 tag and the calibration");
+        QTimer shooter; // the panel as the user sees it while the file is written
+        connect(&shooter, &QTimer::timeout, this, [&] {
+            if (frame->pnProcessing->isVisible() && frame->lbProcessing->text() == kept) {
+                test::saveScreenshot(*window, "process_again_keeps_tags.png");
+                shooter.stop();
+            }
+        });
+        shooter.start(0);
         const std::set<QString> stepsSeen = stepTextsWhile([&] { process({wav}); });
+        shooter.stop();
 
-        const QString kept("Writing LVX file, keeping 1 tag and the calibration of the file it replaces");
         QVERIFY2(messages->messages.empty(), firstMessage());
         QVERIFY(stepsSeen.count(kept) == 1);
         bool logged = false;
         for (const std::string& line : eventLog().lines())
-            logged = logged || line.find(lvx + ": " + kept.toStdString()) != std::string::npos;
+            logged = logged || line.find(lvx + " replaced: " + kept.toStdString()) != std::string::npos;
         QVERIFY(logged);
         const auto expectKept = [&] {
             QCOMPARE(frame->hydrophones->count(), std::size_t(1));

@@ -268,7 +268,7 @@ THydrophone* TMainFrame::addBatchResult(TLevFileBatch& batch, std::size_t i)
     const TKeptWork kept = keepCarriedOver(carried, *phone, hydrophones->tags);
     if (kept.tags > 0 || kept.calibration) {
         step.setStepName(writingLevFileText(kept));
-        eventLog().log(added->LVXFilename + ": " + writingLevFileText(kept));
+        eventLog().log(added->LVXFilename + " replaced: " + writingLevFileText(kept));
         QCoreApplication::processEvents();
     }
     added->writeXML(&hydrophones->tags, phone->calibration.simpleXML());

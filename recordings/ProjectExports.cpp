@@ -117,7 +117,7 @@ std::string overallLine(const TLevelsStatistics& statistics, int columns, const 
 {
     const TLeqLpkSEL& a = statistics.average;
     const bool linear = scope.weighting.linear;
-    const double level = linear ? a.Leq : a.sumSpect(scope.weighting);
+    const double level = statistics.overallLevel(scope.weighting);
     std::string line = "\t\t" + scope.weighting.weightingLabel + "\t" + levelText(level, scope.format) + "\t" +
                        (linear ? levelText(a.Lpk, scope.format) : std::string("N/A"));
     const int n = anyValue(a.spect) ? static_cast<int>(a.spect.size()) : 0;
@@ -286,8 +286,7 @@ std::string overallLevelsText(const THydrophones& project, std::span<const TLeve
     std::string text;
     bool headerWritten = false;
     for (const TLevelsStatistics& s : statistics) {
-        const double level = scope.weighting.linear ? s.average.Leq : s.average.sumSpect(scope.weighting);
-        if (!anyValue(s.average.spect) && std::isnan(level)) {
+        if (!anyValue(s.average.spect) && std::isnan(s.overallLevel(scope.weighting))) {
             text += crlf;
             continue;
         }

@@ -38,13 +38,16 @@ void addLevelColumns(std::vector<TTableColumn>& columns, const TWeighting& weigh
     columns.push_back({"SEL " + weighting.todBString(), 60});
 }
 
-// Percentiles, peak and SEL of one recorder under the weighting.
+// The overall level, the other percentiles, peak and SEL of one recorder
+// under the weighting.  The overall level is the one the exports give, over
+// the whole selection; the percentiles are of the periods with values.
 void addLevelCells(std::vector<std::string>& row, const TLevelsStatistics& s, const TWeighting& weighting,
                    char separator)
 {
     const TPercentileResult& levels = weighting.linear ? s.percentiles : s.percentilesWeighted;
-    for (double level : levels)
-        row.push_back(levelText(level, separator));
+    row.push_back(levelText(s.overallLevel(weighting), separator));
+    for (std::size_t p = 1; p < levels.size(); ++p)
+        row.push_back(levelText(levels[p], separator));
     if (weighting.linear) {
         row.push_back(levelText(s.average.Lpk, separator));
         row.push_back(levelText(s.average.SEL, separator));
@@ -121,6 +124,10 @@ TTextTable bandTable(const std::vector<TLevelsStatistics>& stats, const THydroph
         };
         for (TPercentile p : allPercentiles)
             bandRow(percentileName(p, medium), [&](std::size_t j) {
+                // The band's overall level over the whole selection, as the
+                // band chart and the exports give it; the rest percentiles.
+                if (p == TPercentile::Leq)
+                    return j < s.average.spect.size() ? s.average.spect[j] : std::nan("");
                 return j < s.bandPercentiles.size() ? s.bandPercentiles[j][static_cast<std::size_t>(ord(p))]
                                                     : std::nan("");
             });

@@ -212,6 +212,8 @@ TEST(ProjectExports, NewLevFileStartsAtItsFirstPeriodAndFillsGaps)
     project.tags.add(tag);
     const std::string name = dir.file("new.lvx");
 
+    // The periods that lie in [S+0.5, S+4.5]: 1, 2 and 3 (period 4 runs on
+    // to S+5), as the statistics of the selection read them.
     const TNewLevFileResult result = createNewLevFile(project, {T0(0.5), T0(4.5)}, "A", "New", name);
     ASSERT_TRUE(result.written) << result.message;
 
@@ -220,9 +222,9 @@ TEST(ProjectExports, NewLevFileStartsAtItsFirstPeriodAndFillsGaps)
     EXPECT_EQ(back->hydrophoneID, "New");
     EXPECT_EQ(back->CALFileName, "\\Calibrated");
     EXPECT_EQ(dateTimeToMillis(back->startTime), dateTimeToMillis(T0(1)));
-    ASSERT_EQ(back->dataLength(), 4);
-    const double expected[] = {52, 52, 53, 54};
-    for (int p = 0; p < 4; ++p) {
+    ASSERT_EQ(back->dataLength(), 3);
+    const double expected[] = {52, 52, 53};
+    for (int p = 0; p < 3; ++p) {
         EXPECT_NEAR(back->data[p].Leq, expected[p], 1e-6) << p;
         EXPECT_NEAR(back->data[p].Lpk, expected[p] + 10, 1e-6) << p;
     }

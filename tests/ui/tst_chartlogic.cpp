@@ -70,8 +70,7 @@ bool sameValues(const std::vector<double>& got, const std::vector<double>& expec
 TLevelTrace secondTrace(const std::vector<double>& levels)
 {
     TLevelTrace trace;
-    trace.projectStart = test::fixtureStart();
-    trace.dt = 1;
+    trace.grid = TPeriodGrid(test::fixtureStart(), 1);
     for (double v : levels)
         trace.levels.push_back(static_cast<float>(v));
     return trace;
@@ -81,7 +80,7 @@ std::vector<double> secondsAfterStart(const TLevelTrace& trace, const std::vecto
 {
     std::vector<double> times;
     for (int s : seconds)
-        times.push_back(incMilliSecond(trace.projectStart, 1000LL * s));
+        times.push_back(incMilliSecond(trace.grid.timeOf(0), 1000LL * s));
     return times;
 }
 
@@ -271,7 +270,7 @@ private slots:
         QVERIFY(phones.addLevFile(second));
         const TWrappedBool notCancelled;
 
-        const TRecorderLevels linear = recorderLevels(phone, 1, phones.startSampleForPhone(phone), phones.startTime(),
+        const TRecorderLevels linear = recorderLevels(phone, 1, phones.startSampleForPhone(phone), phones.periodGrid(),
                                                       linearWeighting(), notCancelled);
         QCOMPARE(linear.index, std::size_t(1));
         QCOMPARE(linear.rms.size(), std::size_t(11));
@@ -284,7 +283,7 @@ private slots:
 
         // 43 bands at 95 dB under a flat -3 dB; the second file has one band.
         const TRecorderLevels weighted = recorderLevels(phone, 1, phones.startSampleForPhone(phone),
-                                                        phones.startTime(), flatWeighting(-3), notCancelled);
+                                                        phones.periodGrid(), flatWeighting(-3), notCancelled);
         const double allBands = 92 + 10 * std::log10(43.0);
         const std::vector<double> w = floats(weighted.rms);
         for (std::size_t i : {0, 4})
@@ -297,14 +296,14 @@ private slots:
         // Cancelled before the first slice: no levels, no axis.
         TWrappedBool cancelled;
         cancelled.set();
-        const TRecorderLevels none = recorderLevels(phone, 1, 2, phones.startTime(), linearWeighting(), cancelled);
+        const TRecorderLevels none = recorderLevels(phone, 1, 2, phones.periodGrid(), linearWeighting(), cancelled);
         QCOMPARE(none.rms.size(), std::size_t(11));
         QVERIFY(std::all_of(none.rms.levels.begin(), none.rms.levels.end(), [](float v) { return std::isnan(v); }));
         QVERIFY(!levelAxisRange(none.extent));
 
         // Not calibrated: empty traces.
         phone.calibration.clear();
-        QCOMPARE(recorderLevels(phone, 1, 2, phones.startTime(), linearWeighting(), notCancelled).rms.size(),
+        QCOMPARE(recorderLevels(phone, 1, 2, phones.periodGrid(), linearWeighting(), notCancelled).rms.size(),
                  std::size_t(0));
     }
 

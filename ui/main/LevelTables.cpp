@@ -3,6 +3,7 @@
 #include "core/DateTime.h"
 #include "core/FloatText.h"
 #include "core/Helper.h"
+#include "core/PeriodGrid.h"
 #include "core/Percentile.h"
 #include "dsp/Weighting.h"
 #include "recordings/Hydrophones.h"
@@ -184,14 +185,13 @@ TTextTable overviewTable(const std::vector<TLevelsStatistics>& stats, const THyd
 std::vector<TTimeRange> timePeriods(TDateTime start, TDateTime end, double periodSeconds)
 {
     std::vector<TTimeRange> periods;
-    const auto periodMillis = static_cast<std::int64_t>(std::llround(periodSeconds * 1000));
-    if (periodMillis <= 0 || !(end > start))
+    const TPeriodGrid grid(start, periodSeconds);
+    if (!grid.usable() || !(end > start))
         return periods;
-    const auto wholeSeconds = static_cast<std::int64_t>(std::floor(THelper::secsBetween(end, start)));
-    const std::int64_t count = wholeSeconds * 1000 / periodMillis;
+    const std::int64_t count = grid.periodsUntil(dateTimeToMillis(end));
     periods.reserve(static_cast<std::size_t>(count));
     for (std::int64_t k = 0; k < count; ++k)
-        periods.emplace_back(incMilliSecond(start, k * periodMillis), incMilliSecond(start, (k + 1) * periodMillis));
+        periods.emplace_back(grid.timeOf(k), grid.timeOf(k + 1));
     return periods;
 }
 

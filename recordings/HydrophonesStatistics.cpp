@@ -18,7 +18,6 @@
 #include "recordings/Hydrophones.h"
 
 #include "core/DoubleList.h"
-#include "core/Helper.h"
 #include "core/Settings.h"
 #include "core/ThreadCount.h"
 #include "recordings/LevelEnergy.h"
@@ -715,7 +714,6 @@ std::vector<TLevelsStatistics> THydrophones::levelsWithTimeRange(const TTimeRang
         return {};
 
     const double d = dt();
-    const TDateTime projectStart = startTime();
     for (std::size_t p = 0; p < phones_.size(); ++p) {
         THydrophone& phone = *phones_[p];
         TLevelsStatistics& s = result[p];
@@ -740,7 +738,7 @@ std::vector<TLevelsStatistics> THydrophones::levelsWithTimeRange(const TTimeRang
             if (eventSettings.enabled) {
                 s.eventTimes.clear();
                 for (const std::int64_t ind : totals.eventPeriods)
-                    s.eventTimes.push_back(THelper::indexToOverallTime(ind, d, projectStart));
+                    s.eventTimes.push_back(selection.grid.timeOf(ind - 1));
                 phone.eventTimes = s.eventTimes;
             }
             s.percentiles = totals.percentiles;

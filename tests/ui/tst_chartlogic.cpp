@@ -307,6 +307,66 @@ private slots:
                  std::size_t(0));
     }
 
+    // The level chart's trace puts each of its periods at the start the
+    // project's grid gives it and finds the period of a time on that grid:
+    // a trace from the project's period 7 on, a hundred thousand periods of
+    // each length.
+    void traceTimesAreThePeriodStarts_data()
+    {
+        QTest::addColumn<double>("dt");
+        for (const double dt : {0.001, 0.1, 0.125, 0.3, 0.333333, 1.0, 60.0})
+            QTest::newRow(QByteArray::number(dt).constData()) << dt;
+    }
+
+    void traceTimesAreThePeriodStarts()
+    {
+        QFETCH(double, dt);
+        TLevelTrace trace;
+        trace.grid = TPeriodGrid(test::fixtureStart(), dt);
+        trace.firstPeriod = 7;
+        trace.levels.assign(100000, 60.0f);
+        const std::int64_t start = dateTimeToMillis(test::fixtureStart());
+        for (std::size_t i = 0; i < trace.size(); ++i) {
+            const std::int64_t k = 7 + static_cast<std::int64_t>(i);
+            // k dt to the millisecond, worked in microseconds from the typed period.
+            const std::int64_t micros = k * std::llround(dt * 1e6);
+            const std::int64_t expected = start + micros / 1000 + (micros % 1000 > 500 ? 1 : 0);
+            const TDateTime t = trace.timeAt(i);
+            if (micros % 1000 != 500)
+                QCOMPARE(dateTimeToMillis(t), expected);
+            QCOMPARE(trace.indexAt(t), i);
+            // The millisecond before belongs to period i - 1; it starts there
+            // only when periods last a millisecond.
+            const bool previousStartsThere =
+                i > 0 && dateTimeToMillis(trace.timeAt(i - 1)) == dateTimeToMillis(t) - 1;
+            QCOMPARE(trace.indexAt(millisToDateTime(dateTimeToMillis(t) - 1)), previousStartsThere ? i - 1 : i);
+            QCOMPARE(trace.indexAt(millisToDateTime(dateTimeToMillis(t) + 1)), std::min(i + 1, trace.size()));
+        }
+    }
+
+    // Thirty periods of 0.1 s, period k at 40 + k dB: the chart's trace
+    // holds period k's level at period k's time.
+    void recorderTraceOfATenthOfASecondProject()
+    {
+        THydrophones phones;
+        test::TLevFileSpec spec;
+        spec.id = "H1";
+        spec.dt = 0.1;
+        spec.periods = 30;
+        spec.bandCount = 1;
+        spec.leq = [](int k) { return -130.0 + k; };
+        THydrophone& phone = test::addRecorderFile(phones, spec, 170);
+        const TWrappedBool notCancelled;
+        const TRecorderLevels levels = recorderLevels(phone, 0, phones.startSampleForPhone(phone), phones.periodGrid(),
+                                                      linearWeighting(), notCancelled);
+        QCOMPARE(levels.rms.size(), std::size_t(30));
+        for (std::size_t k = 0; k < 30; ++k) {
+            QCOMPARE(levels.rms.levels[k], static_cast<float>(40 + k));
+            QCOMPARE(dateTimeToMillis(levels.rms.timeAt(k)),
+                     dateTimeToMillis(spec.start) + 100 * static_cast<std::int64_t>(k));
+        }
+    }
+
     void levelAxis_data()
     {
         QTest::addColumn<double>("lo");

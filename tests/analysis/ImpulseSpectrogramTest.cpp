@@ -7,6 +7,7 @@
 // (250 / 290 * 290 is 249.99...).  A column now shows the loudest of the
 // periods it covers, counted in integers.
 
+#include "BandFixtures.h"
 #include "analysis/BandSpectrogram.h"
 #include "analysis/BandSpectrogramExport.h"
 #include "recordings/RecorderFixtures.h"
@@ -40,15 +41,6 @@ std::vector<TLeqLpkSEL> impulseSelection(THydrophones& project)
     return maps["H1"];
 }
 
-TColourMap blackToWhite()
-{
-    TColourMap map("Greyscale");
-    map.add(0, opaqueBlack);
-    map.add(1, opaqueWhite);
-    map.noDataColour = 0xFF123456;
-    return map;
-}
-
 } // namespace
 
 TEST(ImpulseSpectrogram, EveryImpulseShowsInTheImageAndTheExport)
@@ -60,7 +52,7 @@ TEST(ImpulseSpectrogram, EveryImpulseShowsInTheImageAndTheExport)
     for (int k = 0; k < periodCount; k += impulseEvery)
         ASSERT_EQ(periods[static_cast<std::size_t>(k)].spect[0], 120) << k;
 
-    const TColourMap map = blackToWhite();
+    const TColourMap map = greyscale();
     const std::vector<double> weights(3, 0.0);
     // Fewer columns than periods, one per period, and more.
     for (const int iw : {100, 218, 264, 267, 290, 580, 690}) {

@@ -3,6 +3,7 @@
 
 #include "core/Helper.h"
 #include "core/PeriodGrid.h"
+#include "support/Sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -29,19 +30,7 @@ constexpr PeriodLength periodLengths[] = {
     {1, 1000000},        {60, 60000000},    {3600, 3600000000},
 };
 
-// Under the sanitizers every seventh period is enough; otherwise all of them.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr std::int64_t periodStep = 7;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr std::int64_t periodStep = 7;
-#else
-constexpr std::int64_t periodStep = 1;
-#endif
-#else
-constexpr std::int64_t periodStep = 1;
-#endif
-
+constexpr std::int64_t periodStep = test::sanitizerStride;
 constexpr std::int64_t periodsPerLength = 1000000;
 
 // The start of period k in milliseconds after the grid's start, worked out in

@@ -10,6 +10,7 @@
 #include "recordings/ProjectExports.h"
 #include "recordings/SpectrogramImage.h"
 #include "recordings/SpectrogramParams.h"
+#include "support/Sanitizers.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -22,17 +23,9 @@ using namespace snv::test;
 
 namespace {
 
-TWeighting linearWeighting()
-{
-    TWeighting w;
-    w.linear = true;
-    w.weightingLabel = "Lin";
-    return w;
-}
-
 std::vector<TLevelsStatistics> statisticsOf(THydrophones& project, const TTimeRange& tr)
 {
-    return project.levelsWithTimeRange(tr, linearWeighting(), {}, nullptr, nullptr);
+    return project.levelsWithTimeRange(tr, unweighted(), {}, nullptr, nullptr);
 }
 
 // The instants of period k of a grid: its first, middle and last millisecond.
@@ -59,18 +52,7 @@ std::unique_ptr<TLevFile> numberedFile(const std::string& id, TDateTime start, d
     return file;
 }
 
-// Under the sanitizers every few periods are looked at; otherwise all of them.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr std::int64_t sanitizerFactor = 7;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr std::int64_t sanitizerFactor = 7;
-#else
-constexpr std::int64_t sanitizerFactor = 1;
-#endif
-#else
-constexpr std::int64_t sanitizerFactor = 1;
-#endif
+constexpr std::int64_t sanitizerFactor = sanitizerStride;
 
 } // namespace
 
@@ -248,7 +230,7 @@ TEST(ExactPeriods, EveryPeriodOfAProjectIsReadOnceAtItsOwnTime)
 
         // The level maps the analysis windows read.
         TLevelMaps maps;
-        project.levelsMapsWithTimeRange({project.startTime(), project.endTime()}, linearWeighting(), maps, {},
+        project.levelsMapsWithTimeRange({project.startTime(), project.endTime()}, unweighted(), maps, {},
                                         nullptr, nullptr);
         ASSERT_EQ(maps["H1"].size(), 30u);
         for (std::size_t k = 0; k < 30; ++k)
@@ -257,7 +239,7 @@ TEST(ExactPeriods, EveryPeriodOfAProjectIsReadOnceAtItsOwnTime)
         // The sample levels list each period once, in order, at its time.
         TExportScope scope;
         scope.selection = {project.startTime(), project.endTime()};
-        scope.weighting = linearWeighting();
+        scope.weighting = unweighted();
         scope.format = TFormatSettings::invariant();
         const SampleRows rows = sampleRowsOf(sampleLevelsClipboardText(project, whole, scope).text);
         ASSERT_EQ(rows.levels.size(), 30u);
@@ -270,7 +252,7 @@ TEST(ExactPeriods, EveryPeriodOfAProjectIsReadOnceAtItsOwnTime)
         // (column k of an image one column per period wide) holds its band.
         std::vector<double> leqs, lpeaks, weighted;
         std::vector<TDateTime> times;
-        phone.allSamplesLeqLpkTime(leqs, lpeaks, weighted, times, 0, project.startTime(), linearWeighting(), nullptr);
+        phone.allSamplesLeqLpkTime(leqs, lpeaks, weighted, times, 0, project.startTime(), unweighted(), nullptr);
         ASSERT_EQ(leqs.size(), 30u);
         TSpectrogramParams spectrogram;
         spectrogram.loadCache(project, "H1", nullptr);
@@ -310,12 +292,12 @@ TEST(ExactPeriods, TheOverallLevelOfARecorderCoveringPartOfTheSelectionIsOneNumb
     const auto s = statisticsOf(project, selection);
     ASSERT_EQ(s.size(), 2u);
     const double overallB = 10 * std::log10(8 * 1e6 / 20); // 56.0 dB, not the 60 of its own periods
-    EXPECT_NEAR(s[1].overallLevel(linearWeighting()), overallB, 1e-9);
-    EXPECT_NEAR(s[0].overallLevel(linearWeighting()), energyMean(5, 24), 1e-9);
+    EXPECT_NEAR(s[1].overallLevel(unweighted()), overallB, 1e-9);
+    EXPECT_NEAR(s[0].overallLevel(unweighted()), energyMean(5, 24), 1e-9);
 
     TExportScope scope;
     scope.selection = selection;
-    scope.weighting = linearWeighting();
+    scope.weighting = unweighted();
     scope.format = TFormatSettings::invariant();
     const std::string text = overallLevelsText(project, s, scope);
     std::istringstream lines(text);
@@ -388,7 +370,7 @@ TEST(ExactPeriods, FilesOfOneRecordingContinueTheGridAcrossTheirJoin)
 
         std::vector<double> leqs, lpeaks, weighted;
         std::vector<TDateTime> times;
-        phone.allSamplesLeqLpkTime(leqs, lpeaks, weighted, times, 0, project.startTime(), linearWeighting(), nullptr);
+        phone.allSamplesLeqLpkTime(leqs, lpeaks, weighted, times, 0, project.startTime(), unweighted(), nullptr);
         ASSERT_EQ(leqs.size(), static_cast<std::size_t>(n));
         for (std::int64_t k = 0; k < n; ++k)
             ASSERT_EQ(leqs[static_cast<std::size_t>(k)], level(k)) << k;
@@ -402,7 +384,7 @@ TEST(ExactPeriods, FilesOfOneRecordingContinueTheGridAcrossTheirJoin)
 
         TExportScope scope;
         scope.selection = {grid.timeOf(periods - 200), grid.timeOf(periods + 200)};
-        scope.weighting = linearWeighting();
+        scope.weighting = unweighted();
         scope.format = TFormatSettings::invariant();
         const SampleRows rows = sampleRowsOf(sampleLevelsClipboardText(project, {}, scope).text);
         ASSERT_EQ(rows.levels.size(), 400u);

@@ -309,6 +309,15 @@ std::size_t THydrophone::periodCount() const
     return static_cast<std::size_t>(grid.periodsUntil(dateTimeToMillis(end)));
 }
 
+std::size_t THydrophone::periodCount(const TPeriodGrid& reference, std::int64_t first) const
+{
+    const TDateTime end = endTime();
+    if (!reference.usable() || end == nullDate || std::isnan(end))
+        return 0;
+    const std::int64_t last = reference.periodAt(dateTimeToMillis(end) - 1);
+    return last >= first ? static_cast<std::size_t>(last - first + 1) : 0;
+}
+
 std::vector<double> THydrophone::weightGains(const TWeighting& weighting) const
 {
     return linearGains(weightArray(weighting));
@@ -345,16 +354,16 @@ void THydrophone::allSamplesLeqLpkTime(std::vector<double>& Leqs, std::vector<do
         pb->setPosition(0);
         pb->setMaximum(static_cast<double>(files_.size()));
     }
-    const std::size_t n = periodCount();
-    Leqs.assign(n, nan);
-    Lpeaks.assign(n, nan);
-    LeqWeighteds.assign(n, nan);
-    phoneTimeValues.resize(n);
     // Element i is the period phoneStartIndex + i of the project's grid,
     // which starts at startTime, and holds the levels the recorder reads for
     // that period.
     const TPeriodGrid project(startTime, dt());
     const auto first = static_cast<std::int64_t>(std::floor(phoneStartIndex));
+    const std::size_t n = periodCount(project, first);
+    Leqs.assign(n, nan);
+    Lpeaks.assign(n, nan);
+    LeqWeighteds.assign(n, nan);
+    phoneTimeValues.resize(n);
     for (std::size_t i = 0; i < n; ++i)
         phoneTimeValues[i] = project.timeOf(first + static_cast<std::int64_t>(i));
     periodLevels(project, first, Leqs, Lpeaks, LeqWeighteds, weightGains(weighting));

@@ -129,9 +129,13 @@ public:
                               std::vector<double>& LeqWeighteds, std::vector<TDateTime>& phoneTimeValues,
                               double phoneStartIndex, TDateTime startTime, const TWeighting& weighting,
                               IProgress* pb) const;
-    // The number of periods of the recorder's span, as allSamplesLeqLpkTime
-    // gives them (0 when it has no usable span).
+    // The whole periods of the recorder's span on its own grid (0 when it
+    // has no usable span).
     std::size_t periodCount() const;
+    // The periods of a reference grid from first (the one holding the
+    // recorder's start) to the one holding its last millisecond: those the
+    // level chart shows for it.
+    std::size_t periodCount(const TPeriodGrid& reference, std::int64_t first) const;
     // Calibrated Leq and Lpk of the periods first ... first + leqs.size() - 1
     // of a reference grid (NaN where no file answers for a period), and
     // their weighted Leq when weighteds is not empty, the weighting's gains
@@ -157,7 +161,8 @@ public:
     // The whole periods of the selection, each read at its start on the
     // grid from tr.startTime.
     std::vector<TLeqLpk> allLevsInTimeSelection(const TTimeRange& tr) const;
-    // periodCount() calibrated records of the recorder's own period numbering (NaN where no file holds the period); empty when not
+    // periodCount() calibrated records of the recorder's own period
+    // numbering (NaN where no file holds the period); empty when not
     // calibrated.
     std::vector<TLeqLpk> allSamples() const;
 

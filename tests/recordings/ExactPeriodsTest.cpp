@@ -393,3 +393,31 @@ TEST(ExactPeriods, FilesOfOneRecordingContinueTheGridAcrossTheirJoin)
                 << i;
     }
 }
+
+// A recorder starting between two period starts of the project (50 ms
+// after the start of period 0 at 0.1 s): project period k reads the
+// recorder's period holding k's start, in the statistics and on the chart
+// alike, and the chart takes in the period holding its last millisecond.
+TEST(ExactPeriods, ARecorderOffTheGridIsDrawnAsTheStatisticsReadIt)
+{
+    MediumGuard water(TMedium::Water);
+    THydrophones project;
+    fortyPlusK(project, 0.1);
+    std::vector<double> levels;
+    for (int k = 0; k < 10; ++k)
+        levels.push_back(70 + k);
+    THydrophone& late = addCalibrated(project, levFile("B", T0(0.05), 0.1, levels, {0}));
+    ASSERT_EQ(project.startSampleForPhone(late), 0);
+    const TPeriodGrid grid = project.periodGrid();
+
+    std::vector<double> leqs, lpeaks, weighted;
+    std::vector<TDateTime> times;
+    late.allSamplesLeqLpkTime(leqs, lpeaks, weighted, times, 0, project.startTime(), unweighted(), nullptr);
+    ASSERT_EQ(leqs.size(), 11u); // periods 0 ... 10: B's last millisecond, 1.049 s, lies in period 10
+    EXPECT_TRUE(std::isnan(leqs[0])); // period 0 starts before B
+    for (std::int64_t k = 1; k <= 10; ++k) {
+        EXPECT_EQ(leqs[static_cast<std::size_t>(k)], 70.0 + static_cast<double>(k - 1)) << k;
+        const auto s = statisticsOf(project, {grid.timeOf(k), grid.timeOf(k + 1)});
+        EXPECT_NEAR(s[1].average.Leq, leqs[static_cast<std::size_t>(k)], 1e-9) << k;
+    }
+}

@@ -197,7 +197,7 @@ TRecorderLevels recorderLevels(const THydrophone& phone, std::size_t index, std:
     TRecorderLevels levels = std::move(reuse);
     levels.index = index;
     levels.extent = TLevelExtent();
-    const std::size_t n = phone.calibration.isOK() ? phone.periodCount() : 0;
+    const std::size_t n = phone.calibration.isOK() ? phone.periodCount(project, firstPeriod) : 0;
     for (TLevelTrace* trace : {&levels.rms, &levels.peak}) {
         trace->firstPeriod = firstPeriod;
         trace->grid = project;

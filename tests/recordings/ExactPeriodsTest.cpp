@@ -52,14 +52,13 @@ std::unique_ptr<TLevFile> numberedFile(const std::string& id, TDateTime start, d
     return file;
 }
 
-constexpr std::int64_t sanitizerFactor = sanitizerStride;
-
 } // namespace
 
-// A million periods of each length a user can set, period k holding the
-// level k / 1000 (so a level read names its period) and the band level
-// 1 + k mod 250.  The start, the middle and the last millisecond of period
-// k all read period k, and k is drawn at its own start, through:
+// A million periods of each length a user can set (a seventh of them under
+// the sanitizers), period k holding the level k / 1000 (so a level read
+// names its period) and the band level 1 + k mod 250.  The start, the
+// middle and the last millisecond of period k all read period k, and k is
+// drawn at its own start, through:
 //   TLevFileTimeline, by time (fileAt, span.periodAt) and by project period
 //     (periodCursor, span.periodOf)                               every period
 //   THydrophone::periodLevels: the level chart's levels            every period
@@ -77,7 +76,9 @@ constexpr std::int64_t sanitizerFactor = sanitizerStride;
 TEST(ExactPeriods, EveryPeriodIsReadAtItsOwnTimeAtEveryLength)
 {
     MediumGuard water(TMedium::Water);
-    constexpr std::int64_t n = 1000000;
+    // A seventh of them under the sanitizers, whose bookkeeping of every
+    // array element is slow.
+    constexpr std::int64_t n = 1000000 / sanitizerStride;
     const auto level = [](std::int64_t k) { return static_cast<double>(k) / 1000.0; };
     const auto band = [](std::int64_t k) { return static_cast<double>(1 + k % 250); };
     const auto periodOf = [](double leq) { return std::llround(leq * 1000); };
@@ -102,7 +103,7 @@ TEST(ExactPeriods, EveryPeriodIsReadAtItsOwnTimeAtEveryLength)
 
         const std::shared_ptr<const TLevFileTimeline> timeline = phone.timeline(grid);
         TLevFileTimeline::Cursor byPeriod = timeline->periodCursor();
-        for (std::int64_t k = 0; k < n; k += sanitizerFactor) {
+        for (std::int64_t k = 0; k < n; ++k) {
             for (const std::int64_t t : instantsOf(grid, k)) {
                 ASSERT_EQ(timeline->fileAt(t), 0) << k;
                 ASSERT_EQ(timeline->span(0).periodAt(t), k);
@@ -112,12 +113,12 @@ TEST(ExactPeriods, EveryPeriodIsReadAtItsOwnTimeAtEveryLength)
         }
 
         phone.periodLevels(grid, 0, leqs, lpeaks, {}, {});
-        for (std::int64_t k = 0; k < n; k += sanitizerFactor)
+        for (std::int64_t k = 0; k < n; ++k)
             ASSERT_EQ(periodOf(leqs[static_cast<std::size_t>(k)]), k);
 
         spectrogram.loadCache(project, "H1", nullptr);
         ASSERT_EQ(spectrogram.cache.rows(), static_cast<std::size_t>(n));
-        for (std::int64_t k = 0; k < n; k += sanitizerFactor)
+        for (std::int64_t k = 0; k < n; ++k)
             ASSERT_EQ(spectrogram.cache.at(static_cast<std::size_t>(k), 0), band(k)) << k;
 
         constexpr std::int64_t from = 12345;
@@ -127,14 +128,14 @@ TEST(ExactPeriods, EveryPeriodIsReadAtItsOwnTimeAtEveryLength)
         EXPECT_NEAR(part[0].average.duration, static_cast<double>(count) * dt, 1e-9 * static_cast<double>(count) * dt);
         EXPECT_NEAR(part[0].average.Leq, partLeq, 1e-9);
 
-        for (std::int64_t k = 0; k < n; k += 11 * sanitizerFactor)
+        for (std::int64_t k = 0; k < n; k += 11)
             for (const std::int64_t t : instantsOf(grid, k)) {
                 const TDateTime at = millisToDateTime(t);
                 ASSERT_EQ(periodOf(file.getSample(at).Leq), k) << k;
                 ASSERT_EQ(periodOf(phone.getSample(at).Leq), k) << k;
             }
 
-        for (std::int64_t k = 0; k < n; k += 101 * sanitizerFactor) {
+        for (std::int64_t k = 0; k < n; k += 101) {
             const TTimeRange alone(grid.timeOf(k), grid.timeOf(k + 1));
             std::int64_t first = 0;
             std::int64_t last = 0;

@@ -387,18 +387,18 @@ inline std::uint8_t levelByte(double level)
 }
 
 // The band bytes of the reference periods first ... first + rows - 1 into
-// rows 0 ... rows - 1, reached through cellOf(row, band) (nullptr where a
-// row does not hold the band), b bands each.  Rows no file answers stay 0.
-// A run is worked in blocks of periods so that the rows written stay in
-// cache while every band is written.
-template <class CellOf>
+// rows 0 ... rows - 1, reached through rowOf (a span per row, as many bands
+// as the row holds), b bands each.  Rows no file answers stay 0.  A run is
+// worked in blocks of periods so that the rows written stay in cache while
+// every band is written.
+template <class RowOf>
 void writeBandBytes(const THydrophone& phone, const TPeriodGrid& reference, std::int64_t first, std::int64_t rows,
-                    std::size_t b, CellOf cellOf)
+                    std::size_t b, RowOf rowOf)
 {
-    for (std::int64_t r = 0; r < rows; ++r)
-        for (std::size_t i = 0; i < b; ++i)
-            if (std::uint8_t* cell = cellOf(r, i))
-                *cell = 0;
+    for (std::int64_t r = 0; r < rows; ++r) {
+        const std::span<std::uint8_t> row = rowOf(r);
+        std::fill_n(row.begin(), std::min(b, row.size()), std::uint8_t{0});
+    }
     if (rows <= 0)
         return;
     const double f = phone.calibration.calibrationFactor();
@@ -409,14 +409,15 @@ void writeBandBytes(const THydrophone& phone, const TPeriodGrid& reference, std:
         for (std::int64_t m0 = 0; m0 < length; m0 += block) {
             const std::int64_t m1 = std::min(length, m0 + block);
             for (std::size_t i = 0; i < b; ++i) {
-                const std::vector<double>* band = i < file.spectrum.size() ? &file.spectrum[i] : nullptr;
-                const auto bandLength = band ? static_cast<std::int64_t>(band->size()) : 0;
+                const double* levels = i < file.spectrum.size() ? file.spectrum[i].data() : nullptr;
+                // The periods of the block the band's row holds; 0 beyond.
+                const std::int64_t withLevels =
+                    levels ? std::clamp<std::int64_t>(static_cast<std::int64_t>(file.spectrum[i].size()) - k0, m0, m1)
+                           : m0;
                 for (std::int64_t m = m0; m < m1; ++m) {
-                    std::uint8_t* cell = cellOf(r0 + m, i);
-                    if (!cell)
-                        continue;
-                    const std::int64_t k = k0 + m;
-                    *cell = k < bandLength ? levelByte((*band)[static_cast<std::size_t>(k)] + f) : std::uint8_t{0};
+                    const std::span<std::uint8_t> row = rowOf(r0 + m);
+                    if (i < row.size())
+                        row[i] = m < withLevels ? levelByte(levels[k0 + m] + f) : std::uint8_t{0};
                 }
             }
         }
@@ -432,13 +433,12 @@ void THydrophone::allSamplesSpectrumByte(std::vector<std::vector<std::uint8_t>>&
     if (!calibration.isOK() || files_.empty())
         return;
     const auto b = static_cast<std::size_t>(std::max(files_[0].bands.bandsLength(), 0));
-    const auto cellOf = [&](std::int64_t r, std::size_t i) -> std::uint8_t* {
-        std::vector<std::uint8_t>& row = spectrumByteArray[static_cast<std::size_t>(r)];
-        return i < row.size() ? &row[i] : nullptr;
+    const auto rowOf = [&](std::int64_t r) {
+        return std::span<std::uint8_t>(spectrumByteArray[static_cast<std::size_t>(r)]);
     };
     // Row r is the recorder's period r - startSampleForPhone.
     writeBandBytes(*this, periodGrid(), -startSampleForPhone, static_cast<std::int64_t>(spectrumByteArray.size()), b,
-                   cellOf);
+                   rowOf);
 }
 
 void THydrophone::allSamplesSpectrumByte(TSpectrogramCache& cache, const TPeriodGrid& project) const
@@ -448,8 +448,10 @@ void THydrophone::allSamplesSpectrumByte(TSpectrogramCache& cache, const TPeriod
     const std::size_t stride = cache.bands();
     const std::size_t b = std::min(static_cast<std::size_t>(std::max(files_[0].bands.bandsLength(), 0)), stride);
     std::uint8_t* cells = cache.cells().data();
-    const auto cellOf = [&](std::int64_t r, std::size_t i) { return cells + static_cast<std::size_t>(r) * stride + i; };
-    writeBandBytes(*this, project, 0, static_cast<std::int64_t>(cache.rows()), b, cellOf);
+    const auto rowOf = [&](std::int64_t r) {
+        return std::span<std::uint8_t>(cells + static_cast<std::size_t>(r) * stride, stride);
+    };
+    writeBandBytes(*this, project, 0, static_cast<std::int64_t>(cache.rows()), b, rowOf);
 }
 
 std::vector<TLeqLpk> THydrophone::allLevsInTimeSelection(const TTimeRange& tr) const

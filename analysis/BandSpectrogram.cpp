@@ -132,6 +132,9 @@ TBandImage bandSpectrogramImage(std::span<const TLeqLpkSEL> periods, std::span<c
         return {};
     const int nb = static_cast<int>(periods[0].spect.size());
     const int n = static_cast<int>(periods.size());
+    std::vector<double> weightOf(static_cast<std::size_t>(nb));
+    for (std::size_t b = 0; b < weightOf.size(); ++b)
+        weightOf[b] = b < weights.size() ? weights[b] : nan;
     // Per column the highest cell of every band over the periods it covers.
     constexpr std::size_t columnsPerTask = 16;
     const auto tasks = (static_cast<std::size_t>(iw) + columnsPerTask - 1) / columnsPerTask;
@@ -142,12 +145,15 @@ TBandImage bandSpectrogramImage(std::span<const TLeqLpkSEL> periods, std::span<c
         for (int x = x0; x < x1; ++x) {
             const TColumnPeriods covered = bandSpectrogramPeriodsOfColumn(x, iw, n);
             double* column = highest.data() + static_cast<std::size_t>(x - x0) * static_cast<std::size_t>(nb);
-            for (int b = 0; b < nb; ++b) {
-                const double weight =
-                    static_cast<std::size_t>(b) < weights.size() ? weights[static_cast<std::size_t>(b)] : nan;
-                for (int t = covered.first; t <= covered.last; ++t) {
-                    const double v = bandSpectrogramCell(periods, t, b, weight);
-                    if (!std::isnan(v) && !(v <= column[b]))
+            // Period by period, each period's band levels read in one go.
+            for (int t = covered.first; t <= covered.last; ++t) {
+                const std::vector<double>& spect = periods[static_cast<std::size_t>(t)].spect;
+                for (int b = 0; b < nb; ++b) {
+                    const auto bu = static_cast<std::size_t>(b);
+                    const double level = bu < spect.size() ? spect[bu] : nan;
+                    const double v = std::isfinite(level) ? level + weightOf[bu]
+                                                          : bandSpectrogramCell(periods, t, b, weightOf[bu]);
+                    if (std::isfinite(v) && !(v <= column[b]))
                         column[b] = v;
                 }
             }

@@ -132,6 +132,10 @@ public:
     void levelsMapsWithTimeRange(const TTimeRange& tr, const TWeighting& weighting, TLevelMaps& result,
                                  const TContinueFunc& continueFunc, IProgress* progressBar,
                                  TWrappedBool* cancelPointer) const;
+    // The time the periods of levelsMapsWithTimeRange of tr span: from the
+    // start of the first to the end of the last, so that record p of n lies
+    // at p / n of it; empty (no times) when it gives none.
+    TTimeRange levelsMapsSpan(const TTimeRange& tr) const;
 
     // ---- Samples, export, saving ------------------------------------------------
 
@@ -144,6 +148,9 @@ public:
     void saveAll(IProgress* progressBar) const;
 
 private:
+    // The project indices i ... endInd of the periods levelsMapsWithTimeRange
+    // reads; false when fewer than two.
+    bool mapPeriodRange(const TTimeRange& tr, std::int64_t& i, std::int64_t& endInd) const;
     std::vector<std::unique_ptr<THydrophone>> phones_;
 };
 

@@ -39,15 +39,10 @@ void fillPeriod(const THydrophone& phone, const TLevFileTimeline& timeline, TLev
 
 } // namespace
 
-void THydrophones::levelsMapsWithTimeRange(const TTimeRange& tr, const TWeighting& /*weighting*/,
-                                           TLevelMaps& result, const TContinueFunc& /*continueFunc*/,
-                                           IProgress* progressBar, TWrappedBool* cancelPointer) const
+bool THydrophones::mapPeriodRange(const TTimeRange& tr, std::int64_t& i, std::int64_t& endInd) const
 {
-    result.clear();
     if (phones_.empty() || !tr.exists())
-        return;
-    std::int64_t i = 0;
-    std::int64_t endInd = 0;
+        return false;
     startEndIndexWithTimeRange(tr, i, endInd);
     // Project index ind is the grid's period ind - 1.
     const TPeriodGrid grid = periodGrid();
@@ -57,11 +52,35 @@ void THydrophones::levelsMapsWithTimeRange(const TTimeRange& tr, const TWeightin
     while (i < endInd && !within(grid.startOf(i - 1)))
         ++i;
     if (i >= endInd)
-        return;
+        return false;
     while (endInd > i && !within(grid.startOf(endInd - 1)))
         --endInd;
-    if (i >= endInd)
+    return i < endInd;
+}
+
+TTimeRange THydrophones::levelsMapsSpan(const TTimeRange& tr) const
+{
+    std::int64_t i = 0;
+    std::int64_t endInd = 0;
+    if (!mapPeriodRange(tr, i, endInd))
+        return {};
+    const TPeriodGrid grid = periodGrid();
+    return {grid.timeOf(i - 1), grid.timeOf(endInd)};
+}
+
+void THydrophones::levelsMapsWithTimeRange(const TTimeRange& tr, const TWeighting& /*weighting*/,
+                                           TLevelMaps& result, const TContinueFunc& /*continueFunc*/,
+                                           IProgress* progressBar, TWrappedBool* cancelPointer) const
+{
+    result.clear();
+    std::int64_t i = 0;
+    std::int64_t endInd = 0;
+    if (!mapPeriodRange(tr, i, endInd))
         return;
+    const TPeriodGrid grid = periodGrid();
+    const std::int64_t trStart = dateTimeToMillis(tr.startTime);
+    const std::int64_t trEnd = dateTimeToMillis(tr.endTime);
+    const auto within = [&](std::int64_t t) { return t != TPeriodGrid::noTime && trStart <= t && t < trEnd; };
 
     const auto length = static_cast<int>(endInd - i + 1);
     for (const auto& phone : phones_)

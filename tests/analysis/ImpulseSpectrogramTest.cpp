@@ -125,3 +125,35 @@ TEST(ImpulseSpectrogram, ColumnsCoverEveryPeriodOnce)
             }
         }
 }
+
+// The band windows are handed the time their periods span: over a selection
+// that starts and ends inside periods, the exported rows give each period
+// its own start (the selection's start plus i / n of its length would not).
+TEST(ImpulseSpectrogram, ExportedRowsAreThePeriodStarts)
+{
+    MediumGuard water(TMedium::Water);
+    THydrophones project;
+    addCalibrated(project, constantFile("H1", T0(), 0.1, 30, 70, {60}));
+    const TTimeRange selection(T0(0.05), T0(2.95)); // periods 1 ... 28 lie in it
+    const TTimeRange span = project.levelsMapsSpan(selection);
+    EXPECT_EQ(span.startTime, T0(0.1));
+    EXPECT_EQ(span.endTime, T0(2.9));
+    TLevelMaps maps;
+    project.levelsMapsWithTimeRange(selection, unweighted(), maps, {}, nullptr, nullptr);
+    ASSERT_EQ(maps["H1"].size(), 28u);
+
+    TempDir dir;
+    const std::string name = dir.file("levels.txt");
+    ASSERT_TRUE(writeBandSpectrogramLevels(name, "H1", unweighted(), project[0].bands, maps["H1"], span,
+                                           TFormatSettings::invariant()));
+    std::istringstream text(readBytes(name));
+    std::vector<std::string> times;
+    for (std::string line; std::getline(text, line);)
+        if (line.rfind("2023/", 0) == 0)
+            times.push_back(line.substr(0, line.find('\t')));
+    ASSERT_EQ(times.size(), 28u);
+    for (std::size_t p = 0; p < times.size(); ++p)
+        EXPECT_EQ(times[p], formatDateTime("yyyy/mm/dd hh:nn:ss:zzz", T0(0.1 * static_cast<double>(p + 1)))) << p;
+    // No span for a selection inside one period.
+    EXPECT_FALSE(project.levelsMapsSpan({T0(0.52), T0(0.58)}).exists());
+}

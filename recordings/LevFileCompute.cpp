@@ -72,10 +72,10 @@ std::vector<TBandLineRun> bandRuns(const std::vector<std::int32_t>& inds)
 
 static_assert(sizeof(TsnvCplx64f) == 2 * sizeof(double), "FFT lines are (re, im) pairs");
 
-// Sum of 2 |X[k]|^2 over the lines of one run.
-double runPower(const TsnvCplx64f* x, std::size_t first, std::size_t end)
+// Sum of 2 |X[k]|^2 over the lines of one run; bins holds (re, im) pairs.
+double runPower(const double* bins, std::size_t first, std::size_t end)
 {
-    return 2.0 * detail::sampleKernels().sumMagSquared(reinterpret_cast<const double*>(x + first), end - first);
+    return 2.0 * detail::sampleKernels().sumMagSquared(bins + 2 * first, end - first);
 }
 
 bool orderIsUsable(int order)
@@ -259,10 +259,9 @@ std::unique_ptr<TLevFile> TLevFile::createFromWAVChunk(const std::string& filena
     comp->window = comp->workspace->window();
     std::copy(window.begin(), window.end(), comp->window.begin());
     comp->windowReduction = TDSP::dBReductionDueToWindow(comp->window);
-    comp->fftwData = comp->workspace->fftInput();
-    comp->spectw = comp->workspace->spectrum();
+    comp->fftwData = comp->workspace->fftData();
     if (calcSpectra) {
-        comp->fftSession = std::make_unique<TFFTSession>(N);
+        comp->fftSession = std::make_unique<TFFTSession>(N, TFFTSession::halfSpectrum);
         lev->fftSetupStatus_ = comp->fftSession->setupStatus();
     }
 
@@ -410,14 +409,15 @@ void TLevFile::closePeriod()
 
 void TLevFile::processBlock(std::span<const double> block, double blockFs, bool isDownsampled)
 {
+    (void)blockFs;  // lines were mapped to bands when the computation was prepared
     TComputation& c = *computation_;
     detail::sampleKernels().multiply(block.data(), c.window.data(), c.fftwData.data(), block.size());
-    // A failed transform leaves spectw as it was; that block is left out.
-    if (!c.fftSession || c.fftSession->forward(c.fftwData, c.spectw) != 0) {
+    // A failed transform leaves no spectrum; that block is left out.
+    if (!c.fftSession || c.fftSession->forwardInPlace(c.fftwData) != 0) {
         ++failedTransforms_;
         return;
     }
-    accumulateFFTLevels(blockFs, c.spectw, isDownsampled);
+    addBlockPower(c.fftwData.data(), isDownsampled);
 }
 
 void TLevFile::accumulateFFTLevels(double fs, std::span<const TsnvCplx64f> spect, bool isDownsampled)
@@ -425,13 +425,18 @@ void TLevFile::accumulateFFTLevels(double fs, std::span<const TsnvCplx64f> spect
     (void)fs;  // lines were mapped to bands when the computation was prepared
     if (!computation_)
         throw std::logic_error("No level computation is under way.");
+    if (spect.size() < static_cast<std::size_t>(fftLength_ / 2))
+        throw std::invalid_argument("A transformed block must hold the lines below half the FFT length.");
+    addBlockPower(reinterpret_cast<const double*>(spect.data()), isDownsampled);
+}
+
+void TLevFile::addBlockPower(const double* bins, bool isDownsampled)
+{
     TComputation& c = *computation_;
-    if (spect.size() != static_cast<std::size_t>(fftLength_))
-        throw std::invalid_argument("A transformed block must hold one FFT length of lines.");
     const std::vector<TBandLineRun>& runs = isDownsampled ? c.downsampledfftRuns : c.fftRuns;
     std::vector<double>& sums = isDownsampled ? c.accumulatedFFTDownsampled : c.accumulatedFFT;
     for (const TBandLineRun& run : runs)
-        sums[static_cast<std::size_t>(run.band)] += runPower(spect.data(), run.first, run.end);
+        sums[static_cast<std::size_t>(run.band)] += runPower(bins, run.first, run.end);
     if (isDownsampled)
         ++c.accumulatedFFTDownsampledCount;
     else

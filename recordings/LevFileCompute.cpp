@@ -7,7 +7,7 @@
 #include "core/Settings.h"
 #include "dsp/CascadeBiquadFilter.h"
 #include "dsp/DSP.h"
-#include "dsp/BiquadChain.h"
+#include "dsp/BlockFilter.h"
 #include "dsp/SampleKernels.h"
 #include "recordings/LevFileBandMap.h"
 #include "recordings/LevFileComputation.h"
@@ -117,15 +117,15 @@ std::optional<TPreFilters> makePreFilters(double fs, double highF, double lowF, 
     return filters;
 }
 
-// The DC blocker, then the low-pass, then the high-pass, as one pipelined
-// chain.  The DC blocker starts from the first chunk's first sample.
-TPipelinedFilter inputFilterChain(const TPreFilters& filters)
+// The DC blocker, then the low-pass, then the high-pass, as one chain run in
+// blocks.  The DC blocker starts from the first chunk's first sample.
+TBlockFilter inputFilterChain(const TPreFilters& filters)
 {
     std::vector<detail::TBiquadCoeffs> stages{dcBlockerStage(dcBlockerCoefficient)};
     for (const auto* f : {&filters.lowPass, &filters.highPass})
         if (*f)
             stages.insert(stages.end(), (*f)->stageCoeffs().begin(), (*f)->stageCoeffs().end());
-    return TPipelinedFilter(std::move(stages));
+    return TBlockFilter(stages);
 }
 
 // Ends the reader's chunked read however the computation is left.
@@ -172,7 +172,7 @@ std::unique_ptr<TLevFile> TLevFile::createFromWavFilename(const std::string& fil
         return nullptr;
     }
     TChunkReadGuard readGuard(wr);
-    TPipelinedFilter inputFilter = inputFilterChain(*filters);
+    TBlockFilter inputFilter = inputFilterChain(*filters);
 
     auto levFile = createFromWAVChunk(filename, wr, dt, calcSpectra, minNumFreqsInBand);
     if (levFile->fftSetupStatus() != 0) {
@@ -184,7 +184,7 @@ std::unique_ptr<TLevFile> TLevFile::createFromWavFilename(const std::string& fil
     std::int64_t c = 0;
     while (wr.readChunk(chunk)) {
         if (c == 0)
-            inputFilter.stageStates()[0].x1 = chunk.empty() ? 0.0 : chunk[0];
+            inputFilter.startFrom(chunk.empty() ? 0.0 : chunk[0]);
         inputFilter.filter(chunk, chunk);
         levFile->calcChunk(wr, chunk);
         if (cancel.isSet())

@@ -157,12 +157,14 @@ private:
     struct TComputation;
 
     // Window, transform and band sums of one block (full-rate or decimated).
-    void processBlock(std::span<const double> block, double blockFs, bool isDownsampled);
+    void processBlock(std::span<const double> block, bool isDownsampled);
+    // Transform and band sums of the windowed block in the FFT's data.
+    void transformBlock(bool isDownsampled);
     // The band power of lines 0 .. N/2 - 1 of a block's spectrum, given as
     // (re, im) pairs, into the full-rate or the decimated sums.
     void addBlockPower(const double* bins, bool isDownsampled);
     void closePeriod();
-    void accumulateSegment(std::span<const double> samples);
+    void accumulateSegment(std::span<const double> samples, std::size_t at);
     std::int64_t nextPeriodStart(std::int64_t fromSample) const;
     bool selectionIsInFile(TDateTime exportStart, TDateTime exportEnd) const;
     int periodIndexAt(TDateTime time) const;

@@ -336,32 +336,39 @@ void TLevFile::calcChunk(const TWAVReader& wr, std::span<const double> buffer, s
         }
         const auto untilBoundary = static_cast<std::uint64_t>(c.nextPeriodSample - c.inSample);
         const std::size_t end = untilBoundary < buffer.size() - pos ? pos + untilBoundary : buffer.size();
-        accumulateSegment(buffer.subspan(pos, end - pos));
+        accumulateSegment(buffer.subspan(pos, end - pos), pos);
         pos = end;
     }
 
     if (spectrum.empty())
         return;
-    processBlock(buffer, c.fs, false);
+    // The chunk is the full-rate block, windowed while its energy was summed.
+    transformBlock(false);
 
     const auto N = static_cast<std::size_t>(fftLength_);
     for (const double y : decimated) {
         const auto slot = static_cast<std::size_t>(c.downsampledIndex % fftLength_);
         c.downsampledFFTCalcBuffer[slot] = y;
         if (slot == N - 1) {
-            processBlock(c.downsampledFFTCalcBuffer, c.fs / decimateFactor_, true);
+            processBlock(c.downsampledFFTCalcBuffer, true);
             std::fill(c.downsampledFFTCalcBuffer.begin(), c.downsampledFFTCalcBuffer.end(), 0.0);
         }
         ++c.downsampledIndex;
     }
 }
 
-// Samples that all fall into the open period: energy and peak.  A NaN
-// sample makes the energy NaN and never becomes the peak.
-void TLevFile::accumulateSegment(std::span<const double> samples)
+// Samples that all fall into the open period, from position at of the
+// chunk: energy and peak, and with spectra their windowed values for the
+// chunk's transform.  A NaN sample makes the energy NaN and never becomes
+// the peak.
+void TLevFile::accumulateSegment(std::span<const double> samples, std::size_t at)
 {
     TComputation& c = *computation_;
-    detail::sampleKernels().energyAndPeak(samples.data(), samples.size(), c.accumulatedEnergy, c.peakLev);
+    if (spectrum.empty())
+        detail::sampleKernels().energyAndPeak(samples.data(), samples.size(), c.accumulatedEnergy, c.peakLev);
+    else
+        detail::sampleKernels().energyPeakAndWindow(samples.data(), samples.size(), c.accumulatedEnergy, c.peakLev,
+                                                    c.window.data() + at, c.fftwData.data() + at);
     c.count += static_cast<std::int64_t>(samples.size());
     c.inSample += static_cast<std::int64_t>(samples.size());
 }
@@ -407,11 +414,16 @@ void TLevFile::closePeriod()
     c.peakLev = 0;
 }
 
-void TLevFile::processBlock(std::span<const double> block, double blockFs, bool isDownsampled)
+void TLevFile::processBlock(std::span<const double> block, bool isDownsampled)
 {
-    (void)blockFs;  // lines were mapped to bands when the computation was prepared
     TComputation& c = *computation_;
     detail::sampleKernels().multiply(block.data(), c.window.data(), c.fftwData.data(), block.size());
+    transformBlock(isDownsampled);
+}
+
+void TLevFile::transformBlock(bool isDownsampled)
+{
+    TComputation& c = *computation_;
     // A failed transform leaves no spectrum; that block is left out.
     if (!c.fftSession || c.fftSession->forwardInPlace(c.fftwData) != 0) {
         ++failedTransforms_;

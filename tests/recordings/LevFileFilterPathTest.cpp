@@ -92,7 +92,7 @@ private:
     long double xPrev_ = 0, yPrev_ = 0, last_ = 0;
 };
 
-// The computation as it was before the filters were pipelined: the DC
+// The computation as it was before the filters ran in blocks: the DC
 // blocker, then each cascade's sections one after another in double
 // precision, every sample in the same order of operations, the anti-alias
 // output formed at every sample.

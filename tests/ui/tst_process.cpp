@@ -4,6 +4,7 @@
 
 #include "FakeUserDialogs.h"
 #include "FrameTestWindow.h"
+#include "Screenshot.h"
 #include "WindowDelegate.h"
 #include "support/RecordingFakes.h"
 #include "support/TempDir.h"
@@ -13,7 +14,9 @@
 #include "core/DateTime.h"
 #include "core/Settings.h"
 #include "recordings/Calibration.h"
+#include "core/EventLog.h"
 #include "recordings/LevFile.h"
+#include "recordings/ProjectTags.h"
 #include "ui/dialogs/WAVImportParams.h"
 #include "ui/main/BandChartPanel.h"
 #include "ui/main/ChartButtons.h"
@@ -23,6 +26,7 @@
 #include "ui/main/MainFrame.h"
 #include "ui/main/OverviewPanel.h"
 #include "ui/main/QtDateTime.h"
+#include "ui/main/SpectrogramView.h"
 #include "ui/main/StringGridHelper.h"
 #include "ui/main/TimePeriodPanel.h"
 
@@ -37,6 +41,7 @@
 #include <QtTest>
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -44,6 +49,7 @@
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <set>
 #include <thread>
 
 using namespace snv;
@@ -97,6 +103,24 @@ double meanLeq(const std::string& lvxFile)
         ++n;
     }
     return n ? 10 * std::log10(energy / n) : std::nan("");
+}
+
+// True when the level axis's title has room left of its tick labels, inside
+// the chart: the plot's left margin holds the widest tick label, the
+// padding and the title's line.
+bool levelAxisTitleFits(QCustomPlot& chart)
+{
+    QCPAxis& axis = *chart.yAxis;
+    const QFontMetrics labels(axis.tickLabelFont());
+    int widest = 0;
+    QVector<double> ticks;
+    QVector<QString> texts;
+    axis.ticker()->generate(axis.range(), axis.parentPlot()->locale(), axis.numberFormat().at(0),
+                            axis.numberPrecision(), ticks, nullptr, &texts);
+    for (const QString& text : texts)
+        widest = std::max(widest, labels.horizontalAdvance(text));
+    const int title = QFontMetrics(axis.labelFont()).height();
+    return chart.axisRect()->left() >= widest + axis.tickLabelPadding() + axis.labelPadding() + title;
 }
 
 } // namespace
@@ -548,6 +572,113 @@ private slots:
                                                               "LVX will be loaded as uncalibrated."});
         frame->chooseCalFile(5); // no such recorder: nothing asked
         QCOMPARE(dialogs->fileAnswers.size(), std::size_t(0));
+    }
+
+    // The first calibration, chosen in the legend for recordings processed
+    // without one, makes its recorder the spectrogram's, and the
+    // spectrogram draws at once: its image, frequency labels and colour
+    // bar, beside the level chart with its level axis titled.
+    void firstCalibrationDrawsTheSpectrogram()
+    {
+        writeTone(file("H1_20230105_123000.wav"), 12, 0.5);
+        writeTone(file("H2_20230105_123000.wav"), 12, 0.1);
+        process({file("H1_20230105_123000.wav"), file("H2_20230105_123000.wav")});
+        QCOMPARE(frame->hydrophones->activeSpectrogram(), nullptr);
+        QCOMPARE(frame->viewType, TViewType::kNoCharts);
+        const std::string cal = file("hydrophone.cal");
+        TCalibration::writeDefaultCALFile(cal, 170, 0);
+        dialogs->fileAnswers.push_back(cal);
+
+        QTableWidget& legend = *frame->overview->sgLegend;
+        QTest::mousePress(legend.viewport(), Qt::LeftButton, {}, legend.visualItemRect(legend.item(1, 5)).center());
+        QCoreApplication::processEvents();
+
+        const THydrophone& h2 = (*frame->hydrophones)[1];
+        QCOMPARE(frame->hydrophones->activeSpectrogram(), &h2);
+        QCOMPARE(legendCell(*frame, 1, 2), QString("       X"));
+        QCOMPARE(frame->viewType, TViewType::kLevelsSpectrogram);
+        const TSpectrogramView& view = *frame->spectrogram;
+        QVERIFY(view.isVisible());
+        QVERIFY(view.spectrogramParams().numTimeSlices > 100); // 0.1 s periods
+        QCOMPARE(view.spectrogramParams().cache.rows(), std::size_t(view.spectrogramParams().numTimeSlices));
+        QVERIFY(view.spectrogramParams().maxWeightedLev > view.spectrogramParams().minWeightedLev);
+        QCustomPlot& image = *view.chSpectrogram;
+        image.replot();
+        const auto frequencies = image.yAxis->ticker().dynamicCast<QCPAxisTickerText>();
+        QVERIFY(frequencies && !frequencies->ticks().isEmpty());
+        QVERIFY(view.colourBarRect->axis(QCPAxis::atRight)->tickLabels());
+        QCOMPARE(image.xAxis->range().lower, h2.startTime());
+
+        QCustomPlot& levels = *frame->levelChart->chLev;
+        levels.replot();
+        QCOMPARE(levels.yAxis->label(), QString("SPL (dB)"));
+        QVERIFY(levels.yAxis->visible());
+        QVERIFY(levelAxisTitleFits(levels));
+        test::saveScreenshot(*window, "frame_first_calibration.png");
+    }
+
+    // Processing a recording again recomputes its levels but keeps the tags
+    // and the calibration its level file had, also when the calibration file
+    // is gone since; the processing panel and the log say so.
+    void processingAgainKeepsTagsAndCalibration()
+    {
+        const std::string wav = file("H1_20230105_123000.wav");
+        const std::string lvx = file("H1_20230105_123000.lvx");
+        writeTone(wav, 3, 0.5);
+        process({wav});
+        fs::create_directories(folder->path() / "cal");
+        const std::string cal = (folder->path() / "cal" / "hydrophone.cal").string();
+        TCalibration::writeDefaultCALFile(cal, 170, 0);
+        dialogs->fileAnswers.push_back(cal);
+        frame->chooseCalFile(0);
+        const TDateTime start = encodeDateTime({2023, 1, 5, 12, 30, 0, 0});
+        QVERIFY(addTag(*frame->hydrophones, {incMilliSecond(start, 500), incMilliSecond(start, 1500)},
+                       {"ship", "passing", true})
+                    .changed);
+        const TTag tagged = frame->hydrophones->tags[0];
+        fs::remove(cal);
+        frame->btClear->click();
+
+        const QString kept("Writing LVX file, keeping 1 tag and the calibration");
+        QTimer shooter; // the panel as the user sees it while the file is written
+        connect(&shooter, &QTimer::timeout, this, [&] {
+            if (frame->pnProcessing->isVisible() && frame->lbProcessing->text() == kept) {
+                test::saveScreenshot(*window, "process_again_keeps_tags.png");
+                shooter.stop();
+            }
+        });
+        shooter.start(0);
+        const std::set<QString> stepsSeen = stepTextsWhile([&] { process({wav}); });
+        shooter.stop();
+
+        QVERIFY2(messages->messages.empty(), firstMessage());
+        QVERIFY(stepsSeen.count(kept) == 1);
+        bool logged = false;
+        for (const std::string& line : eventLog().lines())
+            logged = logged || line.find(lvx + " replaced: " + kept.toStdString()) != std::string::npos;
+        QVERIFY(logged);
+        const auto expectKept = [&] {
+            QCOMPARE(frame->hydrophones->count(), std::size_t(1));
+            const THydrophone& phone = (*frame->hydrophones)[0];
+            QVERIFY(phone.calibration.isOK());
+            QCOMPARE(phone.calibration.calibrationFactor(), 170.0);
+            QCOMPARE(phone.levFile(0).CALFileName, cal);
+            QCOMPARE(frame->hydrophones->tags.size(), std::size_t(1));
+            const TTag& tag = frame->hydrophones->tags[0];
+            QCOMPARE(dateTimeToMillis(tag.startTime), dateTimeToMillis(tagged.startTime));
+            QCOMPARE(dateTimeToMillis(tag.endTime), dateTimeToMillis(tagged.endTime));
+            QCOMPARE(tag.name, tagged.name);
+            QCOMPARE(tag.comment, tagged.comment);
+            QVERIFY(tag.exclude);
+        };
+        expectKept();
+        QCOMPARE(frame->levelChart->chLev->graphCount(), 2); // calibrated: drawn
+
+        frame->btClear->click();
+        dialogs->openFileAnswers.push_back({lvx});
+        frame->btOpenMultipleLEV->click();
+        QVERIFY2(messages->messages.empty(), firstMessage());
+        expectKept();
     }
 
     // The legend's RMS and Peak columns switch the series.

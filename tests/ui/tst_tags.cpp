@@ -21,6 +21,7 @@
 #include "ui/main/Forms.h"
 #include "ui/main/LevelChartPanel.h"
 #include "ui/main/MainFrame.h"
+#include "ui/main/MyCalloutPanel.h"
 #include "ui/main/OverviewPanel.h"
 #include "ui/main/SpectrogramView.h"
 #include "ui/main/TagStrip.h"
@@ -224,15 +225,7 @@ private slots:
         dialogs->modalAnswers.push_back(fillTagForm("ship", "passing", true));
 
         // What the processing panel says while the window stays live.
-        std::set<QString> stepsSeen;
-        QTimer watch;
-        connect(&watch, &QTimer::timeout, this, [&] {
-            if (frame->pnProcessing->isVisible())
-                stepsSeen.insert(frame->lbProcessing->text());
-        });
-        watch.start(0);
-        frame->tagsPanel->btAddTag->click();
-        watch.stop();
+        const std::set<QString> stepsSeen = stepTextsWhile([&] { frame->tagsPanel->btAddTag->click(); });
 
         QCOMPARE(dialogs->shownDialogs, (std::vector<std::string>{"Tag data"}));
         QVERIFY(messages->messages.empty());
@@ -248,14 +241,18 @@ private slots:
         }
         QVERIFY(stepsSeen.count("Updating LVX files.") == 1);
 
-        // Read back: both files hold the tag, the file out of the selection
-        // was not written.
+        // Read back: both files hold both parts (each meets both files), the
+        // two sharing their start, and the file out of the selection was not
+        // written.
         for (const std::string& file : {h1First, h2File}) {
             const TTagList back = tagsInFile(file);
-            QCOMPARE(back.size(), std::size_t(1)); // one tag per start
-            QCOMPARE(ms(back[0].startTime), ms(at(12, 1, 0)));
-            QCOMPARE(back[0].name, std::string("ship"));
-            QVERIFY(back[0].exclude);
+            QCOMPARE(back.size(), std::size_t(2));
+            for (std::size_t i = 0; i < 2; ++i) {
+                QCOMPARE(ms(back[i].startTime), ms(tags()[i].startTime));
+                QCOMPARE(ms(back[i].endTime), ms(tags()[i].endTime));
+                QCOMPARE(back[i].name, std::string("ship"));
+                QVERIFY(back[i].exclude);
+            }
         }
         QVERIFY(!std::filesystem::exists(h1Second));
 
@@ -477,6 +474,57 @@ private slots:
         QCOMPARE(ms(state().selection().endTime), ms(at(12, 0, 20)));
     }
 
+    // The hint that names the tag under the mouse goes when the tag menu
+    // opens: after "Select time", "Edit tag" or "Delete tag" no hint is left
+    // on the level chart or the spectrogram, naming a tag that may be gone.
+    void tagMenuCommandsLeaveNoHint()
+    {
+        // Earlier tests leave buttons down in Qt Test's state, which would
+        // keep the moves below from reaching the charts.
+        for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton})
+            QTest::mouseRelease(window.get(), button, {}, QPoint(1, 1));
+        frame->chartButtons->btShowSpectrogram->setChecked(true);
+        frame->btShowSpectrogramMouseUp();
+        QCoreApplication::processEvents();
+        QCustomPlot& image = *frame->spectrogram->chSpectrogram;
+        struct Chart {
+            const char* name;
+            QCustomPlot* plot;
+            TMyCalloutPanel* hint;
+        };
+        const Chart charts[] = {{"level chart", chart, frame->levelChart->hint},
+                                {"spectrogram", &image, frame->spectrogram->hint}};
+        struct Command {
+            const char* name;
+            QAction* action;
+        };
+        const Command commands[] = {{"Select time", frame->tagsPanel->miSelect},
+                                    {"Edit tag", frame->tagsPanel->miEditTag},
+                                    {"Delete tag", frame->tagsPanel->miDeleteTag}};
+        for (const Chart& c : charts) {
+            select(at(12, 0, 10), at(12, 0, 20));
+            dialogs->modalAnswers.push_back(fillTagForm("boat", "near", false));
+            frame->tagsPanel->btAddTag->click();
+            for (const Command& command : commands) {
+                const QByteArray what = QByteArray(c.name) + ", " + command.name;
+                chart->replot();
+                image.replot();
+                const QPoint p(static_cast<int>(c.plot->xAxis->coordToPixel(at(12, 0, 15))),
+                               c.plot->axisRect()->top() + 3);
+                QTest::mouseMove(c.plot, p);
+                QVERIFY2(c.hint->isVisible(), what);
+                QCOMPARE(c.hint->hintTagName->text(), QString("boat"));
+                QTest::mousePress(c.plot, Qt::RightButton, {}, p);
+                QVERIFY2(frame->tagsPanel->puTag->isVisible(), what);
+                frame->tagsPanel->puTag->hide();
+                dialogs->modalAnswers.push_back(fillTagForm("boat", "far", false));
+                command.action->trigger();
+                QVERIFY2(!c.hint->isVisible(), what);
+            }
+            QVERIFY(tags().empty());
+        }
+    }
+
     // After Delete or Clear no entry, menu or dialog reaches a freed tag.
     void deleteAndClearLeaveNothingDangling()
     {
@@ -548,7 +596,7 @@ private slots:
         QCOMPARE(tags().size(), std::size_t(2));
         QCOMPARE(messages->messages.size(), std::size_t(1));
         QVERIFY(messages->messages[0].find("could not be saved") != std::string::npos);
-        QCOMPARE(tagsInFile(h1First).size(), std::size_t(1));
+        QCOMPARE(tagsInFile(h1First).size(), std::size_t(2)); // both recorders' equal parts
     }
 
     // The strip's bands as a table: inside the span, across its start,

@@ -66,6 +66,8 @@ TLevelChartPanel::TLevelChartPanel(TProjectState& state, QWidget* parent) : QWid
         chooseSeriesDetail();
     });
     connect(chLev, &QCustomPlot::afterReplot, this, [this] { emit afterDraw(); });
+    // A tag the hint names may have changed or gone; the next move shows it again.
+    connect(&state_, &TProjectState::tagsChanged, hint, &QWidget::hide);
 }
 
 void TLevelChartPanel::clearSeries()
@@ -290,6 +292,8 @@ void TLevelChartPanel::chLevMouseDown(QMouseEvent* event)
     } else if (event->button() == Qt::RightButton) {
         if (at.y() < chLev->axisRect()->top() + tagStripDepth) {
             panAllowed_ = false;
+            // The tag menu takes over; the hint would outlive its command.
+            hint->hide();
             emit tagStripPressed(xPixelToValue(at.x()), event->globalPosition().toPoint());
         } else if (panAllowed_) {
             panning_ = true;

@@ -5,6 +5,7 @@
 
 #include "core/Progress.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
@@ -12,12 +13,36 @@
 
 namespace snv {
 
+namespace {
+
+// The control of the frame's content that has the keyboard focus, if any.
+QWidget* focusInContent(const TMainFrame& frame)
+{
+    QWidget* focus = QApplication::focusWidget();
+    return focus && frame.lyContent->isAncestorOf(focus) ? focus : nullptr;
+}
+
+// Gives the focus back to the control that had it before the content was
+// disabled, unless another control (a dialog's, say) has it now.  The
+// processing panel's Cancel does not count: it is no place to leave it.
+void restoreFocus(const TMainFrame& frame, QWidget* focus)
+{
+    if (!focus || !frame.lyContent->isEnabled() || !focus->isEnabled() || !focus->isVisible())
+        return;
+    QWidget* now = QApplication::focusWidget();
+    if (!now || now == focus || frame.pnProcessing->isAncestorOf(now))
+        focus->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace
+
 TLongStep::TLongStep(TMainFrame& frame, const std::string& stepName, bool cancellable)
     : frame_(frame),
       contentWasEnabled_(frame.lyContent->isEnabled()),
       panelWasVisible_(frame.pnProcessing->isVisible()),
       cancelWasVisible_(!frame.btCancel->isHidden()),
-      cancelWasEnabled_(frame.btCancel->isEnabled())
+      cancelWasEnabled_(frame.btCancel->isEnabled()),
+      focus_(focusInContent(frame))
 {
     // Disabled first: the panel's showing lets pending clicks run.
     frame_.lyContent->setEnabled(false);
@@ -38,6 +63,7 @@ TLongStep::~TLongStep()
     if (!panelWasVisible_)
         frame_.showProcessingPanel(false);
     frame_.lyContent->setEnabled(contentWasEnabled_);
+    restoreFocus(frame_, focus_);
 }
 
 void TLongStep::setStepName(const std::string& stepName)
@@ -62,7 +88,7 @@ bool TLongStep::cancelled() const
 }
 
 TFrameBusy::TFrameBusy(TMainFrame& frame)
-    : frame_(frame), contentWasEnabled_(frame.lyContent->isEnabled())
+    : frame_(frame), contentWasEnabled_(frame.lyContent->isEnabled()), focus_(focusInContent(frame))
 {
     frame_.lyContent->setEnabled(false);
     ++frame_.longStepDepth_;
@@ -72,6 +98,7 @@ TFrameBusy::~TFrameBusy()
 {
     --frame_.longStepDepth_;
     frame_.lyContent->setEnabled(contentWasEnabled_);
+    restoreFocus(frame_, focus_);
 }
 
 } // namespace snv

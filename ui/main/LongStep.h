@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QPointer>
+#include <QWidget>
+
 #include <string>
 
 namespace snv {
@@ -14,6 +17,10 @@ struct TWrappedBool;
 // start while the step lets window messages run) and the processing panel
 // shows the step's name.  The guard's end puts the panel and the controls
 // back as they were, also when the step throws.  Guards nest.
+//
+// Disabling the controls takes the keyboard focus from them; the guard's
+// end gives it back to the control that had it (a chart clicked for a
+// selection keeps Ctrl+A), unless focus went elsewhere meanwhile.
 class TLongStep {
 public:
     TLongStep(TMainFrame& frame, const std::string& stepName, bool cancellable = true);
@@ -32,6 +39,7 @@ private:
     bool panelWasVisible_;
     bool cancelWasVisible_;
     bool cancelWasEnabled_;
+    QPointer<QWidget> focus_;
 };
 
 // A command of the frame that runs several long steps with questions between
@@ -48,6 +56,7 @@ public:
 private:
     TMainFrame& frame_;
     bool contentWasEnabled_;
+    QPointer<QWidget> focus_;
 };
 
 } // namespace snv

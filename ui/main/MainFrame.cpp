@@ -5,6 +5,7 @@
 #include "core/MessageBox.h"
 #include "core/Settings.h"
 #include "ui/dialogs/AnalysisOptionsForm.h"
+#include "ui/dialogs/ToolsForm.h"
 #include "ui/dialogs/UserOptionsForm.h"
 #include "ui/main/BandChartPanel.h"
 #include "ui/main/BandTablePanel.h"
@@ -314,6 +315,7 @@ void TMainFrame::connectCommands()
     connect(miAbout, &QAction::triggered, this, command(this, &TMainFrame::miAboutClick));
     connect(miPercentiles, &QAction::triggered, this, command(this, &TMainFrame::miPercentilesClick));
     connect(miOptions, &QAction::triggered, this, command(this, &TMainFrame::miOptionsClick));
+    connect(miTools, &QAction::triggered, this, command(this, &TMainFrame::miToolsClick));
 }
 
 // Who refreshes whom: the panels write user input into the state or raise a
@@ -496,6 +498,13 @@ void TMainFrame::miOptionsClick()
     recalculate();
     saveSettings();
     updateButtonsandLabels();
+}
+
+void TMainFrame::miToolsClick()
+{
+    // The converter keeps nothing between runs; its result means nothing here.
+    if (TToolsForm* form = forms().ToolsForm)
+        userDialogs().execModal(*form);
 }
 
 } // namespace snv

@@ -240,6 +240,8 @@ public:
     void miAboutClick();
     void miPercentilesClick();
     void miOptionsClick();
+    // "Tools" (kept hidden): the batch converter of measurement folders.
+    void miToolsClick();
 
     // True while a long step runs behind the processing panel.
     bool longStepRunning() const { return longStepDepth_ > 0; }
@@ -350,9 +352,14 @@ private:
     // Reports level files that could not be rewritten.
     void reportTagSaveFailures(const std::string& failures);
     void onSpectrogramLoadRequested(THydrophone* phone);
-    // The level chart of every calibrated recorder; the spectrogram's cache
-    // is reloaded only when asked (a weighting change only recolours it).
-    void rebuildLevelChart(std::int64_t drawMillis, bool reloadSpectrogram);
+    // What a rebuild of the level chart starts from.  A new project shows
+    // its whole span and loads the spectrogram's cache.  The same project
+    // under another weighting or calibration keeps the span the user zoomed
+    // to (the whole span when none is shown yet), and its spectrogram cache
+    // (a weighting only recolours it).
+    enum class TChartRebuild { kNewProject, kSameProject };
+    // The level chart of every calibrated recorder.
+    void rebuildLevelChart(std::int64_t drawMillis, TChartRebuild rebuild);
     void connectAnalysisButtons();
     void transferSelectionLevels(TLevelMaps& levs);
     template <class TLevelsForm>

@@ -105,10 +105,10 @@ void TMainFrame::drawTimeSelection(double playTime)
 
 void TMainFrame::loadLevelChart(std::int64_t drawMillis)
 {
-    rebuildLevelChart(drawMillis, true);
+    rebuildLevelChart(drawMillis, TChartRebuild::kNewProject);
 }
 
-void TMainFrame::rebuildLevelChart(std::int64_t drawMillis, bool reloadSpectrogram)
+void TMainFrame::rebuildLevelChart(std::int64_t drawMillis, TChartRebuild rebuild)
 {
     levelChart->show();
     levelChart->clearSeries();
@@ -139,14 +139,18 @@ void TMainFrame::rebuildLevelChart(std::int64_t drawMillis, bool reloadSpectrogr
     updateLevelChartMargins();
     levelChart->chLev->replot();
 
+    const bool newProject = rebuild == TChartRebuild::kNewProject;
     if (hydrophones->anyCalibrated()) {
-        state_->setDisplayTimeRange(TTimeRange(hydrophones->startTime(), hydrophones->endTime()));
+        if (newProject || !state_->displayTimeRange().exists())
+            state_->setDisplayTimeRange(TTimeRange(hydrophones->startTime(), hydrophones->endTime()));
         levelChart->showDisplayRange();
-        if (reloadSpectrogram)
+        if (newProject)
             loadSpectrogram(drawMillis, hydrophones->activeSpectrogram());
         state_->spectrogramParams.displayStartTime = state_->displayTimeRange().startTime;
         state_->spectrogramParams.displayEndTime = state_->displayTimeRange().endTime;
     } else {
+        // Nothing is shown: the first calibration shows the whole span.
+        state_->setDisplayTimeRange(TTimeRange());
         pnSpectrogram->hide();
     }
 }

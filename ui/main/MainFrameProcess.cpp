@@ -4,12 +4,14 @@
 #include "ui/main/MainFrame.h"
 
 #include "core/Errors.h"
+#include "core/EventLog.h"
 #include "core/Helper.h"
 #include "core/MessageBox.h"
 #include "core/PathText.h"
 #include "core/RegularFile.h"
 #include "recordings/Calibration.h"
 #include "recordings/LevFile.h"
+#include "recordings/ReplacedLevFile.h"
 #include "recordings/WAVInfo.h"
 #include "ui/dialogs/CalibrationForm.h"
 #include "ui/dialogs/WAVImportParams.h"
@@ -256,10 +258,19 @@ THydrophone* TMainFrame::addBatchResult(TLevFileBatch& batch, std::size_t i)
     // Named before it is added, so that the recorder refuses a recording
     // that the project already holds instead of holding it twice.
     levFile->LVXFilename = lvxFileNameOf(fileName);
+    // A recording processed again keeps the tags and the calibration of the
+    // level file its new one replaces.
+    const TCarriedOver carried = carryOverReplacedLevFile(*levFile);
     TLevFile* added = levFile.get();
     THydrophone* phone = hydrophones->addLevFile(levFile);
     if (!phone || levFile)
         return nullptr; // refused, with a message; the level file goes
+    const TKeptWork kept = keepCarriedOver(carried, *phone, hydrophones->tags);
+    if (kept.tags > 0 || kept.calibration) {
+        step.setStepName(writingLevFileText(kept));
+        eventLog().log(added->LVXFilename + " replaced: " + writingLevFileText(kept));
+        QCoreApplication::processEvents();
+    }
     added->writeXML(&hydrophones->tags, phone->calibration.simpleXML());
     return phone;
 }
@@ -390,6 +401,7 @@ void TMainFrame::calibratePhone(THydrophone* phone, const std::string& calFileNa
 {
     if (!phone)
         return;
+    const THydrophone* const spectrogramBefore = hydrophones->activeSpectrogram();
     if (!phone->calibration.readFromCALFile(calFileName))
         showMessage("A calibration file cannot be found.\r\nLVX will be loaded as uncalibrated.");
 
@@ -408,6 +420,11 @@ void TMainFrame::calibratePhone(THydrophone* phone, const std::string& calFileNa
     showProcessingPanel(false);
     updateLegend(*hydrophones);
     recalculate();
+    // The spectrogram shows calibrated levels: a recorder that has just
+    // become the spectrogram's, or whose calibration changed, is loaded
+    // now, so that it draws at once.
+    if (THydrophone* shown = hydrophones->activeSpectrogram(); shown && (shown != spectrogramBefore || shown == phone))
+        loadSpectrogram(nowMillis(), shown);
     updateViewType();
 }
 

@@ -6,6 +6,7 @@
 #include "ui/main/ChartButtons.h"
 #include "ui/main/LevelChartPanel.h"
 #include "ui/main/LongStep.h"
+#include "ui/main/MyCalloutPanel.h"
 #include "ui/main/SonivelApplication.h"
 #include "ui/main/SpectrogramView.h"
 
@@ -41,6 +42,8 @@ void TMainFrame::connectSpectrogram()
     // A weighting shifts every cell by a band's weight: the cache stays.
     connect(&state, &TProjectState::weightingChanged, &view, [&view, &state] { view.setWeighting(&state.weighting()); });
     connect(&state, &TProjectState::recordersChanged, &view, [&view, &state] { view.setRecorders(&state.hydrophones()); });
+    // A tag the hint names may have changed or gone; the next move shows it again.
+    connect(&state, &TProjectState::tagsChanged, view.hint, &QWidget::hide);
 
     connect(&view, &TSpectrogramView::timeSelected, this,
             [this](TTimeRange range) { guarded([&] { selectTimeRange(range); }); });

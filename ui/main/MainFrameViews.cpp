@@ -38,12 +38,7 @@ void TMainFrame::updateWeightingList()
 
 void TMainFrame::connectWeightings()
 {
-    connect(weightings, &TWeightingsPanel::weightingChosen, this, [this] {
-        guarded([this] {
-            recalculate();
-            updateLegend(*hydrophones);
-        });
-    });
+    connect(weightings, &TWeightingsPanel::weightingChosen, this, [this] { guarded([this] { recalculate(); }); });
     connect(weightings, &TWeightingsPanel::weightingsEdited, this, [this] { guarded([this] { recalculate(); }); });
     connect(weightings, &TWeightingsPanel::layoutChanged, this, [this] { guarded([this] { updateButtonsandLabels(); }); });
 }
@@ -59,11 +54,14 @@ void TMainFrame::recalculate()
     step.setStepName("Processing charts.");
     updateBandChart(stats);
     updateSetTimePeriod();
-    // The spectrogram's cache holds unweighted levels: a new weighting only
+    // The shown span stays (only the zoom commands change it), and the
+    // spectrogram's cache holds unweighted levels: a new weighting only
     // recolours it.
-    rebuildLevelChart(nowMillis(), false);
+    rebuildLevelChart(nowMillis(), TChartRebuild::kSameProject);
     updateLevelSeriesVisibility();
     drawSpectrogram(nowMillis());
+    // The legend's Peak column reads "N/A" under any weighting but a linear one.
+    updateLegend(*hydrophones);
 }
 
 void TMainFrame::updateSelectionControls()

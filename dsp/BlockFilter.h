@@ -21,8 +21,9 @@ namespace snv {
 // closer to the exact filter than a double-precision recursion's.
 //
 // A first section whose numerator is b0 (1 - z^-1), as the DC blocker's,
-// takes the input's first difference, formed exactly, and keeps only its
-// poles in the block form: a constant input then gives exact zeros, as the
+// takes the input's first difference (exact for samples of integer
+// recordings, whose differences fit a double) and keeps only its poles in
+// the block form: a constant input then gives exact zeros, as the
 // recursion y = (a y[n-1] + x) - x[n-1] does.
 //
 // Blocks are counted from the first sample of the signal, whatever the

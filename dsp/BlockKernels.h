@@ -46,7 +46,7 @@ inline constexpr std::size_t blockFilterMaxStates = 48;
 // must be zero in the columns of later inputs (a causal system), so out may
 // be in.  state and spare hold stateRows values; the final state ends in
 // state.  With lastInput given, the system takes the inputs' first
-// differences, x[i] - x[i - 1], formed exactly, from x[-1] = *lastInput,
+// differences, x[i] - x[i - 1] (one rounding), from x[-1] = *lastInput,
 // which then becomes the last input.
 using TBlockFilterFn = void (*)(const double* m, std::size_t stateRows, std::size_t stateCols, double* state,
                                 double* spare, double* lastInput, const double* in, double* out,

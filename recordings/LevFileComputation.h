@@ -3,8 +3,8 @@
 // The working set of a level computation, private to TLevFile.  Sized once
 // when the computation is prepared and released by tearDownAfterChunks.
 
+#include "core/PeriodGrid.h"
 #include "dsp/FFTSession.h"
-#include "dsp/SNVFFT.h"
 #include "dsp/StatefulDownsample.h"
 #include "recordings/LevFile.h"
 #include "recordings/LevFileWorkspace.h"
@@ -27,6 +27,8 @@ struct TBandLineRun {
 struct TLevFile::TComputation {
     double fs = 0;                       // Hz
     std::int64_t samplesPerPeriod = 0;   // when a period is a whole number of samples, else 0
+    TPeriodGrid periods;                 // from the first sample, for other periods of 1 ms or more
+    double periodSeconds = 0;
     std::int64_t count = 0;              // samples in the open period
     std::int64_t lastOutSamp = 0;        // index of the open period
     std::int64_t inSample = 0;           // index of the next sample
@@ -47,8 +49,9 @@ struct TLevFile::TComputation {
     std::int32_t accumulatedFFTDownsampledCount = 0;
     std::int64_t prevFFTDownsampledOutputInd = -1;
     std::span<double> window;
-    std::span<double> fftwData;          // aligned, so the FFT runs on it in place
-    std::span<TsnvCplx64f> spectw;
+    // The windowed block, turned in place into bins 0 .. N/2 as (re, im)
+    // pairs; aligned for the transform.
+    std::span<double> fftwData;
     std::vector<double> thisDownsampled1;  // N div D decimated samples of the chunk
     std::vector<std::int32_t> downsampledfftInds;
     std::vector<std::int32_t> fftInds;
@@ -57,7 +60,7 @@ struct TLevFile::TComputation {
     std::vector<TBandLineRun> downsampledfftRuns;
     std::unique_ptr<TFFTSession> fftSession;  // only while spectra are computed
 
-    std::int64_t periodOfSample(std::int64_t s, double dt) const;
+    std::int64_t periodOfSample(std::int64_t s) const;
 };
 
 } // namespace snv

@@ -4,10 +4,11 @@
 #include "core/FFTParameter.h"
 #include "core/FormatSettings.h"
 #include "core/MessageBox.h"
+#include "core/SampleFrames.h"
 #include "core/Settings.h"
 #include "dsp/CascadeBiquadFilter.h"
 #include "dsp/DSP.h"
-#include "dsp/BiquadChain.h"
+#include "dsp/BlockFilter.h"
 #include "dsp/SampleKernels.h"
 #include "recordings/LevFileBandMap.h"
 #include "recordings/LevFileComputation.h"
@@ -72,10 +73,10 @@ std::vector<TBandLineRun> bandRuns(const std::vector<std::int32_t>& inds)
 
 static_assert(sizeof(TsnvCplx64f) == 2 * sizeof(double), "FFT lines are (re, im) pairs");
 
-// Sum of 2 |X[k]|^2 over the lines of one run.
-double runPower(const TsnvCplx64f* x, std::size_t first, std::size_t end)
+// Sum of 2 |X[k]|^2 over the lines of one run; bins holds (re, im) pairs.
+double runPower(const double* bins, std::size_t first, std::size_t end)
 {
-    return 2.0 * detail::sampleKernels().sumMagSquared(reinterpret_cast<const double*>(x + first), end - first);
+    return 2.0 * detail::sampleKernels().sumMagSquared(bins + 2 * first, end - first);
 }
 
 bool orderIsUsable(int order)
@@ -117,15 +118,15 @@ std::optional<TPreFilters> makePreFilters(double fs, double highF, double lowF, 
     return filters;
 }
 
-// The DC blocker, then the low-pass, then the high-pass, as one pipelined
-// chain.  The DC blocker starts from the first chunk's first sample.
-TPipelinedFilter inputFilterChain(const TPreFilters& filters)
+// The DC blocker, then the low-pass, then the high-pass, as one chain run in
+// blocks.  The DC blocker starts from the first chunk's first sample.
+TBlockFilter inputFilterChain(const TPreFilters& filters)
 {
     std::vector<detail::TBiquadCoeffs> stages{dcBlockerStage(dcBlockerCoefficient)};
     for (const auto* f : {&filters.lowPass, &filters.highPass})
         if (*f)
             stages.insert(stages.end(), (*f)->stageCoeffs().begin(), (*f)->stageCoeffs().end());
-    return TPipelinedFilter(std::move(stages));
+    return TBlockFilter(stages);
 }
 
 // Ends the reader's chunked read however the computation is left.
@@ -172,7 +173,7 @@ std::unique_ptr<TLevFile> TLevFile::createFromWavFilename(const std::string& fil
         return nullptr;
     }
     TChunkReadGuard readGuard(wr);
-    TPipelinedFilter inputFilter = inputFilterChain(*filters);
+    TBlockFilter inputFilter = inputFilterChain(*filters);
 
     auto levFile = createFromWAVChunk(filename, wr, dt, calcSpectra, minNumFreqsInBand);
     if (levFile->fftSetupStatus() != 0) {
@@ -184,7 +185,7 @@ std::unique_ptr<TLevFile> TLevFile::createFromWavFilename(const std::string& fil
     std::int64_t c = 0;
     while (wr.readChunk(chunk)) {
         if (c == 0)
-            inputFilter.stageStates()[0].x1 = chunk.empty() ? 0.0 : chunk[0];
+            inputFilter.startFrom(chunk.empty() ? 0.0 : chunk[0]);
         inputFilter.filter(chunk, chunk);
         levFile->calcChunk(wr, chunk);
         if (cancel.isSet())
@@ -236,8 +237,16 @@ std::unique_ptr<TLevFile> TLevFile::createFromWAVChunk(const std::string& filena
     lev->fftLength_ = N;
     lev->decimateFactor_ = D;
 
-    const double periods = std::ceil((static_cast<double>(wr.nSamples()) / fs) / dt);
-    const auto numPeriods = static_cast<std::size_t>(std::max(1.0, periods));
+    // The periods the recording reaches into: up to the one holding its last
+    // sample (3 s / 0.1 s is a hair above 30, so no quotient is rounded up).
+    auto comp = std::make_unique<TComputation>();
+    comp->fs = fs;
+    comp->periodSeconds = dt;
+    comp->samplesPerPeriod = wholeSamplesPerPeriod(fs, dt);
+    if (comp->samplesPerPeriod == 0 && dt >= 0.001)
+        comp->periods = TPeriodGrid::fromMillis(0, dt);
+    const auto numPeriods =
+        static_cast<std::size_t>(wr.nSamples() > 0 ? comp->periodOfSample(wr.nSamples() - 1) + 1 : 1);
     lev->data.assign(numPeriods, TLeqLpk::withVal(nan));
     const auto numBands = static_cast<std::size_t>(lev->bands.bandsLength());
     if (calcSpectra) {
@@ -246,8 +255,6 @@ std::unique_ptr<TLevFile> TLevFile::createFromWAVChunk(const std::string& filena
             row.assign(numPeriods, nan);
     }
 
-    auto comp = std::make_unique<TComputation>();
-    comp->fs = fs;
     const auto n = static_cast<std::size_t>(N);
     comp->workspace.emplace(n);
     comp->downsampledFFTCalcBuffer = comp->workspace->decimatedBlock();
@@ -259,10 +266,9 @@ std::unique_ptr<TLevFile> TLevFile::createFromWAVChunk(const std::string& filena
     comp->window = comp->workspace->window();
     std::copy(window.begin(), window.end(), comp->window.begin());
     comp->windowReduction = TDSP::dBReductionDueToWindow(comp->window);
-    comp->fftwData = comp->workspace->fftInput();
-    comp->spectw = comp->workspace->spectrum();
+    comp->fftwData = comp->workspace->fftData();
     if (calcSpectra) {
-        comp->fftSession = std::make_unique<TFFTSession>(N);
+        comp->fftSession = std::make_unique<TFFTSession>(N, TFFTSession::halfSpectrum);
         lev->fftSetupStatus_ = comp->fftSession->setupStatus();
     }
 
@@ -274,20 +280,25 @@ std::unique_ptr<TLevFile> TLevFile::createFromWAVChunk(const std::string& filena
     comp->downsampledfftRuns = bandRuns(comp->downsampledfftInds);
     lev->fftCrossoverInd_ = map.fftCrossoverInd;
 
-    comp->samplesPerPeriod = wholeSamplesPerPeriod(fs, dt);
     lev->computation_ = std::move(comp);
     lev->computation_->nextPeriodSample = lev->nextPeriodStart(0);
     return lev;
 }
 
-// Period p holds the samples s with Floor((s / fs) / dt) = p.  When a period
-// is a whole number of samples M that is s div M exactly: the floating-point
-// form would move every third boundary of dt = 0.1 s by a sample.
-std::int64_t TLevFile::TComputation::periodOfSample(std::int64_t s, double dt) const
+// Period p holds the samples whose time lies in p's span on the period grid,
+// the times every view and look-up gives the periods.  When a period is a
+// whole number of samples M that is s div M exactly.  Otherwise a sample's
+// time is taken to its whole millisecond, the grid's resolution, so that a
+// period starts at the first sample at or after its start on the grid; a
+// quotient of times is never floored (0.3 / 0.1 is a hair below 3).
+std::int64_t TLevFile::TComputation::periodOfSample(std::int64_t s) const
 {
     if (samplesPerPeriod > 0)
         return s / samplesPerPeriod;
-    return static_cast<std::int64_t>(std::floor((static_cast<double>(s) / fs) / dt));
+    if (periods.usable())
+        return periods.periodAt(millisOfFrames(s, fs));
+    // Periods below a millisecond lie under the grid's resolution.
+    return static_cast<std::int64_t>(std::floor((static_cast<double>(s) / fs) / periodSeconds));
 }
 
 // The first sample from fromSample on whose period lies beyond the open one;
@@ -301,9 +312,9 @@ std::int64_t TLevFile::nextPeriodStart(std::int64_t fromSample) const
         return std::numeric_limits<std::int64_t>::max();
     const double estimate = std::ceil(static_cast<double>(c.lastOutSamp + 1) * dt * c.fs);
     std::int64_t s = std::max(fromSample, static_cast<std::int64_t>(estimate));
-    while (s > fromSample && c.periodOfSample(s - 1, dt) > c.lastOutSamp)
+    while (s > fromSample && c.periodOfSample(s - 1) > c.lastOutSamp)
         --s;
-    while (c.periodOfSample(s, dt) <= c.lastOutSamp)
+    while (c.periodOfSample(s) <= c.lastOutSamp)
         ++s;
     return s;
 }
@@ -337,32 +348,39 @@ void TLevFile::calcChunk(const TWAVReader& wr, std::span<const double> buffer, s
         }
         const auto untilBoundary = static_cast<std::uint64_t>(c.nextPeriodSample - c.inSample);
         const std::size_t end = untilBoundary < buffer.size() - pos ? pos + untilBoundary : buffer.size();
-        accumulateSegment(buffer.subspan(pos, end - pos));
+        accumulateSegment(buffer.subspan(pos, end - pos), pos);
         pos = end;
     }
 
     if (spectrum.empty())
         return;
-    processBlock(buffer, c.fs, false);
+    // The chunk is the full-rate block, windowed while its energy was summed.
+    transformBlock(false);
 
     const auto N = static_cast<std::size_t>(fftLength_);
     for (const double y : decimated) {
         const auto slot = static_cast<std::size_t>(c.downsampledIndex % fftLength_);
         c.downsampledFFTCalcBuffer[slot] = y;
         if (slot == N - 1) {
-            processBlock(c.downsampledFFTCalcBuffer, c.fs / decimateFactor_, true);
+            processBlock(c.downsampledFFTCalcBuffer, true);
             std::fill(c.downsampledFFTCalcBuffer.begin(), c.downsampledFFTCalcBuffer.end(), 0.0);
         }
         ++c.downsampledIndex;
     }
 }
 
-// Samples that all fall into the open period: energy and peak.  A NaN
-// sample makes the energy NaN and never becomes the peak.
-void TLevFile::accumulateSegment(std::span<const double> samples)
+// Samples that all fall into the open period, from position at of the
+// chunk: energy and peak, and with spectra their windowed values for the
+// chunk's transform.  A NaN sample makes the energy NaN and never becomes
+// the peak.
+void TLevFile::accumulateSegment(std::span<const double> samples, std::size_t at)
 {
     TComputation& c = *computation_;
-    detail::sampleKernels().energyAndPeak(samples.data(), samples.size(), c.accumulatedEnergy, c.peakLev);
+    if (spectrum.empty())
+        detail::sampleKernels().energyAndPeak(samples.data(), samples.size(), c.accumulatedEnergy, c.peakLev);
+    else
+        detail::sampleKernels().energyPeakAndWindow(samples.data(), samples.size(), c.accumulatedEnergy, c.peakLev,
+                                                    c.window.data() + at, c.fftwData.data() + at);
     c.count += static_cast<std::int64_t>(samples.size());
     c.inSample += static_cast<std::int64_t>(samples.size());
 }
@@ -408,16 +426,22 @@ void TLevFile::closePeriod()
     c.peakLev = 0;
 }
 
-void TLevFile::processBlock(std::span<const double> block, double blockFs, bool isDownsampled)
+void TLevFile::processBlock(std::span<const double> block, bool isDownsampled)
 {
     TComputation& c = *computation_;
     detail::sampleKernels().multiply(block.data(), c.window.data(), c.fftwData.data(), block.size());
-    // A failed transform leaves spectw as it was; that block is left out.
-    if (!c.fftSession || c.fftSession->forward(c.fftwData, c.spectw) != 0) {
+    transformBlock(isDownsampled);
+}
+
+void TLevFile::transformBlock(bool isDownsampled)
+{
+    TComputation& c = *computation_;
+    // A failed transform leaves no spectrum; that block is left out.
+    if (!c.fftSession || c.fftSession->forwardInPlace(c.fftwData) != 0) {
         ++failedTransforms_;
         return;
     }
-    accumulateFFTLevels(blockFs, c.spectw, isDownsampled);
+    addBlockPower(c.fftwData.data(), isDownsampled);
 }
 
 void TLevFile::accumulateFFTLevels(double fs, std::span<const TsnvCplx64f> spect, bool isDownsampled)
@@ -425,13 +449,18 @@ void TLevFile::accumulateFFTLevels(double fs, std::span<const TsnvCplx64f> spect
     (void)fs;  // lines were mapped to bands when the computation was prepared
     if (!computation_)
         throw std::logic_error("No level computation is under way.");
+    if (spect.size() < static_cast<std::size_t>(fftLength_ / 2))
+        throw std::invalid_argument("A transformed block must hold the lines below half the FFT length.");
+    addBlockPower(reinterpret_cast<const double*>(spect.data()), isDownsampled);
+}
+
+void TLevFile::addBlockPower(const double* bins, bool isDownsampled)
+{
     TComputation& c = *computation_;
-    if (spect.size() != static_cast<std::size_t>(fftLength_))
-        throw std::invalid_argument("A transformed block must hold one FFT length of lines.");
     const std::vector<TBandLineRun>& runs = isDownsampled ? c.downsampledfftRuns : c.fftRuns;
     std::vector<double>& sums = isDownsampled ? c.accumulatedFFTDownsampled : c.accumulatedFFT;
     for (const TBandLineRun& run : runs)
-        sums[static_cast<std::size_t>(run.band)] += runPower(spect.data(), run.first, run.end);
+        sums[static_cast<std::size_t>(run.band)] += runPower(bins, run.first, run.end);
     if (isDownsampled)
         ++c.accumulatedFFTDownsampledCount;
     else

@@ -363,7 +363,7 @@ private:
     void connectAnalysisButtons();
     void transferSelectionLevels(TLevelMaps& levs);
     template <class TLevelsForm>
-    void showLevelsForm(TLevelsForm* form);
+    void showLevelsForm(TLevelsForm* form, bool periodsSpan);
     void placeProcessingPanel();
     void showCurrentFile(const std::string& fileName);
     void hideCurrentFile();

@@ -114,15 +114,19 @@ void TMainFrame::transferSelectionLevels(TLevelMaps& levs)
 }
 
 // The band and exposure windows take the same inputs before each showing.
+// The band windows place their periods along the time the periods span, so
+// that the band spectrogram's time axis and its exported rows give each
+// period its own start; the exposure window, along the selection.
 template <class TLevelsForm>
-void TMainFrame::showLevelsForm(TLevelsForm* form)
+void TMainFrame::showLevelsForm(TLevelsForm* form, bool periodsSpan)
 {
     if (!form || !state_->selection().exists())
         return;
     transferSelectionLevels(form->levs);
     form->weighting = weighting();
     form->phones = hydrophones;
-    form->aTimeRange = state_->selection();
+    const TTimeRange span = hydrophones->levelsMapsSpan(state_->selection());
+    form->aTimeRange = periodsSpan && span.exists() ? span : state_->selection();
     form->execute();
 }
 
@@ -130,12 +134,12 @@ void TMainFrame::btBandsTimeViewClick()
 {
     if (TBandsTimeForm* form = forms().BandsTimeForm)
         form->medium = currentMedium;
-    showLevelsForm(forms().BandsTimeForm);
+    showLevelsForm(forms().BandsTimeForm, true);
 }
 
 void TMainFrame::btEnergyVsTimeClick()
 {
-    showLevelsForm(forms().EnergyTimeForm);
+    showLevelsForm(forms().EnergyTimeForm, false);
 }
 
 } // namespace snv

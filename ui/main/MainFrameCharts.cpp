@@ -164,7 +164,7 @@ std::vector<TRecorderLevels> TMainFrame::readLevels()
     std::vector<std::future<TRecorderLevels>> jobs;
     std::vector<std::string> ids;
     std::vector<TRecorderLevels> spare = levelChart->takeSpareLevels();
-    const TDateTime projectStart = hydrophones->startTime();
+    const TPeriodGrid project = hydrophones->periodGrid();
     const TWeighting weighting = state_->weighting();
     TWrappedBool* cancelFlag = cancel.get();
     std::optional<TLongStep> step;
@@ -187,9 +187,9 @@ std::vector<TRecorderLevels> TMainFrame::readLevels()
             reuse = std::move(spare.back());
             spare.pop_back();
         }
-        jobs.push_back(std::async(std::launch::async, [&phone, i, firstPeriod, projectStart, &weighting, cancelFlag,
+        jobs.push_back(std::async(std::launch::async, [&phone, i, firstPeriod, project, &weighting, cancelFlag,
                                                        workers, reuse = std::move(reuse)]() mutable {
-            return recorderLevels(phone, i, firstPeriod, projectStart, weighting, *cancelFlag, workers,
+            return recorderLevels(phone, i, firstPeriod, project, weighting, *cancelFlag, workers,
                                   std::move(reuse));
         }));
     }

@@ -28,7 +28,7 @@ namespace {
 constexpr std::uint32_t selectionShade = 0x4D000000; // black at 0.3 opacity
 constexpr std::uint32_t playHeadColour = 0xFFFFFF00;
 
-QColor qcolour(const TAlphaColorF& c)
+QColor levelColour(const TAlphaColorF& c)
 {
     return QColor::fromRgbF(c.r, c.g, c.b, c.a);
 }
@@ -101,11 +101,11 @@ void TLevelChartPanel::addRecorderSeries(const THydrophone& phone, TRecorderLeve
         graph->setAdaptiveSampling(true);
     }
     QPen rmsPen = rms->pen();
-    rmsPen.setColor(qcolour(phone.color));
+    rmsPen.setColor(levelColour(phone.color));
     rmsPen.setWidthF(1.5);
     rms->setPen(rmsPen);
     QPen peakPen = peak->pen();
-    peakPen.setColor(qcolour(phone.colorPk()));
+    peakPen.setColor(levelColour(phone.colorPk()));
     peakPen.setWidthF(1);
     peak->setPen(peakPen);
     peak->setVisible(phone.visibleLpk);

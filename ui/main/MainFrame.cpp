@@ -80,7 +80,6 @@ QHeaderView::section {
 #pnProcessing QProgressBar::chunk { background: #0065A1; }
 )";
 
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
 // Runs a command from a control, so that an error is reported and no
 // exception reaches Qt.
@@ -342,7 +341,7 @@ void TMainFrame::connectPanels()
         drawTagStrip();
         updateTagsList();
         drawEvents();
-        drawTimeSelection(notANumber);
+        drawTimeSelection(noPlayTime);
     });
     connect(&chart, &TLevelChartPanel::rangePanned, this, [this] { chLevScroll(); });
     connect(&chart, &TLevelChartPanel::panFinished, this, [this] {
@@ -351,7 +350,7 @@ void TMainFrame::connectPanels()
     });
 
     connect(playback, &TPlaybackPanel::playHeadMoved, this, [this](double t) { drawTimeSelection(t); });
-    connect(state_.get(), &TProjectState::selectionChanged, this, [this] { drawTimeSelection(notANumber); });
+    connect(state_.get(), &TProjectState::selectionChanged, this, [this] { drawTimeSelection(noPlayTime); });
     connect(state_.get(), &TProjectState::displayRangeChanged, &chart, &TLevelChartPanel::showDisplayRange);
 
     connect(overview, &TOverviewPanel::legendPressed, this,

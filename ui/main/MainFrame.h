@@ -21,6 +21,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -157,6 +158,7 @@ public:
     void updateBandChart(const std::vector<TLevelsStatistics>& stats);
     // The selection's shading and, while audio plays, the play head.
     void drawTimeSelection(double playTime);
+    static constexpr double noPlayTime = std::numeric_limits<double>::quiet_NaN();
     // Selects the shown span.
     void chartsSelectAll();
     void btZoomInClick();

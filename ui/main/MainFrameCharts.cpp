@@ -34,7 +34,6 @@ namespace snv {
 
 namespace {
 
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 constexpr int spectrogramOnlyLevelHeight = 20;
 constexpr double scrollRedrawMillis = 100;
 
@@ -80,7 +79,7 @@ void TMainFrame::chartsSelectAll()
 void TMainFrame::btClearTimeSelectionClick()
 {
     state_->clearSelection();
-    drawTimeSelection(notANumber);
+    drawTimeSelection(noPlayTime);
     refreshSelectionViews();
 }
 
@@ -98,7 +97,7 @@ void TMainFrame::chLevScroll()
 void TMainFrame::drawTimeSelection(double playTime)
 {
     const bool levels = viewType == TViewType::kLevels || viewType == TViewType::kLevelsSpectrogram;
-    levelChart->drawTimeSelection(levels && hydrophones->anyCalibrated(), levels ? playTime : notANumber);
+    levelChart->drawTimeSelection(levels && hydrophones->anyCalibrated(), levels ? playTime : noPlayTime);
 }
 
 // ---- Level chart --------------------------------------------------------------------
@@ -133,7 +132,7 @@ void TMainFrame::rebuildLevelChart(std::int64_t drawMillis, TChartRebuild rebuil
         levelChart->addRecorderSeries((*hydrophones)[recorder.index], std::move(recorder));
     }
 
-    drawTimeSelection(notANumber);
+    drawTimeSelection(noPlayTime);
     TChartHelper::setTimeAxisFormat(*levelChart->chLev);
     levelChart->setLevelAxis(extent);
     updateLevelChartMargins();
@@ -316,13 +315,13 @@ void TMainFrame::setShowButton(QPushButton* button, bool pressed)
 void TMainFrame::btShowLevelsMouseUp()
 {
     updateViewType();
-    drawTimeSelection(notANumber);
+    drawTimeSelection(noPlayTime);
 }
 
 void TMainFrame::btShowSpectrogramMouseUp()
 {
     updateViewType();
-    drawTimeSelection(notANumber);
+    drawTimeSelection(noPlayTime);
 }
 
 // ---- Zoom -----------------------------------------------------------------------------

@@ -41,7 +41,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr double filterOff = std::numeric_limits<double>::quiet_NaN();
 
 std::string fileNameOf(const std::string& path)
 {
@@ -194,8 +194,8 @@ TLevFileOptions TMainFrame::levFileOptions(bool calcSpectra) const
     const TAnalysisOptions& options = AnalysisOptions;
     TLevFileOptions o;
     o.dt = options.timePeriod;
-    o.highF = options.highPass ? options.highPassFreq : notANumber;
-    o.lowF = options.lowPass ? options.lowPassFreq : notANumber;
+    o.highF = options.highPass ? options.highPassFreq : filterOff;
+    o.lowF = options.lowPass ? options.lowPassFreq : filterOff;
     o.HPfilterOrder = options.HPfilterOrder;
     o.LPfilterOrder = options.LPfilterOrder;
     o.calcSpectra = calcSpectra;

@@ -27,7 +27,6 @@ namespace snv {
 
 namespace {
 
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
 std::uint32_t argb(const TAlphaColorF& c)
 {
@@ -98,7 +97,7 @@ void TMainFrame::toggleLevelSeries(int row, bool leq)
     chartButtons->btShowLevels->setEnabled(anyVisible);
     updateViewType();
     updateLevelSeriesVisibility();
-    drawTimeSelection(notANumber);
+    drawTimeSelection(noPlayTime);
 }
 
 void TMainFrame::toggleSpectrogram(int row)
@@ -203,7 +202,7 @@ void TMainFrame::tiSetTimePeriodClick()
 void TMainFrame::sgSetTimePeriodSelectCell(int row)
 {
     state_->setSelection(timePeriods->rowRange(row));
-    drawTimeSelection(notANumber);
+    drawTimeSelection(noPlayTime);
     const std::vector<TLevelsStatistics> stats =
         hydrophones->levelsWithTimeRange(state_->selection(), weighting(), eventSettings, &progress(), cancel.get());
     updateLevelTables(stats);

@@ -18,11 +18,14 @@
 #include "ui/dialogs/SelectPhoneForm.h"
 #include "ui/main/BandChartPanel.h"
 #include "ui/main/ChartButtons.h"
+#include "ui/main/ExportCommands.h"
 #include "ui/main/ExportsPanel.h"
 #include "ui/main/Forms.h"
 #include "ui/main/MainFrame.h"
-#include "ui/main/QtDateTime.h"
 #include "ui/main/OverviewPanel.h"
+#include "ui/main/ProjectCommands.h"
+#include "ui/main/QtDateTime.h"
+#include "ui/main/RecorderCommands.h"
 #include "ui/main/StringGridHelper.h"
 #include "ui/main/TimePeriodPanel.h"
 
@@ -152,10 +155,10 @@ private slots:
         phone->calibration.actualLevel = 170;
         phone->calibration.wavFileLevel = 0;
         test::addRecorderFile(phones, h2Spec(), 170);
-        frame->chartButtons->btShowLevels->setChecked(true);
-        frame->loadLVXFiles({});
+        frame->chartButtons().btShowLevels->setChecked(true);
+        frame->projectCommands().loadLVXFiles({});
         QCoreApplication::processEvents();
-        panel = frame->exports;
+        panel = &frame->exports();
         QVERIFY(frame->weighting().linear);
     }
 
@@ -183,7 +186,7 @@ private slots:
 
         selectPeriods(2, 7);
         QVERIFY(panel->btLevelsToFile->isEnabled());
-        frame->btClearTimeSelectionClick();
+        frame->chartButtons().btClearTimeSelectionClick();
         QVERIFY(!panel->btLevelsToFile->isEnabled());
 
         QTest::mouseClick(panel->btExport, Qt::LeftButton);
@@ -249,7 +252,7 @@ private slots:
         QCOMPARE(rows[8], h1SampleLine(4, frame->weighting().weightingLabel));
 
         clipboard->text = "kept";
-        panel->clipboardLimit = 1000;
+        frame->exportCommands().clipboardLimit = 1000;
         QTest::mouseClick(panel->btLevelsToClipboard, Qt::LeftButton);
         QCOMPARE(clipboard->text, std::string("kept"));
         QCOMPARE(messages->messages.size(), std::size_t(1));
@@ -263,8 +266,8 @@ private slots:
         openAndClick(panel->btOverviewTabletoClipboard);
         const std::vector<std::string> rows = lines(clipboard->text);
         QCOMPARE(rows.size(), std::size_t(3));
-        const QTableWidget& legend = *frame->overview->sgLegend;
-        const QTableWidget& overall = *frame->overview->sgLevelsOverall;
+        const QTableWidget& legend = *frame->overview().sgLegend;
+        const QTableWidget& overall = *frame->overview().sgLevelsOverall;
         const std::vector<std::string> h2 = fields(rows[2]);
         QVERIFY(h2.size() > static_cast<std::size_t>(legend.columnCount() + 5));
         QCOMPARE(std::count(rows[0].begin(), rows[0].end(), '\t'),
@@ -281,10 +284,10 @@ private slots:
         QCOMPARE(h1Rms[3], std::string("95"));
         QCOMPARE(h1Rms[4], std::string("95.5"));
         // The time-period table (its tab is hidden) copies the same way.
-        QTableWidget& periodsGrid = *frame->timePeriods->sgSetTimePeriod;
+        QTableWidget& periodsGrid = *frame->timePeriods().sgSetTimePeriod;
         periodsGrid.setRowCount(1);
         setCellText(periodsGrid, 0, 0, QStringLiteral("H1"));
-        frame->timePeriods->btTabletoClipboard_TPClick();
+        frame->timePeriods().btTabletoClipboard_TPClick();
         QCOMPARE(clipboard->text, str(TStringGridHelper::asText(periodsGrid)));
         QVERIFY(clipboard->text.find("\r\nH1\t") != std::string::npos);
     }
@@ -294,12 +297,12 @@ private slots:
     void chartImage()
     {
         selectPeriods(2, 7);
-        TBandChartPanel& bands = *frame->bandChart;
+        TBandChartPanel& bands = frame->bandChart();
         QCOMPARE(chartImageTitle(str(bands.chosenParameterText()), frame->weighting(), frame->state().selection(),
                                  TFormatSettings::invariant()),
                  "Third Octave Band Analysis\nRMS - " + frame->weighting().weightingLabel +
                      " weighting\n2023/01/05 12:00:02 - 2023/01/05 12:00:07");
-        frame->tcAnalysis->setCurrentWidget(frame->bandChart);
+        frame->tabs().setCurrentWidget(&frame->bandChart());
         QCoreApplication::processEvents();
         const std::string name = folder->file("bands.jpg");
         dialogs->fileAnswers.push_back(name);
@@ -398,14 +401,14 @@ private slots:
 
         const std::string failed = folder->file("h2.wav");
         dialogs->fileAnswers.push_back(failed);
-        frame->sgLegendMouseDown(1, 7); // the legend's "Export as Wav" of H2
+        frame->recorderCommands().legendPressed(1, 7); // the legend's "Export as Wav" of H2
         QCOMPARE(messages->messages.size(), std::size_t(1));
         QVERIFY(messages->messages[0].find("H2") != std::string::npos);
         QVERIFY(!QFile::exists(QString::fromStdString(failed)));
 
         // The recording itself is never the target.
         dialogs->fileAnswers.push_back(folder->file("H1.wav"));
-        frame->sgLegendMouseDown(0, 7);
+        frame->recorderCommands().legendPressed(0, 7);
         QCOMPARE(messages->messages.size(), std::size_t(2));
     }
 
@@ -426,7 +429,7 @@ private:
     void selectPeriods(int first, int end)
     {
         const TDateTime start = test::fixtureStart();
-        frame->selectTimeRange(TTimeRange(incMilliSecond(start, 1000 * first), incMilliSecond(start, 1000 * end)));
+        frame->state().setSelection(TTimeRange(incMilliSecond(start, 1000 * first), incMilliSecond(start, 1000 * end)));
         QCoreApplication::processEvents();
     }
 

@@ -22,7 +22,10 @@
 #include "ui/main/LevelChartPanel.h"
 #include "ui/main/MainFrame.h"
 #include "ui/main/OverviewPanel.h"
+#include "ui/main/ProcessingPanel.h"
+#include "ui/main/ProjectCommands.h"
 #include "ui/main/SpectrogramView.h"
+#include "ui/main/TagCommands.h"
 #include "ui/main/TagStrip.h"
 #include "ui/main/TagsPanel.h"
 
@@ -107,14 +110,14 @@ class TestTags : public QObject, protected test::FrameTestWindow {
 
     TProjectState& state() { return frame->state(); }
 
-    void select(TDateTime start, TDateTime end) { frame->selectTimeRange(TTimeRange(start, end)); }
+    void select(TDateTime start, TDateTime end) { frame->state().setSelection(TTimeRange(start, end)); }
 
     const TTagList& tags() const { return frame->state().hydrophones().tags; }
 
     // The overall RMS level of a recorder's row in the overview table.
     double overallLevel(int row) const
     {
-        QTableWidget& grid = *frame->overview->sgLevelsOverall;
+        QTableWidget& grid = *frame->overview().sgLevelsOverall;
         const QString rms = QString::fromStdString(percentileName(TPercentile::Leq, currentMedium)) + " ";
         for (int c = 0; c < grid.columnCount(); ++c)
             if (grid.horizontalHeaderItem(c) && grid.horizontalHeaderItem(c)->text().startsWith(rms))
@@ -124,7 +127,7 @@ class TestTags : public QObject, protected test::FrameTestWindow {
 
     QString overviewCell(int row, int column) const
     {
-        QTableWidgetItem* item = frame->overview->sgLevelsOverall->item(row, column);
+        QTableWidgetItem* item = frame->overview().sgLevelsOverall->item(row, column);
         return item ? item->text() : QString();
     }
 
@@ -137,7 +140,7 @@ class TestTags : public QObject, protected test::FrameTestWindow {
 
     void clickEntry(int row)
     {
-        QListWidget& list = *frame->tagsPanel->ltTags;
+        QListWidget& list = *frame->tagsPanel().ltTags;
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(row)).center());
     }
 
@@ -172,14 +175,14 @@ private slots:
         h2.leq = [](int i) { return i < 30 ? -65.0 : -55.0; };
         addFile(h2, h2File);
 
-        frame->chartButtons->btShowLevels->setChecked(true);
-        frame->loadLVXFiles({});
+        frame->chartButtons().btShowLevels->setChecked(true);
+        frame->projectCommands().loadLVXFiles({});
         QCoreApplication::processEvents();
-        chart = frame->levelChart->chLev;
+        chart = frame->levelChart().chLev;
         state().setDisplayTimeRange(TTimeRange(at(11, 59), at(12, 3)));
         chart->replot();
-        if (!frame->tagsPanel->isOpen())
-            frame->tagsPanel->btTags->click();
+        if (!frame->tagsPanel().isOpen())
+            frame->tagsPanel().btTags->click();
     }
 
     void cleanup()
@@ -192,7 +195,7 @@ private slots:
     // only its button.
     void panelAndMenu()
     {
-        TTagsPanel& panel = *frame->tagsPanel;
+        TTagsPanel& panel = frame->tagsPanel();
         QCOMPARE(panel.btTags->text(), QString("Tags"));
         QCOMPARE(panel.btAddTag->text(), QString("Add"));
         QCOMPARE(panel.btEditTag->text(), QString("Edit"));
@@ -227,11 +230,11 @@ private slots:
         std::set<QString> stepsSeen;
         QTimer watch;
         connect(&watch, &QTimer::timeout, this, [&] {
-            if (frame->pnProcessing->isVisible())
-                stepsSeen.insert(frame->lbProcessing->text());
+            if (frame->processing().isVisible())
+                stepsSeen.insert(frame->processing().lbProcessing->text());
         });
         watch.start(0);
-        frame->tagsPanel->btAddTag->click();
+        frame->tagsPanel().btAddTag->click();
         watch.stop();
 
         QCOMPARE(dialogs->shownDialogs, (std::vector<std::string>{"Tag data"}));
@@ -259,7 +262,7 @@ private slots:
         }
         QVERIFY(!std::filesystem::exists(h1Second));
 
-        TTagsPanel& panel = *frame->tagsPanel;
+        TTagsPanel& panel = frame->tagsPanel();
         QCOMPARE(panel.entryTexts(),
                  (QStringList{"23/01/05 12:01 - ship (Excluded)", "23/01/05 12:01 - ship (Excluded)"}));
         const std::optional<TTagRef> selected = panel.selectedTag();
@@ -268,12 +271,12 @@ private slots:
 
         // The tables were refreshed: the selection is H1's tag.
         QCOMPARE(overviewCell(0, 0), QString("ship"));
-        QCOMPARE(frame->overview->sgLevelsOverall->horizontalHeaderItem(
-                     frame->overview->sgLevelsOverall->columnCount() - 2)->text(),
+        QCOMPARE(frame->overview().sgLevelsOverall->horizontalHeaderItem(
+                     frame->overview().sgLevelsOverall->columnCount() - 2)->text(),
                  QString("Tag Comments"));
 
         chart->replot();
-        const std::vector<TOverlayBand>& bands = frame->levelChart->imTags->bands();
+        const std::vector<TOverlayBand>& bands = frame->levelChart().imTags->bands();
         QCOMPARE(bands.size(), std::size_t(2));
         QCOMPARE(bands[0].colour, QColor::fromRgba(excludedTagStripColour));
         QCOMPARE(bands[0].rect.left(), chart->xAxis->coordToPixel(at(12, 1, 0)));
@@ -288,7 +291,7 @@ private slots:
     {
         select(at(12, 0, 10), at(12, 0, 20));
         dialogs->modalAnswers.push_back(fillTagForm("first", "", false));
-        frame->tagsPanel->btAddTag->click();
+        frame->tagsPanel().btAddTag->click();
         QCOMPARE(tags().size(), std::size_t(1));
         const auto written = std::filesystem::last_write_time(h1First);
 
@@ -305,18 +308,18 @@ private slots:
             messages->messages.clear();
             dialogs->shownDialogs.clear();
             select(c.start, c.end);
-            frame->tagsPanel->btAddTag->click();
+            frame->tagsPanel().btAddTag->click();
             QCOMPARE(messages->messages, (std::vector<std::string>{c.message}));
             QVERIFY(dialogs->shownDialogs.empty());
             QCOMPARE(tags().size(), std::size_t(1));
         }
         // Cancel in the dialog.
         select(at(12, 0, 50), at(12, 0, 55));
-        frame->tagsPanel->btAddTag->click(); // no answer queued: cancelled
+        frame->tagsPanel().btAddTag->click(); // no answer queued: cancelled
         QCOMPARE(dialogs->shownDialogs.size(), std::size_t(1));
         QCOMPARE(tags().size(), std::size_t(1));
         QCOMPARE(std::filesystem::last_write_time(h1First), written);
-        QCOMPARE(frame->tagsPanel->entryTexts(), QStringList{"23/01/05 12:00 - first"});
+        QCOMPARE(frame->tagsPanel().entryTexts(), QStringList{"23/01/05 12:00 - first"});
     }
 
     // Edit changes name, comment and exclusion, even when the selection has
@@ -325,7 +328,7 @@ private slots:
     {
         select(at(12, 0, 10), at(12, 0, 20));
         dialogs->modalAnswers.push_back(fillTagForm("boat", "far", false));
-        frame->tagsPanel->btAddTag->click();
+        frame->tagsPanel().btAddTag->click();
         QCOMPARE(tags().size(), std::size_t(1));
 
         select(at(12, 1, 0), at(12, 1, 5));
@@ -333,19 +336,19 @@ private slots:
         QCOMPARE(ms(state().selection().startTime), ms(at(12, 0, 10)));
         QCOMPARE(ms(state().selection().endTime), ms(at(12, 0, 20)));
         QCOMPARE(overviewCell(0, 0), QString("boat"));
-        frame->chartsSelectAll(); // the selection moves, the entry stays chosen
-        QVERIFY(frame->tagsPanel->selectedTag());
+        frame->levelChart().chartsSelectAll(); // the selection moves, the entry stays chosen
+        QVERIFY(frame->tagsPanel().selectedTag());
 
         dialogs->modalAnswers.push_back(fillTagForm("ferry", "near", true));
-        frame->tagsPanel->btEditTag->click();
+        frame->tagsPanel().btEditTag->click();
         QCOMPARE(tags().size(), std::size_t(1));
         QCOMPARE(ms(tags()[0].startTime), ms(at(12, 0, 10)));
         QCOMPARE(ms(tags()[0].endTime), ms(at(12, 0, 20)));
         QCOMPARE(tags()[0].name, std::string("ferry"));
         QCOMPARE(tags()[0].comment, std::string("near"));
         QVERIFY(tags()[0].exclude);
-        QCOMPARE(frame->tagsPanel->entryTexts(), QStringList{"23/01/05 12:00 - ferry (Excluded)"});
-        QVERIFY(frame->tagsPanel->selectedTag());
+        QCOMPARE(frame->tagsPanel().entryTexts(), QStringList{"23/01/05 12:00 - ferry (Excluded)"});
+        QVERIFY(frame->tagsPanel().selectedTag());
 
         const TTagList back = tagsInFile(h1First);
         QCOMPARE(back.size(), std::size_t(1));
@@ -355,7 +358,7 @@ private slots:
         QVERIFY(back[0].exclude);
 
         // Cancel changes nothing.
-        frame->tagsPanel->btEditTag->click();
+        frame->tagsPanel().btEditTag->click();
         QCOMPARE(tags()[0].name, std::string("ferry"));
     }
 
@@ -371,7 +374,7 @@ private slots:
     {
         select(at(12, 1, 0), at(12, 2, 0));
         dialogs->modalAnswers.push_back(fillTagForm("ship", "", false));
-        frame->tagsPanel->btAddTag->click();
+        frame->tagsPanel().btAddTag->click();
         QCOMPARE(tags().size(), std::size_t(2)); // H1's to 12:02, H2's to 12:01:30
 
         select(at(12, 0, 0), at(12, 2, 0));
@@ -380,21 +383,21 @@ private slots:
 
         chart->replot();
         pressTagStrip(at(12, 1, 40));
-        QVERIFY(frame->tagToEdit && frame->tagToEdit->index == 0);
-        QVERIFY(frame->tagsPanel->puTag->isVisible());
-        frame->tagsPanel->puTag->hide();
+        QVERIFY(frame->tagsPanel().tagToEdit() && frame->tagsPanel().tagToEdit()->index == 0);
+        QVERIFY(frame->tagsPanel().puTag->isVisible());
+        frame->tagsPanel().puTag->hide();
         dialogs->modalAnswers.push_back(fillTagForm("ship", "", true));
-        frame->tagsPanel->miEditTag->trigger();
+        frame->tagsPanel().miEditTag->trigger();
         QVERIFY(tags()[0].exclude);
         QVERIFY(std::abs(overallLevel(0) - 110.00) < 0.051);
         QVERIFY(std::abs(overallLevel(1) - 105.00) < 0.051);
-        QCOMPARE(frame->levelChart->imTags->bands()[0].colour, QColor::fromRgba(excludedTagStripColour));
+        QCOMPARE(frame->levelChart().imTags->bands()[0].colour, QColor::fromRgba(excludedTagStripColour));
 
         // Deleting the excluded tag brings the levels back.
         pressTagStrip(at(12, 1, 40));
-        frame->tagsPanel->puTag->hide();
-        frame->tagsPanel->miDeleteTag->trigger();
-        QVERIFY(!frame->tagToEdit);
+        frame->tagsPanel().puTag->hide();
+        frame->tagsPanel().miDeleteTag->trigger();
+        QVERIFY(!frame->tagsPanel().tagToEdit());
         QCOMPARE(tags().size(), std::size_t(1));
         QCOMPARE(ms(tags()[0].endTime), ms(at(12, 1, 30)));
         QVERIFY(std::abs(overallLevel(0) - 117.40) < 0.051);
@@ -402,20 +405,20 @@ private slots:
 
         // H2's tag excluded: H2 loses 12:01:00 to 12:01:30.
         pressTagStrip(at(12, 1, 10));
-        frame->tagsPanel->puTag->hide();
+        frame->tagsPanel().puTag->hide();
         dialogs->modalAnswers.push_back(fillTagForm("ship", "", true));
-        frame->tagsPanel->miEditTag->trigger();
+        frame->tagsPanel().miEditTag->trigger();
         QVERIFY(std::abs(overallLevel(1) - 105.00) < 0.051);
 
         // Delete: the entry, the strip and the files' record go.
         pressTagStrip(at(12, 1, 10));
-        frame->tagsPanel->puTag->hide();
-        frame->tagsPanel->miDeleteTag->trigger();
+        frame->tagsPanel().puTag->hide();
+        frame->tagsPanel().miDeleteTag->trigger();
         QVERIFY(tags().empty());
-        QVERIFY(frame->tagsPanel->entryTexts().isEmpty());
+        QVERIFY(frame->tagsPanel().entryTexts().isEmpty());
         QVERIFY(std::abs(overallLevel(1) - 112.40) < 0.051);
         chart->replot();
-        QVERIFY(frame->levelChart->imTags->bands().empty());
+        QVERIFY(frame->levelChart().imTags->bands().empty());
         QCOMPARE(tagsInFile(h1First).size(), std::size_t(0));
         QCOMPARE(tagsInFile(h2File).size(), std::size_t(0));
     }
@@ -426,26 +429,26 @@ private slots:
     {
         select(at(12, 0, 10), at(12, 0, 20));
         dialogs->modalAnswers.push_back(fillTagForm("boat", "", false));
-        frame->tagsPanel->btAddTag->click();
+        frame->tagsPanel().btAddTag->click();
         select(at(12, 1, 0), at(12, 1, 30));
         chart->replot();
 
         pressTagStrip(at(12, 0, 15));
-        frame->tagsPanel->puTag->hide();
-        frame->tagsPanel->miSelect->trigger();
+        frame->tagsPanel().puTag->hide();
+        frame->tagsPanel().miSelect->trigger();
         QCOMPARE(ms(state().selection().startTime), ms(at(12, 0, 10)));
         QCOMPARE(ms(state().selection().endTime), ms(at(12, 0, 20)));
-        QVERIFY(frame->tagsPanel->selectedTag());
-        QVERIFY(frame->levelChart->panningAllowed());
+        QVERIFY(frame->tagsPanel().selectedTag());
+        QVERIFY(frame->levelChart().panningAllowed());
 
         pressTagStrip(at(12, 1, 40));
-        QVERIFY(!frame->tagToEdit);
-        QVERIFY(!frame->tagsPanel->puTag->isVisible());
-        QVERIFY(!frame->levelChart->panningAllowed());
+        QVERIFY(!frame->tagsPanel().tagToEdit());
+        QVERIFY(!frame->tagsPanel().puTag->isVisible());
+        QVERIFY(!frame->levelChart().panningAllowed());
         QTest::mouseRelease(chart, Qt::RightButton, {}, QPoint(10, 10));
         QTest::mousePress(chart, Qt::LeftButton, {}, chart->axisRect()->center());
-        QVERIFY(frame->levelChart->panningAllowed());
-        QVERIFY(!frame->tagsPanel->selectedTag()); // a new selection is no tag's
+        QVERIFY(frame->levelChart().panningAllowed());
+        QVERIFY(!frame->tagsPanel().selectedTag()); // a new selection is no tag's
     }
 
     // The spectrogram's strip opens the same menu; the press that opened it
@@ -454,25 +457,24 @@ private slots:
     {
         select(at(12, 0, 10), at(12, 0, 20));
         dialogs->modalAnswers.push_back(fillTagForm("boat", "", false));
-        frame->tagsPanel->btAddTag->click();
-        frame->chartButtons->btShowSpectrogram->setChecked(true);
-        frame->btShowSpectrogramMouseUp();
+        frame->tagsPanel().btAddTag->click();
+        frame->chartButtons().btShowSpectrogram->setChecked(true);
         QCoreApplication::processEvents();
-        QVERIFY(frame->spectrogram->isVisible());
-        QCustomPlot& image = *frame->spectrogram->chSpectrogram;
+        QVERIFY(frame->spectrogram().isVisible());
+        QCustomPlot& image = *frame->spectrogram().chSpectrogram;
         image.replot();
 
         const QPoint p(static_cast<int>(image.xAxis->coordToPixel(at(12, 0, 15))), image.axisRect()->top() + 3);
         QTest::mousePress(&image, Qt::RightButton, {}, p);
-        QVERIFY(frame->tagToEdit && frame->tagToEdit->index == 0);
-        QVERIFY(frame->tagsPanel->puTag->isVisible());
-        frame->tagsPanel->puTag->hide();
-        const TTimeRange shown = frame->spectrogram->displayTimeRange();
+        QVERIFY(frame->tagsPanel().tagToEdit() && frame->tagsPanel().tagToEdit()->index == 0);
+        QVERIFY(frame->tagsPanel().puTag->isVisible());
+        frame->tagsPanel().puTag->hide();
+        const TTimeRange shown = frame->spectrogram().displayTimeRange();
         QTest::mouseMove(&image, p + QPoint(80, 40));
-        QCOMPARE(frame->spectrogram->displayTimeRange().startTime, shown.startTime);
-        QCOMPARE(frame->spectrogram->displayTimeRange().endTime, shown.endTime);
+        QCOMPARE(frame->spectrogram().displayTimeRange().startTime, shown.startTime);
+        QCOMPARE(frame->spectrogram().displayTimeRange().endTime, shown.endTime);
 
-        frame->tagsPanel->miSelect->trigger();
+        frame->tagsPanel().miSelect->trigger();
         QCOMPARE(ms(state().selection().startTime), ms(at(12, 0, 10)));
         QCOMPARE(ms(state().selection().endTime), ms(at(12, 0, 20)));
     }
@@ -482,23 +484,23 @@ private slots:
     {
         select(at(12, 0, 10), at(12, 0, 20));
         dialogs->modalAnswers.push_back(fillTagForm("boat", "", false));
-        frame->tagsPanel->btAddTag->click();
+        frame->tagsPanel().btAddTag->click();
         chart->replot();
         pressTagStrip(at(12, 0, 15));
-        frame->tagsPanel->puTag->hide();
-        QVERIFY(frame->tagToEdit);
-        QVERIFY(frame->tagsPanel->selectedTag());
+        frame->tagsPanel().puTag->hide();
+        QVERIFY(frame->tagsPanel().tagToEdit());
+        QVERIFY(frame->tagsPanel().selectedTag());
 
-        frame->btClearClick();
+        frame->projectCommands().clearProject();
         QVERIFY(tags().empty());
-        QVERIFY(frame->tagsPanel->entryTexts().isEmpty());
-        QVERIFY(!frame->tagsPanel->selectedTag());
-        QVERIFY(frame->levelChart->imTags->bands().empty());
+        QVERIFY(frame->tagsPanel().entryTexts().isEmpty());
+        QVERIFY(!frame->tagsPanel().selectedTag());
+        QVERIFY(frame->levelChart().imTags->bands().empty());
         dialogs->shownDialogs.clear();
-        frame->tagsPanel->miEditTag->trigger();
-        frame->tagsPanel->miSelect->trigger();
-        frame->tagsPanel->miDeleteTag->trigger();
-        frame->btEditTagClick();
+        frame->tagsPanel().miEditTag->trigger();
+        frame->tagsPanel().miSelect->trigger();
+        frame->tagsPanel().miDeleteTag->trigger();
+        frame->tagsPanel().btEditTagClick();
         QVERIFY(dialogs->shownDialogs.empty());
         QVERIFY(messages->messages.empty());
         QVERIFY(forms().TagForm->tag == nullptr);
@@ -509,9 +511,9 @@ private slots:
     {
         select(at(12, 0, 10), at(12, 0, 20));
         dialogs->modalAnswers.push_back(fillTagForm("boat", "", false));
-        frame->tagsPanel->btAddTag->click();
+        frame->tagsPanel().btAddTag->click();
         QVERIFY(!std::filesystem::exists(h1Second));
-        frame->btSaveTagsClick();
+        frame->tagCommands().saveAllTags();
         QVERIFY(std::filesystem::exists(h1Second));
         QCOMPARE(tagsInFile(h1Second).size(), std::size_t(0)); // the tag is not in its span
         QCOMPARE(tagsInFile(h1First).size(), std::size_t(1));
@@ -524,17 +526,17 @@ private slots:
     {
         select(at(12, 0, 10), at(12, 0, 20));
         dialogs->modalAnswers.push_back(fillTagForm("boat", "", true));
-        frame->tagsPanel->btAddTag->click();
-        frame->tagsPanel->ltTags->item(0)->setData(Qt::UserRole + 1, "kept"); // gone with a rebuild
+        frame->tagsPanel().btAddTag->click();
+        frame->tagsPanel().ltTags->item(0)->setData(Qt::UserRole + 1, "kept"); // gone with a rebuild
         chart->replot();
         state().setDisplayTimeRange(TTimeRange(at(12, 0), at(12, 1)));
         chart->replot();
-        QCOMPARE(frame->tagsPanel->ltTags->item(0)->data(Qt::UserRole + 1).toString(), QString("kept"));
+        QCOMPARE(frame->tagsPanel().ltTags->item(0)->data(Qt::UserRole + 1).toString(), QString("kept"));
 
-        frame->btClearClick();
-        QVERIFY(frame->tagsPanel->entryTexts().isEmpty());
-        frame->loadLVXFiles({h1First});
-        QCOMPARE(frame->tagsPanel->entryTexts(), QStringList{"23/01/05 12:00 - boat (Excluded)"});
+        frame->projectCommands().clearProject();
+        QVERIFY(frame->tagsPanel().entryTexts().isEmpty());
+        frame->projectCommands().loadLVXFiles({h1First});
+        QCOMPARE(frame->tagsPanel().entryTexts(), QStringList{"23/01/05 12:00 - boat (Excluded)"});
         QCOMPARE(tags().size(), std::size_t(1));
     }
 
@@ -544,7 +546,7 @@ private slots:
         std::filesystem::create_directory(h2File); // a folder where H2's file goes
         select(at(12, 1, 0), at(12, 1, 10));
         dialogs->modalAnswers.push_back(fillTagForm("boat", "", false));
-        frame->tagsPanel->btAddTag->click();
+        frame->tagsPanel().btAddTag->click();
         QCOMPARE(tags().size(), std::size_t(2));
         QCOMPARE(messages->messages.size(), std::size_t(1));
         QVERIFY(messages->messages[0].find("could not be saved") != std::string::npos);
@@ -597,15 +599,15 @@ private slots:
         for (const auto& a : added) {
             select(a.start, a.end);
             dialogs->modalAnswers.push_back(fillTagForm(a.name, "", a.exclude));
-            frame->tagsPanel->btAddTag->click();
+            frame->tagsPanel().btAddTag->click();
         }
         clickEntry(0);
         QCoreApplication::processEvents();
         // The panel widens for its entries: none is cut.
-        QListWidget& list = *frame->tagsPanel->ltTags;
+        QListWidget& list = *frame->tagsPanel().ltTags;
         QFont bold = list.font();
         bold.setBold(true);
-        for (const QString& text : frame->tagsPanel->entryTexts())
+        for (const QString& text : frame->tagsPanel().entryTexts())
             QVERIFY(QFontMetrics(bold).horizontalAdvance(text) <= list.viewport()->width());
         chart->replot();
         QCoreApplication::processEvents();

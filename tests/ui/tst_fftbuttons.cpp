@@ -293,6 +293,33 @@ private slots:
         QVERIFY(saved);
     }
 
+    // The recordings the FFT command found are read again by every
+    // calculation of the window, not looked for again: moved away once the
+    // window is open, the recording still gives a calculation with another
+    // window length its samples.
+    void recalculationReadsTheRecordingsFoundOnce()
+    {
+        const std::string wav = processTone(3);
+        selectAll();
+        const auto analysedWith = [this](int n) {
+            const TFFTResultSetPtr& held = fftForm->heldResults();
+            return !fftForm->calculating() && held && held->settings.N == n && held->find("H1") != nullptr;
+        };
+        bool first = false;
+        bool second = false;
+        dialogs->modalAnswers.push_back([&](QDialog&) {
+            first = QTest::qWaitFor([&] { return analysedWith(4096); }, 20000);
+            fs::rename(wav, folder->file("elsewhere.wav"));
+            fftForm->cbLength->setCurrentText("2048");
+            second = QTest::qWaitFor([&] { return analysedWith(2048); }, 20000);
+            return int(QDialog::Accepted);
+        });
+        QTest::mouseClick(chartButtons().btFFT, Qt::LeftButton);
+        QVERIFY(first);
+        QVERIFY(second);
+        QVERIFY(messages->messages.empty());
+    }
+
     // Bands and Exposure open on the levels of every period of the
     // selection, per recorder, with the selection and the weighting.
     void bandsAndExposureOpenOnTheSelectionsLevels()

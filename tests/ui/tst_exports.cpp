@@ -17,6 +17,7 @@
 #include "ui/dialogs/ChangePhoneName.h"
 #include "ui/dialogs/SelectPhoneForm.h"
 #include "ui/main/BandChartPanel.h"
+#include "ui/main/BandTablePanel.h"
 #include "ui/main/ChartButtons.h"
 #include "ui/main/ExportCommands.h"
 #include "ui/main/ExportsPanel.h"
@@ -241,6 +242,26 @@ private slots:
         QCOMPARE(messages->messages.size(), std::size_t(1));
     }
 
+    // A drag that left the chart leaves a selection that was never made:
+    // the export's overall levels are of that selection all the same.
+    void sampleLevelsOfAnAbandonedDrag()
+    {
+        selectPeriods(2, 7);
+        const TDateTime start = test::fixtureStart();
+        frame->state().dragSelection(TTimeRange(incMilliSecond(start, 10000), incMilliSecond(start, 20000)));
+        const std::string name = folder->file("levels.txt");
+        dialogs->fileAnswers.push_back(name);
+        openAndClick(panel->btLevelsToFile);
+        const std::vector<std::string> h1Overall = fields(lines(test::readBytes(name))[1]);
+        double energy = 0;
+        for (int i = 10; i < 20; ++i)
+            energy += std::pow(10.0, (110 + 0.25 * i) / 10) / 10;
+        QCOMPARE(std::stod(h1Overall[3]), std::nearbyint(100 * std::log10(energy)) / 10);
+        QCOMPARE(h1Overall.back(), std::string("10"));
+        // The overview shows the same statistics now.
+        QCOMPARE(cellText(*frame->overview().sgLevelsOverall, 0, 3), QString("10"));
+    }
+
     // The same text goes to the clipboard; above the set size it is refused
     // with a message and the clipboard keeps what it held.
     void sampleLevelsToClipboard()
@@ -275,6 +296,9 @@ private slots:
         QCOMPARE(h2[3], std::string("H2"));
         QCOMPARE(h2[7], std::string("Export as Wav"));
         QCOMPARE(h2[static_cast<std::size_t>(legend.columnCount()) + 5], std::string("100")); // H2's Leq
+        // The very texts the tables show.
+        QCOMPARE(clipboard->text, overviewClipboardText(str(TStringGridHelper::asText(legend)),
+                                                        str(TStringGridHelper::asText(overall))));
 
         QTest::mouseClick(panel->btTabletoClipboard, Qt::LeftButton);
         const std::vector<std::string> bandRows = lines(clipboard->text);
@@ -283,6 +307,7 @@ private slots:
         QCOMPARE(h1Rms[0], std::string("H1"));
         QCOMPARE(h1Rms[3], std::string("95"));
         QCOMPARE(h1Rms[4], std::string("95.5"));
+        QCOMPARE(clipboard->text, str(TStringGridHelper::asText(*frame->bandTable().sgBands)));
         // The time-period table (its tab is hidden) copies the same way.
         QTableWidget& periodsGrid = *frame->timePeriods().sgSetTimePeriod;
         periodsGrid.setRowCount(1);

@@ -11,6 +11,7 @@
 #include "support/TempDir.h"
 
 #include "core/Settings.h"
+#include "recordings/LevFile.h"
 #include "ui/dialogs/ColorPickerForm.h"
 #include "ui/main/BandChartPanel.h"
 #include "ui/main/BandTablePanel.h"
@@ -43,6 +44,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -370,6 +372,103 @@ private slots:
         frame->state().setSelection(TTimeRange());
         QVERIFY(frame->bandChart().chSpectrumBands->isHidden());
         QVERIFY(!frame->bandChart().lbNoBandData->isHidden());
+    }
+
+    // The statistics are computed once per selection made and once per change
+    // of what they depend on; a drag, the shown span, the chosen statistic,
+    // the axis box, a switched series or an unchanged input compute none.
+    void statisticsComputedOncePerChange()
+    {
+        const TSelectionStatistics& statistics = frame->statistics();
+        const int dragged = statistics.computations();
+        const QPoint a = plotPoint(*chart, 0.25);
+        const QPoint b = plotPoint(*chart, 0.5);
+        QTest::mousePress(chart, Qt::LeftButton, {}, a);
+        QTest::mouseMove(chart, (a + b) / 2);
+        QTest::mouseMove(chart, b);
+        QCOMPARE(statistics.computations(), dragged);
+        QTest::mouseRelease(chart, Qt::LeftButton, {}, b);
+        QCOMPARE(statistics.computations(), dragged + 1);
+        QCOMPARE(frame->overview().sgLevelsOverall->rowCount(), 2);
+
+        std::size_t weighted = 0;
+        while (frame->state().weightingList()[weighted].linear)
+            ++weighted;
+        TEventSettings events = frame->state().eventSettings();
+        events.enabled = !events.enabled;
+        QListWidget& parameters = *frame->bandChart().ltParameters;
+        const struct {
+            const char* change;
+            std::function<void()> make;
+            int computations;
+        } cases[] = {
+            {"the same selection", [&] { frame->state().setSelection(frame->state().selection()); }, 0},
+            {"zoom in", [&] { frame->chartButtons().btZoomIn->click(); }, 0},
+            {"another statistic",
+             [&] {
+                 parameters.setCurrentRow(ord(TPercentile::L90));
+                 emit parameters.itemClicked(parameters.currentItem());
+             },
+             0},
+            {"Auto Y Axis", [&] { frame->bandChart().chYMax->toggle(); }, 0},
+            {"a peak series", [&] { frame->recorderCommands().legendPressed(0, 1); }, 0},
+            {"a weighting", [&] { frame->state().selectWeighting(weighted); }, 1},
+            {"Ctrl+A", [&] { QTest::keyClick(chart, Qt::Key_A, Qt::ControlModifier); }, 1},
+            {"event detection", [&] { frame->state().setEventSettings(events); }, 1},
+            {"the same event settings", [&] { frame->state().setEventSettings(events); }, 0},
+            {"Clear", [&] { frame->projectCommands().clearProject(); }, 0},
+        };
+        for (const auto& c : cases) {
+            const int before = statistics.computations();
+            c.make();
+            QVERIFY2(statistics.computations() == before + c.computations, c.change);
+        }
+        QVERIFY(statistics.statistics().empty()); // the project is empty
+    }
+
+    // A chosen statistic and a recorder's colour redraw the band chart and
+    // the level chart from what was read: levels changed in the level file
+    // since do not show, and no recorder is read again.
+    void colourAndStatisticReadNoRecorder()
+    {
+        const TDateTime start = test::fixtureStart();
+        frame->state().setSelection(TTimeRange(start, incMilliSecond(start, 600000)));
+        const float leqShown = frame->levelChart().seriesTrace("H1:Leq")->levels[0];
+        // Behind the project's back, H1's levels and bands rise to 160 dB.
+        TLevFile& file = frame->state().hydrophones()[0].levFileForEdit(0);
+        for (std::vector<double>& band : file.spectrum)
+            std::fill(band.begin(), band.end(), -10.0);
+        for (TLeqLpk& period : file.data)
+            period.Leq = -10;
+        const int computations = frame->statistics().computations();
+        const int reloads = frame->levelChart().reloads();
+        const int draws = frame->bandChart().draws();
+        int spectrogramLoads = 0;
+        connect(&frame->spectrogram(), &TSpectrogramView::spectrogramLoaded, frame, [&] { ++spectrogramLoads; });
+
+        QListWidget& parameters = *frame->bandChart().ltParameters;
+        parameters.setCurrentRow(ord(TPercentile::L90));
+        emit parameters.itemClicked(parameters.currentItem());
+        auto* h1 = qobject_cast<QCPBars*>(frame->bandChart().chSpectrumBands->plottable(0));
+        QVERIFY(std::abs(h1->data()->at(0)->value - 100.0) < 1e-6);
+
+        auto* picker = new TColorPickerForm(window.get());
+        forms().ColorPickerForm = picker;
+        dialogs->modalAnswers.push_back([](QDialog& d) {
+            static_cast<TColorPickerForm&>(d).setColor(0xFF102030);
+            return int(QDialog::Accepted);
+        });
+        frame->recorderCommands().legendPressed(0, 3);
+        h1 = qobject_cast<QCPBars*>(frame->bandChart().chSpectrumBands->plottable(0));
+        QCOMPARE(h1->brush().color(), QColor(0x10, 0x20, 0x30));
+        QVERIFY(std::abs(h1->data()->at(0)->value - 100.0) < 1e-6);
+        QCOMPARE(chart->graph(1)->pen().color(), QColor(0x10, 0x20, 0x30));
+        QCOMPARE(frame->levelChart().seriesTrace("H1:Leq")->levels[0], leqShown);
+
+        QCOMPARE(frame->bandChart().draws(), draws + 2);
+        QCOMPARE(frame->statistics().computations(), computations);
+        QCOMPARE(frame->levelChart().reloads(), reloads);
+        QCOMPARE(spectrogramLoads, 0);
     }
 
     // The frame's spectrogram view: H1's cache is loaded behind the processing

@@ -3,6 +3,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
+echo "Building Sonivel: the first build takes several minutes, later ones seconds."
 "$root/scripts/build.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DSONIVEL_BUILD_TESTS=OFF -DSONIVEL_BUILD_BENCH=OFF
 program="$root/build/release/ui/Sonivel"
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then

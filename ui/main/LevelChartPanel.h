@@ -99,8 +99,6 @@ private:
     void chLevMouseWheel(QWheelEvent* event);
     void chLevKeyUp(QKeyEvent* event);
     void onStateChanged(TStateChanges what);
-    // The series of every calibrated recorder, read on workers.
-    std::vector<TRecorderLevels> readLevels();
     void panTo(double x);
     void updateHint(double x, double y);
     double xPixelToValue(double x) const;

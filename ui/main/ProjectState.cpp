@@ -8,15 +8,11 @@
 
 namespace snv {
 
-namespace {
-
-bool sameRange(const TTimeRange& a, const TTimeRange& b)
+bool sameTimeRange(const TTimeRange& a, const TTimeRange& b)
 {
     const auto same = [](double x, double y) { return x == y || (std::isnan(x) && std::isnan(y)); };
     return same(a.startTime, b.startTime) && same(a.endTime, b.endTime);
 }
-
-} // namespace
 
 TProjectState::TProjectState(QObject* parent)
     : QObject(parent),
@@ -96,7 +92,7 @@ void TProjectState::dragSelection(const TTimeRange& selection)
 
 void TProjectState::setDisplayTimeRange(const TTimeRange& range)
 {
-    if (sameRange(range, displayTimeRange_))
+    if (sameTimeRange(range, displayTimeRange_))
         return;
     displayTimeRange_ = range;
     notify(TStateChange::ShownSpan);

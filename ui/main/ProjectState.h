@@ -34,6 +34,9 @@ enum class TStateChange : unsigned {
 };
 Q_DECLARE_FLAGS(TStateChanges, TStateChange)
 
+// Equal start and end times, a missing time equal to a missing time.
+bool sameTimeRange(const TTimeRange& a, const TTimeRange& b);
+
 // What one project frame works on: the recorders with their tags, the time
 // selection, the span the charts show, the play position, the weighting,
 // the analysis options and which charts are on.  Every setter tells the

@@ -5,17 +5,11 @@
 #include "ui/main/LongStep.h"
 #include "ui/main/SonivelApplication.h"
 
-#include <cmath>
 #include <utility>
 
 namespace snv {
 
 namespace {
-
-bool sameTime(double a, double b)
-{
-    return a == b || (std::isnan(a) && std::isnan(b));
-}
 
 constexpr TStateChanges statisticsInputs = TStateChange::SelectionMade | TStateChange::Weighting |
                                            TStateChange::Tags | TStateChange::Recorders | TStateChange::Options;
@@ -24,8 +18,7 @@ constexpr TStateChanges statisticsInputs = TStateChange::SelectionMade | TStateC
 
 bool TSelectionStatistics::TInputs::operator==(const TInputs& other) const
 {
-    return sameTime(selection.startTime, other.selection.startTime) &&
-           sameTime(selection.endTime, other.selection.endTime) && weighting == other.weighting &&
+    return sameTimeRange(selection, other.selection) && weighting == other.weighting &&
            tags == other.tags && recorders == other.recorders && eventSettings == other.eventSettings &&
            valid == other.valid;
 }

@@ -18,20 +18,10 @@
 #include "ui/main/TextTableGrid.h"
 #include "ui/main/UserDialogs.h"
 
-#include <algorithm>
-#include <cmath>
 
 namespace snv {
 
 namespace {
-
-std::uint32_t argb(const TAlphaColorF& c)
-{
-    const auto byte = [](float v) {
-        return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
-    };
-    return byte(c.a) << 24 | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
-}
 
 TFileDialogSpec wavFileSpec()
 {
@@ -240,7 +230,7 @@ void TExportCommands::exportWAVFile()
     const THydrophones& phones = state_.hydrophones();
     std::vector<TRecorderChoice> recorders;
     for (std::size_t i = 0; i < phones.count(); ++i)
-        recorders.push_back({phones[i].id(), argb(phones[i].color)});
+        recorders.push_back({phones[i].id(), argbOf(phones[i].color)});
     form->setRecorders(recorders);
     if (userDialogs().execModal(*form) != QDialog::Accepted)
         return;

@@ -10,26 +10,8 @@
 #include "ui/main/ProjectState.h"
 #include "ui/main/UserDialogs.h"
 
-#include <algorithm>
-#include <cmath>
 
 namespace snv {
-
-namespace {
-
-std::uint32_t argb(const TAlphaColorF& c)
-{
-    const auto byte = [](float v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
-    return byte(c.a) << 24 | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
-}
-
-TAlphaColorF alphaColour(std::uint32_t argb)
-{
-    const auto part = [argb](int shift) { return static_cast<float>((argb >> shift) & 0xFF) / 255.0f; };
-    return {part(16), part(8), part(0), part(24)};
-}
-
-} // namespace
 
 TRecorderCommands::TRecorderCommands(TProjectState& state, TProjectCommands& project, TExportCommands& exports)
     : state_(state), project_(project), exports_(exports)
@@ -100,10 +82,10 @@ void TRecorderCommands::choosePhoneColour(int row)
     if (!form)
         return;
     THydrophone& phone = state_.hydrophones()[static_cast<std::size_t>(row)];
-    form->setColor(argb(phone.color));
+    form->setColor(argbOf(phone.color));
     if (userDialogs().execModal(*form) != QDialog::Accepted)
         return;
-    phone.color = alphaColour(form->color());
+    phone.color = alphaColorOf(form->color());
     state_.notifyRecorderLooksChanged();
 }
 

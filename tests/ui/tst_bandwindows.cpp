@@ -27,6 +27,7 @@
 #include <QtTest>
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -40,7 +41,7 @@ using namespace snv::test;
 
 namespace {
 
-constexpr int bandCount = 31; // 12.5 Hz ... 12.5 kHz
+constexpr int bandCount = 33; // 12.5 Hz ... 20 kHz, as a recording at 48 kHz
 constexpr int constantBand = 1;
 constexpr double constantLevel = -64;
 
@@ -89,6 +90,28 @@ bool saveLaidOutScreenshot(QWidget& widget, const QString& name)
 {
     QCoreApplication::processEvents();
     return test::screenshotWritten(widget, name);
+}
+
+// The heights of the runs of rows that hold dark pixels between columns x0
+// and x1 of a picture: one run per line of label text there.
+std::vector<int> textRunHeights(const QImage& picture, int x0, int x1)
+{
+    std::vector<int> heights;
+    int run = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        bool dark = false;
+        for (int x = std::max(0, x0); x < std::min(x1, picture.width()) && !dark; ++x)
+            dark = qGray(picture.pixel(x, y)) < 128;
+        if (dark) {
+            ++run;
+        } else if (run > 0) {
+            heights.push_back(run);
+            run = 0;
+        }
+    }
+    if (run > 0)
+        heights.push_back(run);
+    return heights;
 }
 
 std::string firstLine(const std::string& fileName)
@@ -266,6 +289,19 @@ private slots:
             QCOMPARE(form.hoverText(form.pb->width() / 2.0, y),
                      QString::number(level, 'f', 1).replace('.', ','));
             QVERIFY(form.hoverText(10, y).isEmpty()); // over the band labels
+            // Every band label (16Hz to 16kHz, the top one at the image's top
+            // edge) and every level label is whole: its text as high as a
+            // capital letter.
+            QFont labelFont = form.font();
+            labelFont.setPointSizeF(8);
+            const int capital = QFontMetrics(labelFont).capHeight();
+            const std::vector<int> bandLabels = textRunHeights(picture, 20, 54);
+            const std::vector<int> levelLabels = textRunHeights(picture, picture.width() - 35, picture.width());
+            QVERIFY(bandLabels.size() >= 6);
+            QVERIFY(levelLabels.size() >= 4);
+            for (const std::vector<int>* labels : {&bandLabels, &levelLabels})
+                for (int height : *labels)
+                    QVERIFY2(height >= capital - 1, qPrintable(QString("a label %1 px high").arg(height)));
             QVERIFY(saveLaidOutScreenshot(form, "bandwindows_spectrogram.png"));
 
             form.btLevelsToFile->click();

@@ -33,6 +33,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -251,6 +252,50 @@ private slots:
         QCOMPARE(frame->state().selection().startTime, shown.lower);
         QCOMPARE(frame->state().selection().endTime, shown.upper);
         QCOMPARE(frame->overview().sgLevelsOverall->rowCount(), 2);
+    }
+
+    // A real key goes to the widget with the keyboard focus: a click or a
+    // drag on the level chart gives it the focus, and the selection refresh
+    // that follows does not take it away, so Ctrl+A then selects exactly
+    // the span shown.
+    void ctrlAAfterAClickOrADragOnTheChart()
+    {
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTest::mouseClick(frame->chartButtons().btZoomIn, Qt::LeftButton);
+        chart->replot();
+        const QCPRange shown = chart->xAxis->range();
+        const QPoint a = plotPoint(*chart, 0.3);
+        const QPoint b = plotPoint(*chart, 0.6);
+        for (const bool drag : {false, true}) {
+            frame->chartButtons().btClearTimeSelectionClick();
+            frame->tabs().setFocus(); // the focus starts elsewhere
+            QTest::mousePress(chart, Qt::LeftButton, {}, a);
+            if (drag)
+                QTest::mouseMove(chart, b);
+            QTest::mouseRelease(chart, Qt::LeftButton, {}, drag ? b : a);
+            QVERIFY(chart->hasFocus());
+            QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_A, Qt::ControlModifier);
+            QCOMPARE(frame->state().selection().startTime, shown.lower);
+            QCOMPARE(frame->state().selection().endTime, shown.upper);
+            QCOMPARE(frame->overview().sgLevelsOverall->rowCount(), 2);
+        }
+    }
+
+    // The same on the spectrogram image under the level chart.
+    void ctrlAAfterAClickOnTheSpectrogram()
+    {
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        frame->chartButtons().btShowSpectrogram->setChecked(true);
+        QTest::mouseClick(frame->chartButtons().btZoomIn, Qt::LeftButton);
+        QCustomPlot* image = frame->spectrogram().chSpectrogram;
+        image->replot();
+        chart->replot();
+        const QCPRange shown = chart->xAxis->range();
+        QTest::mouseClick(image, Qt::LeftButton, {}, plotPoint(*image, 0.5));
+        QVERIFY(image->hasFocus());
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(frame->state().selection().startTime, shown.lower);
+        QCOMPARE(frame->state().selection().endTime, shown.upper);
     }
 
     // A recording that does not last whole seconds: the chart spans it to
@@ -555,20 +600,60 @@ private slots:
         QCOMPARE(messages->messages.back(), std::string("Start time/date cannot be after the end time/date"));
     }
 
-    void screenshots()
+    void screenshots() { frameScreenshots(QString()); }
+
+    // A laptop screen: every text of the frame, its tables and charts still
+    // whole.
+    void screenshotsAt1366x768()
     {
+        window->resize(1366, 768);
+        frame->setGeometry(0, 0, 1366, 768);
+        QCoreApplication::processEvents();
+        frameScreenshots(QStringLiteral("_1366x768"));
+    }
+
+    // Every band column of the band table is as wide as its header, and the
+    // headers name the bands in Hz as the band chart does.
+    void bandTableHeadersFit()
+    {
+        const TDateTime start = test::fixtureStart();
+        frame->state().setSelection(TTimeRange(incMilliSecond(start, 1800000), incMilliSecond(start, 4200000)));
+        frame->tabs().setCurrentWidget(&frame->bandTable());
+        QCoreApplication::processEvents();
+        QTableWidget& grid = *frame->bandTable().sgBands;
+        QCOMPARE(grid.columnCount(), 3 + 43);
+        QCOMPARE(grid.horizontalHeaderItem(3 + 19)->text(), QString("1000 Hz"));
+        QCOMPARE(grid.horizontalHeaderItem(3 + 20)->text(), QString("1250 Hz"));
+        const QFontMetrics metrics(grid.horizontalHeader()->font());
+        for (int c = 0; c < grid.columnCount(); ++c) {
+            const QString header = grid.horizontalHeaderItem(c)->text();
+            QVERIFY2(grid.columnWidth(c) >= metrics.horizontalAdvance(header) + 6, qPrintable(header));
+        }
+    }
+
+private:
+    // The frame with a selection, its band chart and band table, and the
+    // levels over the spectrogram; the file names end with the suffix.
+    void frameScreenshots(const QString& suffix)
+    {
+        const auto name = [&suffix](const char* base) { return QString(base) + suffix + ".png"; };
         const TDateTime start = test::fixtureStart();
         frame->recorderCommands().legendPressed(0, 1); // H1's peaks too
         frame->state().setSelection(TTimeRange(incMilliSecond(start, 1800000), incMilliSecond(start, 4200000)));
         chart->replot();
         QCoreApplication::processEvents();
-        saveScreenshot(*window, "frame_selection.png");
+        saveScreenshot(*window, name("frame_selection"));
         frame->tabs().setCurrentWidget(&frame->bandChart());
         QCoreApplication::processEvents();
-        saveScreenshot(*window, "frame_band_chart.png");
+        saveScreenshot(*window, name("frame_band_chart"));
         frame->tabs().setCurrentWidget(&frame->bandTable());
         QCoreApplication::processEvents();
-        saveScreenshot(*window, "frame_band_table.png");
+        saveScreenshot(*window, name("frame_band_table"));
+        // The middle of the band table, where the kilohertz start.
+        QTableWidget& bands = *frame->bandTable().sgBands;
+        bands.scrollToItem(bands.item(0, 3 + 24), QAbstractItemView::PositionAtCenter);
+        QCoreApplication::processEvents();
+        saveScreenshot(*window, name("frame_band_table_kHz"));
 
         // Levels over the spectrogram of H1, the selection on both.
         frame->tabs().setCurrentWidget(&frame->overview());
@@ -587,10 +672,9 @@ private slots:
         const int imageRight = image.mapTo(window.get(), imageRect.topRight()).x();
         QCOMPARE(chart->mapTo(window.get(), levelsRect.topLeft()).x(), imageLeft);
         QCOMPARE(chart->mapTo(window.get(), levelsRect.topRight()).x(), imageRight);
-        saveScreenshot(*window, "frame_levels_spectrogram.png");
+        saveScreenshot(*window, name("frame_levels_spectrogram"));
     }
 
-private:
     QCustomPlot* chart = nullptr;
 };
 

@@ -155,6 +155,32 @@ private slots:
         QCOMPARE(h2.size(), t.columns.size());
     }
 
+    // Band headers take one form, the band chart's: the nominal frequency in
+    // Hz written whole, in the band table and the time-period table alike.
+    void bandHeadersInHertz()
+    {
+        Project project;
+        const TDateTime start = test::fixtureStart();
+        const std::vector<TPeriodStatistics> periods{
+            {TTimeRange(start, incMilliSecond(start, 30000)), {statistics(43), statistics(5)}}};
+        TFormatSettings comma;
+        comma.decimalSeparator = ',';
+        struct Case {
+            int band;
+            const char* header;
+        };
+        const Case cases[] = {{0, "12,5 Hz"}, {6, "50 Hz"},      {19, "1000 Hz"},   {20, "1250 Hz"},
+                              {22, "2000 Hz"}, {29, "10000 Hz"}, {35, "40000 Hz"}, {42, "200000 Hz"}};
+        const TTextTable bands =
+            bandTable({statistics(43), statistics(5)}, project.phones, linearWeighting(), TMedium::Water, ',');
+        const TTextTable timePeriods =
+            timePeriodTable(periods, project.phones, linearWeighting(), TMedium::Water, comma);
+        for (const Case& c : cases) {
+            QCOMPARE(bands.columns[3 + static_cast<std::size_t>(c.band)].header, std::string(c.header));
+            QCOMPARE(timePeriods.columns[18 + static_cast<std::size_t>(c.band)].header, std::string(c.header));
+        }
+    }
+
     void bandTableWeighted()
     {
         Project project;

@@ -4,6 +4,7 @@
 
 #include "FakeUserDialogs.h"
 #include "FrameTestWindow.h"
+#include "Screenshot.h"
 #include "WindowDelegate.h"
 #include "support/RecordingFakes.h"
 #include "support/TempDir.h"
@@ -27,6 +28,7 @@
 #include "ui/main/ProjectCommands.h"
 #include "ui/main/QtDateTime.h"
 #include "ui/main/RecorderCommands.h"
+#include "ui/main/SpectrogramView.h"
 #include "ui/main/StringGridHelper.h"
 #include "ui/main/TimePeriodPanel.h"
 
@@ -41,6 +43,7 @@
 #include <QtTest>
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -101,6 +104,24 @@ double meanLeq(const std::string& lvxFile)
         ++n;
     }
     return n ? 10 * std::log10(energy / n) : std::nan("");
+}
+
+// True when the level axis's title has room left of its tick labels, inside
+// the chart: the plot's left margin holds the widest tick label, the
+// padding and the title's line.
+bool levelAxisTitleFits(QCustomPlot& chart)
+{
+    QCPAxis& axis = *chart.yAxis;
+    const QFontMetrics labels(axis.tickLabelFont());
+    int widest = 0;
+    QVector<double> ticks;
+    QVector<QString> texts;
+    axis.ticker()->generate(axis.range(), axis.parentPlot()->locale(), axis.numberFormat().at(0),
+                            axis.numberPrecision(), ticks, nullptr, &texts);
+    for (const QString& text : texts)
+        widest = std::max(widest, labels.horizontalAdvance(text));
+    const int title = QFontMetrics(axis.labelFont()).height();
+    return chart.axisRect()->left() >= widest + axis.tickLabelPadding() + axis.labelPadding() + title;
 }
 
 } // namespace
@@ -554,6 +575,49 @@ private slots:
                                                               "LVX will be loaded as uncalibrated."});
         frame->projectCommands().chooseCalFile(5); // no such recorder: nothing asked
         QCOMPARE(dialogs->fileAnswers.size(), std::size_t(0));
+    }
+
+    // The first calibration, chosen in the legend for recordings processed
+    // without one, makes its recorder the spectrogram's, and the
+    // spectrogram draws at once: its image, frequency labels and colour
+    // bar, beside the level chart with its level axis titled.
+    void firstCalibrationDrawsTheSpectrogram()
+    {
+        writeTone(file("H1_20230105_123000.wav"), 12, 0.5);
+        writeTone(file("H2_20230105_123000.wav"), 12, 0.1);
+        process({file("H1_20230105_123000.wav"), file("H2_20230105_123000.wav")});
+        QCOMPARE(frame->state().hydrophones().activeSpectrogram(), nullptr);
+        QCOMPARE(frame->viewType(), TViewType::kNoCharts);
+        const std::string cal = file("hydrophone.cal");
+        TCalibration::writeDefaultCALFile(cal, 170, 0);
+        dialogs->fileAnswers.push_back(cal);
+
+        QTableWidget& legend = *frame->overview().sgLegend;
+        QTest::mousePress(legend.viewport(), Qt::LeftButton, {}, legend.visualItemRect(legend.item(1, 5)).center());
+        QCoreApplication::processEvents();
+
+        const THydrophone& h2 = frame->state().hydrophones()[1];
+        QCOMPARE(frame->state().hydrophones().activeSpectrogram(), &h2);
+        QCOMPARE(legendCell(*frame, 1, 2), QString("       X"));
+        QCOMPARE(frame->viewType(), TViewType::kLevelsSpectrogram);
+        const TSpectrogramView& view = frame->spectrogram();
+        QVERIFY(view.isVisible());
+        QVERIFY(view.spectrogramParams().numTimeSlices > 100); // 0.1 s periods
+        QCOMPARE(view.spectrogramParams().cache.rows(), std::size_t(view.spectrogramParams().numTimeSlices));
+        QVERIFY(view.spectrogramParams().maxWeightedLev > view.spectrogramParams().minWeightedLev);
+        QCustomPlot& image = *view.chSpectrogram;
+        image.replot();
+        const auto frequencies = image.yAxis->ticker().dynamicCast<QCPAxisTickerText>();
+        QVERIFY(frequencies && !frequencies->ticks().isEmpty());
+        QVERIFY(view.colourBarRect->axis(QCPAxis::atRight)->tickLabels());
+        QCOMPARE(image.xAxis->range().lower, h2.startTime());
+
+        QCustomPlot& levels = *frame->levelChart().chLev;
+        levels.replot();
+        QCOMPARE(levels.yAxis->label(), QString("SPL (dB)"));
+        QVERIFY(levels.yAxis->visible());
+        QVERIFY(levelAxisTitleFits(levels));
+        test::saveScreenshot(*window, "frame_first_calibration.png");
     }
 
     // The legend's RMS and Peak columns switch the series.

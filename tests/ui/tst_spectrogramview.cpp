@@ -12,6 +12,7 @@
 #include "ui/main/SpectrogramView.h"
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <QSignalSpy>
 #include <QtTest>
 #include <qcustomplot.h>
@@ -147,6 +148,41 @@ private slots:
         if (!folder.isEmpty())
             QVERIFY(view->grab().save(folder + "/spectrogram_view_weighted.png"));
         view->setWeighting(nullptr);
+    }
+
+    // A low image keeps its frequency labels apart: every second, third ...
+    // label from 12.5 Hz up, so that no two touch; a high one shows them all.
+    void frequencyLabelsStandApart()
+    {
+        QCustomPlot& chart = *view->chSpectrogram;
+        const double line = QFontMetricsF(chart.yAxis->tickLabelFont()).height();
+        for (const int height : {130, 180, 320, 600}) {
+            view->resize(1000, height);
+            QCoreApplication::processEvents();
+            view->drawSpectrogram();
+            chart.replot();
+            QCoreApplication::processEvents();
+            const QMap<double, QString> ticks = chart.yAxis->ticker().dynamicCast<QCPAxisTickerText>()->ticks();
+            QVERIFY(ticks.size() >= 3);
+            QCOMPARE(ticks.first(), QStringLiteral("12.5"));
+            double previous = std::nan("");
+            for (auto it = ticks.constBegin(); it != ticks.constEnd(); ++it) {
+                const double y = chart.yAxis->coordToPixel(it.key());
+                QVERIFY2(std::isnan(previous) || previous - y >= line,
+                         qPrintable(QString("%1 px high: %2 too close").arg(height).arg(it.value())));
+                previous = y;
+            }
+            if (height == 600)
+                QCOMPARE(ticks.size(), 11);
+        }
+        // As a plain function: 43 bands, labels every fourth band.
+        std::vector<TSpectrogramAxisLabel> labels;
+        for (int k = 0; k <= 10; ++k)
+            labels.push_back({4.0 * k, std::to_string(k)});
+        QCOMPARE(spacedFrequencyLabels(labels, 4, 12).size(), std::size_t(11)); // 16 px apart
+        QCOMPARE(spacedFrequencyLabels(labels, 2.5, 12).size(), std::size_t(6));  // 10 px: every second
+        QCOMPARE(spacedFrequencyLabels(labels, 1, 12).size(), std::size_t(4));    // 4 px: every third
+        QCOMPARE(spacedFrequencyLabels(labels, 0.1, 12).size(), std::size_t(1));  // only the lowest
     }
 
     void aDragSelectsForwardsWhicheverWayItRuns()

@@ -13,6 +13,7 @@
 #include "recordings/Calibration.h"
 #include "ui/dialogs/AnalysisOptionsForm.h"
 #include "ui/dialogs/TagForm.h"
+#include "ui/dialogs/ToolsForm.h"
 #include "ui/dialogs/WAVImportParams.h"
 #include "ui/main/ButtonFrame.h"
 #include "ui/main/CommandBar.h"
@@ -114,7 +115,8 @@ private slots:
                                                 "WAVImportParams", "BandsTimeForm",       "AnalysisOptionsForm",
                                                 "EnergyTimeForm",  "MessagesForm",        "FFTForm",
                                                 "SpectrogramForm", "Spectrogram2Form",    "UserWeightingsForm",
-                                                "UserOptionsForm", "ChangePhoneName",     "SelectPhoneForm"};
+                                                "UserOptionsForm", "ChangePhoneName",     "ToolsForm",
+                                                "SelectPhoneForm"};
         QCOMPARE(program->registry().builtNames(), built);
         QCOMPARE(forms().MainForm, nullptr); // listing creates nothing
 
@@ -132,9 +134,11 @@ private slots:
                            static_cast<void*>(forms().WAVImportParams),
                            static_cast<void*>(forms().AnalysisOptionsForm),
                            static_cast<void*>(forms().MessagesForm), static_cast<void*>(forms().UserOptionsForm),
-                           static_cast<void*>(forms().ChangePhoneName), static_cast<void*>(forms().SelectPhoneForm)})
+                           static_cast<void*>(forms().ChangePhoneName), static_cast<void*>(forms().SelectPhoneForm),
+                           static_cast<void*>(forms().ToolsForm)})
             QVERIFY(form);
         QCOMPARE(forms().TagForm->parentWidget(), main);
+        QCOMPARE(forms().ToolsForm->parentWidget(), main);
     }
 
     void foldersLogAndSettings()

@@ -21,6 +21,7 @@
 #include "ui/main/Forms.h"
 #include "ui/main/LevelChartPanel.h"
 #include "ui/main/MainFrame.h"
+#include "ui/main/MyCalloutPanel.h"
 #include "ui/main/OverviewPanel.h"
 #include "ui/main/ProcessingPanel.h"
 #include "ui/main/ProjectCommands.h"
@@ -477,6 +478,56 @@ private slots:
         frame->tagsPanel().miSelect->trigger();
         QCOMPARE(ms(state().selection().startTime), ms(at(12, 0, 10)));
         QCOMPARE(ms(state().selection().endTime), ms(at(12, 0, 20)));
+    }
+
+    // The hint that names the tag under the mouse goes when the tag menu
+    // opens: after "Select time", "Edit tag" or "Delete tag" no hint is left
+    // on the level chart or the spectrogram, naming a tag that may be gone.
+    void tagMenuCommandsLeaveNoHint()
+    {
+        // Earlier tests leave buttons down in Qt Test's state, which would
+        // keep the moves below from reaching the charts.
+        for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton})
+            QTest::mouseRelease(window.get(), button, {}, QPoint(1, 1));
+        frame->chartButtons().btShowSpectrogram->setChecked(true);
+        QCoreApplication::processEvents();
+        QCustomPlot& image = *frame->spectrogram().chSpectrogram;
+        struct Chart {
+            const char* name;
+            QCustomPlot* plot;
+            TMyCalloutPanel* hint;
+        };
+        const Chart charts[] = {{"level chart", chart, frame->levelChart().hint},
+                                {"spectrogram", &image, frame->spectrogram().hint}};
+        struct Command {
+            const char* name;
+            QAction* action;
+        };
+        const Command commands[] = {{"Select time", frame->tagsPanel().miSelect},
+                                    {"Edit tag", frame->tagsPanel().miEditTag},
+                                    {"Delete tag", frame->tagsPanel().miDeleteTag}};
+        for (const Chart& c : charts) {
+            select(at(12, 0, 10), at(12, 0, 20));
+            dialogs->modalAnswers.push_back(fillTagForm("boat", "near", false));
+            frame->tagsPanel().btAddTag->click();
+            for (const Command& command : commands) {
+                const QByteArray what = QByteArray(c.name) + ", " + command.name;
+                chart->replot();
+                image.replot();
+                const QPoint p(static_cast<int>(c.plot->xAxis->coordToPixel(at(12, 0, 15))),
+                               c.plot->axisRect()->top() + 3);
+                QTest::mouseMove(c.plot, p);
+                QVERIFY2(c.hint->isVisible(), what);
+                QCOMPARE(c.hint->hintTagName->text(), QString("boat"));
+                QTest::mousePress(c.plot, Qt::RightButton, {}, p);
+                QVERIFY2(frame->tagsPanel().puTag->isVisible(), what);
+                frame->tagsPanel().puTag->hide();
+                dialogs->modalAnswers.push_back(fillTagForm("boat", "far", false));
+                command.action->trigger();
+                QVERIFY2(!c.hint->isVisible(), what);
+            }
+            QVERIFY(tags().empty());
+        }
     }
 
     // After Delete or Clear no entry, menu or dialog reaches a freed tag.

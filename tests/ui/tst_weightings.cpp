@@ -13,6 +13,7 @@
 
 #include "core/Settings.h"
 #include "ui/dialogs/AnalysisOptionsForm.h"
+#include "ui/dialogs/ToolsForm.h"
 #include "ui/dialogs/UserOptionsForm.h"
 #include "ui/dialogs/UserWeightingsForm.h"
 #include "ui/main/ButtonHints.h"
@@ -44,6 +45,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 using namespace snv;
@@ -237,6 +239,78 @@ private slots:
         QVERIFY(frame->weighting().linear);
         QVERIFY(std::abs(chartMean(*frame, "H1") - unweightedMean(-62)) < chartTolerance);
         QVERIFY(loads.empty());
+    }
+
+    // Only the zoom commands change the shown span: choosing a weighting,
+    // and going back to the unweighted level, keeps the span the user
+    // zoomed to and the selection, on both charts.
+    void choosingAWeightingKeepsTheShownSpanAndSelection()
+    {
+        addRecorders();
+        openColumn();
+        frame->chartButtons().btShowSpectrogram->setChecked(true);
+        const TDateTime start = test::fixtureStart();
+        const TTimeRange zoomed(incMilliSecond(start, 120000), incMilliSecond(start, 600000));
+        frame->state().setDisplayTimeRange(zoomed);
+        const TTimeRange selection = frame->state().selection();
+        QVERIFY(selection.exists());
+
+        for (const char* weighting : {"NOAA-HF", "NOAA-MF"}) {
+            clickNode(*tree, nodeWithText(*tree, weighting));
+            QCOMPARE(frame->weighting().weightingLabel, std::string(weighting));
+            checkSpanAndSelection(zoomed, selection);
+        }
+        clickNode(*tree, nodeWithText(*tree, QString::fromStdString(frame->state().weightingList()[0].weightingLabel)));
+        QVERIFY(frame->weighting().linear);
+        checkSpanAndSelection(zoomed, selection);
+    }
+
+    // The legend's Peak column reads "N/A" exactly while the current
+    // weighting is not the linear one, whichever command made it current:
+    // the tree, the weighting editor closing, the user options.
+    void legendPeakColumnFollowsTheWeighting()
+    {
+        addRecorders();
+        TUserWeightingsForm editor;
+        forms().UserWeightingsForm = &editor;
+        TUserOptionsForm options;
+        forms().UserOptionsForm = &options;
+        openColumn();
+        const auto peakCells = [this] {
+            return QStringList{cellText(*frame->overview().sgLegend, 0, 1), cellText(*frame->overview().sgLegend, 1, 1)};
+        };
+        const QStringList unweighted = peakCells();
+        QCOMPARE(unweighted, QStringList({"", ""}));
+        const QStringList notApplicable{"N/A", "N/A"};
+
+        struct Case {
+            const char* command;
+            std::function<void()> run;
+        };
+        const std::string saved = (std::filesystem::path(fileLocations.WeightingsPath) / "Quiet.snvw").string();
+        const Case cases[] = {
+            {"editor saves", [&] {
+                 dialogs->fileAnswers.push_back(saved);
+                 dialogs->modalAnswers.push_back([&](QDialog&) {
+                     editor.edWeightLabel->setText("Quiet");
+                     editor.btSaveAsClick();
+                     return int(QDialog::Rejected);
+                 });
+                 QTest::mouseClick(panel->btWeightingAdd, Qt::LeftButton);
+             }},
+            {"editor edits", [&] { QTest::mouseClick(panel->btWeightingsEdit, Qt::LeftButton); }},
+            {"options", [&] {
+                 dialogs->modalAnswers.push_back(test::acceptAfter());
+                 frame->settingsCommands().userOptions();
+             }},
+        };
+        for (const Case& c : cases) {
+            clickNode(*tree, nodeWithText(*tree, "NOAA-HF"));
+            QVERIFY2(peakCells() == notApplicable, c.command);
+            c.run();
+            QVERIFY2(frame->weighting().linear, c.command);
+            QVERIFY2(peakCells() == unweighted, c.command);
+        }
     }
 
     // A category chooses its first weighting; a right click and a click
@@ -528,6 +602,26 @@ private slots:
         QVERIFY(messages->messages.back().find("Sonivel") != std::string::npos);
     }
 
+    // "Tools" stays hidden, but its command shows the batch converter
+    // modally.
+    void toolsCommandShowsTheConverter()
+    {
+        QVERIFY(!frame->commandBar().miTools->isVisible());
+        QCOMPARE(frame->commandBar().miTools->text(), QString("Tools"));
+        TToolsForm tools(window.get());
+        forms().ToolsForm = &tools;
+        bool modal = false;
+        dialogs->modalAnswers.push_back([&](QDialog& d) {
+            modal = &d == &tools && d.isVisible();
+            return int(QDialog::Accepted);
+        });
+        frame->commandBar().miTools->trigger();
+        QCOMPARE(dialogs->shownDialogs, std::vector<std::string>{"Tools"});
+        QVERIFY(modal);
+        QVERIFY(!tools.isVisible());
+        QVERIFY(!frame->commandBar().miTools->isVisible());
+    }
+
     void screenshot()
     {
         addRecorders();
@@ -559,6 +653,19 @@ private:
     {
         const TDateTime start = test::fixtureStart();
         return TTimeRange(incMilliSecond(start, 300000), incMilliSecond(start, 360000));
+    }
+
+    void checkSpanAndSelection(const TTimeRange& shown, const TTimeRange& selection)
+    {
+        QCOMPARE(frame->state().displayTimeRange().startTime, shown.startTime);
+        QCOMPARE(frame->state().displayTimeRange().endTime, shown.endTime);
+        frame->levelChart().chLev->replot();
+        QCOMPARE(frame->levelChart().chLev->xAxis->range().lower, shown.startTime);
+        QCOMPARE(frame->levelChart().chLev->xAxis->range().upper, shown.endTime);
+        QCOMPARE(frame->spectrogram().displayTimeRange().startTime, shown.startTime);
+        QCOMPARE(frame->spectrogram().displayTimeRange().endTime, shown.endTime);
+        QCOMPARE(frame->state().selection().startTime, selection.startTime);
+        QCOMPARE(frame->state().selection().endTime, selection.endTime);
     }
 
     // The chart's mean of the unweighted series, computed from the fixture.

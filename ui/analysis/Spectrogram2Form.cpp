@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -28,6 +29,15 @@ namespace {
 QString oneDecimal(double v)
 {
     return QString::fromStdString(bandLevelText(v, userFormatSettings().decimalSeparator));
+}
+
+// The box of a label beside its tick at height y: a text line centred on the
+// tick, moved down or up where it would stand out of the picture, so that
+// the first and last labels are not cut.
+QRectF labelBox(double left, double y, double width, double lineHeight, double pictureHeight)
+{
+    const double top = std::clamp(y - lineHeight / 2, 0.0, std::max(0.0, pictureHeight - lineHeight));
+    return QRectF(left, top, width, lineHeight);
 }
 
 } // namespace
@@ -295,10 +305,12 @@ QImage TSpectrogram2Form::picture(const TBandImage& image, TBandLevelLimits limi
         painter.drawText(QRectF(label.pos - w / 2.0, H - 30, w, 30), Qt::AlignCenter | Qt::TextDontClip, text);
         painter.drawLine(QPointF(label.pos, H - 30), QPointF(label.pos, H - 24));
     }
+    const double lineHeight = painter.fontMetrics().height();
     for (const TBandAxisLabel& label : bandSpectrogramBandLabels(shown, layout)) {
-        painter.drawText(QRectF(20, label.pos - 5, 55, 10), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
+        painter.drawText(labelBox(20, label.pos, 55, lineHeight, H), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
                          QString::fromStdString(label.text));
-        painter.drawLine(QPointF(54, label.pos), QPointF(60, label.pos));
+        // Qt draws a line's last pixel: the tick ends where the image begins.
+        painter.drawLine(QPointF(54, label.pos), QPointF(TBandSpectrogramLayout::imageLeft - 1, label.pos));
     }
     const std::vector<TAlphaColor> strip = bandSpectrogramColourStrip(map, layout);
     for (std::size_t y = 0; y < strip.size(); ++y) {
@@ -307,8 +319,8 @@ QImage TSpectrogram2Form::picture(const TBandImage& image, TBandLevelLimits limi
     }
     painter.setPen(argbColour(bandLevelLabelColour));
     for (const TBandAxisLabel& label : bandSpectrogramLevelScale(limits, layout).labels) {
-        painter.drawText(QRectF(W - 35, label.pos - 5, 60, 10), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
-                         QString::fromStdString(label.text));
+        painter.drawText(labelBox(W - 35, label.pos, 60, lineHeight, H),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, QString::fromStdString(label.text));
         painter.drawLine(QPointF(W - 45, label.pos), QPointF(W - 39, label.pos));
     }
     return result;

@@ -26,6 +26,11 @@ double filledValue(const std::vector<double>& v, std::size_t j)
 
 } // namespace
 
+std::string bandFrequencyText(const TThirdOctaveBands& bands, int band, char decimalSeparator)
+{
+    return formatFloatGeneral(bands.nominalFreq(band), decimalSeparator);
+}
+
 std::vector<double> bandStatisticValues(const TLevelsStatistics& stats, TBandStatistic statistic)
 {
     if (statistic.sel)
@@ -52,7 +57,7 @@ std::vector<TBandBar> bandBars(const TLevelsStatistics& stats, TBandStatistic st
         if (std::isnan(value))
             continue;
         const int band = static_cast<int>(j);
-        std::string label = formatFloatGeneral(bands.nominalFreq(band), decimalSeparator);
+        std::string label = bandFrequencyText(bands, band, decimalSeparator);
         if (percentile)
             label += " Hz";
         bars.push_back({band, value + weighting.weighting(bands.centreFreq(band)), std::move(label)});

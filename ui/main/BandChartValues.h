@@ -25,6 +25,10 @@ struct TBandBar {
     std::string label;
 };
 
+// A band's nominal frequency in Hz, written whole ("12.5", "1000", "1250",
+// "200000"): the band chart's labels and the band tables' headers.
+std::string bandFrequencyText(const TThirdOctaveBands& bands, int band, char decimalSeparator);
+
 // The raw band values of the statistic, band 0 first (NaN where missing).
 std::vector<double> bandStatisticValues(const TLevelsStatistics& stats, TBandStatistic statistic);
 // The bars of one recorder.  A missing band takes, when there is more than

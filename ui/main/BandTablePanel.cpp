@@ -15,6 +15,8 @@ namespace snv {
 namespace {
 
 constexpr int rowsPerRecorder = 11;
+constexpr int firstBandColumn = 3;
+constexpr int bandColumnWidth = 50;
 
 } // namespace
 
@@ -41,6 +43,9 @@ void TBandTablePanel::updateBandTable()
     TStringGridHelper::autoSizeColumn(*sgBands, 0, 80);
     TStringGridHelper::autoSizeColumn(*sgBands, 1, 90);
     TStringGridHelper::autoSizeColumn(*sgBands, 2, 80);
+    // The band columns as wide as their headers ("200000 Hz") need.
+    for (int c = firstBandColumn; c < sgBands->columnCount(); ++c)
+        TStringGridHelper::sizeColumnToHeader(*sgBands, c, bandColumnWidth);
     sgBands->viewport()->update();
 }
 

@@ -3,6 +3,8 @@
 #include "core/MessageBox.h"
 #include "core/Settings.h"
 #include "ui/dialogs/CalibrationForm.h"
+#include "ui/dialogs/ToolsForm.h"
+#include "ui/main/Forms.h"
 #include "ui/main/MyForm.h"
 #include "ui/main/NotesText.h"
 #include "ui/main/ProjectCommands.h"
@@ -73,6 +75,7 @@ TCommandBar::TCommandBar(TProjectState& state, TProjectCommands& project, TSetti
     connect(miAbout, &QAction::triggered, this, command([this] { miAboutClick(); }));
     connect(miPercentiles, &QAction::triggered, this, command([this] { miPercentilesClick(); }));
     connect(miOptions, &QAction::triggered, this, command([&settings] { settings.userOptions(); }));
+    connect(miTools, &QAction::triggered, this, command([this] { miToolsClick(); }));
     // The options may change the medium; the weightings are read again then.
     connect(&state, &TProjectState::changed, this, [this](TStateChanges what) {
         if (what & TStateChange::WeightingList)
@@ -119,6 +122,13 @@ void TCommandBar::miAboutClick()
 void TCommandBar::miPercentilesClick()
 {
     showMessage(notesText());
+}
+
+void TCommandBar::miToolsClick()
+{
+    // The converter keeps nothing between runs; its result means nothing here.
+    if (TToolsForm* form = forms().ToolsForm)
+        userDialogs().execModal(*form);
 }
 
 } // namespace snv

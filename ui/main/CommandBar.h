@@ -33,6 +33,8 @@ public:
     void btBurgerClick();
     void miAboutClick();
     void miPercentilesClick();
+    // "Tools" (kept hidden): the batch converter of measurement folders.
+    void miToolsClick();
 
     QPushButton* btAnalysisOptions; // "Set up"
     QPushButton* btOpenMultipleWAV; // "Process"

@@ -25,6 +25,7 @@ class TUserWeightingsForm;
 class TBandsTimeForm;
 class TEnergyTimeForm;
 class TSpectrogram2Form;
+class TToolsForm;
 
 // The program's windows, one global reference each; a reference is set while
 // its window exists.  The splash window is owned by the program's start-up,
@@ -46,6 +47,7 @@ struct TForms {
     TBandsTimeForm* BandsTimeForm = nullptr;
     TEnergyTimeForm* EnergyTimeForm = nullptr;
     TSpectrogram2Form* Spectrogram2Form = nullptr;
+    TToolsForm* ToolsForm = nullptr;
 };
 
 TForms& forms();

@@ -89,8 +89,11 @@ void TLevelChartPanel::onStateChanged(TStateChanges what)
         applySeriesLooks();
     if (what & TStateChange::ShownSpan)
         showDisplayRange();
-    if (what & TStateChange::Tags)
+    if (what & TStateChange::Tags) {
         drawTags();
+        // A tag the hint names may have changed or gone; the next move shows it again.
+        hint->hide();
+    }
     if (what & (TStateChange::SelectionDragged | TStateChange::SelectionMade | TStateChange::PlayPosition |
                 TStateChange::RecorderLooks | TStateChange::ViewToggles))
         drawTimeSelection();
@@ -353,6 +356,8 @@ void TLevelChartPanel::chLevMouseDown(QMouseEvent* event)
     } else if (event->button() == Qt::RightButton) {
         if (at.y() < chLev->axisRect()->top() + tagStripDepth) {
             panAllowed_ = false;
+            // The tag menu takes over; the hint would outlive its command.
+            hint->hide();
             emit tagStripPressed(xPixelToValue(at.x()), event->globalPosition().toPoint());
         } else if (panAllowed_) {
             panning_ = true;

@@ -6,6 +6,7 @@
 #include "core/Percentile.h"
 #include "dsp/Weighting.h"
 #include "recordings/Hydrophones.h"
+#include "ui/main/BandChartValues.h"
 #include "ui/main/FixedText.h"
 
 #include <algorithm>
@@ -112,7 +113,7 @@ TTextTable bandTable(const std::vector<TLevelsStatistics>& stats, const THydroph
     table.columns = {{"Source", 80}, {"Parameter", 60}, {"Weighting", 90}};
     if (const THydrophone* widest = phones.maxBandPhone()) {
         for (int j = 0; j <= widest->bands.maxBandInd(); ++j)
-            table.columns.push_back({widest->bands.nominalFreqLabel(j) + " Hz", 50});
+            table.columns.push_back({bandFrequencyText(widest->bands, j, decimalSeparator) + " Hz", 50});
     }
     const std::string weightingText = weighting.todBString() + " " + weighting.toMWString();
     const std::size_t bandColumns = table.columns.size() - 3;
@@ -210,7 +211,7 @@ TTextTable timePeriodTable(const std::vector<TPeriodStatistics>& periods, const 
     const THydrophone* widest = phones.maxBandPhone();
     const int bandColumns = widest ? widest->bands.maxBandInd() + 1 : 0;
     for (int j = 0; j < bandColumns; ++j)
-        table.columns.push_back({widest->bands.nominalFreqLabel(j) + " Hz", 65});
+        table.columns.push_back({bandFrequencyText(widest->bands, j, separator) + " Hz", 65});
 
     for (std::size_t i = 0; i < phones.count(); ++i) {
         const THydrophone& phone = phones[i];

@@ -3,6 +3,7 @@
 #include "ui/main/ProgressBarProgress.h"
 #include "ui/main/QtDateTime.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -96,6 +97,8 @@ void TProcessingPanel::lockContent()
     saved.panelVisible = isVisible();
     saved.cancelVisible = !btCancel->isHidden();
     saved.cancelEnabled = btCancel->isEnabled();
+    if (QWidget* focus = QApplication::focusWidget(); focus && content_->isAncestorOf(focus))
+        saved.focus = focus;
     saved_.push_back(saved);
     // Locked first: showing the panel lets pending clicks run.
     content_->setEnabled(false);
@@ -120,7 +123,19 @@ void TProcessingPanel::endStep()
     btCancel->setEnabled(saved.cancelEnabled);
     if (!saved.panelVisible)
         showPanel(false);
+    unlockContent(saved);
+}
+
+void TProcessingPanel::unlockContent(const TSaved& saved)
+{
     content_->setEnabled(saved.contentEnabled);
+    QWidget* focus = saved.focus;
+    if (!focus || !content_->isEnabled() || !focus->isEnabled() || !focus->isVisible())
+        return;
+    // Cancel is no place to leave the focus.
+    QWidget* now = QApplication::focusWidget();
+    if (!now || now == focus || isAncestorOf(now))
+        focus->setFocus(Qt::OtherFocusReason);
 }
 
 void TProcessingPanel::setStepName(const std::string& stepName)
@@ -160,7 +175,7 @@ void TProcessingPanel::endBusy()
 {
     const TSaved saved = saved_.back();
     saved_.pop_back();
-    content_->setEnabled(saved.contentEnabled);
+    unlockContent(saved);
 }
 
 void TProcessingPanel::requestStop()

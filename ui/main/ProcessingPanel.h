@@ -4,6 +4,7 @@
 #include "ui/main/LongStep.h"
 
 #include <QFrame>
+#include <QPointer>
 
 #include <memory>
 #include <vector>
@@ -19,7 +20,10 @@ class TProgressBarProgress;
 // The processing panel of a project frame: centred over the frame while a
 // long step runs, with the file and the step's name, the progress bar and
 // Cancel.  While a step runs every control in `content` is locked; Cancel
-// only sets the cancel flag.
+// only sets the cancel flag.  Locking takes the keyboard focus from the
+// controls; the end of the step gives it back to the control that had it
+// (a chart clicked for a selection keeps Ctrl+A), unless the focus went
+// elsewhere meanwhile.
 class TProcessingPanel : public QFrame, public ILongSteps {
     Q_OBJECT
 public:
@@ -66,8 +70,10 @@ private:
         bool panelVisible = false;
         bool cancelVisible = true;
         bool cancelEnabled = true;
+        QPointer<QWidget> focus; // the control of the content that had the focus
     };
     void lockContent();
+    void unlockContent(const TSaved& saved);
     void place();
 
     QWidget* content_;

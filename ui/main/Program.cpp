@@ -11,6 +11,7 @@
 #include "ui/dialogs/ColorPickerForm.h"
 #include "ui/dialogs/SelectPhoneForm.h"
 #include "ui/dialogs/TagForm.h"
+#include "ui/dialogs/ToolsForm.h"
 #include "ui/dialogs/UserOptionsForm.h"
 #include "ui/dialogs/UserWeightingsForm.h"
 #include "ui/dialogs/WAVImportParams.h"
@@ -68,7 +69,7 @@ void TProgram::listForms()
     registry_.add("UserWeightingsForm", f.UserWeightingsForm);
     registry_.add("UserOptionsForm", f.UserOptionsForm);
     registry_.add("ChangePhoneName", f.ChangePhoneName);
-    registry_.addPlaceholder("ToolsForm");
+    registry_.add("ToolsForm", f.ToolsForm);
     registry_.add("SelectPhoneForm", f.SelectPhoneForm);
 }
 

@@ -112,19 +112,21 @@ void TProjectCommands::loadLVXFiles(const std::vector<std::string>& files)
         pickSpectrogramPhone();
 
     phones.generateColors();
-    showWholeProject();
+    showProject(TShownSpan::kWhole);
     state_.notifyRecordersChanged();
     state_.notifyRecorderLooksChanged();
     state_.notifyTagsChanged(); // read with the level files
 }
 
-void TProjectCommands::showWholeProject()
+void TProjectCommands::showProject(TShownSpan span)
 {
     THydrophones& phones = state_.hydrophones();
     for (std::size_t i = 0; i < phones.count(); ++i)
         if (!phones[i].calibration.isOK())
             phones[i].activeSpectrogram = false;
-    if (phones.anyCalibrated())
+    if (!phones.anyCalibrated())
+        state_.setDisplayTimeRange(TTimeRange()); // nothing is shown
+    else if (span == TShownSpan::kWhole || !state_.displayTimeRange().exists())
         state_.setDisplayTimeRange(TTimeRange(phones.startTime(), phones.endTime()));
 }
 
@@ -197,8 +199,8 @@ void TProjectCommands::calibratePhone(THydrophone* phone, const std::string& cal
     state_.setLevelsShown(true);
     state_.setSpectrogramShown(pickSpectrogramPhone());
     // The levels of the selection, the tables and the charts follow the new
-    // calibration.
-    showWholeProject();
+    // calibration, over the span the user zoomed to.
+    showProject(TShownSpan::kKept);
     state_.notifyRecordersChanged();
     state_.notifyRecorderLooksChanged();
 }

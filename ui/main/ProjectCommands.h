@@ -61,8 +61,11 @@ private:
     // none is; false when there is none to pick.
     bool pickSpectrogramPhone();
     // After the recorders changed: uncalibrated ones show no spectrogram,
-    // and the charts span the project.
-    void showWholeProject();
+    // and the charts show the project's whole span, or keep the span shown
+    // (the whole span when none is shown yet); nothing while no recorder is
+    // calibrated.
+    enum class TShownSpan { kWhole, kKept };
+    void showProject(TShownSpan span);
 
     TProjectState& state_;
     ILongSteps& steps_;

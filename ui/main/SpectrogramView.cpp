@@ -11,6 +11,7 @@
 #include "ui/main/QtDateTime.h"
 #include "ui/main/SonivelApplication.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -19,6 +20,7 @@
 #include <QWheelEvent>
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -60,6 +62,20 @@ void hideAxis(QCPAxis& axis)
 }
 
 } // namespace
+
+std::vector<TSpectrogramAxisLabel> spacedFrequencyLabels(const std::vector<TSpectrogramAxisLabel>& labels,
+                                                         double pixelsPerBand, double lineHeight)
+{
+    if (labels.size() < 2 || !(pixelsPerBand > 0))
+        return labels;
+    const double bandsApart = labels[1].value - labels[0].value;
+    const double every = std::ceil(lineHeight / (bandsApart * pixelsPerBand));
+    const std::size_t step = every > 1 ? static_cast<std::size_t>(std::min(every, double(labels.size()))) : 1;
+    std::vector<TSpectrogramAxisLabel> spaced;
+    for (std::size_t i = 0; i < labels.size(); i += step)
+        spaced.push_back(labels[i]);
+    return spaced;
+}
 
 TSpectrogramView::TSpectrogramView(QWidget* parent) : QWidget(parent)
 {
@@ -152,6 +168,9 @@ void TSpectrogramView::connectTo(TProjectState& state, ILongSteps& steps)
         guarded([&] {
             if (what & TStateChange::Weighting)
                 setWeighting(&state.weighting());
+            // A tag the hint names may have changed or gone; the next move shows it again.
+            if (what & TStateChange::Tags)
+                hint->hide();
             if (what & (TStateChange::Recorders | TStateChange::RecorderLooks))
                 followSpectrogramRecorder(state, steps, what & TStateChange::Recorders);
             if (what & (TStateChange::SelectionDragged | TStateChange::SelectionMade))
@@ -273,12 +292,8 @@ void TSpectrogramView::drawSpectrogram()
     params_.displayStartTime = displayTimeRange_.startTime;
     params_.displayEndTime = displayTimeRange_.endTime;
 
-    auto ticker = chSpectrogram->yAxis->ticker().dynamicCast<QCPAxisTickerText>();
-    ticker->clear();
-    if (!params_.cache.empty())
-        for (const TSpectrogramAxisLabel& label : spectrogramFrequencyLabels(params_.bands))
-            ticker->addTick(label.value, qstr(label.text));
     chSpectrogram->yAxis->setRange(params_.bands.minBandInd() - 0.5, params_.bands.maxBandInd() + 0.5);
+    setFrequencyLabels();
 
     QCPAxis& levels = *colourBarRect->axis(QCPAxis::atRight);
     levels.setLabel(qstr(spectrogramLevelTitle(weighting_ ? &*weighting_ : nullptr)));
@@ -294,12 +309,35 @@ void TSpectrogramView::drawSpectrogram()
     chSpectrogram->replot();
 }
 
+bool TSpectrogramView::setFrequencyLabels()
+{
+    std::vector<TSpectrogramAxisLabel> labels;
+    if (!params_.cache.empty()) {
+        const double bands = params_.bands.bandsLength();
+        const double pixelsPerBand = chSpectrogram->axisRect()->height() / bands;
+        const double lineHeight = QFontMetricsF(chSpectrogram->yAxis->tickLabelFont()).height();
+        labels = spacedFrequencyLabels(spectrogramFrequencyLabels(params_.bands), pixelsPerBand, lineHeight);
+    }
+    QMap<double, QString> ticks;
+    for (const TSpectrogramAxisLabel& label : labels)
+        ticks.insert(label.value, qstr(label.text));
+    auto ticker = chSpectrogram->yAxis->ticker().dynamicCast<QCPAxisTickerText>();
+    if (ticker->ticks() == ticks)
+        return false;
+    ticker->setTicks(ticks);
+    return true;
+}
+
 void TSpectrogramView::paintImages()
 {
     const QRect plot = chSpectrogram->axisRect()->rect();
     const QRect bar = colourBarRect->rect();
     if (!imageStale_ && plot.size() == imageSize_ && bar.size() == barSize_)
         return;
+    // A new height may give the frequency labels more or less room; they
+    // show from the next drawing on.
+    if (plot.height() != imageSize_.height() && setFrequencyLabels())
+        chSpectrogram->replot(QCustomPlot::rpQueuedReplot);
     ++paintCount_;
     imageStale_ = false;
     imageSize_ = plot.size();
@@ -368,8 +406,10 @@ void TSpectrogramView::onMousePress(QMouseEvent* event)
         if (at.y() < chSpectrogram->axisRect()->top() + tagStripHeight) {
             const double time = timeAtX(at.x());
             if (hydrophones_->tags.tagAtTime(time)) {
-                // The menu takes the release: no pan is left running after it.
+                // The menu takes the release: no pan is left running after
+                // it, and no hint stays behind.
                 panning_ = false;
+                hint->hide();
                 emit tagMenuRequested(time, event->globalPosition().toPoint());
             }
         }

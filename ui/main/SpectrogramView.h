@@ -3,6 +3,7 @@
 #include "core/ColourMap.h"
 #include "core/TimeRange.h"
 #include "dsp/Weighting.h"
+#include "recordings/SpectrogramImage.h"
 #include "recordings/SpectrogramParams.h"
 #include "ui/main/ProjectState.h"
 
@@ -51,6 +52,12 @@ class TMyCalloutPanel;
 // change of the shown range redraws at once when the last drawing is 100 ms
 // old, and a 200 ms timer draws whatever range was left undrawn.  A drawing
 // never asks for another.  While hidden nothing is drawn; showing draws.
+// The frequency labels that stand apart on an axis of pixelsPerBand pixels
+// per band with text lines lineHeight high: every label when they have the
+// room, else every second, third ... from the lowest, so that no two touch.
+std::vector<TSpectrogramAxisLabel> spacedFrequencyLabels(const std::vector<TSpectrogramAxisLabel>& labels,
+                                                         double pixelsPerBand, double lineHeight);
+
 class TSpectrogramView : public QWidget {
     Q_OBJECT
 public:
@@ -125,6 +132,8 @@ private:
     // they show changed; run between layout and drawing of every replot.
     void paintImages();
     void showSelection();
+    // The frequency labels that fit the plot's height; true when they changed.
+    bool setFrequencyLabels();
     void showHint(double x, double y);
     void setShownRange(const TTimeRange& range);
     double timeAtX(double x) const;

@@ -203,8 +203,8 @@ void TTimePeriodPanel::showTable(const TTextTable& table)
     const int n = sgSetTimePeriod->columnCount();
     for (int c = 4; c < n; ++c)
         TStringGridHelper::sizeColumnToHeader(*sgSetTimePeriod, c, 40);
-    if (n > 0)
-        TStringGridHelper::autoSizeColumn(*sgSetTimePeriod, n - 1, 10);
+    if (n > 0) // the wider of its header and its texts
+        TStringGridHelper::autoSizeColumn(*sgSetTimePeriod, n - 1, sgSetTimePeriod->columnWidth(n - 1));
     btRecalcTimePeriods->setEnabled(false);
 }
 

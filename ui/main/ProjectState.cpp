@@ -8,6 +8,9 @@
 
 namespace snv {
 
+static_assert(static_cast<unsigned>(TStateChange::ViewToggles) == 1u << (stateChangeKinds - 1),
+              "one revision per kind of change");
+
 bool sameTimeRange(const TTimeRange& a, const TTimeRange& b)
 {
     const auto same = [](double x, double y) { return x == y || (std::isnan(x) && std::isnan(y)); };

@@ -32,6 +32,7 @@ enum class TStateChange : unsigned {
     PlayPosition = 1u << 9,
     ViewToggles = 1u << 10, // "Time Trace" and "Spectrogram" on or off
 };
+inline constexpr int stateChangeKinds = 11;
 Q_DECLARE_FLAGS(TStateChanges, TStateChange)
 
 // Equal start and end times, a missing time equal to a missing time.
@@ -124,7 +125,7 @@ private:
     TEventSettings eventSettings_;
     bool levelsShown_ = false;
     bool spectrogramShown_ = false;
-    std::uint64_t revisions_[11] = {};
+    std::uint64_t revisions_[stateChangeKinds] = {};
     int batchDepth_ = 0;
     TStateChanges pending_;
 };

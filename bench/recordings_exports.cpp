@@ -11,6 +11,8 @@
 #include "recordings/Hydrophones.h"
 #include "recordings/ProjectExports.h"
 
+#include "PeakResident.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -21,6 +23,8 @@
 #include <string>
 
 using namespace snv;
+using snv::bench::peakResidentKb;
+using snv::bench::resetPeakResident;
 
 namespace {
 
@@ -75,21 +79,6 @@ TTimeRange secondDay()
     return {incMilliSecond(exportsStart(), 24LL * 3600 * 1000), incMilliSecond(exportsStart(), 48LL * 3600 * 1000)};
 }
 
-// The peak resident memory, kB, since the last reset.
-long peakResidentKb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    return 0;
-}
-
-void resetPeakResident()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 std::string outputName(const char* name)
 {

@@ -21,6 +21,23 @@ bool TTag::matches(const TTag& tag) const
     return dateTimeToMillis(startTime) == dateTimeToMillis(tag.startTime);
 }
 
+namespace {
+
+bool sameTime(TDateTime a, TDateTime b)
+{
+    if (std::isnan(a) || std::isnan(b))
+        return std::isnan(a) && std::isnan(b);
+    return dateTimeToMillis(a) == dateTimeToMillis(b);
+}
+
+} // namespace
+
+bool TTag::sameAs(const TTag& tag) const
+{
+    return sameTime(startTime, tag.startTime) && sameTime(endTime, tag.endTime) && name == tag.name &&
+           comment == tag.comment && exclude == tag.exclude;
+}
+
 bool TTag::overlaps(const TTag& tag) const
 {
     return tag.containsTime(startTime) || tag.containsTime(endTime);
@@ -50,6 +67,26 @@ bool TTagList::remove(const TTag* tag)
 bool TTagList::matchesExisting(const TTag& tag) const
 {
     return std::any_of(begin(), end(), [&tag](const TTag& t) { return t.matches(tag); });
+}
+
+std::size_t TTagList::countSame(const TTag& tag) const
+{
+    return static_cast<std::size_t>(std::count_if(begin(), end(), [&tag](const TTag& t) { return t.sameAs(tag); }));
+}
+
+std::size_t TTagList::addStored(std::span<const TTag> stored)
+{
+    std::size_t added = 0;
+    for (auto it = stored.begin(); it != stored.end(); ++it) {
+        const TTag& tag = *it;
+        const auto timesInFile = static_cast<std::size_t>(
+            std::count_if(stored.begin(), it + 1, [&tag](const TTag& t) { return t.sameAs(tag); }));
+        if (countSame(tag) < timesInFile) {
+            add(tag);
+            ++added;
+        }
+    }
+    return added;
 }
 
 bool TTagList::overlapsExisting(const TTag& tag) const

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ struct TTag {
     bool containsTime(TDateTime time) const;
     // Both tags start at the same time.
     bool matches(const TTag& tag) const;
+    // Both tags are the same in everything: times, name, comment, exclusion.
+    bool sameAs(const TTag& tag) const;
     // The other tag contains this tag's start or its end.
     bool overlaps(const TTag& tag) const;
     void deepCopy(const TTag& tag);
@@ -62,6 +65,15 @@ public:
 
     // Some tag of the list starts when the given one does.
     bool matchesExisting(const TTag& tag) const;
+    // How many tags of the list are the same as the given one (sameAs).
+    std::size_t countSame(const TTag& tag) const;
+    // Adds the tags read from one level file; returns how many were added.
+    // A file holds every project tag that meets its span, so a tag already
+    // in the list is not added again.  Tags that differ in anything all
+    // enter, also when they share their start (the parts of one selection
+    // over recorders recording at once).  A tag the file holds n times
+    // (equal parts of such recorders) is in the list n times afterwards.
+    std::size_t addStored(std::span<const TTag> stored);
     // Some tag of the list and the given one overlap either way: containment
     // and touching ends count.
     bool overlapsExisting(const TTag& tag) const;

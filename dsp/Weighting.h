@@ -79,6 +79,8 @@ public:
 
     // Reads a weighting file into the weighting.  False, and the weighting
     // unchanged, when the file cannot be read or holds no JSON object.
+    // Throws ETooManyWeightingPoints (the weighting unchanged) for a table
+    // too large to read, so the caller can say why.
     bool loadFromFile(const std::string& weightingFileName);
     // Writes the weighting file: its JSON on one line and CR LF, replacing
     // the file through a temporary one.  Throws EFileError.

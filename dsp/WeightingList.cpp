@@ -59,7 +59,7 @@ bool namesNoMedium(const TJSONValue& v)
     return m != v.end() && m->is_string() && !mediumFromName(m->get<std::string>());
 }
 
-enum class TFileResult { Added, OtherMedium, Unreadable };
+enum class TFileResult { Added, OtherMedium, Unreadable, TooLarge };
 
 TFileResult readWeightingFile(const fs::path& path, TMedium medium, TWeightingList& list,
                               std::string& reason)
@@ -70,6 +70,9 @@ TFileResult readWeightingFile(const fs::path& path, TMedium medium, TWeightingLi
     } catch (const EFileError& e) {
         reason = e.what();
         return TFileResult::Unreadable;
+    } catch (const ETooManyWeightingPoints& e) {
+        reason = e.what();
+        return TFileResult::TooLarge;
     }
     if (!json) {
         reason = "the text is not JSON";
@@ -126,6 +129,9 @@ void TWeightingList::loadFromFolder(TMedium medium, const std::string& weighting
         if (result == TFileResult::Unreadable) {
             logLine("Weighting file " + path.string() + " skipped: " + reason + ".");
             showMessage("Error reading " + path.string() + ".\r\nThe file may be corrupt.");
+        } else if (result == TFileResult::TooLarge) {
+            logLine(reason);
+            showMessage(reason);
         }
     }
     sortWeightingList();

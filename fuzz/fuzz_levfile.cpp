@@ -1,6 +1,7 @@
 // The level-file and calibration-file readers on arbitrary bytes: nothing may
 // throw or crash; a level file that reads must write and read back to the
-// same levels, and a failed read must leave no levels and add no tags.
+// same levels and to every tag written, a failed read must leave no levels
+// and add no tags, and reading only its tags and calibration shows nothing.
 #include "core/MessageBox.h"
 #include "core/Tag.h"
 #include "recordings/Calibration.h"
@@ -57,6 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TCalibration calibration;
     calibration.readFromCALFile(input);
 
+    const int beforeWork = messages.shown;
+    const auto work = TLevFile::readUserWork(input);
+    if (messages.shown != beforeWork)
+        std::abort();
+
     TTagList tags;
     const int before = messages.shown;
     auto lev = TLevFile::createFromXML(input, tags);
@@ -67,6 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (lev->dataLength() == 0)
         return 0;
+    if (!work || work->tags.size() != tags.size())
+        std::abort();
     lev->LVXFilename = scratchFolder() + "/again.lvx";
     try {
         lev->writeXML(&tags, "");
@@ -76,6 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TTagList tags2;
     auto again = TLevFile::createFromXML(lev->LVXFilename, tags2);
     if (messages.shown != before || !sameLevels(*lev, *again))
+        std::abort();
+    std::size_t written = 0;
+    for (const TTag& tag : tags)
+        written += lev->meetsTag(tag) ? 1 : 0;
+    if (tags2.size() != written)
         std::abort();
     return 0;
 }

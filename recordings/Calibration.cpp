@@ -7,6 +7,7 @@
 #include "core/MessageBox.h"
 #include "core/RegularFile.h"
 #include "recordings/LevFile.h"
+#include "recordings/TempCalibration.h"
 #include "recordings/XMLElementText.h"
 
 #include <pugixml.hpp>
@@ -35,6 +36,9 @@ void requireFiniteLevels(const std::string& filename, double actualSoundLevel, d
 {
     if (!std::isfinite(actualSoundLevel) || !std::isfinite(wavFileLevel))
         throw EFileError("Unable to write file " + filename + ": a calibration level is not a finite number");
+    if (!isCalibratingPair(actualSoundLevel, wavFileLevel))
+        throw EFileError("Unable to write file " + filename +
+                         ": the calibration levels give no finite calibration factor");
 }
 
 void appendLevels(std::string& out, double actualSoundLevel, double wavFileLevel)
@@ -70,8 +74,9 @@ void TCalibration::zero()
 }
 
 // An infinite level (a silent reference, a number beyond the doubles) gives
-// no factor that calibrates anything.
-bool TCalibration::isOK() const { return std::isfinite(actualLevel) && std::isfinite(wavFileLevel); }
+// no factor that calibrates anything, and nor do two finite levels whose
+// difference lies beyond the doubles (1e308 against -1e308).
+bool TCalibration::isOK() const { return isCalibratingPair(actualLevel, wavFileLevel, calibVerLevCorrection); }
 
 double TCalibration::calibrationFactor() const { return actualLevel - wavFileLevel + calibVerLevCorrection; }
 
@@ -125,6 +130,10 @@ bool TCalibration::readFromCALFile(const std::string& filename)
     }
     actualLevel = actual.value_or(actualLevel);
     wavFileLevel = measured.value_or(wavFileLevel);
+    if (actual && measured && !isOK()) {
+        showMessage("Calibration levels in " + filename + " give no finite calibration factor, try recreating");
+        return false;
+    }
     return isOK();
 }
 

@@ -185,6 +185,7 @@ void TDuoFile::FindTimeStamps()
     }
     StartTime = startTime;
     EndTime = endTime;
+    EndTimeFromName = hasEnd;
 }
 
 void TDuoFile::ReadXMLInfos(pugi::xml_node BasketNode)

@@ -48,6 +48,9 @@ public:
     std::string SerialNumber;
     TDateTime StartTime = 1.0;
     TDateTime EndTime = 1.5;
+    // EndTime came from the name of the folder last read; otherwise it is
+    // an earlier folder's (or the placeholder) and says nothing of this one.
+    bool EndTimeFromName = false;
     double SamplingFrequency = 0;
     double RecordingInterval = 0;        // period of the level stores, s
     double RecordingIntervalWeather = 0; // the recording interval, at least 1 s
@@ -59,8 +62,8 @@ public:
     // exist (a missing one leaves its location empty).
     void ReadLocations(const std::string& BasketFileName);
     // StartTime from the measurement folder's name, and EndTime when the folder
-    // has its settings and the name holds an end time; an end before the start
-    // lies on the next day.
+    // has its settings and the name holds an end time (EndTimeFromName); an
+    // end before the start lies on the next day.
     void FindTimeStamps();
     // SiteName, SiteInfo and ActiveConfiguration from infos.xml's document
     // element.  An active configuration that is not a plain file name is refused.

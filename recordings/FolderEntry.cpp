@@ -28,7 +28,9 @@ std::optional<std::string> TFolderListing::find(std::string_view name, TEntryKin
 {
     const Entry* best = nullptr;
     for (const auto& entry : entries_) {
-        const bool kindMatches = kind == TEntryKind::Directory ? entry.isDirectory : entry.isRegularFile;
+        const bool kindMatches = kind == TEntryKind::Any         ? true
+                                 : kind == TEntryKind::Directory ? entry.isDirectory
+                                                                 : entry.isRegularFile;
         if (!kindMatches || !equalsIgnoreCase(entry.name, name))
             continue;
         if (entry.name == name)

@@ -9,7 +9,9 @@
 
 namespace snv {
 
-enum class TEntryKind { Directory, RegularFile };
+// Any: an entry of whatever kind, also one that is neither (a link to
+// nothing, a FIFO).
+enum class TEntryKind { Directory, RegularFile, Any };
 
 // The entries of one folder, for finding names as a case-insensitive file
 // system would: the letter case of ASCII letters does not count.  When several

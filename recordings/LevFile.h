@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -21,6 +22,14 @@
 namespace snv {
 
 class TWAVReader;
+
+// What the user added to a level file: the tags stored in it, the
+// calibration it carries and the name of the calibration file it came from.
+struct TLevFileUserWork {
+    std::vector<TTag> tags;
+    TTempCalibration calibration;
+    std::string CALFileName;
+};
 
 // The level series of one recording: Leq and Lpk per period of dt seconds
 // and, when computed, one third-octave band spectrum per period.  Levels are
@@ -88,10 +97,14 @@ public:
 
     // ---- Level file ----------------------------------------------------------
 
-    // Reads a level file.  Tags found in it are added to tags (one per start
-    // time).  Always returns an object; when the file cannot be read a message
-    // is shown and the object holds no levels, no spectrum and added no tags.
+    // Reads a level file.  Tags found in it are added to tags, those already
+    // there not again (TTagList::addStored).  Always returns an object; when
+    // the file cannot be read a message is shown and the object holds no
+    // levels, no spectrum and added no tags.
     static std::unique_ptr<TLevFile> createFromXML(const std::string& filename, TTagList& tags);
+    // The tags and embedded calibration of a level file, without its levels;
+    // none, and no message, when it cannot be read as a level file.
+    static std::optional<TLevFileUserWork> readUserWork(const std::string& filename);
     // Writes the level file to LVXFilename through a temporary file, so the
     // previous file survives any failure.  formattedCalibration is the
     // recorder's calibration fragment, empty when uncalibrated.  Throws
@@ -108,6 +121,9 @@ public:
     bool containsTime(TDateTime time) const;
     // The file lies strictly inside start .. finish.
     bool isBetween(TDateTime start, TDateTime finish) const;
+    // The tag's span meets the file's: an end lies in the file, or the file
+    // lies inside the tag.  The writer stores exactly these tags.
+    bool meetsTag(const TTag& tag) const;
     // The period holding time, uncalibrated; NaN levels outside the series.
     TLeqLpk getSample(TDateTime time) const;
     bool hasSpectrum() const { return !spectrum.empty(); }

@@ -89,12 +89,6 @@ void writeCompressedArrays(TAtomicFileWriter& file, const std::vector<TNamedArra
 
 // The tag's span meets the file's: an end lies in the file, or the file lies
 // inside the tag.
-bool tagMeetsFile(const TLevFile& file, const TTag& tag)
-{
-    return file.containsTime(tag.startTime) || file.containsTime(tag.endTime) ||
-           file.isBetween(tag.startTime, tag.endTime);
-}
-
 void appendTag(std::string& out, const TTag& tag)
 {
     out += "<tag>";
@@ -219,6 +213,32 @@ std::optional<TTag> tagFromXML(const pugi::xml_node& node)
     return tag;
 }
 
+void readEmbeddedCalibration(const pugi::xml_node& root, TTempCalibration& calibration)
+{
+    if (const pugi::xml_node cal = root.child("calibration")) {
+        if (const auto t = textOf(cal.child("actualSoundLevel")); !trimmed(t).empty())
+            calibration.actualLevel = calibrationLevel(t, "actualSoundLevel");
+        if (const auto t = textOf(cal.child("wavFileLevel")); !trimmed(t).empty())
+            calibration.wavFileLevel = calibrationLevel(t, "wavFileLevel");
+    }
+}
+
+void readTags(const pugi::xml_node& root, std::vector<TTag>& tagsFound)
+{
+    for (const pugi::xml_node node : root.child("tags").children())
+        if (node.type() == pugi::node_element)
+            if (auto tag = tagFromXML(node))
+                tagsFound.push_back(std::move(*tag));
+}
+
+// The file's version when it is one this reader knows (1 or 2), else 0.
+int knownVersion(const pugi::xml_node& root)
+{
+    const std::string_view versionText = textOf(root.child("version"));
+    const double version = THelper::isInt(versionText) ? THelper::strAnyToFloat(versionText) : 0;
+    return version == 1 || version == 2 ? static_cast<int>(version) : 0;
+}
+
 // Fills lev from the document; the failure's message, or empty.  Conversion
 // errors of element texts are thrown as EConvertError.
 std::string readDocument(const pugi::xml_document& doc, TLevFile& lev, std::vector<TTag>& tagsFound)
@@ -226,9 +246,8 @@ std::string readDocument(const pugi::xml_document& doc, TLevFile& lev, std::vect
     const pugi::xml_node root = doc.child("lvx");
     if (!root)
         return msgHeader;
-    const std::string_view versionText = textOf(root.child("version"));
-    const double version = THelper::isInt(versionText) ? THelper::strAnyToFloat(versionText) : 0;
-    if (version != 1 && version != 2)
+    const int version = knownVersion(root);
+    if (version == 0)
         return msgVersion;
     lev.LVXverLevCorrection = version == 1 ? version1Correction : 0;
 
@@ -297,12 +316,7 @@ std::string readDocument(const pugi::xml_document& doc, TLevFile& lev, std::vect
     if (!arrays[0].ok || !arrays[1].ok || static_cast<std::int64_t>(leq.size()) != length || leq.size() != lpk.size())
         return msgLevels;
 
-    if (const pugi::xml_node cal = root.child("calibration")) {
-        if (const auto t = textOf(cal.child("actualSoundLevel")); !trimmed(t).empty())
-            lev.tempCalibration.actualLevel = calibrationLevel(t, "actualSoundLevel");
-        if (const auto t = textOf(cal.child("wavFileLevel")); !trimmed(t).empty())
-            lev.tempCalibration.wavFileLevel = calibrationLevel(t, "wavFileLevel");
-    }
+    readEmbeddedCalibration(root, lev.tempCalibration);
 
     addCorrection(leq, lev.LVXverLevCorrection);
     addCorrection(lpk, lev.LVXverLevCorrection);
@@ -334,14 +348,39 @@ std::string readDocument(const pugi::xml_document& doc, TLevFile& lev, std::vect
         }
     }
 
-    for (const pugi::xml_node node : root.child("tags").children())
-        if (node.type() == pugi::node_element)
-            if (auto tag = tagFromXML(node))
-                tagsFound.push_back(std::move(*tag));
+    readTags(root, tagsFound);
     return {};
 }
 
 } // namespace
+
+bool TLevFile::meetsTag(const TTag& tag) const
+{
+    return containsTime(tag.startTime) || containsTime(tag.endTime) || isBetween(tag.startTime, tag.endTime);
+}
+
+std::optional<TLevFileUserWork> TLevFile::readUserWork(const std::string& filename)
+{
+    TLevFileUserWork work;
+    try {
+        TFileImage image(filename);
+        pugi::xml_document doc;
+        if (!doc.load_buffer_inplace(image.data(), image.size(), pugi::parse_default | pugi::parse_ws_pcdata_single,
+                                     pugi::encoding_utf8))
+            return std::nullopt;
+        const pugi::xml_node root = doc.child("lvx");
+        if (knownVersion(root) == 0)
+            return std::nullopt;
+        readEmbeddedCalibration(root, work.calibration);
+        work.CALFileName = textOf(root.child("CALFilename"));
+        readTags(root, work.tags);
+    } catch (const EFileError&) {
+        return std::nullopt;
+    } catch (const EConvertError&) {
+        return std::nullopt;
+    }
+    return work;
+}
 
 void TLevFile::writeXML(const TTagList* tags, const std::string& formattedCalibration) const
 {
@@ -376,7 +415,7 @@ void TLevFile::writeXML(const TTagList* tags, const std::string& formattedCalibr
     out += "<tags>";
     if (tags) {
         for (const TTag& tag : *tags) {
-            if (!tagMeetsFile(*this, tag))
+            if (!meetsTag(tag))
                 continue;
             requireUtf8(LVXFilename, tag.name, "name of a tag");
             requireUtf8(LVXFilename, tag.comment, "comment of a tag");
@@ -429,9 +468,7 @@ std::unique_ptr<TLevFile> TLevFile::createFromXML(const std::string& filename, T
         empty->LVXFilename = filename;
         return empty;
     }
-    for (const TTag& tag : tagsFound)
-        if (!tags.matchesExisting(tag))
-            tags.add(tag);
+    tags.addStored(tagsFound);
     return lev;
 }
 

@@ -9,7 +9,6 @@
 #include "recordings/DuoFile.h"
 #include "recordings/FolderEntry.h"
 #include "recordings/LevFile.h"
-#include "recordings/MeterStores.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,12 +79,6 @@ bool isMeterAudio(const std::string& name)
     return name.ends_with(".mp3") || name.ends_with(".mpeg3");
 }
 
-double storeValue(const std::vector<double>& store, std::int64_t index)
-{
-    return index >= 0 && index < static_cast<std::int64_t>(store.size()) ? store[static_cast<std::size_t>(index)]
-                                                                          : missing;
-}
-
 // The recording interval that starts at time, as a whole number held in a double.
 double intervalIndex(TDateTime time, TDateTime start, double interval)
 {
@@ -93,9 +86,36 @@ double intervalIndex(TDateTime time, TDateTime start, double interval)
     return roundHalfEven(millis / (interval * 1000.0));
 }
 
+// A store's entry, of whatever kind: one that is no readable file is
+// reported when it is opened, not passed over as missing.
 std::optional<std::string> storePath(const TFolderListing& folder, std::string_view store)
 {
-    return folder.findPath(std::string(store) + ".bid", TEntryKind::RegularFile);
+    return folder.findPath(std::string(store) + ".bid", TEntryKind::Any);
+}
+
+// The store when it fits its measurement; else reported and holding nothing.
+TMeterStore fitting(TMeterStore store, const TDuoFile& duo)
+{
+    if (!duo.EndTimeFromName || !(duo.RecordingInterval > 0) || !std::isfinite(duo.RecordingInterval))
+        return store;
+    const double intervals = intervalIndex(duo.EndTime, duo.StartTime, duo.RecordingInterval);
+    if (static_cast<double>(store.records()) <= intervals + 1)
+        return store;
+    const bool broadband = store.kind() == TMeterStore::TKind::Broadband;
+    showMessage(store.fileName() + " holds " + std::to_string(store.records()) +
+                (broadband ? " values" : " records of 36 bands") + ", more than the " +
+                THelper::floatToStrPnt(intervals) + " recording intervals of its measurement from " +
+                formatDateTime("yyyy/mm/dd hh:nn:ss", duo.StartTime) + " to " +
+                formatDateTime("yyyy/mm/dd hh:nn:ss", duo.EndTime) + "; it is not read.");
+    return TMeterStore::holdingNothing(store.fileName(), store.kind());
+}
+
+std::vector<double> storeRow(const std::optional<TMeterStore>& store, std::int64_t first, std::size_t count,
+                             double withoutStore)
+{
+    if (!store)
+        return std::vector<double>(count, withoutStore);
+    return std::move(store->read(first, static_cast<std::int64_t>(count)).front());
 }
 
 void report(TMeterConversionResult& result, const std::string& problem)
@@ -140,6 +160,11 @@ std::string fileNamePart(std::string_view name)
     for (char& c : part)
         if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             c = '_';
+    for (char& c : part) {
+        if (c != '.')
+            break;
+        c = '_';
+    }
     return part;
 }
 
@@ -168,7 +193,8 @@ std::vector<std::string> meterAudioFiles(const std::string& measurementFolder)
     return files;
 }
 
-TMeterAudioPlan planMeterAudioFile(const TDuoFile& duo, const std::string& audioFile, const std::string& destination)
+TMeterAudioPlan planMeterAudioFile(const TDuoFile& duo, TDateTime measurementEnd, const std::string& audioFile,
+                                   const std::string& destination)
 {
     TMeterAudioPlan plan;
     const double interval = duo.RecordingInterval;
@@ -188,7 +214,8 @@ TMeterAudioPlan planMeterAudioFile(const TDuoFile& duo, const std::string& audio
     TMeterAudioFile file;
     file.audioFile = audioFile;
     file.fileStart = startOfDay + startTime;
-    if (dateTimeToMillis(file.fileStart) < dateTimeToMillis(duo.StartTime))
+    if (dateTimeToMillis(file.fileStart) < dateTimeToMillis(duo.StartTime) &&
+        dateTimeToMillis(file.fileStart + 1) < dateTimeToMillis(measurementEnd))
         file.fileStart += 1;
     file.fileEnd = std::floor(file.fileStart) + endTime;
     if (dateTimeToMillis(file.fileEnd) < dateTimeToMillis(file.fileStart))
@@ -208,17 +235,37 @@ TMeterAudioPlan planMeterAudioFile(const TDuoFile& duo, const std::string& audio
     return plan;
 }
 
-TMeterStores readMeterStores(const std::string& measurementFolder)
+std::int64_t TMeterStores::records() const
 {
+    std::int64_t most = 0;
+    for (const auto* store : {&leqs, &peaks, &spectra})
+        if (*store)
+            most = std::max(most, (*store)->records());
+    return most;
+}
+
+TMeterStores openMeterStores(const std::string& measurementFolder, const TDuoFile& duo)
+{
+    using TKind = TMeterStore::TKind;
     const TFolderListing folder(measurementFolder);
     TMeterStores stores;
     if (auto peaks = storePath(folder, "LZpeak"))
-        stores.peaks = ProcessBinaryFile(*peaks);
+        stores.peaks = fitting(TMeterStore::open(*peaks, TKind::Broadband), duo);
     if (auto leqs = storePath(folder, "LZeq"))
-        stores.leqs = ProcessBinaryFile(*leqs);
+        stores.leqs = fitting(TMeterStore::open(*leqs, TKind::Broadband), duo);
     if (auto spectra = storePath(folder, "OctLeq3"))
-        stores.spectra = ProcessSpectralBinaryFile(*spectra);
+        stores.spectra = fitting(TMeterStore::open(*spectra, TKind::ThirdOctave), duo);
     return stores;
+}
+
+TDateTime meterMeasurementEnd(const TDuoFile& duo, const TMeterStores& stores)
+{
+    if (duo.EndTimeFromName)
+        return duo.EndTime;
+    const double seconds = static_cast<double>(stores.records()) * duo.RecordingInterval;
+    if (!std::isfinite(seconds) || !(seconds >= 0))
+        return duo.StartTime;
+    return incMilliSecond(duo.StartTime, static_cast<std::int64_t>(std::min(seconds * 1000.0, 1e15)));
 }
 
 TLevFile meterLevelFile(const TMeterAudioFile& audio, const TDuoFile& duo, const TMeterStores& stores)
@@ -229,16 +276,14 @@ TLevFile meterLevelFile(const TMeterAudioFile& audio, const TDuoFile& duo, const
     file.bands.maxFreqBand(23000);
     const auto size = static_cast<std::size_t>(audio.intervals);
     const auto bandCount = static_cast<std::size_t>(file.bands.bandsLength());
-    file.spectrum.assign(bandCount, std::vector<double>(size, missing));
+    if (stores.spectra)
+        file.spectrum = stores.spectra->read(audio.firstInterval, audio.intervals);
+    file.spectrum.resize(bandCount, std::vector<double>(size, missing));
+    const std::vector<double> leqs = storeRow(stores.leqs, audio.firstInterval, size, 0);
+    const std::vector<double> peaks = storeRow(stores.peaks, audio.firstInterval, size, 0);
     file.data.resize(size);
-    for (std::size_t p = 0; p < size; ++p) {
-        const std::int64_t index = audio.firstInterval + static_cast<std::int64_t>(p);
-        if (stores.spectra)
-            for (std::size_t b = 0; b < bandCount && b < stores.spectra->size(); ++b)
-                file.spectrum[b][p] = storeValue((*stores.spectra)[b], index);
-        file.data[p].Leq = stores.leqs ? storeValue(*stores.leqs, index) : 0;
-        file.data[p].Lpk = stores.peaks ? storeValue(*stores.peaks, index) : 0;
-    }
+    for (std::size_t p = 0; p < size; ++p)
+        file.data[p] = {leqs[p], peaks[p]};
     file.hydrophoneID = duo.SiteName;
     file.startTime = audio.fileStart;
     file.dt = duo.RecordingInterval;
@@ -265,9 +310,10 @@ TMeterConversionResult convertMeterLevelsAndAudio(const std::string& root, const
     std::set<std::string> written;
     for (const std::string& folder : folders) {
         duo.ReadFolder(folder);
-        const TMeterStores stores = readMeterStores(folder);
+        const TMeterStores stores = openMeterStores(folder, duo);
+        const TDateTime measurementEnd = meterMeasurementEnd(duo, stores);
         for (const std::string& audioFile : meterAudioFiles(folder)) {
-            const TMeterAudioPlan plan = planMeterAudioFile(duo, audioFile, destination);
+            const TMeterAudioPlan plan = planMeterAudioFile(duo, measurementEnd, audioFile, destination);
             if (!plan.file) {
                 report(result, plan.problem);
                 continue;

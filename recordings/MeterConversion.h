@@ -3,6 +3,7 @@
 #include "core/DateTime.h"
 #include "core/Progress.h"
 #include "recordings/DuoTypes.h"
+#include "recordings/MeterStores.h"
 
 #include <cstdint>
 #include <optional>
@@ -24,7 +25,9 @@ class TLevFile;
 std::vector<std::string> splitPathTokens(std::string_view path);
 
 // A name with every path separator and control character replaced by '_',
-// so that it cannot lead a file out of the folder it is placed in.
+// so that it cannot lead a file out of the folder it is placed in, and its
+// leading dots too, so that a file named after it is not hidden ("." gives
+// "_", "../.." gives "___..").
 std::string fileNamePart(std::string_view name);
 
 // The direct subfolders of root in name order, without the destination
@@ -45,25 +48,41 @@ struct TMeterAudioFile {
     std::string baseName;           // destination + "/" + site + "_" + yyyymmddhhnnss
 };
 
+// The stores a measurement folder holds, read by position; a store without
+// its file stays empty.
+struct TMeterStores {
+    std::optional<TMeterStore> leqs;    // LZeq.bid
+    std::optional<TMeterStore> peaks;   // LZpeak.bid
+    std::optional<TMeterStore> spectra; // OctLeq3.bid
+
+    // The records of the longest store; 0 without stores.
+    std::int64_t records() const;
+};
+
+// Opens the stores of the measurement duo has read.  An entry named like a
+// store that is no readable file is reported as the decoders report it.
+// When the folder's name gives the measurement's end, a store holding more
+// than one record beyond the measurement's recording intervals does not
+// belong to it: it is reported and read as missing.
+TMeterStores openMeterStores(const std::string& measurementFolder, const TDuoFile& duo);
+
+// The measurement's end: the end time its folder's name gives, else its start
+// plus the records of its longest store times the recording interval.
+TDateTime meterMeasurementEnd(const TDuoFile& duo, const TMeterStores& stores);
+
 // The audio file's place, or why it is skipped (problem set).  The file's
 // name ends hhnnss_hhnnss: its start and end times of day on the day the
-// measurement starts; a start before the measurement's start lies on the next
-// day (a night measurement past midnight), and an end before the start on the
-// day after the start.
+// measurement starts.  A start before the measurement's start lies on the
+// next day (a night measurement past midnight) when that puts it inside the
+// measurement (before measurementEnd); otherwise it stays on the start day,
+// its periods before the measurement's start missing.  An end before the
+// start lies on the day after the start.
 struct TMeterAudioPlan {
     std::optional<TMeterAudioFile> file;
     std::string problem;
 };
-TMeterAudioPlan planMeterAudioFile(const TDuoFile& duo, const std::string& audioFile,
+TMeterAudioPlan planMeterAudioFile(const TDuoFile& duo, TDateTime measurementEnd, const std::string& audioFile,
                                    const std::string& destination);
-
-// The stores a measurement folder holds; a store without its file stays empty.
-struct TMeterStores {
-    std::optional<std::vector<double>> leqs;  // LZeq.bid
-    std::optional<std::vector<double>> peaks; // LZpeak.bid
-    std::optional<TSpectralLevelsArray> spectra; // OctLeq3.bid
-};
-TMeterStores readMeterStores(const std::string& measurementFolder);
 
 // The level file of one audio file: air bands 6.3 Hz .. 20 kHz, one period
 // per recording interval.  Leq and peak are 0 when the folder has no such

@@ -1,23 +1,27 @@
 #include "recordings/MeterStores.h"
 
+#include "core/Errors.h"
 #include "core/Helper.h"
 #include "core/MessageBox.h"
+#include "core/RegularFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <limits>
-#include <system_error>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace snv {
 
 namespace {
 
 constexpr double missing = std::numeric_limits<double>::quiet_NaN();
-constexpr std::size_t recordBytes = 2 * meterBandCount;
+constexpr const char* readError = "EReadError:Stream read error";
+// Records read at once: a window of a day's spectra is read in pieces.
+constexpr std::int64_t recordsPerRead = 4096;
 
 double levelOf(const unsigned char* bytes)
 {
@@ -26,81 +30,130 @@ double levelOf(const unsigned char* bytes)
 }
 
 // The count rounded as the stores are sized: halves to even.
-std::size_t roundedCount(double value)
+std::int64_t roundedCount(double value)
 {
-    return static_cast<std::size_t>(roundHalfEven(value));
+    return static_cast<std::int64_t>(roundHalfEven(value));
 }
 
-struct TStoreFile {
-    std::ifstream stream;
-    std::uintmax_t size = 0;
-    std::string error; // "class:message" when it cannot be opened
+// A descriptor closed when it goes.
+class TFileDescriptor {
+public:
+    explicit TFileDescriptor(int fd) : fd_(fd) {}
+    ~TFileDescriptor() { ::close(fd_); }
+    TFileDescriptor(const TFileDescriptor&) = delete;
+    TFileDescriptor& operator=(const TFileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
 };
 
-TStoreFile openStore(const std::string& fileName)
+// Reads exactly size bytes at offset; false at the end of the file or on an error.
+bool readAt(int fd, unsigned char* bytes, std::size_t size, std::int64_t offset)
 {
-    TStoreFile file;
-    std::error_code ec;
-    file.size = std::filesystem::file_size(fileName, ec);
-    if (ec) {
-        file.error = "EFOpenError:Cannot open file \"" + fileName + "\". " + ec.message();
-        return file;
+    while (size > 0) {
+        const ssize_t got = ::pread(fd, bytes, size, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        bytes += got;
+        size -= static_cast<std::size_t>(got);
+        offset += got;
     }
-    file.stream.open(fileName, std::ios::binary);
-    if (!file.stream)
-        file.error = "EFOpenError:Cannot open file \"" + fileName + "\". " + std::strerror(errno);
-    return file;
+    return true;
 }
 
-const char* const readError = "EReadError:Stream read error";
+std::int64_t recordBytes(TMeterStore::TKind kind)
+{
+    return kind == TMeterStore::TKind::Broadband ? 2 : 2 * meterBandCount;
+}
 
 } // namespace
 
+TMeterStore TMeterStore::holdingNothing(const std::string& fileName, TKind kind)
+{
+    TMeterStore store;
+    store.fileName_ = fileName;
+    store.kind_ = kind;
+    return store;
+}
+
+TMeterStore TMeterStore::open(const std::string& fileName, TKind kind)
+{
+    TMeterStore store = holdingNothing(fileName, kind);
+    struct stat info {};
+    try {
+        const TFileDescriptor fd(openRegularFile(fileName));
+        if (::fstat(fd.get(), &info) != 0)
+            throw EFileError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
+    } catch (const EFileError& e) {
+        showMessage(store.failureMessage("EFOpenError:" + std::string(e.what())));
+        return store;
+    }
+    const auto size = static_cast<std::int64_t>(info.st_size);
+    const std::int64_t values = roundedCount(static_cast<double>(size) / 2);
+    store.records_ = kind == TKind::Broadband ? values : roundedCount(static_cast<double>(values) / meterBandCount);
+    store.wholeRecords_ = size / recordBytes(kind);
+    if (store.records_ > store.wholeRecords_)
+        showMessage(store.failureMessage(readError));
+    return store;
+}
+
+std::string TMeterStore::failureMessage(const std::string& error) const
+{
+    if (kind_ == TKind::Broadband)
+        return "ProcessBinaryFile, cannot read file: " + fileName_ + " " + error;
+    return "ProcessSpectralBinaryFile, cannot read spectral file: " + fileName_ + " at " +
+           std::to_string(meterBandCount) + " " + error;
+}
+
+std::vector<std::vector<double>> TMeterStore::read(std::int64_t first, std::int64_t count) const
+{
+    const auto width = static_cast<std::size_t>(std::max<std::int64_t>(count, 0));
+    std::vector<std::vector<double>> rows(static_cast<std::size_t>(valuesPerRecord()));
+    for (std::vector<double>& row : rows)
+        row.assign(width, missing);
+    const std::int64_t from = std::clamp<std::int64_t>(first, 0, wholeRecords_);
+    const std::int64_t to = std::clamp<std::int64_t>(first + static_cast<std::int64_t>(width), 0, wholeRecords_);
+    if (from >= to)
+        return rows;
+    int fd = -1;
+    try {
+        fd = openRegularFile(fileName_);
+    } catch (const EFileError& e) {
+        showMessage(failureMessage("EFOpenError:" + std::string(e.what())));
+        return rows;
+    }
+    const TFileDescriptor closing(fd);
+    const std::int64_t bytesPerRecord = recordBytes(kind_);
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(std::min(recordsPerRead, to - from) * bytesPerRecord));
+    for (std::int64_t r = from; r < to; r += recordsPerRead) {
+        const std::int64_t n = std::min(recordsPerRead, to - r);
+        if (!readAt(fd, bytes.data(), static_cast<std::size_t>(n * bytesPerRecord), r * bytesPerRecord)) {
+            showMessage(failureMessage(readError));
+            break;
+        }
+        for (std::size_t v = 0; v < rows.size(); ++v) {
+            double* out = rows[v].data() + (r - first);
+            const unsigned char* in = bytes.data() + 2 * v;
+            for (std::int64_t k = 0; k < n; ++k)
+                out[k] = levelOf(in + k * bytesPerRecord);
+        }
+    }
+    return rows;
+}
+
 std::vector<double> ProcessBinaryFile(const std::string& fileName)
 {
-    std::vector<double> levels;
-    TStoreFile file = openStore(fileName);
-    if (!file.error.empty()) {
-        showMessage("ProcessBinaryFile, cannot read file: " + fileName + " " + file.error);
-        return levels;
-    }
-    const std::size_t n = roundedCount(static_cast<double>(file.size) / 2);
-    levels.assign(n, missing);
-    std::vector<unsigned char> bytes(2 * n);
-    file.stream.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    const auto got = static_cast<std::size_t>(file.stream.gcount()) / 2;
-    for (std::size_t i = 0; i < got; ++i)
-        levels[i] = levelOf(&bytes[2 * i]);
-    if (got < n)
-        showMessage("ProcessBinaryFile, cannot read file: " + fileName + " " + readError);
-    return levels;
+    const TMeterStore store = TMeterStore::open(fileName, TMeterStore::TKind::Broadband);
+    return std::move(store.read(0, store.records()).front());
 }
 
 TSpectralLevelsArray ProcessSpectralBinaryFile(const std::string& fileName)
 {
-    TSpectralLevelsArray spectra(meterBandCount);
-    TStoreFile file = openStore(fileName);
-    const std::string failure = "ProcessSpectralBinaryFile, cannot read spectral file: " + fileName + " at " +
-                                std::to_string(meterBandCount) + " ";
-    if (!file.error.empty()) {
-        showMessage(failure + file.error);
-        return spectra;
-    }
-    const std::size_t values = roundedCount(static_cast<double>(file.size) / 2);
-    const std::size_t records = roundedCount(static_cast<double>(values) / meterBandCount);
-    for (auto& row : spectra)
-        row.assign(records, missing);
-    std::vector<unsigned char> record(recordBytes);
-    for (std::size_t j = 0; j < records; ++j) {
-        file.stream.read(reinterpret_cast<char*>(record.data()), static_cast<std::streamsize>(recordBytes));
-        if (static_cast<std::size_t>(file.stream.gcount()) != recordBytes) {
-            showMessage(failure + readError);
-            break;
-        }
-        for (std::size_t i = 0; i < meterBandCount; ++i)
-            spectra[i][j] = levelOf(&record[2 * i]);
-    }
-    return spectra;
+    const TMeterStore store = TMeterStore::open(fileName, TMeterStore::TKind::ThirdOctave);
+    return store.read(0, store.records());
 }
 
 TDateTime timeOfDayFromToken(std::string_view token)

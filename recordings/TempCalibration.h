@@ -5,6 +5,14 @@
 
 namespace snv {
 
+// Two calibration levels calibrate when both are finite and so is the
+// factor they give, actualLevel - wavFileLevel + correction.
+inline bool isCalibratingPair(double actualLevel, double wavFileLevel, double correction = 0)
+{
+    return std::isfinite(actualLevel) && std::isfinite(wavFileLevel) &&
+           std::isfinite(actualLevel - wavFileLevel + correction);
+}
+
 // A calibration found embedded in a level file, kept until the recorder
 // adopts it.  Both levels in dB; NaN when the file carried none.
 struct TTempCalibration {
@@ -16,7 +24,7 @@ struct TTempCalibration {
         actualLevel = std::numeric_limits<double>::quiet_NaN();
         wavFileLevel = std::numeric_limits<double>::quiet_NaN();
     }
-    bool isOK() const { return std::isfinite(actualLevel) && std::isfinite(wavFileLevel); }
+    bool isOK() const { return isCalibratingPair(actualLevel, wavFileLevel); }
 };
 
 } // namespace snv

@@ -156,6 +156,57 @@ TEST(Tag, MatchesExistingFindsTheSameStart)
     EXPECT_FALSE(list.matchesExisting(tag(at(10, 30), at(11, 0))));
 }
 
+TEST(Tag, StoredTagsEnterOnceUnlessTheyDifferInAnything)
+{
+    TTag base = tag(at(10, 0), at(11, 0), "ship");
+    base.comment = "passing";
+    const auto changed = [&base](auto change) {
+        TTag t = base;
+        change(t);
+        return t;
+    };
+    struct Case {
+        const char* what;
+        TTag stored;
+        bool same;
+    };
+    const Case cases[] = {
+        {"equal", base, true},
+        {"other end", changed([](TTag& t) { t.endTime = at(11, 0, 0, 1); }), false},
+        {"other start", changed([](TTag& t) { t.startTime = at(9, 59, 59, 999); }), false},
+        {"other name", changed([](TTag& t) { t.name = "Ship"; }), false},
+        {"other comment", changed([](TTag& t) { t.comment = ""; }), false},
+        {"excluded", changed([](TTag& t) { t.exclude = true; }), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(base.sameAs(c.stored), c.same);
+        EXPECT_EQ(c.stored.sameAs(base), c.same);
+        TTagList list;
+        list.add(base);
+        const std::vector<TTag> file = {c.stored};
+        EXPECT_EQ(list.addStored(file), c.same ? 0u : 1u);
+        EXPECT_EQ(list.size(), c.same ? 1u : 2u);
+    }
+}
+
+TEST(Tag, StoredTagsKeepHowOftenOneFileHoldsThem)
+{
+    const TTag part = tag(at(10, 0), at(11, 0), "part");
+    const TTag other = tag(at(10, 0), at(11, 0), "part", true);
+    TTagList list;
+    // Two equal parts (two recorders recording at once) and a third that
+    // differs only in its exclusion, stored in each recorder's file.
+    const std::vector<TTag> file = {part, other, part};
+    EXPECT_EQ(list.addStored(file), 3u);
+    EXPECT_EQ(list.addStored(file), 0u);
+    EXPECT_EQ(list.countSame(part), 2u);
+    EXPECT_EQ(list.countSame(other), 1u);
+    const std::vector<TTag> fewer = {part};
+    EXPECT_EQ(list.addStored(fewer), 0u);
+    EXPECT_EQ(list.size(), 3u);
+}
+
 TEST(Tag, DeepCopyTakesEveryField)
 {
     TTag source = tag(at(10, 0), at(11, 0), "Ship passing", true);

@@ -48,6 +48,17 @@ std::string goodFile(const std::string& label, const std::string& medium = "Wate
            + R"("medium":")" + medium + R"(","weightingTable":[{"freq":1000,"atten":-6}]})" + "\r\n";
 }
 
+// A table weighting file of n points from 1 Hz up; nested values and a
+// second table at a lower level do not count as points.
+std::string fileOfPoints(const std::string& label, std::size_t n)
+{
+    std::string text = R"({"weightingLabel":")" + label + R"(","isFormula":false,"category":"User-defined","medium":"Water",)" +
+                       R"("notes":{"weightingTable":[1,2,3]},"weightingTable":[)";
+    for (std::size_t i = 0; i < n; ++i)
+        text += (i ? "," : "") + std::string(R"({"freq":)") + std::to_string(i + 1) + R"(,"atten":-1,"tags":[0,1]})";
+    return text + "]}\r\n";
+}
+
 bool logHas(const std::string& text)
 {
     for (const std::string& line : eventLog().lines())
@@ -222,6 +233,41 @@ TEST(WeightingFile, AFifoOrDeviceIsRefusedAtOnce)
         EXPECT_TRUE(w == tableWeighting());
         EXPECT_NE(message.find("is not a regular file"), std::string::npos) << message;
     }
+}
+
+// A table of more points than a weighting can use is refused before it is
+// built, with a message that says so; one at the limit is read.
+TEST(WeightingFile, ATableTooLargeForAnyWeightingIsRefused)
+{
+    TempDir dir;
+    const std::string atLimit = dir.file("limit.snvw");
+    const std::string beyond = dir.file("beyond.snvw");
+    writeBytes(atLimit, fileOfPoints("Limit", maxWeightingTablePoints));
+    writeBytes(beyond, fileOfPoints("Beyond", maxWeightingTablePoints + 1));
+    const std::string refusal = "The weighting table in " + beyond +
+                                " has more than 100000 points; a weighting can use at most 100000, so the file is "
+                                "not read.";
+
+    TWeighting w = tableWeighting();
+    ASSERT_TRUE(w.loadFromFile(atLimit));
+    EXPECT_EQ(w.freqAttenList.size(), maxWeightingTablePoints);
+    w = tableWeighting();
+    try {
+        w.loadFromFile(beyond);
+        ADD_FAILURE() << "read";
+    } catch (const ETooManyWeightingPoints& e) {
+        EXPECT_EQ(std::string(e.what()), refusal);
+    }
+    EXPECT_TRUE(w == tableWeighting());
+
+    RecordingMessageBox messages;
+    TWeightingList list;
+    list.loadDefault(TMedium::Water);
+    ASSERT_NO_THROW(list.loadFromFolder(TMedium::Water, dir.path().string()));
+    EXPECT_EQ(labelsOf(list), (std::vector<std::string>{"Unweighted", "NOAA-HF", "NOAA-LF", "NOAA-MF", "NOAA-OW",
+                                                        "NOAA-PW", "NOAA-SI", "Limit"}));
+    EXPECT_EQ(messages.messages, std::vector<std::string>{refusal});
+    EXPECT_TRUE(logHas(refusal));
 }
 
 TEST(WeightingFile, FileNameIsTheLabelInTheFolder)

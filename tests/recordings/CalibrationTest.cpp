@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "core/FormatSettings.h"
+#include "recordings/Hydrophones.h"
 #include "recordings/LevFile.h"
 #include "support/RecordingFakes.h"
 #include "support/TempDir.h"
@@ -11,6 +12,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <limits>
 
 using namespace snv;
@@ -236,4 +239,55 @@ TEST(Calibration, NothingNotFiniteIsWrittenOrEmbedded)
     EXPECT_THROW(TCalibration::writeCALFile(lev, inf, -80), EFileError);
     EXPECT_THROW(TCalibration::writeDefaultCALFile(name, 94, noLevel), EFileError);
     EXPECT_EQ(readBytes(name), before);
+}
+
+// Two finite levels whose difference lies beyond the doubles calibrate
+// nothing: every calibrated level would be infinite.
+TEST(Calibration, AFactorBeyondTheDoublesIsNoCalibration)
+{
+    EXPECT_FALSE(calibration(1e308, -1e308).isOK());
+    EXPECT_FALSE(calibration(-1e308, 1e308).isOK());
+    EXPECT_EQ(calibration(1e308, -1e308).simpleXML(), "");
+    EXPECT_TRUE(calibration(1e308, 1e308).isOK()); // factor 0
+    EXPECT_TRUE(calibration(1e308, -7e307).isOK()); // 1.7e308 still fits
+
+    TempDir dir;
+    const std::string file = dir.file("overflow.cal");
+    writeBytes(file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><calibration><version>2</version>"
+                     "<actualSoundLevel>1e308</actualSoundLevel><wavFileLevel>-1e308</wavFileLevel>"
+                     "</calibration>\r\n");
+    {
+        RecordingMessageBox box;
+        TCalibration cal = calibration(100, 0);
+        EXPECT_FALSE(cal.readFromCALFile(file));
+        EXPECT_FALSE(cal.isOK());
+        EXPECT_EQ(box.messages, std::vector<std::string>{"Calibration levels in " + file +
+                                                         " give no finite calibration factor, try recreating"});
+    }
+
+    TLevFile lev;
+    lev.WAVFilename = dir.file("ref.wav");
+    EXPECT_THROW(TCalibration::writeCALFile(lev, 1e308, -1e308), EFileError);
+    EXPECT_THROW(TCalibration::writeDefaultCALFile(dir.file("short.cal"), -1e308, 1e308), EFileError);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("ref.cal")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("short.cal")));
+
+    // Embedded in a level file it is no calibration either: its recorder
+    // stays uncalibrated and hands out no levels.
+    TTempCalibration embedded;
+    embedded.actualLevel = 1e308;
+    embedded.wavFileLevel = -1e308;
+    EXPECT_FALSE(embedded.isOK());
+    THydrophones project;
+    auto file2 = std::make_unique<TLevFile>();
+    file2->hydrophoneID = "H1";
+    file2->startTime = 45000;
+    file2->dt = 1;
+    file2->LVXFilename = dir.file("H1.lvx");
+    file2->data.push_back({50, 60});
+    file2->tempCalibration = embedded;
+    THydrophone* phone = project.addLevFile(file2);
+    ASSERT_NE(phone, nullptr);
+    EXPECT_FALSE(phone->calibration.isOK());
+    EXPECT_FALSE(project.anyCalibrated());
 }

@@ -213,13 +213,19 @@ TEST(LevFileXML, FixtureWrittenByHandReads)
     EXPECT_TRUE(lev->spectrum[2].empty());
     EXPECT_EQ(lev->spectrum[3][2], -52);
     EXPECT_EQ(lev->endTime(), incMilliSecond(at(12, 30, 1), 500)); // three periods of 0.5 s
-    // The tag without comment and the one starting with the first are dropped.
-    ASSERT_EQ(tags.size(), 3u);
+    // The tag without comment is dropped; the one starting with the first
+    // differs from it otherwise and is kept.
+    ASSERT_EQ(tags.size(), 4u);
     EXPECT_EQ(tags[1].name, "Ship <A>");
     EXPECT_EQ(tags[1].comment, "");
     EXPECT_TRUE(tags[1].exclude);
-    EXPECT_EQ(tags[2].name, "Rain");
-    EXPECT_FALSE(tags[2].exclude);
+    EXPECT_EQ(tags[2].name, "same start");
+    EXPECT_EQ(tags[2].comment, "x");
+    EXPECT_EQ(tags[3].name, "Rain");
+    EXPECT_FALSE(tags[3].exclude);
+    // Read again, the file adds nothing: its tags are all there.
+    readLevFile(lvxFixture("v2_small.lvx"), tags, &messages);
+    EXPECT_EQ(tags.size(), 4u);
 }
 
 TEST(LevFileXML, SampleFormatDefaultsWithoutBitsAndAudioFormat)

@@ -14,11 +14,17 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace snv;
 using namespace snv::test;
@@ -268,10 +274,26 @@ const MendCase mendCases[] = {
          makeMeasurement(c.root, m);
      },
      [](Converted& c) {
-         EXPECT_EQ(filesIn(c.destination), (std::set<std::string>{".._.._escaped_x_20190312120500.lvx",
-                                                                 ".._.._escaped_x_20190312120500.wav"}));
+         EXPECT_EQ(filesIn(c.destination), (std::set<std::string>{"___.._escaped_x_20190312120500.lvx",
+                                                                 "___.._escaped_x_20190312120500.wav"}));
          EXPECT_FALSE(fs::exists(c.dir.path() / "escaped"));
-         EXPECT_EQ(readLevelFile(c.out(".._.._escaped_x_20190312120500.lvx"))->hydrophoneID, "../../escaped/x");
+         EXPECT_EQ(readLevelFile(c.out("___.._escaped_x_20190312120500.lvx"))->hydrophoneID, "../../escaped/x");
+     }},
+    {"site names of dots give visible files",
+     [](Converted& c) {
+         Measurement dot;
+         dot.site = "<SiteName>.</SiteName>";
+         makeMeasurement(c.root, dot);
+         Measurement up;
+         up.name = "20190313_120000";
+         up.site = "<SiteName>../..</SiteName>";
+         makeMeasurement(c.root, up);
+     },
+     [](Converted& c) {
+         EXPECT_EQ(filesIn(c.destination),
+                   (std::set<std::string>{"__20190312120500.lvx", "__20190312120500.wav", "___.._20190313120500.lvx",
+                                          "___.._20190313120500.wav"}));
+         EXPECT_EQ(readLevelFile(c.out("__20190312120500.lvx"))->hydrophoneID, ".");
      }},
     {"a '.' in the site name keeps the files apart",
      [](Converted& c) {
@@ -376,6 +398,167 @@ TEST_P(MeterConversionMends, BehaveSoundly)
     GetParam().check(c);
 }
 
+// Audio that starts before its measurement's start time of day lies on the
+// next day only when that puts it inside the measurement (up to the end its
+// folder's name gives, or its start plus the stores' values); otherwise on
+// the start day, its periods before the start missing.
+TEST(MeterConversion, AudioBeforeTheStartIsDatedInsideTheMeasurement)
+{
+    struct Case {
+        const char* what;
+        const char* folder;
+        int intervals;
+        const char* audio;
+        const char* levelFile;
+        std::int64_t firstInterval; // of the stores; negative before the start
+        int periods;
+    };
+    const Case cases[] = {
+        {"day measurement, audio from 10 s before its start", "20190315_120000", 30, "115950_120010.mp3",
+         "SITE_20190315115950.lvx", -10, 20},
+        {"night measurement, audio from before its start", "20190312_220000_063000", 30600, "213000_220500.mp3",
+         "SITE_20190312213000.lvx", -1800, 2100},
+        {"night measurement, audio after midnight", "20190312_220000_063000", 30600, "010000_011000.mp3",
+         "SITE_20190313010000.lvx", 3 * 3600, 600},
+        {"night measurement without its end in the name: the values give it", "20190312_220000", 30600,
+         "010000_011000.mp3", "SITE_20190313010000.lvx", 3 * 3600, 600},
+        {"the values end before the next day's audio", "20190312_220000", 600, "010000_011000.mp3",
+         "SITE_20190312010000.lvx", -21 * 3600, 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Converted conv;
+        Measurement m;
+        m.name = c.folder;
+        m.intervals = c.intervals;
+        m.audio = {c.audio};
+        makeMeasurement(conv.root, m);
+        conv.run();
+        EXPECT_TRUE(conv.box.messages.empty()) << conv.box.messages.front();
+        ASSERT_EQ(conv.result.levelFiles, std::vector<std::string>{conv.out(c.levelFile)});
+        const auto levels = readLevelFile(conv.out(c.levelFile));
+        ASSERT_EQ(levels->dataLength(), c.periods);
+        for (int p = 0; p < c.periods; ++p) {
+            const std::int64_t i = c.firstInterval + p;
+            if (i >= 0 && i < c.intervals) {
+                ASSERT_DOUBLE_EQ(levels->data[p].Leq, leqAt(i)) << p;
+                // The stores hold 16-bit values: 8 i + b wraps for large i.
+                ASSERT_DOUBLE_EQ(levels->spectrum[20][p], static_cast<std::int16_t>(8 * i + 20) / 100.0) << p;
+            } else {
+                ASSERT_TRUE(std::isnan(levels->data[p].Leq)) << p;
+                ASSERT_TRUE(std::isnan(levels->data[p].Lpk)) << p;
+                ASSERT_TRUE(std::isnan(levels->spectrum[20][p])) << p;
+            }
+        }
+    }
+}
+
+// An entry named like a store that is no readable file is reported, and its
+// values are missing rather than the 0 dB of a folder without that store.
+TEST(MeterConversion, AStoreThatCannotBeOpenedIsReported)
+{
+    Converted c;
+    Measurement m;
+    m.leq = false;
+    const std::string folder = makeMeasurement(c.root, m);
+    fs::create_symlink(c.dir.file("elsewhere.bid"), fs::path(folder) / "LZeq.bid");
+    c.run();
+    ASSERT_EQ(c.box.messages.size(), 1u);
+    EXPECT_EQ(c.box.messages[0].rfind("ProcessBinaryFile, cannot read file: " + folder + "/LZeq.bid EFOpenError:", 0),
+              0u)
+        << c.box.messages[0];
+    const auto levels = readLevelFile(c.out("SITE_20190312120500.lvx"));
+    ASSERT_EQ(levels->dataLength(), 300);
+    EXPECT_TRUE(std::isnan(levels->data[0].Leq));
+    EXPECT_DOUBLE_EQ(levels->data[0].Lpk, peakAt(300));
+}
+
+// A measurement of 30 s whose folder name gives its end holds 30 values, or
+// 31 with a last partial interval; a store holding more does not belong to
+// it and is refused, its values missing.
+TEST(MeterConversion, AStoreLargerThanItsMeasurementIsRefused)
+{
+    for (const int values : {30, 31, 32, 100000}) {
+        SCOPED_TRACE(values);
+        Converted c;
+        Measurement m;
+        m.name = "20190312_120000_120030";
+        m.intervals = 30;
+        m.peak = m.bands = false;
+        m.audio = {"120010_120020.mp3"};
+        const std::string folder = makeMeasurement(c.root, m);
+        std::vector<std::int16_t> leqs;
+        for (int i = 0; i < values; ++i)
+            leqs.push_back(static_cast<std::int16_t>(i));
+        writeBytes(folder + "/LZeq.bid", samples16(leqs));
+        c.run();
+        const auto levels = readLevelFile(c.out("SITE_20190312120010.lvx"));
+        ASSERT_EQ(levels->dataLength(), 10);
+        if (values <= 31) {
+            EXPECT_TRUE(c.box.messages.empty()) << c.box.messages.front();
+            EXPECT_DOUBLE_EQ(levels->data[0].Leq, leqAt(10));
+        } else {
+            EXPECT_EQ(c.box.messages, std::vector<std::string>{
+                                          folder + "/LZeq.bid holds " + std::to_string(values) +
+                                          " values, more than the 30 recording intervals of its measurement from "
+                                          "2019/03/12 12:00:00 to 2019/03/12 12:00:30; it is not read."});
+            EXPECT_TRUE(std::isnan(levels->data[0].Leq));
+        }
+    }
+}
+
+// What a conversion holds does not grow with the size of the stores: with
+// the address space of the process limited to 512 MiB more than it holds, a
+// measurement whose stores are sparse files of 2 GiB and more (the spectra
+// 9 GiB) converts as one with small stores.  (A limit on the address space does not go with
+// the address sanitizer's shadow memory, so that build leaves it out.)
+TEST(MeterConversion, StoresLargerThanMemoryAreReadByPosition)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "address space limits do not go with the address sanitizer";
+#else
+    Converted c;
+    Measurement m;
+    m.intervals = 0;
+    const std::string folder = makeMeasurement(c.root, m);
+    for (const auto& [store, size] : {std::pair<const char*, std::uintmax_t>{"LZeq.bid", std::uintmax_t(1) << 31},
+                                      {"LZpeak.bid", (std::uintmax_t(1) << 31) + 2},
+                                      {"OctLeq3.bid", std::uintmax_t(72) << 27}})
+        fs::resize_file(fs::path(folder) / store, size);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        long pages = 0;
+        if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1)
+                pages = 0;
+            std::fclose(statm);
+        }
+        const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t(512) << 20);
+        const rlimit space{limit, limit};
+        int status = 3;
+        if (pages > 0 && ::setrlimit(RLIMIT_AS, &space) == 0) {
+            try {
+                c.run();
+                const auto levels = readLevelFile(c.out("SITE_20190312120500.lvx"));
+                status = c.box.messages.empty() && levels->dataLength() == 300 && levels->data[299].Leq == 0 &&
+                                 levels->spectrum[35][299] == 0
+                             ? 0
+                             : 1;
+            } catch (const std::bad_alloc&) {
+                status = 2;
+            }
+        }
+        std::_Exit(status);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong levels, 2: out of memory, 3: no limit set";
+#endif
+}
+
 TEST(MeterConversion, AFolderThatCannotBeReadEndsTheRunKeepingWhatWasWritten)
 {
     Converted c;
@@ -406,4 +589,9 @@ TEST(MeterConversion, PathTokensAndFileNameParts)
               (std::vector<std::string>{"", "m", "20190312", "120000", "Audio", "120500", "121000", "mp3"}));
     EXPECT_EQ(splitPathTokens("C:\\a\\b.c"), (std::vector<std::string>{"C:", "a", "b", "c"}));
     EXPECT_EQ(fileNamePart("a/b\\c\nd.e"), "a_b_c_d.e");
+    EXPECT_EQ(fileNamePart("."), "_");
+    EXPECT_EQ(fileNamePart(".."), "__");
+    EXPECT_EQ(fileNamePart("../.."), "___..");
+    EXPECT_EQ(fileNamePart(".hidden.site"), "_hidden.site");
+    EXPECT_EQ(fileNamePart("Pier.North."), "Pier.North.");
 }

@@ -2,15 +2,20 @@
 
 #include "support/RecordingFakes.h"
 #include "support/TempDir.h"
+#include "support/TempFifo.h"
 #include "support/WavBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace snv;
 using namespace snv::test;
@@ -33,6 +38,13 @@ bool sameLevels(const std::vector<double>& actual, const std::vector<double>& ex
 }
 
 constexpr double noLevel = std::numeric_limits<double>::quiet_NaN();
+
+::testing::AssertionResult startsWith(const std::string& text, const std::string& start)
+{
+    if (text.rfind(start, 0) == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "\"" << text << "\" does not start with \"" << start << "\"";
+}
 
 } // namespace
 
@@ -62,8 +74,7 @@ TEST(ProcessBinaryFile, DecodesHundredthsOfADecibel)
         EXPECT_TRUE(sameLevels(ProcessBinaryFile(file), c.levels));
         ASSERT_EQ(box.messages.size(), c.reportsError ? 1u : 0u);
         if (c.reportsError) {
-            EXPECT_EQ(box.messages[0].rfind("ProcessBinaryFile, cannot read file: " + file + " ", 0), 0u)
-                << box.messages[0];
+            EXPECT_TRUE(startsWith(box.messages[0], "ProcessBinaryFile, cannot read file: " + file + " "));
         }
     }
 }
@@ -75,8 +86,76 @@ TEST(ProcessBinaryFile, MissingFileGivesNothingAndSaysSo)
     const std::string file = dir.file("LZpeak.bid");
     EXPECT_TRUE(ProcessBinaryFile(file).empty());
     ASSERT_EQ(box.messages.size(), 1u);
-    EXPECT_EQ(box.messages[0].rfind("ProcessBinaryFile, cannot read file: " + file + " EFOpenError:", 0), 0u)
-        << box.messages[0];
+    EXPECT_TRUE(startsWith(box.messages[0], "ProcessBinaryFile, cannot read file: " + file + " EFOpenError:"));
+}
+
+// Any entry named like a store that is no readable file is reported as a
+// missing file is, and never waited on.
+TEST(ProcessBinaryFile, AStoreThatIsNoReadableFileSaysSo)
+{
+    TempDir dir;
+    const std::string dangling = dir.file("dangling.bid");
+    std::filesystem::create_symlink(dir.file("gone.bid"), dangling);
+    const std::string folder = dir.file("folder.bid");
+    std::filesystem::create_directory(folder);
+    const TempFifo fifo(dir.file("fifo.bid"));
+    for (const std::string& file : {dangling, folder, fifo.path()}) {
+        SCOPED_TRACE(file);
+        RecordingMessageBox box;
+        std::vector<double> levels{1.0};
+        TSpectralLevelsArray spectra;
+        ASSERT_TRUE(returnsPromptly(fifo, [&] {
+            levels = ProcessBinaryFile(file);
+            spectra = ProcessSpectralBinaryFile(file);
+        }));
+        EXPECT_TRUE(levels.empty());
+        ASSERT_EQ(spectra.size(), 36u);
+        EXPECT_TRUE(spectra[0].empty());
+        ASSERT_EQ(box.messages.size(), 2u);
+        EXPECT_TRUE(startsWith(box.messages[0], "ProcessBinaryFile, cannot read file: " + file + " EFOpenError:"));
+        EXPECT_TRUE(startsWith(box.messages[1],
+                               "ProcessSpectralBinaryFile, cannot read spectral file: " + file + " at 36 EFOpenError:"));
+    }
+}
+
+// A store is read by position: a window far into a store of more than 2 GiB
+// (sparse, so it costs no disk) reads the values written there, and the
+// records it does not hold are missing.
+TEST(MeterStore, ReadsAWindowAnywhereInALargeStore)
+{
+    TempDir dir;
+    RecordingMessageBox box;
+    const std::string leq = dir.file("LZeq.bid");
+    const std::string bands = dir.file("OctLeq3.bid");
+    constexpr std::int64_t values = (std::int64_t(3) << 30) / 2; // 3 GiB
+    constexpr std::int64_t records = values / 36;
+    const auto writeAt = [](const std::string& file, std::int64_t size, std::int64_t offset, const std::string& bytes) {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, size), 0);
+        ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), offset), static_cast<ssize_t>(bytes.size()));
+        ::close(fd);
+    };
+    writeAt(leq, 2 * values, 2 * (values - 3), values16({6500, -150, 12}));
+    std::vector<std::int16_t> lastRecord;
+    for (int b = 0; b < 36; ++b)
+        lastRecord.push_back(static_cast<std::int16_t>(100 * b));
+    writeAt(bands, 72 * records, 72 * (records - 1), values16(lastRecord));
+
+    const TMeterStore broadband = TMeterStore::open(leq, TMeterStore::TKind::Broadband);
+    EXPECT_EQ(broadband.records(), values);
+    const auto window = broadband.read(values - 4, 6);
+    ASSERT_EQ(window.size(), 1u);
+    EXPECT_TRUE(sameLevels(window[0], {0.0, 65.0, -1.5, 0.12, noLevel, noLevel}));
+    EXPECT_TRUE(sameLevels(broadband.read(-2, 3)[0], {noLevel, noLevel, 0.0}));
+
+    const TMeterStore spectral = TMeterStore::open(bands, TMeterStore::TKind::ThirdOctave);
+    EXPECT_EQ(spectral.records(), records);
+    const auto last = spectral.read(records - 1, 2);
+    ASSERT_EQ(last.size(), 36u);
+    for (int b = 0; b < 36; ++b)
+        EXPECT_TRUE(sameLevels(last[static_cast<std::size_t>(b)], {b * 1.0, noLevel})) << b;
+    EXPECT_TRUE(box.messages.empty()) << box.messages.front();
 }
 
 TEST(ProcessSpectralBinaryFile, DecodesRecordsOfThirtySixBands)
@@ -122,10 +201,8 @@ TEST(ProcessSpectralBinaryFile, DecodesRecordsOfThirtySixBands)
         }
         ASSERT_EQ(box.messages.size(), c.reportsError ? 1u : 0u);
         if (c.reportsError) {
-            EXPECT_EQ(box.messages[0].rfind(
-                          "ProcessSpectralBinaryFile, cannot read spectral file: " + file + " at 36 ", 0),
-                      0u)
-                << box.messages[0];
+            EXPECT_TRUE(
+                startsWith(box.messages[0], "ProcessSpectralBinaryFile, cannot read spectral file: " + file + " at 36 "));
         }
     }
 }

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
 using namespace snv;
 using namespace snv::test;
 
@@ -42,6 +47,37 @@ protected:
     THydrophones project;
 };
 
+// Recorders "A" (50 dB) and "B" (40 dB) recording at the same time: hourly
+// files from 10:00 and 11:00 each, periods of one minute.
+class TwoRecordersAtOnce : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* id : {"A", "B"})
+            for (int h : {10, 11})
+                addCalibrated(project, levFile(id, at(h), 60, std::vector<double>(60, id[0] == 'A' ? 50.0 : 40.0), {},
+                                               fileName(id, h)));
+    }
+
+    std::string fileName(const char* id, int hour) const { return dir.file(id + std::to_string(hour) + ".lvx"); }
+
+    // The project as a fresh one opens it from its level files.
+    std::unique_ptr<THydrophones> reopened() const
+    {
+        auto fresh = std::make_unique<THydrophones>();
+        for (const char* id : {"A", "B"})
+            for (int h : {10, 11}) {
+                std::unique_ptr<TLevFile> file = TLevFile::createFromXML(fileName(id, h), fresh->tags);
+                fresh->addLevFile(file); // adopts the calibration the file carries
+            }
+        return fresh;
+    }
+
+    TempDir dir;
+    THydrophones project;
+};
+
+
 struct SplitCase {
     const char* name;
     int fromHour, fromMinute, toHour, toMinute;
@@ -76,7 +112,7 @@ TEST_F(ThreeHourlyFiles, TagCoversTheSelectionsPartOfEachFile)
     }
 }
 
-TEST_F(ThreeHourlyFiles, AddedTagsAreWrittenAndReadBackOnePerStart)
+TEST_F(ThreeHourlyFiles, AddedTagsAreWrittenAndReadBackOncePerPart)
 {
     RecordingProgress progress;
     const TTagChange change = addTag(project, {at(10, 30), at(12, 30)}, {"ship", "passing", true}, &progress);
@@ -85,19 +121,103 @@ TEST_F(ThreeHourlyFiles, AddedTagsAreWrittenAndReadBackOnePerStart)
     EXPECT_EQ(change.added, (std::vector<std::size_t>{0, 1, 2, 3}));
     EXPECT_EQ(progress.stepTexts.back(), updatingLevFilesText);
 
+    // Read twice over: a tag stored in several files enters once per part.
     TTagList all;
-    for (const char* name : {"a10.lvx", "a11.lvx", "a12.lvx", "b11.lvx"})
-        TLevFile::createFromXML(dir.file(name), all);
-    ASSERT_EQ(all.size(), 3u); // A's second file and B's file share a start
+    for (int pass = 0; pass < 2; ++pass)
+        for (const char* name : {"a10.lvx", "a11.lvx", "a12.lvx", "b11.lvx"})
+            TLevFile::createFromXML(dir.file(name), all);
+    // A's second file and B's file give two equal parts from 11:00 to 12:00.
+    ASSERT_EQ(all.size(), 4u);
     for (const TTag& tag : all) {
         EXPECT_EQ(tag.name, "ship");
         EXPECT_EQ(tag.comment, "passing");
         EXPECT_TRUE(tag.exclude);
     }
+    EXPECT_EQ(all.countSame(TTag{at(11), at(12), "ship", "passing", true}), 2u);
     const TTag* first = all.tagAtTime(at(10, 40));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(ms(first->startTime), ms(at(10, 30)));
     EXPECT_EQ(ms(first->endTime), ms(at(11)));
+}
+
+// The sequence a user ran: one selection over both recorders gives a part
+// per file, one part is renamed and excluded, another deleted, and the
+// project is opened again from its files.  Parts of different recorders
+// share their start; each must come back as it was.
+TEST_F(TwoRecordersAtOnce, ReopeningGivesBackEveryTagAndTheSameStatistics)
+{
+    const TTimeRange tagged(at(10, 30), at(11, 30));
+    const auto expectReadBackEqual = [&](const char* step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(tagTexts(reopened()->tags), tagTexts(project.tags));
+    };
+
+    ASSERT_EQ(addTag(project, tagged, {"ship", "passing", false}).added.size(), 4u);
+    // Parts in project order: A 10:30-11:00, A 11:00-11:30, B 10:30-11:00, B 11:00-11:30.
+    expectReadBackEqual("added");
+    ASSERT_EQ(ms(project.tags[2].startTime), ms(at(10, 30)));
+    ASSERT_TRUE(editTag(project, TTagRef::of(project.tags, 2), {"ferry", "loud", true}).changed);
+    expectReadBackEqual("edited");
+    ASSERT_TRUE(deleteTag(project, TTagRef::of(project.tags, 1)).changed);
+    expectReadBackEqual("deleted");
+    ASSERT_EQ(project.tags.size(), 3u);
+
+    TWeighting linear;
+    linear.linear = true;
+    const auto before = project.levelsWithTimeRange(tagged, linear, {}, nullptr, nullptr);
+    const auto fresh = reopened();
+    const auto after = fresh->levelsWithTimeRange(tagged, linear, {}, nullptr, nullptr);
+    ASSERT_EQ(before.size(), 2u);
+    ASSERT_EQ(after.size(), 2u);
+    // The excluded part holds the periods from 10:30 to 11:00, both ends
+    // included: 31 of the 60 selected periods are left out.
+    const double kept = 29.0 / 60;
+    for (std::size_t p = 0; p < 2; ++p) {
+        const double level = p == 0 ? 50 : 40;
+        EXPECT_NEAR(before[p].average.Leq, level + 10 * std::log10(kept), 1e-9) << p;
+        EXPECT_EQ(after[p].average.Leq, before[p].average.Leq) << p;
+        EXPECT_EQ(after[p].average.SEL, before[p].average.SEL) << p;
+        for (std::size_t k = 0; k < before[p].percentiles.size(); ++k) {
+            const double b = before[p].percentiles[k];
+            const double a = after[p].percentiles[k];
+            EXPECT_TRUE(a == b || (std::isnan(a) && std::isnan(b))) << p << " " << k << ": " << a << " " << b;
+        }
+    }
+}
+
+// At the periods a user runs (0.1 s) a selection's ends fall between whole
+// seconds, the times level files keep tags in: the tag covers the selection
+// widened to whole seconds, so it reads back as it was made and excludes the
+// same periods after a reopen.
+TEST(ProjectTagTimes, ASubSecondSelectionIsTaggedInWholeSeconds)
+{
+    TempDir dir;
+    THydrophones project;
+    const std::string name = dir.file("H1.lvx");
+    addCalibrated(project, levFile("H1", at(10), 0.1, std::vector<double>(600, 60.0), {}, name));
+    const TDateTime from = incMilliSecond(at(10), 10'450);
+    const TDateTime to = incMilliSecond(at(10), 20'050);
+    ASSERT_TRUE(addTag(project, {to, from}, {"knock", "", true}).changed);
+    ASSERT_EQ(project.tags.size(), 1u);
+    EXPECT_EQ(ms(project.tags[0].startTime), ms(at(10)) + 10'000);
+    EXPECT_EQ(ms(project.tags[0].endTime), ms(at(10)) + 21'000);
+    // Touching the widened tag is an overlap.
+    EXPECT_EQ(addTagRefusal(project, {incMilliSecond(at(10), 21'300), incMilliSecond(at(10), 30'000)}),
+              tagsOverlapMessage);
+
+    THydrophones reopened;
+    std::unique_ptr<TLevFile> file = TLevFile::createFromXML(name, reopened.tags);
+    reopened.addLevFile(file);
+    EXPECT_EQ(tagTexts(reopened.tags), tagTexts(project.tags));
+    TWeighting linear;
+    linear.linear = true;
+    const TTimeRange minute(at(10), at(10, 1));
+    const auto before = project.levelsWithTimeRange(minute, linear, {}, nullptr, nullptr);
+    const auto after = reopened.levelsWithTimeRange(minute, linear, {}, nullptr, nullptr);
+    ASSERT_EQ(after.size(), 1u);
+    // 10:00:10.0 ... 10:00:21.0 excluded, both ends included: 111 of 600 periods.
+    EXPECT_NEAR(before[0].average.Leq, 60 + 10 * std::log10(489.0 / 600), 1e-9);
+    EXPECT_EQ(after[0].average.Leq, before[0].average.Leq);
 }
 
 TEST_F(ThreeHourlyFiles, OverlapAndMissingFilesAreRefusedWithAMessage)

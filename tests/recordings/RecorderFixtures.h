@@ -5,6 +5,7 @@
 #include "recordings/Hydrophones.h"
 #include "recordings/LevFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -59,6 +60,19 @@ inline THydrophone& addCalibrated(THydrophones& project, std::unique_ptr<TLevFil
     THydrophone* phone = project.addLevFile(file);
     phone->calibration.zero();
     return *phone;
+}
+
+// A tag list as a sorted list of texts (times in whole milliseconds, name,
+// comment, exclusion): equal lists hold the same tags as often, in any order.
+inline std::vector<std::string> tagTexts(const TTagList& tags)
+{
+    std::vector<std::string> texts;
+    for (const TTag& t : tags)
+        texts.push_back(std::to_string(dateTimeToMillis(t.startTime)) + " " +
+                        std::to_string(dateTimeToMillis(t.endTime)) + " " + t.name + " / " + t.comment +
+                        (t.exclude ? " excluded" : ""));
+    std::sort(texts.begin(), texts.end());
+    return texts;
 }
 
 // Sets the program-wide medium for a test and restores it.

@@ -7,11 +7,16 @@
 
 #include "core/Settings.h"
 #include "ui/main/MainFrame.h"
+#include "ui/main/ProcessingPanel.h"
 
+#include <QLabel>
+#include <QTimer>
 #include <QWidget>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
+#include <set>
 
 namespace snv::test {
 
@@ -51,6 +56,22 @@ protected:
             return false;
         frame->FrameShow();
         return true;
+    }
+
+    // The texts the processing panel shows while command runs, seen each
+    // time the window's messages are let through.
+    std::set<QString> stepTextsWhile(const std::function<void()>& command)
+    {
+        std::set<QString> seen;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (frame->processing().isVisible())
+                seen.insert(frame->processing().lbProcessing->text());
+        });
+        watch.start(0);
+        command();
+        watch.stop();
+        return seen;
     }
 
     void dropFrame()

@@ -14,7 +14,9 @@
 #include "core/DateTime.h"
 #include "core/Settings.h"
 #include "recordings/Calibration.h"
+#include "core/EventLog.h"
 #include "recordings/LevFile.h"
+#include "recordings/ProjectTags.h"
 #include "ui/dialogs/WAVImportParams.h"
 #include "ui/main/BandChartPanel.h"
 #include "ui/main/ChartButtons.h"
@@ -51,6 +53,7 @@
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <set>
 #include <thread>
 
 using namespace snv;
@@ -618,6 +621,70 @@ private slots:
         QVERIFY(levels.yAxis->visible());
         QVERIFY(levelAxisTitleFits(levels));
         test::saveScreenshot(*window, "frame_first_calibration.png");
+    }
+
+    // Processing a recording again recomputes its levels but keeps the tags
+    // and the calibration its level file had, also when the calibration file
+    // is gone since; the processing panel and the log say so.
+    void processingAgainKeepsTagsAndCalibration()
+    {
+        const std::string wav = file("H1_20230105_123000.wav");
+        const std::string lvx = file("H1_20230105_123000.lvx");
+        writeTone(wav, 3, 0.5);
+        process({wav});
+        fs::create_directories(folder->path() / "cal");
+        const std::string cal = (folder->path() / "cal" / "hydrophone.cal").string();
+        TCalibration::writeDefaultCALFile(cal, 170, 0);
+        dialogs->fileAnswers.push_back(cal);
+        frame->projectCommands().chooseCalFile(0);
+        const TDateTime start = encodeDateTime({2023, 1, 5, 12, 30, 0, 0});
+        QVERIFY(addTag(frame->state().hydrophones(), {incMilliSecond(start, 500), incMilliSecond(start, 1500)},
+                       {"ship", "passing", true})
+                    .changed);
+        const TTag tagged = frame->state().hydrophones().tags[0];
+        fs::remove(cal);
+        frame->commandBar().btClear->click();
+
+        const QString kept("Writing LVX file, keeping 1 tag and the calibration");
+        QTimer shooter; // the panel as the user sees it while the file is written
+        connect(&shooter, &QTimer::timeout, this, [&] {
+            if (frame->processing().isVisible() && frame->processing().lbProcessing->text() == kept) {
+                test::saveScreenshot(*window, "process_again_keeps_tags.png");
+                shooter.stop();
+            }
+        });
+        shooter.start(0);
+        const std::set<QString> stepsSeen = stepTextsWhile([&] { process({wav}); });
+        shooter.stop();
+
+        QVERIFY2(messages->messages.empty(), firstMessage());
+        QVERIFY(stepsSeen.count(kept) == 1);
+        bool logged = false;
+        for (const std::string& line : eventLog().lines())
+            logged = logged || line.find(lvx + " replaced: " + kept.toStdString()) != std::string::npos;
+        QVERIFY(logged);
+        const auto expectKept = [&] {
+            QCOMPARE(frame->state().hydrophones().count(), std::size_t(1));
+            const THydrophone& phone = frame->state().hydrophones()[0];
+            QVERIFY(phone.calibration.isOK());
+            QCOMPARE(phone.calibration.calibrationFactor(), 170.0);
+            QCOMPARE(phone.levFile(0).CALFileName, cal);
+            QCOMPARE(frame->state().hydrophones().tags.size(), std::size_t(1));
+            const TTag& tag = frame->state().hydrophones().tags[0];
+            QCOMPARE(dateTimeToMillis(tag.startTime), dateTimeToMillis(tagged.startTime));
+            QCOMPARE(dateTimeToMillis(tag.endTime), dateTimeToMillis(tagged.endTime));
+            QCOMPARE(tag.name, tagged.name);
+            QCOMPARE(tag.comment, tagged.comment);
+            QVERIFY(tag.exclude);
+        };
+        expectKept();
+        QCOMPARE(frame->levelChart().chLev->graphCount(), 2); // calibrated: drawn
+
+        frame->commandBar().btClear->click();
+        dialogs->openFileAnswers.push_back({lvx});
+        frame->commandBar().btOpenMultipleLEV->click();
+        QVERIFY2(messages->messages.empty(), firstMessage());
+        expectKept();
     }
 
     // The legend's RMS and Peak columns switch the series.

@@ -228,15 +228,7 @@ private slots:
         dialogs->modalAnswers.push_back(fillTagForm("ship", "passing", true));
 
         // What the processing panel says while the window stays live.
-        std::set<QString> stepsSeen;
-        QTimer watch;
-        connect(&watch, &QTimer::timeout, this, [&] {
-            if (frame->processing().isVisible())
-                stepsSeen.insert(frame->processing().lbProcessing->text());
-        });
-        watch.start(0);
-        frame->tagsPanel().btAddTag->click();
-        watch.stop();
+        const std::set<QString> stepsSeen = stepTextsWhile([&] { frame->tagsPanel().btAddTag->click(); });
 
         QCOMPARE(dialogs->shownDialogs, (std::vector<std::string>{"Tag data"}));
         QVERIFY(messages->messages.empty());
@@ -252,14 +244,18 @@ private slots:
         }
         QVERIFY(stepsSeen.count("Updating LVX files.") == 1);
 
-        // Read back: both files hold the tag, the file out of the selection
-        // was not written.
+        // Read back: both files hold both parts (each meets both files), the
+        // two sharing their start, and the file out of the selection was not
+        // written.
         for (const std::string& file : {h1First, h2File}) {
             const TTagList back = tagsInFile(file);
-            QCOMPARE(back.size(), std::size_t(1)); // one tag per start
-            QCOMPARE(ms(back[0].startTime), ms(at(12, 1, 0)));
-            QCOMPARE(back[0].name, std::string("ship"));
-            QVERIFY(back[0].exclude);
+            QCOMPARE(back.size(), std::size_t(2));
+            for (std::size_t i = 0; i < 2; ++i) {
+                QCOMPARE(ms(back[i].startTime), ms(tags()[i].startTime));
+                QCOMPARE(ms(back[i].endTime), ms(tags()[i].endTime));
+                QCOMPARE(back[i].name, std::string("ship"));
+                QVERIFY(back[i].exclude);
+            }
         }
         QVERIFY(!std::filesystem::exists(h1Second));
 
@@ -601,7 +597,7 @@ private slots:
         QCOMPARE(tags().size(), std::size_t(2));
         QCOMPARE(messages->messages.size(), std::size_t(1));
         QVERIFY(messages->messages[0].find("could not be saved") != std::string::npos);
-        QCOMPARE(tagsInFile(h1First).size(), std::size_t(1));
+        QCOMPARE(tagsInFile(h1First).size(), std::size_t(2)); // both recorders' equal parts
     }
 
     // The strip's bands as a table: inside the span, across its start,

@@ -343,7 +343,14 @@ void TUserWeightingsForm::btImportClick()
     if (!file)
         return;
     TWeighting imported = formWeighting;
-    if (!imported.loadFromFile(*file)) {
+    bool loaded = false;
+    try {
+        loaded = imported.loadFromFile(*file);
+    } catch (const ETooManyWeightingPoints& e) {
+        showMessage(e.what());
+        return;
+    }
+    if (!loaded) {
         showMessage("Error reading " + *file + ".\r\nThe file may be corrupt.");
         return;
     }

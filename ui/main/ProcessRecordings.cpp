@@ -4,11 +4,13 @@
 #include "ui/main/ProjectCommands.h"
 
 #include "core/Errors.h"
+#include "core/EventLog.h"
 #include "core/MessageBox.h"
 #include "core/Progress.h"
 #include "core/RegularFile.h"
 #include "core/WrappedBool.h"
 #include "recordings/LevFile.h"
+#include "recordings/ReplacedLevFile.h"
 #include "recordings/WAVInfo.h"
 #include "recordings/WAVReader.h"
 #include "ui/dialogs/WAVImportParams.h"
@@ -192,10 +194,19 @@ THydrophone* TProjectCommands::addBatchResult(TLevFileBatch& levFiles, std::size
     // Named before it is added, so that the recorder refuses a recording
     // that the project already holds instead of holding it twice.
     levFile->LVXFilename = lvxFileNameOf(fileName);
+    // A recording processed again keeps the tags and the calibration of the
+    // level file its new one replaces.
+    const TCarriedOver carried = carryOverReplacedLevFile(*levFile);
     TLevFile* added = levFile.get();
     THydrophone* phone = phones.addLevFile(levFile);
     if (!phone || levFile)
         return nullptr; // refused, with a message; the level file goes
+    const TKeptWork kept = keepCarriedOver(carried, *phone, phones.tags);
+    if (kept.tags > 0 || kept.calibration) {
+        step.setStepName(writingLevFileText(kept));
+        eventLog().log(added->LVXFilename + " replaced: " + writingLevFileText(kept));
+        QCoreApplication::processEvents();
+    }
     added->writeXML(&phones.tags, phone->calibration.simpleXML());
     return phone;
 }

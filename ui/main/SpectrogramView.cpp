@@ -289,8 +289,6 @@ void TSpectrogramView::drawSpectrogram()
     ++drawCount_;
     params_.weighting = weighting_ ? &*weighting_ : nullptr;
     params_.calcMinMaxWeightedLevs();
-    params_.displayStartTime = displayTimeRange_.startTime;
-    params_.displayEndTime = displayTimeRange_.endTime;
 
     chSpectrogram->yAxis->setRange(params_.bands.minBandInd() - 0.5, params_.bands.maxBandInd() + 0.5);
     setFrequencyLabels();
@@ -342,7 +340,7 @@ void TSpectrogramView::paintImages()
     imageStale_ = false;
     imageSize_ = plot.size();
     barSize_ = bar.size();
-    spectrogramPixels(params_, plot.height(), plot.width(), pixels_);
+    spectrogramPixels(params_, drawnTimeRange_, plot.height(), plot.width(), pixels_);
     chSpectrogram->axisRect()->setBackground(pixmapOf(pixels_, plot.width(), plot.height()), true,
                                              Qt::IgnoreAspectRatio);
     if (params_.colourMap && params_.maxWeightedLev > params_.minWeightedLev) {

@@ -8,6 +8,7 @@
 #include "core/MessageBox.h"
 #include "core/Progress.h"
 #include "core/RegularFile.h"
+#include "core/Settings.h"
 #include "core/WrappedBool.h"
 #include "recordings/LevFile.h"
 #include "recordings/ReplacedLevFile.h"
@@ -148,6 +149,7 @@ TLevFileOptions TProjectCommands::levFileOptions(bool calcSpectra) const
     o.LPfilterOrder = options.LPfilterOrder;
     o.calcSpectra = calcSpectra;
     o.minNumFreqsInBand = options.minNumFFTLinesInBand;
+    o.medium = currentMedium;
     return o;
 }
 

@@ -68,7 +68,8 @@ void TSelectionStatistics::refresh(bool recalculating)
     {
         TLongStep step(steps_, recalculating ? "Processing levels." : "Processing data.");
         std::vector<TLevelsStatistics> stats = state_.hydrophones().levelsWithTimeRange(
-            now.selection, state_.weighting(), now.eventSettings, &step.progress(), &step.cancel());
+            now.selection, state_.weighting(), now.eventSettings, dayNightDefinition, &step.progress(),
+            &step.cancel());
         ++computations_;
         stats_ = std::move(stats);
         inputs_ = now;

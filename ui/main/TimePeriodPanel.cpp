@@ -144,7 +144,7 @@ void TTimePeriodPanel::updateSetTimePeriod()
         TLongStep step(steps_, "Processing data.");
         for (const TTimeRange& range : timePeriods(start, end, periodSeconds()))
             periods.push_back({range, state_.hydrophones().levelsWithTimeRange(range, state_.weighting(),
-                                                                               state_.eventSettings(),
+                                                                               state_.eventSettings(), dayNightDefinition,
                                                                                &step.progress(), &step.cancel())});
     }
     showTable(timePeriodTable(periods, phones, state_.weighting(), currentMedium, userFormatSettings()));

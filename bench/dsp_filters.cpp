@@ -3,6 +3,7 @@
 
 #include "dsp/BiquadChain.h"
 #include "dsp/BiquadKernel.h"
+#include "dsp/BlockFilter.h"
 #include "dsp/CascadeBiquadFilter.h"
 #include "dsp/DSP.h"
 #include "dsp/StatefulDownsample.h"
@@ -99,14 +100,14 @@ void BM_DecimatorFilter_StageByStage(benchmark::State& state)
 }
 
 // The level computation's input chain: DC blocker and 10 Hz high-pass of
-// order 6, four stages pipelined in one pass.
-void BM_DcBlockerAndHighPass_Pipelined(benchmark::State& state)
+// order 6, in blocks of sixteen samples.
+void BM_DcBlockerAndHighPass_Blocks(benchmark::State& state)
 {
     const TCascadeBiquadDef def = *TDSP::biquadHPButter(fs, 10, 6);
     std::vector<detail::TBiquadCoeffs> c{dcBlockerStage(0.99998)};
     for (int s = 0; s < def.numBiquads; ++s)
         c.push_back({def.B[0][s], def.B[1][s], def.B[2][s], def.A[1][s], def.A[2][s]});
-    TPipelinedFilter filter(std::move(c));
+    TBlockFilter filter(std::move(c));
     const std::vector<double> x = noiseChunk();
     std::vector<double> y(x.size());
     for (auto _ : state) {
@@ -138,5 +139,5 @@ BENCHMARK(BM_HighPass6thOrder10Hz);
 BENCHMARK(BM_DecimateBy32);
 BENCHMARK(BM_HighPass6thOrder10Hz_StageByStage);
 BENCHMARK(BM_DecimatorFilter_StageByStage);
-BENCHMARK(BM_DcBlockerAndHighPass_Pipelined);
+BENCHMARK(BM_DcBlockerAndHighPass_Blocks);
 BENCHMARK(BM_LeakyDifferentiator);

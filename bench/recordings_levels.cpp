@@ -7,11 +7,17 @@
 // (read and decoded chunk by chunk, as the computation reads it), so the
 // speeds can be compared on a busy machine: "ref_x_realtime" is the reference
 // pass's speed, "levels_over_ref" the computation's time in reference passes,
-// all in processor time of the thread (the "_cpu" counters) and in wall time.  The memory benchmarks count heap bytes through the replaced
-// global allocation functions below: peak_heap_MB is the highest heap in use
-// during the computation above what was in use before it, result_MB the size
-// of the level series it returns, working_MB the difference; allocations
-// counts the allocations made, which do not grow with the recording.
+// all in processor time of the thread (the "_cpu" counters) and in wall time.
+// Where sox is installed, each iteration also runs "sox <file> -n stat", a
+// trivial one-pass statistic tool, over the same file (outside the timed
+// part): "speed_over_sox_stat_cpu" is the computation's speed in multiples of
+// that tool's, from the processor time of the child process.
+//
+// The memory benchmarks count heap bytes through the replaced global
+// allocation functions below: peak_heap_MB is the highest heap in use during
+// the computation above what was in use before it, result_MB the size of the
+// level series it returns, working_MB the difference; allocations counts the
+// allocations made, which do not grow with the recording.
 #include "core/Tag.h"
 #include "core/WrappedBool.h"
 #include "recordings/LevFile.h"
@@ -35,9 +41,14 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <time.h>
+
+extern char** environ;
 
 using namespace snv;
 
@@ -221,11 +232,34 @@ double readAndDecode(const std::string& file)
     return sum;
 }
 
+double toSeconds(const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); }
+
+// Processor seconds of "sox <file> -n stat"; NaN when sox cannot be run.
+double soxStatCpu(const std::string& file)
+{
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    std::string program = "sox", input = file, noOutput = "-n", effect = "stat";
+    char* argv[] = {program.data(), input.data(), noOutput.data(), effect.data(), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, "sox", &quiet, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0)
+        return std::numeric_limits<double>::quiet_NaN();
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::numeric_limits<double>::quiet_NaN();
+    return toSeconds(usage.ru_utime) + toSeconds(usage.ru_stime);
+}
+
 void runLevels(benchmark::State& state, std::uint32_t fs, int bits, double seconds, bool preFilters)
 {
     const std::string& file = folder().recording(fs, bits, seconds);
     compute(file, preFilters);  // brings the file into the page cache
-    double refCpu = 0, refWall = 0, levCpu = 0, levWall = 0;
+    double refCpu = 0, refWall = 0, levCpu = 0, levWall = 0, soxCpu = 0;
     for (auto _ : state) {
         const double c0 = clockSeconds(CLOCK_THREAD_CPUTIME_ID), w0 = clockSeconds(CLOCK_MONOTONIC);
         benchmark::DoNotOptimize(readAndDecode(file));
@@ -238,6 +272,9 @@ void runLevels(benchmark::State& state, std::uint32_t fs, int bits, double secon
         levCpu += c2 - c1;
         levWall += w2 - w1;
         state.SetIterationTime(w2 - w1);
+        state.PauseTiming();
+        soxCpu += soxStatCpu(file);
+        state.ResumeTiming();
     }
     const double audio = seconds * static_cast<double>(state.iterations());
     state.counters["x_realtime"] = audio / levWall;
@@ -246,6 +283,10 @@ void runLevels(benchmark::State& state, std::uint32_t fs, int bits, double secon
     state.counters["ref_x_realtime_cpu"] = audio / refCpu;
     state.counters["levels_over_ref"] = levWall / refWall;
     state.counters["levels_over_ref_cpu"] = levCpu / refCpu;
+    if (!std::isnan(soxCpu)) {
+        state.counters["sox_stat_x_realtime_cpu"] = audio / soxCpu;
+        state.counters["speed_over_sox_stat_cpu"] = soxCpu / levCpu;
+    }
 }
 
 // ---- A batch of recordings -----------------------------------------------------

@@ -41,39 +41,6 @@ double TBiquadChain::step(double* s, double u) const
     return in;
 }
 
-detail::TBiquadCoeffs dcBlockerStage(double a) { return {1.0, -1.0, 0.0, -a, 0.0}; }
-
-// ---- Every output -----------------------------------------------------------------
-
-TPipelinedFilter::TPipelinedFilter(std::vector<detail::TBiquadCoeffs> stages)
-    : numStages_(stages.size()), vector_(detail::processorHasAvx2Fma()), coeffs_(std::move(stages))
-{
-    if (vector_)
-        while (coeffs_.size() % 4 != 0)
-            coeffs_.push_back({1.0, 0.0, 0.0, 0.0, 0.0});  // passes samples through exactly
-    states_.assign(coeffs_.size(), {});
-}
-
-void TPipelinedFilter::filter(std::span<const double> x, std::span<double> y)
-{
-    if (x.size() != y.size())
-        throw std::invalid_argument("Filter input and output differ in length.");
-    if (coeffs_.empty()) {
-        if (x.data() != y.data())
-            std::copy(x.begin(), x.end(), y.begin());
-        return;
-    }
-    if (!vector_) {
-        detail::runBiquadCascade(coeffs_.data(), states_.data(), coeffs_.size(), x.data(), y.data(), x.size());
-        return;
-    }
-    const double* in = x.data();
-    for (std::size_t k = 0; k < coeffs_.size(); k += 4) {
-        detail::runFourStagesAvx2(coeffs_.data() + k, states_.data() + k, in, y.data(), x.size());
-        in = y.data();
-    }
-}
-
 // ---- Every D-th output ---------------------------------------------------------------
 
 TBlockDecimator::TBlockDecimator(TBiquadChain chain, std::size_t D)

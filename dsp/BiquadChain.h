@@ -30,31 +30,6 @@ private:
     std::vector<detail::TBiquadCoeffs> stages_;
 };
 
-// A first-order DC blocker y = a y[n-1] + x - x[n-1] as a stage.
-detail::TBiquadCoeffs dcBlockerStage(double a);
-
-// Runs biquad stages in series over successive chunks with every output.
-// Four stages run in one pass as the lanes of one vector, each a few samples
-// behind the one before (see runFourStagesAvx2), so a sample does not wait
-// for the whole chain to finish the previous one.  Without AVX2 the stages
-// run as TCascadeBiquadFilter runs them.
-class TPipelinedFilter {
-public:
-    explicit TPipelinedFilter(std::vector<detail::TBiquadCoeffs> stages);
-
-    // x into y (same length; y may be x itself).  Allocates nothing.
-    void filter(std::span<const double> x, std::span<double> y);
-
-    // The stages' histories, stage 0 first.
-    std::span<detail::TBiquadState> stageStates() { return {states_.data(), numStages_}; }
-
-private:
-    std::size_t numStages_;
-    bool vector_;
-    std::vector<detail::TBiquadCoeffs> coeffs_;  // padded to whole groups of four with pass-through stages
-    std::vector<detail::TBiquadState> states_;
-};
-
 // Runs a chain over successive chunks and gives only every D-th output, the
 // first at each chunk's sample 0.  The state still takes every input, but the
 // D inputs up to an output move the stages' outputs on in one matrix product

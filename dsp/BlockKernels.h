@@ -6,6 +6,7 @@
 // multiply-adds (no sample waits for the previous one).
 
 #include <cstddef>
+#include <utility>
 
 namespace snv::detail {
 
@@ -32,20 +33,35 @@ void columnProductAvx512(const double* m, std::size_t rows, const double* in1, s
 bool processorHasAvx2Fma();
 bool processorHasAvx512Fma();
 
-} // namespace snv::detail
+// Inputs a block filter takes at a time, and the largest state it runs.
+inline constexpr std::size_t blockFilterLength = 16;
+inline constexpr std::size_t blockFilterMaxStates = 48;
 
-namespace snv::detail {
+// Runs `blocks` blocks of blockFilterLength inputs through the block form of
+// a linear system.  For each block, with v the state followed by the block's
+// inputs: out[0 .. 16) := rows 0 .. 15 of m times v, and the state := rows
+// 16 .. 16 + stateRows of m times v.  m is stored column by column, 16 +
+// stateRows rows (stateRows a multiple of 8, at most blockFilterMaxStates)
+// and stateCols + 16 columns, on 64-byte boundaries; the rows of an output
+// must be zero in the columns of later inputs (a causal system), so out may
+// be in.  state and spare hold stateRows values; the final state ends in
+// state.  With lastInput given, the system takes the inputs' first
+// differences, x[i] - x[i - 1] (one rounding), from x[-1] = *lastInput,
+// which then becomes the last input.
+using TBlockFilterFn = void (*)(const double* m, std::size_t stateRows, std::size_t stateCols, double* state,
+                                double* spare, double* lastInput, const double* in, double* out,
+                                std::size_t blocks);
 
-struct TBiquadCoeffs;
-struct TBiquadState;
+// The fastest kernel this processor runs, as columnProduct() chooses.
+TBlockFilterFn blockFilter();
 
-// Four biquad stages over n samples in one pass, stage k running 4k samples
-// behind stage 0, so that the four stages of one step are independent lanes
-// of one vector.  Each stage computes
-//   y = ((b0 x + (b1 x1 + b2 x2)) - a2 y2) - a1 y1
-// with multiply-adds; a stage's input is the previous stage's output of four
-// steps before, so a step waits for the previous one only through a1 y1.
-// out may equal in.  Only where the processor has AVX2 and FMA.
-void runFourStagesAvx2(const TBiquadCoeffs* c, TBiquadState* st, const double* in, double* out, std::size_t n);
+// Each kernel, for tests that compare them; as the column products, the
+// AVX2 and AVX-512 ones only where the processor has them.
+void blockFilterGeneric(const double* m, std::size_t stateRows, std::size_t stateCols, double* state, double* spare,
+                        double* lastInput, const double* in, double* out, std::size_t blocks);
+void blockFilterAvx2(const double* m, std::size_t stateRows, std::size_t stateCols, double* state, double* spare,
+                     double* lastInput, const double* in, double* out, std::size_t blocks);
+void blockFilterAvx512(const double* m, std::size_t stateRows, std::size_t stateCols, double* state, double* spare,
+                       double* lastInput, const double* in, double* out, std::size_t blocks);
 
 } // namespace snv::detail

@@ -94,6 +94,12 @@ void columnProductAvx512(const double* m, std::size_t rows, const double* in1, s
         tile4(m + r, m2 + r, rows, in1, cols1, in2, cols2, out + r);
 }
 
+#define SNV_BLOCK_FILTER_NAME blockFilterAvx512
+#define SNV_BLOCK_FILTER_LANES 8
+#include "dsp/BlockFilterKernel.inc"
+#undef SNV_BLOCK_FILTER_LANES
+#undef SNV_BLOCK_FILTER_NAME
+
 } // namespace snv::detail
 
 #else
@@ -104,6 +110,12 @@ void columnProductAvx512(const double* m, std::size_t rows, const double* in1, s
                          const double* in2, std::size_t cols2, double* out)
 {
     columnProductAvx2(m, rows, in1, cols1, in2, cols2, out);
+}
+
+void blockFilterAvx512(const double* m, std::size_t stateRows, std::size_t stateCols, double* state, double* spare,
+                       double* lastInput, const double* in, double* out, std::size_t blocks)
+{
+    blockFilterAvx2(m, stateRows, stateCols, state, spare, lastInput, in, out, blocks);
 }
 
 } // namespace snv::detail

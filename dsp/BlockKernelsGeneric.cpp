@@ -6,6 +6,13 @@ namespace snv::detail {
 #include "dsp/BlockKernels.inc"
 #undef SNV_KERNEL_NAME
 
+// Two doubles, an SSE2 register.
+#define SNV_BLOCK_FILTER_NAME blockFilterGeneric
+#define SNV_BLOCK_FILTER_LANES 2
+#include "dsp/BlockFilterKernel.inc"
+#undef SNV_BLOCK_FILTER_LANES
+#undef SNV_BLOCK_FILTER_NAME
+
 bool processorHasAvx2Fma()
 {
 #if defined(__x86_64__) || defined(__i386__)
@@ -31,6 +38,14 @@ TColumnProductFn columnProduct()
     static const TColumnProductFn chosen = processorHasAvx512Fma() ? columnProductAvx512
                                            : processorHasAvx2Fma() ? columnProductAvx2
                                                                    : columnProductGeneric;
+    return chosen;
+}
+
+TBlockFilterFn blockFilter()
+{
+    static const TBlockFilterFn chosen = processorHasAvx512Fma() ? blockFilterAvx512
+                                         : processorHasAvx2Fma() ? blockFilterAvx2
+                                                                 : blockFilterGeneric;
     return chosen;
 }
 

@@ -22,7 +22,16 @@ TFFTSession::TThreadClaim::~TThreadClaim() { threadHoldsSession = false; }
 TFFTSession::TFFTSession(std::int32_t length)
     : claim_()
     , length_(length)
+    , halfSpectrum_(false)
     , setupStatus_(fftStatusInRange(snvFFTInitAlloc(length, snvFFTNoDivByAny)))
+{
+}
+
+TFFTSession::TFFTSession(std::int32_t length, THalfSpectrum)
+    : claim_()
+    , length_(length)
+    , halfSpectrum_(true)
+    , setupStatus_(fftStatusInRange(snvFFTInitAlloc(length, snvFFTNoDivByAny | snvFFTHalfSpectrum)))
 {
 }
 
@@ -34,9 +43,21 @@ TFFTSession::~TFFTSession()
 std::int32_t TFFTSession::forward(std::span<const double> src, std::span<TsnvCplx64f> dst) const
 {
     const auto n = static_cast<std::size_t>(length_);
-    if (length_ < 1 || src.size() != n || dst.size() != n)
+    if (halfSpectrum_ || length_ < 1 || src.size() != n || dst.size() != n)
         return snvStsBadArg;
     return fftFwdReal(src.data(), dst.data());
+}
+
+std::size_t TFFTSession::inPlaceSize() const
+{
+    return length_ < 1 ? 0 : 2 * (static_cast<std::size_t>(length_) / 2 + 1);
+}
+
+std::int32_t TFFTSession::forwardInPlace(std::span<double> data) const
+{
+    if (!halfSpectrum_ || length_ < 1 || data.size() != inPlaceSize())
+        return snvStsBadArg;
+    return fftStatusInRange(snvFFTFwdReal(data.data(), data.data()));
 }
 
 } // namespace snv

@@ -2,6 +2,7 @@
 
 #include "dsp/SNVFFT.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -16,7 +17,12 @@ namespace snv {
 // std::logic_error: the second set-up would replace the first's).
 class TFFTSession {
 public:
+    // The transform writes all length() bins (forward).
     explicit TFFTSession(std::int32_t length);
+    // The transform writes bins 0 .. length()/2 only, in place (forwardInPlace).
+    struct THalfSpectrum {};
+    static constexpr THalfSpectrum halfSpectrum{};
+    TFFTSession(std::int32_t length, THalfSpectrum);
     ~TFFTSession();
 
     TFFTSession(const TFFTSession&) = delete;
@@ -35,6 +41,16 @@ public:
     // must not be taken for a spectrum.
     [[nodiscard]] std::int32_t forward(std::span<const double> src, std::span<TsnvCplx64f> dst) const;
 
+    // Half-spectrum sessions: the length() samples at the start of data
+    // (inPlaceSize() doubles) become bins 0 .. length()/2, (re, im) pairs in
+    // place.  Returns the status in the program's range (-1 for a span of
+    // another size or a session of the other kind); on anything but 0 the
+    // data must not be taken for a spectrum.
+    [[nodiscard]] std::int32_t forwardInPlace(std::span<double> data) const;
+    // Doubles that forwardInPlace takes: 2 (length()/2 + 1), length() + 2
+    // for every length above 1.
+    std::size_t inPlaceSize() const;
+
 private:
     struct TThreadClaim {
         TThreadClaim();
@@ -45,6 +61,7 @@ private:
 
     TThreadClaim claim_;
     std::int32_t length_;
+    bool halfSpectrum_;
     std::int32_t setupStatus_;
 };
 

@@ -24,8 +24,11 @@ void decodeInt16(const std::int16_t* raw, std::size_t frames, double scale, doub
         out[i] = raw[i] * scale;
 }
 
-// Four lanes, so the sums run side by side.
-void energyAndPeak(const double* x, std::size_t n, double& energy, double& peak)
+// Four lanes, so the sums run side by side; with a window, the windowed
+// samples are written in the same pass.
+template <bool windowing>
+void energyPeakWindowed(const double* x, std::size_t n, double& energy, double& peak, const double* w,
+                        double* windowed)
 {
     double e0 = 0, e1 = 0, e2 = 0, e3 = 0;
     double p0 = peak, p1 = peak, p2 = peak, p3 = peak;
@@ -41,16 +44,32 @@ void energyAndPeak(const double* x, std::size_t n, double& energy, double& peak)
         p1 = a1 > p1 ? a1 : p1;
         p2 = a2 > p2 ? a2 : p2;
         p3 = a3 > p3 ? a3 : p3;
+        if constexpr (windowing)
+            for (std::size_t k = i; k < i + 4; ++k)
+                windowed[k] = x[k] * w[k];
     }
     for (; i < n; ++i) {
         e0 += x[i] * x[i];
         const double a = std::fabs(x[i]);
         p0 = a > p0 ? a : p0;
+        if constexpr (windowing)
+            windowed[i] = x[i] * w[i];
     }
     energy += (e0 + e1) + (e2 + e3);
     const double p01 = p1 > p0 ? p1 : p0;
     const double p23 = p3 > p2 ? p3 : p2;
     peak = p23 > p01 ? p23 : p01;
+}
+
+void energyAndPeak(const double* x, std::size_t n, double& energy, double& peak)
+{
+    energyPeakWindowed<false>(x, n, energy, peak, nullptr, nullptr);
+}
+
+void energyPeakAndWindow(const double* x, std::size_t n, double& energy, double& peak, const double* w,
+                         double* windowed)
+{
+    energyPeakWindowed<true>(x, n, energy, peak, w, windowed);
 }
 
 void multiply(const double* x, const double* w, double* out, std::size_t n)
@@ -80,7 +99,8 @@ double sumMagSquared(const double* bins, std::size_t n)
 
 const TSampleKernels& sampleKernelsGeneric()
 {
-    static const TSampleKernels kernels{decodeInt24, decodeInt16, energyAndPeak, multiply, sumMagSquared};
+    static const TSampleKernels kernels{decodeInt24,         decodeInt16, energyAndPeak, energyPeakAndWindow,
+                                        multiply,            sumMagSquared};
     return kernels;
 }
 

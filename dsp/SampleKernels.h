@@ -20,6 +20,9 @@ struct TSampleKernels {
     // energy += the sum of x[i]^2; peak := the largest of peak and |x[i]|.  A
     // NaN sample makes the energy NaN and never becomes the peak.
     void (*energyAndPeak)(const double* x, std::size_t n, double& energy, double& peak);
+    // The same, in the same pass windowed[i] := x[i] * w[i].
+    void (*energyPeakAndWindow)(const double* x, std::size_t n, double& energy, double& peak, const double* w,
+                                double* windowed);
     // out[i] := x[i] * w[i].
     void (*multiply)(const double* x, const double* w, double* out, std::size_t n);
     // The sum of re^2 + im^2 over n complex values stored as (re, im) pairs.

@@ -66,12 +66,19 @@ double horizontalSum(__m256d v)
     return _mm_cvtsd_f64(_mm_add_sd(pair, _mm_unpackhi_pd(pair, pair)));
 }
 
-// _mm256_max_pd(a, p) is a > p ? a : p lane by lane: a NaN never wins.
-void energyAndPeak(const double* x, std::size_t n, double& energy, double& peak)
+// _mm256_max_pd(a, p) is a > p ? a : p lane by lane: a NaN never wins.  With
+// a window, the windowed samples are written in the same pass.
+template <bool windowing>
+void energyPeakWindowed(const double* x, std::size_t n, double& energy, double& peak, const double* w,
+                        double* windowed)
 {
     const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
     __m256d e0 = _mm256_setzero_pd(), e1 = e0, e2 = e0, e3 = e0;
     __m256d p0 = _mm256_set1_pd(peak), p1 = p0, p2 = p0, p3 = p0;
+    const auto window = [&](std::size_t at, __m256d v) {
+        if constexpr (windowing)
+            _mm256_storeu_pd(windowed + at, _mm256_mul_pd(v, _mm256_loadu_pd(w + at)));
+    };
     std::size_t i = 0;
     for (; i + 16 <= n; i += 16) {
         const __m256d x0 = _mm256_loadu_pd(x + i), x1 = _mm256_loadu_pd(x + i + 4);
@@ -84,11 +91,16 @@ void energyAndPeak(const double* x, std::size_t n, double& energy, double& peak)
         p1 = _mm256_max_pd(_mm256_and_pd(x1, magnitude), p1);
         p2 = _mm256_max_pd(_mm256_and_pd(x2, magnitude), p2);
         p3 = _mm256_max_pd(_mm256_and_pd(x3, magnitude), p3);
+        window(i, x0);
+        window(i + 4, x1);
+        window(i + 8, x2);
+        window(i + 12, x3);
     }
     for (; i + 4 <= n; i += 4) {
         const __m256d x0 = _mm256_loadu_pd(x + i);
         e0 = _mm256_fmadd_pd(x0, x0, e0);
         p0 = _mm256_max_pd(_mm256_and_pd(x0, magnitude), p0);
+        window(i, x0);
     }
     double e = horizontalSum(_mm256_add_pd(_mm256_add_pd(e0, e1), _mm256_add_pd(e2, e3)));
     const __m256d p = _mm256_max_pd(_mm256_max_pd(p1, p0), _mm256_max_pd(p3, p2));
@@ -99,9 +111,22 @@ void energyAndPeak(const double* x, std::size_t n, double& energy, double& peak)
     for (; i < n; ++i) {
         e += x[i] * x[i];
         m = scalarMax(__builtin_fabs(x[i]), m);
+        if constexpr (windowing)
+            windowed[i] = x[i] * w[i];
     }
     energy += e;
     peak = m;
+}
+
+void energyAndPeak(const double* x, std::size_t n, double& energy, double& peak)
+{
+    energyPeakWindowed<false>(x, n, energy, peak, nullptr, nullptr);
+}
+
+void energyPeakAndWindow(const double* x, std::size_t n, double& energy, double& peak, const double* w,
+                         double* windowed)
+{
+    energyPeakWindowed<true>(x, n, energy, peak, w, windowed);
 }
 
 void multiply(const double* x, const double* w, double* out, std::size_t n)
@@ -133,7 +158,8 @@ double sumMagSquared(const double* bins, std::size_t n)
 
 const TSampleKernels& sampleKernelsAvx2()
 {
-    static const TSampleKernels kernels{decodeInt24, decodeInt16, energyAndPeak, multiply, sumMagSquared};
+    static const TSampleKernels kernels{decodeInt24,         decodeInt16, energyAndPeak, energyPeakAndWindow,
+                                        multiply,            sumMagSquared};
     return kernels;
 }
 

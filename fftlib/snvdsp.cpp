@@ -22,13 +22,15 @@ std::mutex& plannerMutex()
 // The prepared transform of the calling thread.  Each thread has its own, so
 // threads set up, transform and release without waiting for each other.
 // FFTW's real-to-complex plan computes bins 0 to N/2; the library mirrors the
-// rest.
+// rest, unless only the half spectrum is asked for.  The half-spectrum plan
+// runs in place.
 struct Plan {
     std::int32_t length = 0;
     double scale = 1.0;
+    bool halfSpectrum = false;
     fftw_plan plan = nullptr;
-    double* input = nullptr;        // N doubles, for callers whose buffers the plan cannot use
-    fftw_complex* output = nullptr; // N/2 + 1 bins, likewise
+    double* input = nullptr;        // N doubles (N + 2 in place), for callers whose buffers the plan cannot use
+    fftw_complex* output = nullptr; // N/2 + 1 bins, likewise; the input itself in place
 
     Plan() = default;
     Plan(const Plan&) = delete;
@@ -41,11 +43,13 @@ struct Plan {
             std::lock_guard lock(plannerMutex());
             fftw_destroy_plan(plan);
         }
+        if (static_cast<void*>(output) != static_cast<void*>(input))
+            fftw_free(output);
         fftw_free(input);
-        fftw_free(output);
         plan = nullptr;
         input = nullptr;
         output = nullptr;
+        halfSpectrum = false;
     }
 };
 
@@ -93,6 +97,24 @@ bool planRunsOn(const double* src, double* dst, std::size_t n)
         && !overlaps(src, n * sizeof(double), dst, 2 * n * sizeof(double));
 }
 
+// Doubles of bins 0..N/2 as (re, im) pairs.
+std::size_t halfSpectrumDoubles(std::size_t n) { return 2 * (n / 2 + 1); }
+
+// Writes bins 0..N/2 of the transform of src to dst as (re, im) pairs, in
+// place: src is moved to dst first when it lies elsewhere.
+void transformHalfInPlace(const double* src, double* dst, std::size_t n)
+{
+    if (fftw_alignment_of(dst) == fftw_alignment_of(g_plan.input)) {
+        if (src != dst)
+            std::memmove(dst, src, n * sizeof(double));
+        fftw_execute_dft_r2c(g_plan.plan, dst, reinterpret_cast<fftw_complex*>(dst));
+        return;
+    }
+    std::memmove(g_plan.input, src, n * sizeof(double));
+    fftw_execute(g_plan.plan);
+    std::memcpy(dst, g_plan.input, halfSpectrumDoubles(n) * sizeof(double));
+}
+
 // Writes bins 0..N/2 of the transform of src to dst as (re, im) pairs.
 void transformLowerHalf(const double* src, double* dst, std::size_t n)
 {
@@ -137,17 +159,25 @@ SNV_DSP_EXPORT std::int32_t snvFFTInitAlloc(std::int32_t len, std::int32_t flag)
     if (!isPowerOfTwo(len))
         return snvStsNotPowerOfTwo;
     double scale = 1.0;
-    if (!scaleForFlag(flag, len, scale))
+    const bool halfSpectrum = (flag & snvFFTHalfSpectrum) != 0;
+    if (!scaleForFlag(flag & ~snvFFTHalfSpectrum, len, scale))
         return snvStsFlagErr;
 
     g_plan.length = len;
     g_plan.scale = scale;
+    g_plan.halfSpectrum = halfSpectrum;
     const auto n = static_cast<std::size_t>(len);
-    g_plan.input = fftw_alloc_real(n);
-    g_plan.output = fftw_alloc_complex(n / 2 + 1);
+    if (halfSpectrum) {
+        g_plan.input = fftw_alloc_real(halfSpectrumDoubles(n));
+        g_plan.output = reinterpret_cast<fftw_complex*>(g_plan.input);
+    } else {
+        g_plan.input = fftw_alloc_real(n);
+        g_plan.output = fftw_alloc_complex(n / 2 + 1);
+    }
     if (g_plan.input && g_plan.output) {
         std::lock_guard lock(plannerMutex());
-        g_plan.plan = fftw_plan_dft_r2c_1d(len, g_plan.input, g_plan.output, snv::fftwPlannerFlags);
+        g_plan.plan = fftw_plan_dft_r2c_1d(len, g_plan.input, g_plan.output,
+                                           halfSpectrum ? snv::fftwInPlacePlannerFlags : snv::fftwPlannerFlags);
     }
     if (!g_plan.plan) {
         releasePlan();
@@ -165,13 +195,17 @@ SNV_DSP_EXPORT std::int32_t snvFFTFwdReal(const double* src, void* dst)
 
     const auto n = static_cast<std::size_t>(g_plan.length);
     auto* out = static_cast<double*>(dst);
-    transformLowerHalf(src, out, n);
+    if (g_plan.halfSpectrum)
+        transformHalfInPlace(src, out, n);
+    else
+        transformLowerHalf(src, out, n);
     if (g_plan.scale != 1.0) {
-        const std::size_t lowerHalfDoubles = 2 * (n / 2 + 1);
+        const std::size_t lowerHalfDoubles = halfSpectrumDoubles(n);
         for (std::size_t i = 0; i < lowerHalfDoubles; ++i)
             out[i] *= g_plan.scale;
     }
-    mirrorUpperHalf(out, n);
+    if (!g_plan.halfSpectrum)
+        mirrorUpperHalf(out, n);
     return snvStsNoErr;
 }
 

@@ -31,14 +31,21 @@ inline constexpr std::int32_t snvFFTDivInvByN = 2;
 inline constexpr std::int32_t snvFFTDivBySqrtN = 4;
 inline constexpr std::int32_t snvFFTNoDivByAny = 8;
 
+// Added to a normalisation flag: the transform writes only bins 0 .. len/2,
+// all that a real signal's spectrum holds (the rest is their conjugate
+// mirror), and may run in place.
+inline constexpr std::int32_t snvFFTHalfSpectrum = 0x100;
+
 // Prepares the transform of length len (a power of two, at least 1) with the
-// normalisation flag.  Any plan still held is released first, so a failed
-// set-up leaves no plan.
+// normalisation flag, to which snvFFTHalfSpectrum may be added.  Any plan
+// still held is released first, so a failed set-up leaves no plan.
 SNV_DSP_EXPORT std::int32_t snvFFTInitAlloc(std::int32_t len, std::int32_t flag);
 
 // Transforms the len real doubles at src into all len complex values at dst,
 // stored as (re, im) pairs of doubles: X[k] = sum x[n] e^(-2 pi i k n / len).
-// On a non-zero status dst is left untouched.  src is only read.
+// On a non-zero status dst is left untouched.  src is only read.  With
+// snvFFTHalfSpectrum, dst receives bins 0 .. len/2 only (2 (len/2 + 1)
+// doubles), and src may be dst itself or overlap it.
 SNV_DSP_EXPORT std::int32_t snvFFTFwdReal(const double* src, void* dst);
 
 // Releases the prepared transform, if any; always 0.

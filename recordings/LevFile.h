@@ -79,8 +79,9 @@ public:
     // decimateFactor()-th sample of the chunk), for a caller that decimates
     // in its own way.  The kept decimator is not used.
     void calcChunk(const TWAVReader& wr, std::span<const double> buffer, std::span<const double> decimated);
-    // Adds the power of one transformed block (lines 0 .. N/2 - 1) to the
-    // full-rate or the decimated band sums.
+    // Adds the power of one transformed block to the full-rate or the
+    // decimated band sums; spect holds at least lines 0 .. N/2 - 1, the ones
+    // read (a half spectrum or all N lines).
     void accumulateFFTLevels(double fs, std::span<const TsnvCplx64f> spect, bool isDownsampled);
     // Trims the series to the closed periods and releases the working set
     // (and the FFT library).  The open period is never written.
@@ -175,9 +176,14 @@ private:
     struct TComputation;
 
     // Window, transform and band sums of one block (full-rate or decimated).
-    void processBlock(std::span<const double> block, double blockFs, bool isDownsampled);
+    void processBlock(std::span<const double> block, bool isDownsampled);
+    // Transform and band sums of the windowed block in the FFT's data.
+    void transformBlock(bool isDownsampled);
+    // The band power of lines 0 .. N/2 - 1 of a block's spectrum, given as
+    // (re, im) pairs, into the full-rate or the decimated sums.
+    void addBlockPower(const double* bins, bool isDownsampled);
     void closePeriod();
-    void accumulateSegment(std::span<const double> samples);
+    void accumulateSegment(std::span<const double> samples, std::size_t at);
     std::int64_t nextPeriodStart(std::int64_t fromSample) const;
     bool selectionIsInFile(TDateTime exportStart, TDateTime exportEnd) const;
     int periodIndexAt(TDateTime time) const;

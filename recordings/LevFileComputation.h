@@ -4,7 +4,6 @@
 // when the computation is prepared and released by tearDownAfterChunks.
 
 #include "dsp/FFTSession.h"
-#include "dsp/SNVFFT.h"
 #include "dsp/StatefulDownsample.h"
 #include "recordings/LevFile.h"
 #include "recordings/LevFileWorkspace.h"
@@ -47,8 +46,9 @@ struct TLevFile::TComputation {
     std::int32_t accumulatedFFTDownsampledCount = 0;
     std::int64_t prevFFTDownsampledOutputInd = -1;
     std::span<double> window;
-    std::span<double> fftwData;          // aligned, so the FFT runs on it in place
-    std::span<TsnvCplx64f> spectw;
+    // The windowed block, turned in place into bins 0 .. N/2 as (re, im)
+    // pairs; aligned for the transform.
+    std::span<double> fftwData;
     std::vector<double> thisDownsampled1;  // N div D decimated samples of the chunk
     std::vector<std::int32_t> downsampledfftInds;
     std::vector<std::int32_t> fftInds;

@@ -6,7 +6,7 @@
 #include "core/MessageBox.h"
 #include "dsp/CascadeBiquadFilter.h"
 #include "dsp/DSP.h"
-#include "dsp/BiquadChain.h"
+#include "dsp/BlockFilter.h"
 #include "dsp/SampleKernels.h"
 #include "recordings/LevFileBandMap.h"
 #include "recordings/LevFileComputation.h"
@@ -71,10 +71,10 @@ std::vector<TBandLineRun> bandRuns(const std::vector<std::int32_t>& inds)
 
 static_assert(sizeof(TsnvCplx64f) == 2 * sizeof(double), "FFT lines are (re, im) pairs");
 
-// Sum of 2 |X[k]|^2 over the lines of one run.
-double runPower(const TsnvCplx64f* x, std::size_t first, std::size_t end)
+// Sum of 2 |X[k]|^2 over the lines of one run; bins holds (re, im) pairs.
+double runPower(const double* bins, std::size_t first, std::size_t end)
 {
-    return 2.0 * detail::sampleKernels().sumMagSquared(reinterpret_cast<const double*>(x + first), end - first);
+    return 2.0 * detail::sampleKernels().sumMagSquared(bins + 2 * first, end - first);
 }
 
 bool orderIsUsable(int order)
@@ -116,15 +116,15 @@ std::optional<TPreFilters> makePreFilters(double fs, double highF, double lowF, 
     return filters;
 }
 
-// The DC blocker, then the low-pass, then the high-pass, as one pipelined
-// chain.  The DC blocker starts from the first chunk's first sample.
-TPipelinedFilter inputFilterChain(const TPreFilters& filters)
+// The DC blocker, then the low-pass, then the high-pass, as one chain run in
+// blocks.  The DC blocker starts from the first chunk's first sample.
+TBlockFilter inputFilterChain(const TPreFilters& filters)
 {
     std::vector<detail::TBiquadCoeffs> stages{dcBlockerStage(dcBlockerCoefficient)};
     for (const auto* f : {&filters.lowPass, &filters.highPass})
         if (*f)
             stages.insert(stages.end(), (*f)->stageCoeffs().begin(), (*f)->stageCoeffs().end());
-    return TPipelinedFilter(std::move(stages));
+    return TBlockFilter(stages);
 }
 
 // Ends the reader's chunked read however the computation is left.
@@ -169,7 +169,7 @@ std::unique_ptr<TLevFile> TLevFile::createFromWavFilename(const std::string& fil
         return nullptr;
     }
     TChunkReadGuard readGuard(wr);
-    TPipelinedFilter inputFilter = inputFilterChain(*filters);
+    TBlockFilter inputFilter = inputFilterChain(*filters);
 
     auto levFile = createFromWAVChunk(filename, wr, options);
     if (levFile->fftSetupStatus() != 0) {
@@ -181,7 +181,7 @@ std::unique_ptr<TLevFile> TLevFile::createFromWavFilename(const std::string& fil
     std::int64_t c = 0;
     while (wr.readChunk(chunk)) {
         if (c == 0)
-            inputFilter.stageStates()[0].x1 = chunk.empty() ? 0.0 : chunk[0];
+            inputFilter.startFrom(chunk.empty() ? 0.0 : chunk[0]);
         inputFilter.filter(chunk, chunk);
         levFile->calcChunk(wr, chunk);
         if (cancel.isSet())
@@ -257,10 +257,9 @@ std::unique_ptr<TLevFile> TLevFile::createFromWAVChunk(const std::string& filena
     comp->window = comp->workspace->window();
     std::copy(window.begin(), window.end(), comp->window.begin());
     comp->windowReduction = TDSP::dBReductionDueToWindow(comp->window);
-    comp->fftwData = comp->workspace->fftInput();
-    comp->spectw = comp->workspace->spectrum();
+    comp->fftwData = comp->workspace->fftData();
     if (options.calcSpectra) {
-        comp->fftSession = std::make_unique<TFFTSession>(N);
+        comp->fftSession = std::make_unique<TFFTSession>(N, TFFTSession::halfSpectrum);
         lev->fftSetupStatus_ = comp->fftSession->setupStatus();
     }
 
@@ -335,32 +334,39 @@ void TLevFile::calcChunk(const TWAVReader& wr, std::span<const double> buffer, s
         }
         const auto untilBoundary = static_cast<std::uint64_t>(c.nextPeriodSample - c.inSample);
         const std::size_t end = untilBoundary < buffer.size() - pos ? pos + untilBoundary : buffer.size();
-        accumulateSegment(buffer.subspan(pos, end - pos));
+        accumulateSegment(buffer.subspan(pos, end - pos), pos);
         pos = end;
     }
 
     if (spectrum.empty())
         return;
-    processBlock(buffer, c.fs, false);
+    // The chunk is the full-rate block, windowed while its energy was summed.
+    transformBlock(false);
 
     const auto N = static_cast<std::size_t>(fftLength_);
     for (const double y : decimated) {
         const auto slot = static_cast<std::size_t>(c.downsampledIndex % fftLength_);
         c.downsampledFFTCalcBuffer[slot] = y;
         if (slot == N - 1) {
-            processBlock(c.downsampledFFTCalcBuffer, c.fs / decimateFactor_, true);
+            processBlock(c.downsampledFFTCalcBuffer, true);
             std::fill(c.downsampledFFTCalcBuffer.begin(), c.downsampledFFTCalcBuffer.end(), 0.0);
         }
         ++c.downsampledIndex;
     }
 }
 
-// Samples that all fall into the open period: energy and peak.  A NaN
-// sample makes the energy NaN and never becomes the peak.
-void TLevFile::accumulateSegment(std::span<const double> samples)
+// Samples that all fall into the open period, from position at of the
+// chunk: energy and peak, and with spectra their windowed values for the
+// chunk's transform.  A NaN sample makes the energy NaN and never becomes
+// the peak.
+void TLevFile::accumulateSegment(std::span<const double> samples, std::size_t at)
 {
     TComputation& c = *computation_;
-    detail::sampleKernels().energyAndPeak(samples.data(), samples.size(), c.accumulatedEnergy, c.peakLev);
+    if (spectrum.empty())
+        detail::sampleKernels().energyAndPeak(samples.data(), samples.size(), c.accumulatedEnergy, c.peakLev);
+    else
+        detail::sampleKernels().energyPeakAndWindow(samples.data(), samples.size(), c.accumulatedEnergy, c.peakLev,
+                                                    c.window.data() + at, c.fftwData.data() + at);
     c.count += static_cast<std::int64_t>(samples.size());
     c.inSample += static_cast<std::int64_t>(samples.size());
 }
@@ -406,16 +412,22 @@ void TLevFile::closePeriod()
     c.peakLev = 0;
 }
 
-void TLevFile::processBlock(std::span<const double> block, double blockFs, bool isDownsampled)
+void TLevFile::processBlock(std::span<const double> block, bool isDownsampled)
 {
     TComputation& c = *computation_;
     detail::sampleKernels().multiply(block.data(), c.window.data(), c.fftwData.data(), block.size());
-    // A failed transform leaves spectw as it was; that block is left out.
-    if (!c.fftSession || c.fftSession->forward(c.fftwData, c.spectw) != 0) {
+    transformBlock(isDownsampled);
+}
+
+void TLevFile::transformBlock(bool isDownsampled)
+{
+    TComputation& c = *computation_;
+    // A failed transform leaves no spectrum; that block is left out.
+    if (!c.fftSession || c.fftSession->forwardInPlace(c.fftwData) != 0) {
         ++failedTransforms_;
         return;
     }
-    accumulateFFTLevels(blockFs, c.spectw, isDownsampled);
+    addBlockPower(c.fftwData.data(), isDownsampled);
 }
 
 void TLevFile::accumulateFFTLevels(double fs, std::span<const TsnvCplx64f> spect, bool isDownsampled)
@@ -423,13 +435,18 @@ void TLevFile::accumulateFFTLevels(double fs, std::span<const TsnvCplx64f> spect
     (void)fs;  // lines were mapped to bands when the computation was prepared
     if (!computation_)
         throw std::logic_error("No level computation is under way.");
+    if (spect.size() < static_cast<std::size_t>(fftLength_ / 2))
+        throw std::invalid_argument("A transformed block must hold the lines below half the FFT length.");
+    addBlockPower(reinterpret_cast<const double*>(spect.data()), isDownsampled);
+}
+
+void TLevFile::addBlockPower(const double* bins, bool isDownsampled)
+{
     TComputation& c = *computation_;
-    if (spect.size() != static_cast<std::size_t>(fftLength_))
-        throw std::invalid_argument("A transformed block must hold one FFT length of lines.");
     const std::vector<TBandLineRun>& runs = isDownsampled ? c.downsampledfftRuns : c.fftRuns;
     std::vector<double>& sums = isDownsampled ? c.accumulatedFFTDownsampled : c.accumulatedFFT;
     for (const TBandLineRun& run : runs)
-        sums[static_cast<std::size_t>(run.band)] += runPower(spect.data(), run.first, run.end);
+        sums[static_cast<std::size_t>(run.band)] += runPower(bins, run.first, run.end);
     if (isDownsampled)
         ++c.accumulatedFFTDownsampledCount;
     else

@@ -22,8 +22,8 @@ void TLevFileWorkspace::TFree::operator()(std::byte* p) const { std::free(p); }
 TLevFileWorkspace::TLevFileWorkspace(std::size_t fftLength)
 {
     const std::size_t doubles = roundUp(fftLength * sizeof(double), alignment);
-    const std::size_t bins = roundUp(fftLength * sizeof(TsnvCplx64f), alignment);
-    const std::size_t bytes = 3 * doubles + bins;
+    const std::size_t halfSpectrum = roundUp(2 * (fftLength / 2 + 1) * sizeof(double), alignment);
+    const std::size_t bytes = halfSpectrum + 2 * doubles;
     // Blocks of a quarter of a huge page or more take whole huge pages: one
     // fault for the block instead of one for every small page.
     const bool huge = bytes >= hugePage / 4;
@@ -37,13 +37,11 @@ TLevFileWorkspace::TLevFileWorkspace(std::size_t fftLength)
     block_.reset(static_cast<std::byte*>(p));
     std::fill_n(block_.get(), bytes, std::byte{0});
     std::byte* at = block_.get();
-    fftInput_ = {reinterpret_cast<double*>(at), fftLength};
-    at += doubles;
+    fftData_ = {reinterpret_cast<double*>(at), 2 * (fftLength / 2 + 1)};
+    at += halfSpectrum;
     window_ = {reinterpret_cast<double*>(at), fftLength};
     at += doubles;
     decimatedBlock_ = {reinterpret_cast<double*>(at), fftLength};
-    at += doubles;
-    spectrum_ = {reinterpret_cast<TsnvCplx64f*>(at), fftLength};
 }
 
 } // namespace snv

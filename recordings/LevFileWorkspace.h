@@ -1,11 +1,10 @@
 #pragma once
 
 // The arrays a level computation works in at every chunk, in one block: the
-// FFT input and spectrum (aligned for the transform), the analysis window and
-// the decimated samples being gathered.  A fresh page costs a fault at its
-// first touch, so the block is offered to the system as huge pages.
-
-#include "dsp/SNVFFT.h"
+// FFT's data (aligned for the transform, which turns the windowed samples
+// into the half spectrum in place), the analysis window and the decimated
+// samples being gathered.  A fresh page costs a fault at its first touch, so
+// the block is offered to the system as huge pages.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,11 +15,11 @@ namespace snv {
 
 class TLevFileWorkspace {
 public:
-    // Arrays of fftLength elements each, set to 0.
+    // Arrays of fftLength elements each (fftLength + 2 for the FFT's data,
+    // room for bins 0 .. fftLength/2), set to 0.
     explicit TLevFileWorkspace(std::size_t fftLength);
 
-    std::span<double> fftInput() const { return fftInput_; }
-    std::span<TsnvCplx64f> spectrum() const { return spectrum_; }
+    std::span<double> fftData() const { return fftData_; }
     std::span<double> window() const { return window_; }
     std::span<double> decimatedBlock() const { return decimatedBlock_; }
 
@@ -29,8 +28,7 @@ private:
         void operator()(std::byte* p) const;
     };
     std::unique_ptr<std::byte, TFree> block_;
-    std::span<double> fftInput_;
-    std::span<TsnvCplx64f> spectrum_;
+    std::span<double> fftData_;
     std::span<double> window_;
     std::span<double> decimatedBlock_;
 };

@@ -24,6 +24,9 @@ constexpr double scale16 = 1.0 / 32768.0;
 constexpr double scale24 = 1.0 / 8388608.0;
 constexpr double scale32 = 1.0 / 2147483648.0;
 
+// Raw bytes read ahead in one stream read (whole chunks, at least one).
+constexpr std::size_t readAheadBytes = std::size_t{128} << 10;
+
 bool isExistingFile(const std::string& name)
 {
     std::error_code ec;
@@ -147,8 +150,16 @@ void TWAVReader::setupForReadChunk(const std::string& filename, std::vector<doub
     dataEnd_ = fInfo.samplesOffset + fInfo.dataSize;
     layout_ = layoutOf(fInfo);
 
+    rawStart_ = 0;
+    rawEnd_ = 0;
+    exhausted_ = false;
+
     const std::size_t frames = chunkSize > 0 ? static_cast<std::size_t>(chunkSize) : 0;
-    const std::size_t samples = fInfo.channels > 0 ? frames * static_cast<std::size_t>(fInfo.channels) : 0;
+    const std::size_t chunkSamples = fInfo.channels > 0 ? frames * static_cast<std::size_t>(fInfo.channels) : 0;
+    const std::size_t chunkBytes = chunkSamples * bytesPerSample();
+    const std::size_t chunksPerRead = chunkBytes > 0 ? std::max<std::size_t>(1, readAheadBytes / chunkBytes) : 1;
+    const std::size_t samples = chunksPerRead * chunkSamples;
+    rawCapacity_ = samples * bytesPerSample();
     buffer.assign(frames, 0.0);
     intBuffer16 = {};
     buffer24 = {};
@@ -162,6 +173,43 @@ void TWAVReader::setupForReadChunk(const std::string& filename, std::vector<doub
     }
 }
 
+std::byte* TWAVReader::rawBytes()
+{
+    switch (layout_) {
+    case SampleLayout::Float32: return reinterpret_cast<std::byte*>(buffer32.data());
+    case SampleLayout::Int24: return reinterpret_cast<std::byte*>(buffer24.data());
+    case SampleLayout::Int32: return reinterpret_cast<std::byte*>(intBuffer32.data());
+    case SampleLayout::Int16: return reinterpret_cast<std::byte*>(intBuffer16.data());
+    }
+    return nullptr;
+}
+
+std::size_t TWAVReader::bytesPerSample() const
+{
+    switch (layout_) {
+    case SampleLayout::Float32:
+    case SampleLayout::Int32: return 4;
+    case SampleLayout::Int24: return 3;
+    case SampleLayout::Int16: return 2;
+    }
+    return 2;
+}
+
+void TWAVReader::readAhead()
+{
+    std::byte* raw = rawBytes();
+    const std::size_t kept = rawEnd_ - rawStart_;
+    if (kept > 0 && rawStart_ > 0)
+        std::memmove(raw, raw + rawStart_, kept);
+    rawStart_ = 0;
+    rawEnd_ = kept;
+    const std::int64_t left = std::max<std::int64_t>(0, dataEnd_ - readPosition_);
+    const std::size_t request = static_cast<std::size_t>(std::min<std::int64_t>(rawCapacity_ - kept, left));
+    const std::size_t got = request > 0 ? fileStream->readAt(readPosition_, raw + kept, request) : 0;
+    readPosition_ += static_cast<std::int64_t>(got);
+    rawEnd_ += got;
+}
+
 bool TWAVReader::readChunk(std::span<double> buffer)
 {
     const std::size_t frames = std::min<std::size_t>(buffer.size(), chunkSize > 0 ? chunkSize : 0);
@@ -170,24 +218,19 @@ bool TWAVReader::readChunk(std::span<double> buffer)
         return false;
     }
     const auto channels = static_cast<std::size_t>(fInfo.channels);
-    void* raw = nullptr;
-    std::size_t bytesPerSample = 0;
-    switch (layout_) {
-    case SampleLayout::Float32: raw = buffer32.data(); bytesPerSample = 4; break;
-    case SampleLayout::Int24: raw = buffer24.data(); bytesPerSample = 3; break;
-    case SampleLayout::Int32: raw = intBuffer32.data(); bytesPerSample = 4; break;
-    case SampleLayout::Int16: raw = intBuffer16.data(); bytesPerSample = 2; break;
-    }
-    const std::size_t frameBytes = channels * bytesPerSample;
+    const std::size_t frameBytes = channels * bytesPerSample();
     const std::size_t wanted = static_cast<std::size_t>(chunkSize) * frameBytes;
-    const std::int64_t left = std::max<std::int64_t>(0, dataEnd_ - readPosition_);
-    const std::size_t request = static_cast<std::size_t>(std::min<std::int64_t>(wanted, left));
-    const std::size_t got = fileStream->readAt(readPosition_, raw, request);
-    readPosition_ += static_cast<std::int64_t>(got);
+    if (!exhausted_ && rawEnd_ - rawStart_ < wanted)
+        readAhead();
+    const std::size_t got = exhausted_ ? 0 : std::min(wanted, rawEnd_ - rawStart_);
+    // The chunk's samples are counted from its first frame.
+    const std::size_t chunkStart = rawStart_ / bytesPerSample();
+    rawStart_ += got;
+    exhausted_ = exhausted_ || got < wanted;
 
     const std::size_t decoded = std::min(got / frameBytes, frames);
     const bool channelExists = fInfo.activeChannel >= 0 && fInfo.activeChannel < fInfo.channels;
-    const std::size_t first = channelExists ? static_cast<std::size_t>(fInfo.activeChannel) : 0;
+    const std::size_t first = chunkStart + (channelExists ? static_cast<std::size_t>(fInfo.activeChannel) : 0);
     double* out = buffer.data();
     if (!channelExists) {
         std::fill(out, out + decoded, 0.0);

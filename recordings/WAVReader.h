@@ -5,6 +5,7 @@
 #include "recordings/WAVInfo.h"
 #include "recordings/WAVInputFile.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -116,7 +117,16 @@ private:
     enum class SampleLayout { Int16, Int24, Int32, Float32 };
     static SampleLayout layoutOf(const TWAVInfo& info);
 
-    // Raw chunk buffers; the one that fits the file is sized at set-up.
+    // The raw buffer that fits the file, its bytes and the bytes of a sample.
+    std::byte* rawBytes();
+    std::size_t bytesPerSample() const;
+    // Moves the raw bytes not yet decoded to the front and reads as many
+    // more of the data chunk as the buffer holds.
+    void readAhead();
+
+    // Raw buffers; the one that fits the file is sized at set-up to hold
+    // several chunks, read in one stream read: a read costs a system call,
+    // which costs more than the copy of a chunk of 16-bit samples.
     std::vector<std::int16_t> intBuffer16;
     TInteger24Array buffer24;
     std::vector<float> buffer32;
@@ -125,8 +135,12 @@ private:
     TWAVInfo fInfo;
     std::optional<TWAVInputFile> fileStream;
     SampleLayout layout_ = SampleLayout::Int16;
-    std::int64_t readPosition_ = 0; // next byte of the data chunk
+    std::int64_t readPosition_ = 0; // next byte of the data chunk to read
     std::int64_t dataEnd_ = 0;      // end of the data chunk
+    std::size_t rawStart_ = 0;      // first raw byte not yet decoded
+    std::size_t rawEnd_ = 0;        // end of the raw bytes read
+    std::size_t rawCapacity_ = 0;   // raw bytes the buffer holds (whole chunks)
+    bool exhausted_ = false;        // a chunk came out short
     std::int64_t nonFiniteSamples_ = 0;
 };
 

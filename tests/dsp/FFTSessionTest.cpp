@@ -44,6 +44,40 @@ TEST(FFTSession, TransformsUnscaled)
     expectCosineSpectrum(bins, 10);
 }
 
+TEST(FFTSession, HalfSpectrumSessionTransformsInPlace)
+{
+    TFFTSession session(256, TFFTSession::halfSpectrum);
+    ASSERT_TRUE(session.ready());
+    ASSERT_EQ(session.inPlaceSize(), 258u);
+    std::vector<double> data = cosine(256, 10);
+    data.resize(session.inPlaceSize(), -7.0);
+    ASSERT_EQ(session.forwardInPlace(data), 0);
+    for (std::size_t k = 0; k <= 128; ++k) {
+        EXPECT_NEAR(data[2 * k], k == 10 ? 128.0 : 0.0, 1e-10) << k;
+        EXPECT_NEAR(data[2 * k + 1], 0.0, 1e-10) << k;
+    }
+}
+
+// Each kind of session refuses the other kind's call, and a span of another
+// size, without touching the data.
+TEST(FFTSession, HalfAndWholeSpectrumCallsDoNotMix)
+{
+    {
+        TFFTSession whole(16);
+        std::vector<double> data(18, -7.0);
+        EXPECT_EQ(whole.forwardInPlace(data), snvStsBadArg);
+        EXPECT_EQ(data, std::vector<double>(18, -7.0));
+    }
+    TFFTSession half(16, TFFTSession::halfSpectrum);
+    const std::vector<double> samples(16, 1.0);
+    std::vector<TsnvCplx64f> bins(16, TsnvCplx64f{-7, -7});
+    EXPECT_EQ(half.forward(samples, bins), snvStsBadArg);
+    EXPECT_EQ(bins[0].re, -7.0);
+    std::vector<double> tooShort(17, -7.0);
+    EXPECT_EQ(half.forwardInPlace(tooShort), snvStsBadArg);
+    EXPECT_EQ(tooShort, std::vector<double>(17, -7.0));
+}
+
 TEST(FFTSession, WrongSizesAreRefusedAndLeaveTheBins)
 {
     TFFTSession session(16);

@@ -115,6 +115,15 @@ TEST(SampleKernels, SumsOfEveryLengthAgreeWithPlainSums)
             k->energyAndPeak(x.data(), n, e, p);
             EXPECT_NEAR(e, static_cast<double>(energy), 1e-14 * (1 + static_cast<double>(energy))) << n;
             EXPECT_EQ(p, peak) << n;
+            // The same sums, and the windowed samples beside them.
+            double ew = 0, pw = 0;
+            std::vector<double> windowed(n + 1, -7.0);
+            k->energyPeakAndWindow(x.data(), n, ew, pw, w.data(), windowed.data());
+            EXPECT_EQ(ew, e) << n;
+            EXPECT_EQ(pw, p) << n;
+            for (std::size_t i = 0; i < n; ++i)
+                ASSERT_EQ(windowed[i], x[i] * w[i]) << n;
+            EXPECT_EQ(windowed[n], -7.0);
             EXPECT_NEAR(k->sumMagSquared(x.data(), n), static_cast<double>(power), 1e-14 * (1 + static_cast<double>(power)))
                 << n;
             std::vector<double> product(2 * n + 1, -7.0);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cmath>
@@ -187,6 +188,9 @@ TEST_F(SnvDsp, SetUpStatuses)
         {8, 3, snvStsFlagErr},
         {8, 16, snvStsFlagErr},
         {8, -1, snvStsFlagErr},
+        {8, snvFFTHalfSpectrum, snvStsFlagErr},  // the half spectrum still needs a normalisation
+        {8, snvFFTHalfSpectrum | 3, snvStsFlagErr},
+        {1000, snvFFTHalfSpectrum | 8, snvStsNotPowerOfTwo},
         {1, 8, snvStsNoErr},
         {2, 8, snvStsNoErr},
         {32768, 8, snvStsNoErr},
@@ -194,6 +198,8 @@ TEST_F(SnvDsp, SetUpStatuses)
         {8, 1, snvStsNoErr},
         {8, 2, snvStsNoErr},
         {8, 4, snvStsNoErr},
+        {1, snvFFTHalfSpectrum | 8, snvStsNoErr},
+        {32768, snvFFTHalfSpectrum | 1, snvStsNoErr},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(snvFFTInitAlloc(c.len, c.flag), c.status) << c.len << ", flag " << c.flag;
@@ -305,6 +311,78 @@ TEST_F(SnvDsp, ResultDoesNotDependOnWhereTheCallerKeepsTheData)
 
     // Again on the first arrays, after other data went through.
     EXPECT_TRUE(sameBits(forward(x).data(), reference.data(), n * sizeof(Bin)));
+}
+
+// With snvFFTHalfSpectrum the transform writes bins 0 .. N/2 and nothing
+// beyond, in place or from another array, scaled as the flag asks.
+TEST_F(SnvDsp, HalfSpectrumHoldsTheLowerBinsInPlace)
+{
+    const struct {
+        std::size_t n;
+        std::int32_t flag;
+        long double scale;
+    } cases[] = {
+        {1, snvFFTNoDivByAny, 1.0L},     {2, snvFFTNoDivByAny, 1.0L},   {8, snvFFTNoDivByAny, 1.0L},
+        {1024, snvFFTNoDivByAny, 1.0L},  {4096, snvFFTDivFwdByN, 1.0L / 4096}, {64, snvFFTDivBySqrtN, 0.125L},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.n);
+        const std::size_t halfDoubles = 2 * (c.n / 2 + 1);
+        ASSERT_EQ(snvFFTInitAlloc(static_cast<std::int32_t>(c.n), c.flag | snvFFTHalfSpectrum), snvStsNoErr);
+        const std::vector<double> x = randomSignal(c.n, static_cast<unsigned>(c.n) + 1);
+        const double tol = tolerance(x);
+
+        std::vector<double> data(halfDoubles + 2, -7.0);
+        std::copy(x.begin(), x.end(), data.begin());
+        ASSERT_EQ(snvFFTFwdReal(data.data(), data.data()), snvStsNoErr);
+        for (std::size_t k = 0; k <= c.n / 2; ++k) {
+            SCOPED_TRACE(k);
+            expectNear(Bin(data[2 * k], data[2 * k + 1]), directDFT(x, k) * c.scale, tol);
+        }
+        EXPECT_EQ(data[halfDoubles], -7.0);
+        EXPECT_EQ(data[halfDoubles + 1], -7.0);
+
+        // From another array the input is kept and the bits are the same.
+        std::vector<double> out(halfDoubles + 1, -7.0);
+        const std::vector<double> copy = x;
+        ASSERT_EQ(snvFFTFwdReal(x.data(), out.data()), snvStsNoErr);
+        EXPECT_TRUE(sameBits(out.data(), data.data(), halfDoubles * sizeof(double)));
+        EXPECT_EQ(out[halfDoubles], -7.0);
+        EXPECT_TRUE(sameBits(x.data(), copy.data(), c.n * sizeof(double)));
+    }
+}
+
+// The half spectrum is the lower half of the whole one, wherever the caller
+// keeps the data: on 16-byte boundaries, 8 bytes off them, or with the input
+// overlapping the output.
+TEST_F(SnvDsp, HalfSpectrumEqualsTheLowerHalfOfTheWholeOne)
+{
+    const std::size_t n = 4096;
+    const std::size_t halfDoubles = n + 2;
+    const std::vector<double> x = randomSignal(n, 9);
+    ASSERT_EQ(snvFFTInitAlloc(static_cast<std::int32_t>(n), snvFFTNoDivByAny), snvStsNoErr);
+    const std::vector<Bin> whole = forward(x);
+    ASSERT_EQ(snvFFTInitAlloc(static_cast<std::int32_t>(n), snvFFTNoDivByAny | snvFFTHalfSpectrum), snvStsNoErr);
+
+    std::vector<double> aligned(halfDoubles);
+    std::copy(x.begin(), x.end(), aligned.begin());
+    ASSERT_EQ(snvFFTFwdReal(aligned.data(), aligned.data()), snvStsNoErr);
+    // Another plan evaluates the sums in another order: equal to rounding.
+    const double tol = tolerance(x);
+    for (std::size_t k = 0; k <= n / 2; ++k) {
+        EXPECT_NEAR(aligned[2 * k], whole[k].real(), tol) << k;
+        EXPECT_NEAR(aligned[2 * k + 1], whole[k].imag(), tol) << k;
+    }
+
+    std::vector<double> shifted(halfDoubles + 1);
+    std::copy(x.begin(), x.end(), shifted.begin() + 1);
+    ASSERT_EQ(snvFFTFwdReal(shifted.data() + 1, shifted.data() + 1), snvStsNoErr);
+    EXPECT_TRUE(sameBits(shifted.data() + 1, aligned.data(), halfDoubles * sizeof(double)));
+
+    std::vector<double> overlapping(halfDoubles + 3);
+    std::copy(x.begin(), x.end(), overlapping.begin() + 3);
+    ASSERT_EQ(snvFFTFwdReal(overlapping.data() + 3, overlapping.data()), snvStsNoErr);
+    EXPECT_TRUE(sameBits(overlapping.data(), aligned.data(), halfDoubles * sizeof(double)));
 }
 
 // Each thread prepares its own transform: threads of different lengths set up,

@@ -1,8 +1,10 @@
-// The computation's filters (the DC blocker and pre-filters pipelined, the
-// anti-alias filter evaluated only at the kept samples) against a plain
-// reference kept here: every filter run sample after sample in extended
-// precision, the anti-alias output formed at every sample and then picked.  Both feed the same level
-// accumulation, so every level must agree to a rounding far below 1e-9 dB.
+// The computation's filters (the DC blocker and pre-filters in blocks, the
+// anti-alias filter evaluated only at the kept samples) against plain
+// references kept here: every filter run sample after sample in extended
+// precision, or in double precision as the computation once ran them, the
+// anti-alias output formed at every sample and then picked.  Both feed the
+// same level accumulation, so every level must agree to a rounding far below
+// 1e-9 dB.
 #include "LevelSignals.h"
 
 #include "core/FFTParameter.h"
@@ -90,7 +92,7 @@ private:
     long double xPrev_ = 0, yPrev_ = 0, last_ = 0;
 };
 
-// The computation as it was before the filters were pipelined: the DC
+// The computation as it was before the filters ran in blocks: the DC
 // blocker, then each cascade's sections one after another in double
 // precision, every sample in the same order of operations, the anti-alias
 // output formed at every sample.
@@ -189,13 +191,16 @@ struct FilterPathCase {
     std::uint32_t fs;
     double seconds;
     LevelRun run;
-    double tolerance = 1e-9; // dB
+    double tolerance = 1e-9; // dB, against the sample-by-sample double computation
 };
 
 // Default pre-filters at three rates, both pre-filters, none, and a steep
 // high-pass.  At 576 kHz a 10 Hz high-pass has its poles within 1e-4 of 1:
-// any double-precision recursion there, whatever its order of operations, is
-// some 1e-9 dB from the extended-precision one and from any other.
+// a double-precision recursion of the sections there, whatever its order of
+// operations, is some 1e-9 dB from the extended-precision one.  The block
+// filters keep the sections in a well-conditioned basis and stay within
+// 1e-11 dB of extended precision at every rate.
+constexpr double extendedTolerance = 1e-11; // dB
 std::vector<FilterPathCase> filterPathCases()
 {
     LevelRun defaults;
@@ -214,12 +219,12 @@ std::vector<FilterPathCase> filterPathCases()
             {96000, 6, plain},     {576000, 2, defaults, 3e-9}, {24000, 10, steep}};
 }
 
-// Computes every case both ways and checks Leq and Lpk within the case's
-// tolerance.  A band level carries the rounding of samples whose size is
+// Computes every case both ways and checks Leq and Lpk within the
+// tolerance (the extended one, or the case's).  A band level carries the rounding of samples whose size is
 // that of the whole signal, so a band far below the period's level agrees to
 // the tolerance times the amplitude ratio (1e-6 dB at 60 dB below for 1e-9).
 template <class Filters>
-void expectAgreementWith(const char* name)
+void expectAgreementWith(const char* name, bool extended)
 {
     TempDir dir;
     for (const FilterPathCase& c : filterPathCases()) {
@@ -235,7 +240,8 @@ void expectAgreementWith(const char* name)
             worstLevel = std::max(worstLevel, worstDifference(fast->data[p].Leq, reference->data[p].Leq));
             worstLevel = std::max(worstLevel, worstDifference(fast->data[p].Lpk, reference->data[p].Lpk));
         }
-        EXPECT_LT(worstLevel, c.tolerance) << c.fs << " Hz";
+        const double tolerance = extended ? extendedTolerance : c.tolerance;
+        EXPECT_LT(worstLevel, tolerance) << c.fs << " Hz";
         std::size_t bandValues = 0;
         double worstBand = 0;
         for (std::size_t b = 0; b < fast->spectrum.size(); ++b)
@@ -247,7 +253,7 @@ void expectAgreementWith(const char* name)
                 bandValues += !std::isnan(level);
             }
         EXPECT_GT(bandValues, 0u) << c.fs;
-        EXPECT_LT(worstBand, 2 * c.tolerance) << c.fs << " Hz";
+        EXPECT_LT(worstBand, 2 * tolerance) << c.fs << " Hz";
         std::printf("%s, %u Hz: Leq/Lpk within %.2g dB; bands within %.2g dB x amplitude ratio\n", name, c.fs,
                     worstLevel, worstBand);
     }
@@ -257,12 +263,12 @@ void expectAgreementWith(const char* name)
 
 TEST(LevFileFilterPath, EveryLevelAgreesWithTheExtendedPrecisionReference)
 {
-    expectAgreementWith<ExtendedFilters>("extended precision");
+    expectAgreementWith<ExtendedFilters>("extended precision", true);
 }
 
 TEST(LevFileFilterPath, EveryLevelAgreesWithTheSampleBySampleComputation)
 {
-    expectAgreementWith<SampleBySampleFilters>("sample by sample");
+    expectAgreementWith<SampleBySampleFilters>("sample by sample", false);
 }
 
 // A NaN or infinite sample of a float recording is read as 0 and counted; the

@@ -133,6 +133,71 @@ TEST(WAVChunkRead, TenThousandFramesInChunksOf4096)
     EXPECT_TRUE(messages.messages.empty());
 }
 
+// Recordings of many chunks, read ahead several chunks at a time: every
+// sample of the active channel in order across the reads, whole chunks
+// true, the short last one false, and nothing from the chunk after the data.
+TEST(WAVChunkRead, LongRecordingsReadWholeAcrossReadsAhead)
+{
+    struct Case {
+        const char* name;
+        std::uint16_t channels, bits, tag;
+        int channel;
+    };
+    const Case cases[] = {
+        {"16-bit mono", 1, 16, 1, 0},
+        {"24-bit, three channels", 3, 24, 1, 2},
+        {"32-bit stereo", 2, 32, 1, 1},
+        {"float stereo", 2, 32, 3, 0},
+    };
+    const std::size_t frames = 4096 * 45 + 1234;
+    // Sample value of frame i on channel c, exact in every format.
+    const auto value = [](std::size_t i, int c) { return static_cast<std::int32_t>((i * 7 + 3 * c) % 20001) - 10000; };
+    TempDir dir;
+    RecordingMessageBox messages;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::int32_t> ints;
+        std::vector<std::int16_t> shorts;
+        std::vector<float> floats;
+        for (std::size_t i = 0; i < frames; ++i)
+            for (int ch = 0; ch < c.channels; ++ch) {
+                ints.push_back(value(i, ch));
+                shorts.push_back(static_cast<std::int16_t>(value(i, ch)));
+                floats.push_back(static_cast<float>(value(i, ch)) / 16384.0f);
+            }
+        const std::string data = c.tag == 3 ? samplesFloat(floats)
+                                 : c.bits == 16 ? samples16(shorts)
+                                 : c.bits == 24 ? samples24(ints)
+                                                : samples32(ints);
+        const double scale = c.tag == 3 ? 1.0 / 16384 : c.bits == 16 ? 1.0 / 32768 : c.bits == 24 ? 1.0 / 8388608 : 1.0 / 2147483648.0;
+        const std::string file = dir.file("long.wav");
+        writeBytes(file, riff(chunk("fmt ", fmtBody(pcm(c.channels, c.bits, 48000, c.tag))) + chunk("data", data) +
+                              chunk("LIST", std::string(64, '\x55'))));
+
+        TWAVReader reader;
+        TWAVMeta meta;
+        meta.activeChannel = c.channel;
+        ASSERT_TRUE(reader.readWAVInfo(file, &meta));
+        std::vector<double> buffer;
+        reader.setupForReadChunk(file, buffer);
+        std::size_t wholeChunks = 0, wrong = 0;
+        std::size_t at = 0;
+        while (reader.readChunk(buffer)) {
+            ++wholeChunks;
+            for (double v : buffer)
+                wrong += v != value(at++, c.channel) * scale;
+        }
+        EXPECT_EQ(wholeChunks, 45u);
+        for (std::size_t i = 0; i < buffer.size(); ++i, ++at)
+            wrong += buffer[i] != (i < 1234 ? value(at, c.channel) * scale : 0.0);
+        EXPECT_EQ(wrong, 0u);
+        EXPECT_FALSE(reader.readChunk(buffer));
+        EXPECT_EQ(buffer, std::vector<double>(4096, 0.0));
+        reader.teardownAfterChunks();
+    }
+    EXPECT_TRUE(messages.messages.empty());
+}
+
 TEST(WAVChunkRead, ChunkSizeFollowsTheRate)
 {
     TempDir dir;

@@ -1,5 +1,9 @@
 #include "analysis/BandSpectrogram.h"
 
+#include "core/ColumnItems.h"
+#include "core/ThreadCount.h"
+#include "recordings/ParallelMap.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -87,8 +91,14 @@ int bandSpectrogramBandOfRow(int y, int ih, int nb)
 
 int bandSpectrogramPeriodOfColumn(int x, int iw, int n)
 {
-    const int t = static_cast<int>(std::floor(static_cast<double>(x) / iw * n));
-    return std::min(t, n - 1);
+    return static_cast<int>(std::min<std::int64_t>(firstItemOfColumn(x, iw, n), n - 1));
+}
+
+TColumnPeriods bandSpectrogramPeriodsOfColumn(int x, int iw, int n)
+{
+    const int first = bandSpectrogramPeriodOfColumn(x, iw, n);
+    const auto next = static_cast<int>(std::min<std::int64_t>(firstItemOfColumn(x + 1, iw, n), n));
+    return {first, std::max(first, next - 1)};
 }
 
 double bandSpectrogramCell(std::span<const TLeqLpkSEL> periods, int t, int b, double weight)
@@ -116,22 +126,48 @@ double bandSpectrogramCell(std::span<const TLeqLpkSEL> periods, int t, int b, do
 }
 
 TBandImage bandSpectrogramImage(std::span<const TLeqLpkSEL> periods, std::span<const double> weights,
-                                const TColourMap& map, TBandLevelLimits limits, int iw, int ih)
+                                const TColourMap& map, TBandLevelLimits limits, int iw, int ih, unsigned maxWorkers)
 {
     if (!hasBandLevels(periods) || iw < 1 || ih < 2 || !(limits.min < limits.max))
         return {};
     const int nb = static_cast<int>(periods[0].spect.size());
     const int n = static_cast<int>(periods.size());
-    std::vector<int> periodOfColumn(static_cast<std::size_t>(iw));
-    for (int x = 0; x < iw; ++x)
-        periodOfColumn[static_cast<std::size_t>(x)] = bandSpectrogramPeriodOfColumn(x, iw, n);
+    std::vector<double> weightOf(static_cast<std::size_t>(nb));
+    for (std::size_t b = 0; b < weightOf.size(); ++b)
+        weightOf[b] = b < weights.size() ? weights[b] : nan;
+    // Per column the highest cell of every band over the periods it covers.
+    constexpr std::size_t columnsPerTask = 16;
+    const auto tasks = (static_cast<std::size_t>(iw) + columnsPerTask - 1) / columnsPerTask;
+    const auto taskColumns = parallelMap<std::vector<double>>(tasks, threadsFor(maxWorkers), [&](std::size_t task) {
+        const int x0 = static_cast<int>(task * columnsPerTask);
+        const int x1 = std::min(iw, x0 + static_cast<int>(columnsPerTask));
+        std::vector<double> highest(static_cast<std::size_t>(x1 - x0) * static_cast<std::size_t>(nb), nan);
+        for (int x = x0; x < x1; ++x) {
+            const TColumnPeriods covered = bandSpectrogramPeriodsOfColumn(x, iw, n);
+            double* column = highest.data() + static_cast<std::size_t>(x - x0) * static_cast<std::size_t>(nb);
+            // Period by period, each period's band levels read in one go.
+            for (int t = covered.first; t <= covered.last; ++t) {
+                const std::vector<double>& spect = periods[static_cast<std::size_t>(t)].spect;
+                for (int b = 0; b < nb; ++b) {
+                    const auto bu = static_cast<std::size_t>(b);
+                    const double level = bu < spect.size() ? spect[bu] : nan;
+                    const double v = std::isfinite(level) ? level + weightOf[bu]
+                                                          : bandSpectrogramCell(periods, t, b, weightOf[bu]);
+                    if (std::isfinite(v) && !(v <= column[b]))
+                        column[b] = v;
+                }
+            }
+        }
+        return highest;
+    });
     const double span = limits.max - limits.min;
     TBandImage image(iw, ih, map.noDataColour);
     for (int y = 0; y < ih; ++y) {
         const int b = bandSpectrogramBandOfRow(y, ih, nb);
-        const double weight = static_cast<std::size_t>(b) < weights.size() ? weights[static_cast<std::size_t>(b)] : nan;
         for (int x = 0; x < iw; ++x) {
-            const double v = bandSpectrogramCell(periods, periodOfColumn[static_cast<std::size_t>(x)], b, weight);
+            const std::vector<double>& task = taskColumns[static_cast<std::size_t>(x) / columnsPerTask];
+            const auto column = static_cast<std::size_t>(x) % columnsPerTask;
+            const double v = task[column * static_cast<std::size_t>(nb) + static_cast<std::size_t>(b)];
             if (!std::isnan(v))
                 image.at(x, y) = map.colour(std::clamp((v - limits.min) / span, 0.0, 1.0));
         }
@@ -149,14 +185,21 @@ std::optional<double> bandSpectrogramHoverLevel(std::span<const TLeqLpkSEL> peri
         return std::nullopt;
     const int n = static_cast<int>(periods.size());
     const int nb = static_cast<int>(periods[0].spect.size());
-    const double t = std::floor((x - TBandSpectrogramLayout::imageLeft) / layout.imageWidth() * n);
+    const double column = std::floor(x - TBandSpectrogramLayout::imageLeft);
     const double b = std::min<double>(std::nearbyint(static_cast<double>(nb - 1) * (h - std::floor(y)) / h), nb - 1);
-    if (!(t >= 0 && t < n && b >= 0))
+    const int iw = layout.imageWidth();
+    if (!(column >= 0 && column < iw && b >= 0))
         return std::nullopt;
-    const double v = levelAt(periods, static_cast<int>(t), static_cast<int>(b));
-    if (std::isnan(v))
+    const TColumnPeriods covered = bandSpectrogramPeriodsOfColumn(static_cast<int>(column), iw, n);
+    double highest = nan;
+    for (int t = covered.first; t <= covered.last; ++t) {
+        const double v = levelAt(periods, t, static_cast<int>(b));
+        if (!std::isnan(v) && !(v <= highest))
+            highest = v;
+    }
+    if (std::isnan(highest))
         return std::nullopt;
-    return v;
+    return highest;
 }
 
 } // namespace snv

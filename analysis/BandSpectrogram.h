@@ -51,9 +51,17 @@ std::optional<TBandLevelLimits> bandSpectrogramLimits(const std::string& minText
 // bands: Round((nb - 1)(ih - 1 - y) / (ih - 1)), at most nb - 1; band 0 at
 // the bottom.  ih >= 2.
 int bandSpectrogramBandOfRow(int y, int ih, int nb);
-// The period of pixel column x of an image iw wide showing n periods:
-// Floor(x / iw * n), at most n - 1.  iw >= 1.
+// The first period of pixel column x of an image iw wide showing n periods:
+// Floor(x n / iw) in integers, at most n - 1.  iw >= 1.
 int bandSpectrogramPeriodOfColumn(int x, int iw, int n);
+// The periods column x covers, first ... last: one period per column when
+// the image is as wide as the periods or wider, else every period up to the
+// next column's first.
+struct TColumnPeriods {
+    int first = 0;
+    int last = 0;
+};
+TColumnPeriods bandSpectrogramPeriodsOfColumn(int x, int iw, int n);
 
 // The weighted level of band b in period t, a missing one filled from the
 // neighbouring periods of the band when there are more than two periods: the
@@ -65,14 +73,19 @@ double bandSpectrogramCell(std::span<const TLeqLpkSEL> periods, int t, int b, do
 
 // The picture: iw x ih pixels, period columns left to right, bands bottom to
 // top, each cell in the map's colour of (level - min) / (max - min) limited to
-// 0 ... 1, missing cells in its no-data colour.  weights holds the gain of each
+// 0 ... 1, missing cells in its no-data colour.  A column covering several
+// periods shows the highest of their cells, so that an event of one period
+// stays in the picture however narrow it is.  weights holds the gain of each
 // band of the recorder shown.  Empty when the periods have no band levels or
-// the size is too small.
+// the size is too small.  The columns are worked out on up to maxWorkers
+// threads (0: every core).
 TBandImage bandSpectrogramImage(std::span<const TLeqLpkSEL> periods, std::span<const double> weights,
-                                const TColourMap& map, TBandLevelLimits limits, int iw, int ih);
+                                const TColourMap& map, TBandLevelLimits limits, int iw, int ih,
+                                unsigned maxWorkers = 0);
 
-// The unweighted, unfilled level under the mouse at (x, y) of the paint box;
-// none outside the image or where the level is missing.
+// The unweighted, unfilled level under the mouse at (x, y) of the paint box,
+// the highest of the periods its column covers; none outside the image or
+// where every such level is missing.
 std::optional<double> bandSpectrogramHoverLevel(std::span<const TLeqLpkSEL> periods, TBandSpectrogramLayout layout,
                                                 double x, double y);
 

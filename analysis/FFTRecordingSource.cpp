@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "core/Helper.h"
+#include "core/SampleFrames.h"
 #include "recordings/Hydrophone.h"
 #include "recordings/LevFileList.h"
 #include "recordings/WAVHeader.h"
@@ -81,13 +82,6 @@ int windowMillis(TDateTime a, TDateTime b)
     return static_cast<int>(std::min(THelper::millisBetween(a, b), static_cast<double>(INT_MAX)));
 }
 
-// Samples at rate fs in the whole milliseconds from a to b.
-std::int64_t framesBetween(TDateTime a, TDateTime b, double fs)
-{
-    const double frames = std::floor(THelper::millisBetween(a, b) / 1000.0 * fs);
-    return std::isfinite(frames) && frames > 0 ? static_cast<std::int64_t>(frames) : 0;
-}
-
 } // namespace
 
 // One recording's part of the selection: frames [fileFirst, fileFirst +
@@ -103,11 +97,7 @@ struct TFFTRecordingSource::Segment {
     std::int64_t count = 0; // frames of the segment inside the laid-out samples
 
     Segment(const std::string& name) : file(name) {}
-    TDateTime endTime() const
-    {
-        const double millis = std::trunc(static_cast<double>(frames) * (1000.0 / info.fs));
-        return std::isfinite(millis) ? incMilliSecond(startTime, static_cast<std::int64_t>(millis)) : startTime;
-    }
+    TDateTime endTime() const { return timeAfterFrames(startTime, frames, info.fs); }
 };
 
 TFFTRecordingSource::~TFFTRecordingSource() = default;
@@ -171,9 +161,8 @@ bool TFFTRecordingSource::addSegment(TLevFile& file, TDateTime groupStart, TDate
         s->depth = depthOf(s->info);
         s->startTime = groupStart;
         const double fs = s->info.fs;
-        s->fileFirst = static_cast<std::int64_t>(std::floor(windowMillis(windowStart, file.startTime) / 1000.0 * fs));
-        s->frames = std::max<std::int64_t>(
-            0, static_cast<std::int64_t>(std::floor(windowMillis(windowEnd, windowStart) / 1000.0 * fs)));
+        s->fileFirst = framesInMillis(windowMillis(windowStart, file.startTime), fs);
+        s->frames = std::max<std::int64_t>(0, framesInMillis(windowMillis(windowEnd, windowStart), fs));
         segments_.push_back(std::move(s));
         return true;
     } catch (const EFileError&) {

@@ -1,6 +1,7 @@
 #include "analysis/FFTSpectrogramImage.h"
 
 #include "analysis/FFTNumberText.h"
+#include "core/ColumnItems.h"
 #include "core/LabelledFreq.h"
 
 #include <algorithm>
@@ -122,8 +123,7 @@ std::vector<std::int64_t> spectrogramColumnFrames(int w, std::int64_t frames)
 {
     std::vector<std::int64_t> columns(static_cast<std::size_t>(std::max(w, 0)));
     for (int x = 0; x < w; ++x)
-        columns[static_cast<std::size_t>(x)] =
-            std::min(frames - 1, static_cast<std::int64_t>(std::floor(static_cast<double>(x) / w * static_cast<double>(frames))));
+        columns[static_cast<std::size_t>(x)] = std::min(frames - 1, firstItemOfColumn(x, w, frames));
     return columns;
 }
 

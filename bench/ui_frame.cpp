@@ -70,7 +70,7 @@ FrameProject& frameProject()
 TRecorderLevels recorderSeries(const THydrophones& phones, std::size_t i, const TWeighting& weighting)
 {
     static const TWrappedBool notCancelled;
-    return recorderLevels(phones[i], i, phones.startSampleForPhone(phones[i]), phones.startTime(), weighting,
+    return recorderLevels(phones[i], i, phones.startSampleForPhone(phones[i]), phones.periodGrid(), weighting,
                           notCancelled);
 }
 

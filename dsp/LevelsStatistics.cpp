@@ -1,6 +1,7 @@
 #include "dsp/LevelsStatistics.h"
 
 #include "dsp/LeqLpkBandSum.h"
+#include "dsp/Weighting.h"
 
 #include <cmath>
 #include <limits>
@@ -15,6 +16,11 @@ double TLevelsStatistics::sumSpectPercentiles(TPercentile percentile,
         bandPercentiles.size(), [&](std::size_t i) { return bandPercentiles[i][column]; },
         [&](std::size_t i) { return average.centreFreqs(static_cast<int>(i)); }, weighting);
     return sum == 0 ? std::numeric_limits<double>::quiet_NaN() : 10.0 * std::log10(sum);
+}
+
+double TLevelsStatistics::overallLevel(const TWeighting& weighting) const
+{
+    return weighting.linear ? average.Leq : average.sumSpect(weighting);
 }
 
 } // namespace snv

@@ -21,6 +21,14 @@ struct TLevelsStatistics {
     // Energy sum over the bands of one statistic under the weighting, at the
     // centre frequencies of average; NaN when no band contributes.
     double sumSpectPercentiles(TPercentile percentile, const TWeighting& weighting) const;
+
+    // The overall level of the selection under the weighting: its exposure
+    // spread over the whole selection, every period counted in the averaging
+    // time, excluded periods and periods without data too (the Leq, or the
+    // energy sum of the weighted band levels).  The level the overview table
+    // and the exports show; the Leq entry of the percentiles averages only
+    // the periods with values.
+    double overallLevel(const TWeighting& weighting) const;
 };
 
 } // namespace snv

@@ -5,7 +5,6 @@
 #include "core/TextCase.h"
 #include "dsp/Weighting.h"
 #include "recordings/LevelEnergy.h"
-#include "recordings/ProjectGrid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,13 +17,6 @@ namespace {
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 bool hasStart(const TLevFile& file) { return !std::isnan(file.startTime) && file.startTime != nullDate; }
-
-// Periods of length dt in a span of seconds; 0 when either is unusable.
-std::int64_t periodsIn(double seconds, double dt)
-{
-    const double n = wholePeriods(seconds / dt);
-    return dt > 0 && n > 0 && n < 9e15 ? static_cast<std::int64_t>(n) : 0;
-}
 
 // Energy sums of the weighted band levels of periods first ... first +
 // sums.size() - 1 of a file, bands in rising order; only bands with a
@@ -163,10 +155,18 @@ double THydrophone::totalTimeSeconds() const
     return THelper::secsBetween(end, start);
 }
 
+TPeriodGrid THydrophone::periodGrid() const
+{
+    const TDateTime start = startTime();
+    return start == nullDate ? TPeriodGrid() : TPeriodGrid(start, dt());
+}
+
 std::int64_t THydrophone::startSampleForFile(const TLevFile& levFile) const
 {
-    const double index = wholePeriods(THelper::secsBetween(levFile.startTime, startTime()) / dt());
-    return std::isfinite(index) ? static_cast<std::int64_t>(index) : 0;
+    const TPeriodGrid grid = periodGrid();
+    if (!grid.usable() || !std::isfinite(levFile.startTime))
+        return 0;
+    return grid.periodAtTime(levFile.startTime);
 }
 
 bool THydrophone::hasDataForTimeRange(const TTimeRange& ts) const
@@ -190,16 +190,25 @@ TAlphaColorF THydrophone::colorPk() const { return {color.r * 0.6f, color.g * 0.
 
 // ---- Look-ups -----------------------------------------------------------------------
 
-const TLevFileTimeline& THydrophone::timeline() const
+std::shared_ptr<const TLevFileTimeline> THydrophone::timeline(const TPeriodGrid& reference) const
 {
-    if (!timeline_) {
+    std::lock_guard lock(timelineMutex_);
+    if (!timeline_ || !(timeline_->reference() == reference)) {
         std::vector<const TLevFile*> files;
         files.reserve(files_.size());
         for (const TLevFile& f : files_)
             files.push_back(&f);
-        timeline_.emplace(files);
+        timeline_ = std::make_shared<const TLevFileTimeline>(files, reference);
     }
-    return *timeline_;
+    return timeline_;
+}
+
+std::shared_ptr<const TLevFileTimeline> THydrophone::timeline() const { return timeline(periodGrid()); }
+
+void THydrophone::invalidateTimeline()
+{
+    std::lock_guard lock(timelineMutex_);
+    timeline_.reset();
 }
 
 const TLevFile* THydrophone::fileAt(TDateTime time, std::int64_t& period) const
@@ -207,11 +216,11 @@ const TLevFile* THydrophone::fileAt(TDateTime time, std::int64_t& period) const
     if (std::isnan(time))
         return nullptr;
     const std::int64_t t = dateTimeToMillis(time);
-    const TLevFileTimeline& line = timeline();
-    const int index = line.fileAt(t);
+    const std::shared_ptr<const TLevFileTimeline> line = timeline();
+    const int index = line->fileAt(t);
     if (index < 0)
         return nullptr;
-    period = line.span(index).periodAt(t);
+    period = line->span(index).periodAt(t);
     return &files_[static_cast<std::size_t>(index)];
 }
 
@@ -258,34 +267,30 @@ double THydrophone::LeqWeightedAtTime(TDateTime time, const TWeighting& weightin
 
 namespace {
 
-// The levels of the periods of one file that fall within the spans, whose
-// element 0 is the file's period -offset (offset: the file's first period
-// counted from the spans' first element).  Weighted levels only when
-// weighteds is not empty.
-void writeFileLevels(const TLevFile& file, std::int64_t offset, double calibrationFactor,
-                     std::span<const double> gains, std::span<double> leqs, std::span<double> lpeaks,
-                     std::span<double> weighteds, std::vector<double>& sums)
+// The levels of a run of periods of one file, its periods k0 ... k0 +
+// length - 1, into elements idx0 ... of the spans.  Weighted levels only
+// when weighteds is not empty.
+void writeRunLevels(const TLevFile& file, std::int64_t k0, std::size_t idx0, std::int64_t length,
+                    double calibrationFactor, std::span<const double> gains, std::span<double> leqs,
+                    std::span<double> lpeaks, std::span<double> weighteds, std::vector<double>& sums)
 {
-    const std::int64_t from = std::max<std::int64_t>(0, -offset);
-    const std::int64_t to = std::min<std::int64_t>(file.dataLength(), static_cast<std::int64_t>(leqs.size()) - offset);
-    if (from >= to)
-        return;
     const bool weighted = !weighteds.empty() && !file.spectrum.empty() && !file.spectrum[0].empty();
     if (weighted) {
-        sums.resize(static_cast<std::size_t>(to - from));
-        weightedPeriodSums(file, from, calibrationFactor, gains, sums);
+        sums.resize(static_cast<std::size_t>(length));
+        weightedPeriodSums(file, k0, calibrationFactor, gains, sums);
     }
-    for (std::int64_t k = from; k < to; ++k) {
-        const auto idx = static_cast<std::size_t>(offset + k);
-        const TLeqLpk levels = file.data[static_cast<std::size_t>(k)].calibrated(calibrationFactor);
+    for (std::int64_t m = 0; m < length; ++m) {
+        const auto idx = idx0 + static_cast<std::size_t>(m);
+        const auto k = static_cast<std::size_t>(k0 + m);
+        const TLeqLpk levels = file.data[k].calibrated(calibrationFactor);
         leqs[idx] = levels.Leq;
         lpeaks[idx] = levels.Lpk;
         if (weighteds.empty())
             continue;
         double w = nan;
         // A period beyond the first band's row has no weighted level.
-        if (weighted && static_cast<std::size_t>(k) < file.spectrum[0].size()) {
-            const double sum = sums[static_cast<std::size_t>(k - from)];
+        if (weighted && k < file.spectrum[0].size()) {
+            const double sum = sums[static_cast<std::size_t>(m)];
             w = sum > 0 ? 10.0 * std::log10(sum) : nan;
         }
         weighteds[idx] = w;
@@ -296,7 +301,20 @@ void writeFileLevels(const TLevFile& file, std::int64_t offset, double calibrati
 
 std::size_t THydrophone::periodCount() const
 {
-    return static_cast<std::size_t>(periodsIn(totalTimeSeconds(), dt()));
+    const TPeriodGrid grid = periodGrid();
+    const TDateTime end = endTime();
+    if (!grid.usable() || end == nullDate || std::isnan(end))
+        return 0;
+    return static_cast<std::size_t>(grid.periodsUntil(dateTimeToMillis(end)));
+}
+
+std::size_t THydrophone::periodCount(const TPeriodGrid& reference, std::int64_t first) const
+{
+    const TDateTime end = endTime();
+    if (!reference.usable() || end == nullDate || std::isnan(end))
+        return 0;
+    const std::int64_t last = reference.periodAt(dateTimeToMillis(end) - 1);
+    return last >= first ? static_cast<std::size_t>(last - first + 1) : 0;
 }
 
 std::vector<double> THydrophone::weightGains(const TWeighting& weighting) const
@@ -304,26 +322,24 @@ std::vector<double> THydrophone::weightGains(const TWeighting& weighting) const
     return linearGains(weightArray(weighting));
 }
 
-void THydrophone::periodLevels(std::int64_t first, std::span<double> leqs, std::span<double> lpeaks,
-                               std::span<double> weighteds, std::span<const double> gains) const
+void THydrophone::periodLevels(const TPeriodGrid& reference, std::int64_t first, std::span<double> leqs,
+                               std::span<double> lpeaks, std::span<double> weighteds,
+                               std::span<const double> gains) const
 {
     if (!calibration.isOK())
         return;
     std::fill(leqs.begin(), leqs.end(), nan);
     std::fill(lpeaks.begin(), lpeaks.end(), nan);
     std::fill(weighteds.begin(), weighteds.end(), nan);
-    const TDateTime start = startTime();
-    const double period = dt();
+    if (leqs.empty())
+        return;
     const double f = calibration.calibrationFactor();
     std::vector<double> sums;
-    // Later files first, so that where files overlap the earlier one is
-    // written last and wins, as in every look-up.
-    for (std::size_t i = files_.size(); i-- > 0;) {
-        const TLevFile& file = files_[i];
-        const double index = std::floor(THelper::secsBetween(file.startTime, start) / period);
-        const std::int64_t s = std::isfinite(index) ? static_cast<std::int64_t>(index) : 0;
-        writeFileLevels(file, s - first, f, gains, leqs, lpeaks, weighteds, sums);
-    }
+    const auto last = first + static_cast<std::int64_t>(leqs.size()) - 1;
+    timeline(reference)->forEachRun(first, last, [&](int file, std::int64_t k0, std::int64_t i0, std::int64_t length) {
+        writeRunLevels(files_[static_cast<std::size_t>(file)], k0, static_cast<std::size_t>(i0 - first), length, f,
+                       gains, leqs, lpeaks, weighteds, sums);
+    });
 }
 
 void THydrophone::allSamplesLeqLpkTime(std::vector<double>& Leqs, std::vector<double>& Lpeaks,
@@ -337,92 +353,23 @@ void THydrophone::allSamplesLeqLpkTime(std::vector<double>& Leqs, std::vector<do
         pb->setPosition(0);
         pb->setMaximum(static_cast<double>(files_.size()));
     }
-    const double period = dt();
-    const std::size_t n = periodCount();
+    // Element i is the period phoneStartIndex + i of the project's grid,
+    // which starts at startTime, and holds the levels the recorder reads for
+    // that period.
+    const TPeriodGrid project(startTime, dt());
+    const auto first = static_cast<std::int64_t>(std::floor(phoneStartIndex));
+    const std::size_t n = periodCount(project, first);
     Leqs.assign(n, nan);
     Lpeaks.assign(n, nan);
     LeqWeighteds.assign(n, nan);
     phoneTimeValues.resize(n);
-    // Element i is the recorder's period i, which starts phoneStartIndex + i
-    // periods after the project's start (index + 1 in the 1-based counting
-    // of indexToOverallTime).
-    const auto first = static_cast<std::int64_t>(std::floor(phoneStartIndex));
     for (std::size_t i = 0; i < n; ++i)
-        phoneTimeValues[i] = THelper::indexToOverallTime(first + static_cast<std::int64_t>(i) + 1, period, startTime);
-
-    const std::vector<double> gains = weightGains(weighting);
-    const double f = calibration.calibrationFactor();
-    std::vector<double> sums;
-    // Later files first, so that where files overlap the earlier one is
-    // written last and wins, as in every look-up.
-    int done = 0;
-    for (std::size_t i = files_.size(); i-- > 0;) {
-        const TLevFile& file = files_[i];
-        writeFileLevels(file, startSampleForFile(file), f, gains, Leqs, Lpeaks, LeqWeighteds, sums);
-        if (pb) {
-            pb->setPosition(++done);
-            pb->processMessages();
-        }
+        phoneTimeValues[i] = project.timeOf(first + static_cast<std::int64_t>(i));
+    periodLevels(project, first, Leqs, Lpeaks, LeqWeighteds, weightGains(weighting));
+    if (pb) {
+        pb->setPosition(static_cast<double>(files_.size()));
+        pb->processMessages();
     }
-}
-
-namespace {
-
-// The band bytes of every file into rows startSampleForPhone + period, rows
-// reached through rowOf (a span per row, as many bands as the row holds).
-// Files are worked in blocks of periods so the rows written stay in cache.
-template <class RowOf>
-void writeSpectrumBytes(const THydrophone& phone, std::size_t b, std::int64_t rows, std::int64_t startSampleForPhone,
-                        RowOf rowOf)
-{
-    const TLevFileList& files = phone.levFiles();
-    const double f = phone.calibration.calibrationFactor();
-    for (std::int64_t r = 0; r < rows; ++r) {
-        std::span<std::uint8_t> row = rowOf(r);
-        std::fill_n(row.begin(), std::min(b, row.size()), std::uint8_t{0});
-    }
-    constexpr std::int64_t block = 2048;
-    // Later files first: where files overlap the earlier one wins.
-    for (std::size_t k = files.size(); k-- > 0;) {
-        const TLevFile& file = files[k];
-        const std::int64_t c = startSampleForPhone + phone.startSampleForFile(file);
-        const std::int64_t from = std::max<std::int64_t>(0, -c);
-        const std::int64_t to = std::min<std::int64_t>(file.dataLength(), rows - c);
-        for (std::int64_t j0 = from; j0 < to; j0 += block) {
-            const std::int64_t j1 = std::min(to, j0 + block);
-            for (std::size_t i = 0; i < b; ++i) {
-                const std::vector<double>* band = i < file.spectrum.size() ? &file.spectrum[i] : nullptr;
-                const auto bandLength = band ? static_cast<std::int64_t>(band->size()) : 0;
-                for (std::int64_t j = j0; j < j1; ++j) {
-                    std::span<std::uint8_t> row = rowOf(c + j);
-                    if (i >= row.size())
-                        continue;
-                    std::uint8_t value = 0;
-                    if (j < bandLength) {
-                        const double level = (*band)[static_cast<std::size_t>(j)];
-                        const double v = roundHalfEven(level + f);
-                        if (v >= 1 && v <= 255) // false for NaN
-                            value = static_cast<std::uint8_t>(v);
-                    }
-                    row[i] = value;
-                }
-            }
-        }
-    }
-}
-
-} // namespace
-
-void THydrophone::allSamplesSpectrumByte(std::vector<std::vector<std::uint8_t>>& spectrumByteArray,
-                                         std::int64_t startSampleForPhone) const
-{
-    if (!calibration.isOK() || files_.empty())
-        return;
-    const auto b = static_cast<std::size_t>(std::max(files_[0].bands.bandsLength(), 0));
-    const auto rowOf = [&](std::int64_t r) {
-        return std::span<std::uint8_t>(spectrumByteArray[static_cast<std::size_t>(r)]);
-    };
-    writeSpectrumBytes(*this, b, static_cast<std::int64_t>(spectrumByteArray.size()), startSampleForPhone, rowOf);
 }
 
 namespace {
@@ -438,51 +385,83 @@ inline std::uint8_t levelByte(double level)
     return v >= 1 && v <= 255 ? static_cast<std::uint8_t>(v) : std::uint8_t{0};
 }
 
+// The band bytes of the reference periods first ... first + rows - 1 into
+// rows 0 ... rows - 1, reached through rowOf (a span per row, as many bands
+// as the row holds), b bands each.  Rows no file answers stay 0.  A run is
+// worked in blocks of periods so that the rows written stay in cache while
+// every band is written.
+template <class RowOf>
+void writeBandBytes(const THydrophone& phone, const TPeriodGrid& reference, std::int64_t first, std::int64_t rows,
+                    std::size_t b, RowOf rowOf)
+{
+    for (std::int64_t r = 0; r < rows; ++r) {
+        const std::span<std::uint8_t> row = rowOf(r);
+        std::fill_n(row.begin(), std::min(b, row.size()), std::uint8_t{0});
+    }
+    if (rows <= 0)
+        return;
+    const double f = phone.calibration.calibrationFactor();
+    constexpr std::int64_t block = 2048;
+    const auto write = [&](int fileIndex, std::int64_t k0, std::int64_t i0, std::int64_t length) {
+        const TLevFile& file = phone.levFile(static_cast<std::size_t>(fileIndex));
+        const std::int64_t r0 = i0 - first;
+        for (std::int64_t m0 = 0; m0 < length; m0 += block) {
+            const std::int64_t m1 = std::min(length, m0 + block);
+            for (std::size_t i = 0; i < b; ++i) {
+                const double* levels = i < file.spectrum.size() ? file.spectrum[i].data() : nullptr;
+                // The periods of the block the band's row holds; 0 beyond.
+                const std::int64_t withLevels =
+                    levels ? std::clamp<std::int64_t>(static_cast<std::int64_t>(file.spectrum[i].size()) - k0, m0, m1)
+                           : m0;
+                for (std::int64_t m = m0; m < m1; ++m) {
+                    const std::span<std::uint8_t> row = rowOf(r0 + m);
+                    if (i < row.size())
+                        row[i] = m < withLevels ? levelByte(levels[k0 + m] + f) : std::uint8_t{0};
+                }
+            }
+        }
+    };
+    phone.timeline(reference)->forEachRun(first, first + rows - 1, write);
+}
+
 } // namespace
 
-void THydrophone::allSamplesSpectrumByte(TSpectrogramCache& cache, std::int64_t startSampleForPhone) const
+void THydrophone::allSamplesSpectrumByte(std::vector<std::vector<std::uint8_t>>& spectrumByteArray,
+                                         std::int64_t startSampleForPhone) const
+{
+    if (!calibration.isOK() || files_.empty())
+        return;
+    const auto b = static_cast<std::size_t>(std::max(files_[0].bands.bandsLength(), 0));
+    const auto rowOf = [&](std::int64_t r) {
+        return std::span<std::uint8_t>(spectrumByteArray[static_cast<std::size_t>(r)]);
+    };
+    // Row r is the recorder's period r - startSampleForPhone.
+    writeBandBytes(*this, periodGrid(), -startSampleForPhone, static_cast<std::int64_t>(spectrumByteArray.size()), b,
+                   rowOf);
+}
+
+void THydrophone::allSamplesSpectrumByte(TSpectrogramCache& cache, const TPeriodGrid& project) const
 {
     if (!calibration.isOK() || files_.empty())
         return;
     const std::size_t stride = cache.bands();
     const std::size_t b = std::min(static_cast<std::size_t>(std::max(files_[0].bands.bandsLength(), 0)), stride);
-    const auto rows = static_cast<std::int64_t>(cache.rows());
     std::uint8_t* cells = cache.cells().data();
-    for (std::int64_t r = 0; r < rows; ++r)
-        std::fill_n(cells + static_cast<std::size_t>(r) * stride, b, std::uint8_t{0});
-    const double f = calibration.calibrationFactor();
-    constexpr std::int64_t block = 2048; // periods whose rows stay in cache while every band is written
-    // Later files first: where files overlap the earlier one wins.
-    for (std::size_t k = files_.size(); k-- > 0;) {
-        const TLevFile& file = files_[k];
-        const std::int64_t c = startSampleForPhone + startSampleForFile(file);
-        const std::int64_t from = std::max<std::int64_t>(0, -c);
-        const std::int64_t to = std::min<std::int64_t>(file.dataLength(), rows - c);
-        for (std::int64_t j0 = from; j0 < to; j0 += block) {
-            const std::int64_t j1 = std::min(to, j0 + block);
-            for (std::size_t i = 0; i < b; ++i) {
-                std::uint8_t* cell = cells + static_cast<std::size_t>(c + j0) * stride + i;
-                const double* levels = i < file.spectrum.size() ? file.spectrum[i].data() : nullptr;
-                const std::int64_t withLevels =
-                    levels ? std::clamp<std::int64_t>(static_cast<std::int64_t>(file.spectrum[i].size()), j0, j1) : j0;
-                for (std::int64_t j = j0; j < withLevels; ++j, cell += stride)
-                    *cell = levelByte(levels[j] + f);
-                for (std::int64_t j = withLevels; j < j1; ++j, cell += stride)
-                    *cell = 0;
-            }
-        }
-    }
+    const auto rowOf = [&](std::int64_t r) {
+        return std::span<std::uint8_t>(cells + static_cast<std::size_t>(r) * stride, stride);
+    };
+    writeBandBytes(*this, project, 0, static_cast<std::int64_t>(cache.rows()), b, rowOf);
 }
 
 std::vector<TLeqLpk> THydrophone::allLevsInTimeSelection(const TTimeRange& tr) const
 {
-    const double period = dt();
-    const auto n = static_cast<std::size_t>(periodsIn(tr.totalSeconds(), period));
-    std::vector<TLeqLpk> result(n);
-    for (std::size_t c = 0; c < n; ++c) {
-        const auto offset = static_cast<std::int64_t>(roundHalfEven(static_cast<double>(c) * period * 1000));
-        result[c] = getSample(incMilliSecond(tr.startTime, offset));
-    }
+    const TPeriodGrid selection(tr.startTime, dt());
+    if (!selection.usable() || std::isnan(tr.endTime))
+        return {};
+    const std::int64_t n = selection.periodsUntil(dateTimeToMillis(tr.endTime));
+    std::vector<TLeqLpk> result(static_cast<std::size_t>(n));
+    for (std::int64_t c = 0; c < n; ++c)
+        result[static_cast<std::size_t>(c)] = getSample(selection.timeOf(c));
     return result;
 }
 
@@ -490,15 +469,12 @@ std::vector<TLeqLpk> THydrophone::allSamples() const
 {
     if (!calibration.isOK())
         return {};
-    const auto n = static_cast<std::int64_t>(periodsIn(totalTimeSeconds(), dt()));
-    std::vector<TLeqLpk> result(static_cast<std::size_t>(n), TLeqLpk::withVal(nan));
-    const double f = calibration.calibrationFactor();
-    for (std::size_t i = files_.size(); i-- > 0;) {
-        const TLevFile& file = files_[i];
-        const std::int64_t s = startSampleForFile(file);
-        for (std::int64_t k = std::max<std::int64_t>(0, -s); k < file.dataLength() && s + k < n; ++k)
-            result[static_cast<std::size_t>(s + k)] = file.data[static_cast<std::size_t>(k)].calibrated(f);
-    }
+    const std::size_t n = periodCount();
+    std::vector<double> leqs(n), lpeaks(n);
+    periodLevels(periodGrid(), 0, leqs, lpeaks, {}, {});
+    std::vector<TLeqLpk> result(n);
+    for (std::size_t i = 0; i < n; ++i)
+        result[i] = TLeqLpk{leqs[i], lpeaks[i]};
     return result;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DateTime.h"
+#include "core/PeriodGrid.h"
 #include "core/Progress.h"
 #include "core/Tag.h"
 #include "core/ThirdOctaveBands.h"
@@ -16,7 +17,7 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -86,7 +87,10 @@ public:
     TDateTime startTime() const;
     TDateTime endTime() const;
     double totalTimeSeconds() const;
-    // The file's first period in the recorder's own numbering.
+    // The recorder's own periods, period 0 at its start; not usable when it
+    // has no start.
+    TPeriodGrid periodGrid() const;
+    // The recorder's own period holding the file's start.
     std::int64_t startSampleForFile(const TLevFile& levFile) const;
     // Some file with a start overlaps ts (bounds included).
     bool hasDataForTimeRange(const TTimeRange& ts) const;
@@ -104,32 +108,44 @@ public:
     double LeqWeightedAtTime(TDateTime time, const TWeighting& weighting) const;
     // The weighting's gain, dB, for each of the recorder's bands.
     std::vector<double> weightArray(const TWeighting& weighting) const;
-    // Which file answers at which time.  Rebuilt after the files change;
-    // not to be used from two threads while the files change.
-    const TLevFileTimeline& timeline() const;
+    // Which file answers at which time and for which period of a reference
+    // grid (the project's, or by default the recorder's own).  Kept for the
+    // last reference asked for and rebuilt after the files change; callers
+    // hold what they were given while they read it, so other threads may
+    // ask for another reference meanwhile.  Not to be used while the files
+    // change.
+    std::shared_ptr<const TLevFileTimeline> timeline(const TPeriodGrid& reference) const;
+    std::shared_ptr<const TLevFileTimeline> timeline() const;
 
     // ---- Series over the recorder's span -------------------------------------
 
     // Leq, Lpk and weighted Leq of every period of the recorder's span, for
     // the level chart, with the time of each period on the project's grid:
     // phoneStartIndex is the recorder's first period within the project
-    // (counted from 0) and startTime the project's start.  Nothing changes
-    // when the recorder is not calibrated.
+    // (counted from 0) and startTime the project's start.  Each element
+    // holds what the recorder reads for that project period, as the
+    // statistics do.  Nothing changes when the recorder is not calibrated.
     void allSamplesLeqLpkTime(std::vector<double>& Leqs, std::vector<double>& Lpeaks,
                               std::vector<double>& LeqWeighteds, std::vector<TDateTime>& phoneTimeValues,
                               double phoneStartIndex, TDateTime startTime, const TWeighting& weighting,
                               IProgress* pb) const;
-    // The number of periods of the recorder's span, as allSamplesLeqLpkTime
-    // gives them (0 when it has no usable span).
+    // The whole periods of the recorder's span on its own grid (0 when it
+    // has no usable span).
     std::size_t periodCount() const;
-    // Calibrated Leq and Lpk of the recorder's periods first ... first +
-    // leqs.size() - 1 (its own numbering from 0; NaN where no file holds a
-    // period), and their weighted Leq when weighteds is not empty, the
-    // weighting's gains given linear (weightGains).  The spans are of one
-    // length.  For reading a long recorder in slices without whole-span
-    // arrays; nothing is written when the recorder is not calibrated.
-    void periodLevels(std::int64_t first, std::span<double> leqs, std::span<double> lpeaks,
-                      std::span<double> weighteds, std::span<const double> weightGains) const;
+    // The periods of a reference grid from first (the one holding the
+    // recorder's start) to the one holding its last millisecond: those the
+    // level chart shows for it.
+    std::size_t periodCount(const TPeriodGrid& reference, std::int64_t first) const;
+    // Calibrated Leq and Lpk of the periods first ... first + leqs.size() - 1
+    // of a reference grid (NaN where no file answers for a period), and
+    // their weighted Leq when weighteds is not empty, the weighting's gains
+    // given linear (weightGains).  The spans are of one length.  For reading
+    // a long recorder in slices without whole-span arrays; slices read on
+    // several threads need timeline(reference) asked for first.  Nothing is
+    // written when the recorder is not calibrated.
+    void periodLevels(const TPeriodGrid& reference, std::int64_t first, std::span<double> leqs,
+                      std::span<double> lpeaks, std::span<double> weighteds,
+                      std::span<const double> weightGains) const;
     // The weighting's gain for each of the recorder's bands as a factor on
     // energy.
     std::vector<double> weightGains(const TWeighting& weighting) const;
@@ -139,12 +155,14 @@ public:
     // happens when the recorder is not calibrated or holds no file.
     void allSamplesSpectrumByte(std::vector<std::vector<std::uint8_t>>& spectrumByteArray,
                                 std::int64_t startSampleForPhone) const;
-    // The same into the contiguous rows of a spectrogram cache.
-    void allSamplesSpectrumByte(TSpectrogramCache& cache, std::int64_t startSampleForPhone) const;
-    // Floor(tr.totalSeconds / dt) samples at tr.startTime + c dt.
+    // The same into the contiguous rows of a spectrogram cache, row r being
+    // period r of the project's grid.
+    void allSamplesSpectrumByte(TSpectrogramCache& cache, const TPeriodGrid& project) const;
+    // The whole periods of the selection, each read at its start on the
+    // grid from tr.startTime.
     std::vector<TLeqLpk> allLevsInTimeSelection(const TTimeRange& tr) const;
-    // Floor(totalTimeSeconds / dt) calibrated records of the recorder's own
-    // period numbering (NaN where no file holds the period); empty when not
+    // periodCount() calibrated records of the recorder's own period
+    // numbering (NaN where no file holds the period); empty when not
     // calibrated.
     std::vector<TLeqLpk> allSamples() const;
 
@@ -168,10 +186,11 @@ public:
 private:
     // The file holding a period at time, with that period's index.
     const TLevFile* fileAt(TDateTime time, std::int64_t& period) const;
-    void invalidateTimeline() { timeline_.reset(); }
+    void invalidateTimeline();
 
     TLevFileList files_{true};
-    mutable std::optional<TLevFileTimeline> timeline_;
+    mutable std::mutex timelineMutex_;
+    mutable std::shared_ptr<const TLevFileTimeline> timeline_;
 };
 
 // The messages of a refused level file, naming it.

@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "core/Helper.h"
 #include "core/MessageBox.h"
+#include "core/SampleFrames.h"
 #include "recordings/SampleGroup.h"
 #include "recordings/SampleWindowBudget.h"
 #include "recordings/WAVReader.h"
@@ -114,7 +115,10 @@ void THydrophone::selectedSamples(TDateTime exportStart, TDateTime exportEnd, TD
         double largestFs = 0;
         int bytes = 2;
         largestFormat(touched, largestFs, bytes);
-        const double frames = std::floor(THelper::millisBetween(exportStart, exportEnd) / 1000.0 * largestFs);
+        const double millis = THelper::millisBetween(exportStart, exportEnd);
+        const double frames = std::isfinite(millis) && largestFs > 0
+                                  ? static_cast<double>(framesInMillis(static_cast<std::int64_t>(millis), largestFs))
+                                  : 0.0;
         if (const std::string message = sampleWindowBudgetMessage(frames, bytes); !message.empty()) {
             showMessage(message);
             fs = nan;

@@ -3,7 +3,6 @@
 #include "core/Helper.h"
 #include "core/MessageBox.h"
 #include "dsp/DSP.h"
-#include "recordings/ProjectGrid.h"
 
 #include <algorithm>
 #include <array>
@@ -26,24 +25,6 @@ constexpr std::array<std::uint32_t, 26> defaultColors = {
 float colourByte(std::uint32_t argb, int shift) { return static_cast<float>((argb >> shift) & 0xFF) / 255.0f; }
 
 bool isNull(TDateTime t) { return std::isnan(t) || t == nullDate; }
-
-// The last period index in 0 ... maxIndex whose time is before t (or at t
-// when atTooCounts); 0 when none.
-std::int64_t lastPeriodBefore(const TProjectGrid& grid, std::int64_t t, bool atTooCounts, std::int64_t maxIndex)
-{
-    const auto before = [&](std::int64_t ind) {
-        const std::int64_t at = grid.millisAt(ind);
-        return at != TProjectGrid::noTime && (at < t || (atTooCounts && at == t));
-    };
-    const double estimate = std::floor(static_cast<double>(t - grid.startMs) / (grid.dt * 1000.0)) + 1;
-    std::int64_t ind = estimate <= 0 ? 0 : estimate >= static_cast<double>(maxIndex) ? maxIndex
-                                                                                    : static_cast<std::int64_t>(estimate);
-    while (ind > 0 && !before(ind))
-        --ind;
-    while (ind < maxIndex && before(ind + 1))
-        ++ind;
-    return ind;
-}
 
 } // namespace
 
@@ -219,16 +200,22 @@ double THydrophones::totalTimeSeconds() const
 
 double THydrophones::dt() const { return phones_.empty() ? nan : phones_.front()->dt(); }
 
+TPeriodGrid THydrophones::periodGrid() const
+{
+    const TDateTime start = startTime();
+    return start == nullDate ? TPeriodGrid() : TPeriodGrid(start, dt());
+}
+
 std::int64_t THydrophones::totalSamples() const
 {
-    const double n = wholePeriods(totalTimeSeconds() / dt());
-    return n > 0 && n < 9e15 ? static_cast<std::int64_t>(n) : 0;
+    const TDateTime end = endTime();
+    return end == nullDate ? 0 : periodGrid().periodsUntil(dateTimeToMillis(end));
 }
 
 std::int64_t THydrophones::startSampleForPhone(const THydrophone& phone) const
 {
-    const double index = wholePeriods(THelper::secsBetween(phone.startTime(), startTime()) / dt());
-    return std::isfinite(index) ? static_cast<std::int64_t>(index) : 0;
+    const TDateTime start = phone.startTime();
+    return start == nullDate || std::isnan(start) ? 0 : periodGrid().periodsUntil(dateTimeToMillis(start));
 }
 
 void THydrophones::startEndIndexWithTimeRange(const TTimeRange& tr, std::int64_t& startInd,
@@ -239,18 +226,16 @@ void THydrophones::startEndIndexWithTimeRange(const TTimeRange& tr, std::int64_t
     // either end of the project.
     startInd = 1;
     endInd = 0;
-    const double period = dt();
-    const TDateTime start = startTime();
-    const TDateTime end = endTime();
-    if (!(period > 0) || std::isnan(tr.startTime) || std::isnan(tr.endTime) || start == nullDate)
+    const TPeriodGrid grid = periodGrid();
+    if (!grid.usable() || std::isnan(tr.startTime) || std::isnan(tr.endTime))
         return;
-    const auto index = [&](TDateTime t) {
-        const double i = wholePeriods(THelper::secsBetween(t, start) / period);
-        return i < 9e15 ? static_cast<std::int64_t>(i) : std::int64_t{0};
-    };
+    const TDateTime start = startTime();
+    // The whole periods before t: the index of the period before the one
+    // holding t.
+    const auto index = [&](TDateTime t) { return grid.periodsUntil(dateTimeToMillis(t)); };
     if (start <= tr.startTime)
         startInd = std::max<std::int64_t>(1, index(tr.startTime));
-    if (end < tr.endTime)
+    if (endTime() < tr.endTime)
         endInd = totalSamples();
     else if (tr.endTime >= start)
         endInd = index(tr.endTime);
@@ -263,14 +248,15 @@ void THydrophones::selectedPeriodRange(const TTimeRange& tr, std::int64_t& first
     startEndIndexWithTimeRange(tr, startInd, endInd);
     first = 1;
     last = 0;
-    const TProjectGrid grid(startTime(), dt());
-    if (!grid.usable || std::isnan(tr.startTime) || std::isnan(tr.endTime))
+    const TPeriodGrid grid = periodGrid();
+    if (!grid.usable() || std::isnan(tr.startTime) || std::isnan(tr.endTime))
         return;
     const std::int64_t trStart = dateTimeToMillis(tr.startTime);
     const std::int64_t trEnd = dateTimeToMillis(tr.endTime);
+    // Project index ind is the grid's period ind - 1.
     const auto within = [&](std::int64_t ind) {
-        const std::int64_t t = grid.millisAt(ind);
-        return t != TProjectGrid::noTime && trStart <= t && t < trEnd;
+        const std::int64_t t = grid.startOf(ind - 1);
+        return t != TPeriodGrid::noTime && trStart <= t && t < trEnd;
     };
     // The times rise with the index: only the ends of the range can lie outside.
     first = startInd;
@@ -284,8 +270,8 @@ void THydrophones::selectedPeriodRange(const TTimeRange& tr, std::int64_t& first
     // From the period holding the selection's start to the one holding the
     // last instant before its end, as the level chart draws them.
     const std::int64_t periods = totalSamples();
-    first = std::max<std::int64_t>(1, lastPeriodBefore(grid, trStart, true, periods + 1));
-    last = std::min(periods, lastPeriodBefore(grid, trEnd, false, periods + 1));
+    first = std::max<std::int64_t>(1, grid.periodAt(trStart) + 1);
+    last = std::min(periods, grid.periodAt(trEnd - 1) + 1);
 }
 
 TDateTime THydrophones::visibleLeqLpkStartTime() const

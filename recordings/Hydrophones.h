@@ -36,7 +36,8 @@ using TLevelMaps = std::map<std::string, std::vector<TLeqLpkSEL>>;
 // selection.
 //
 // The project's period index i (counted from 1) is the period that starts at
-// startTime + (i - 1) dt; the project's periods are 1 ... totalSamples.
+// startTime + (i - 1) dt, period i - 1 of periodGrid(); the project's periods
+// are 1 ... totalSamples.  Every recorder is read on that one grid.
 class THydrophones {
 public:
     THydrophones();
@@ -94,13 +95,16 @@ public:
     double totalTimeSeconds() const;
     // The first recorder's period, s; NaN when empty.
     double dt() const;
+    // Period 0 at startTime, of dt; not usable without recorders.
+    TPeriodGrid periodGrid() const;
+    // The whole periods of the project's span.
     std::int64_t totalSamples() const;
-    // The recorder's first period on the project grid, counted from 0.
+    // The project period holding the recorder's start, counted from 0.
     std::int64_t startSampleForPhone(const THydrophone& phone) const;
     // The project period indices of the first and last period of a
-    // selection, limited to the project's periods (Floor of the seconds from
-    // the start to each end of the selection, over dt).  Loops from startInd
-    // to endInd keep the periods whose time lies within the selection.
+    // selection, limited to the project's periods: the whole periods before
+    // each end of the selection.  Loops from startInd to endInd keep the
+    // periods whose time lies within the selection.
     void startEndIndexWithTimeRange(const TTimeRange& tr, std::int64_t& startInd, std::int64_t& endInd) const;
     // The project periods a selection reads, first ... last (first > last for
     // none): those of startEndIndexWithTimeRange whose time lies within the
@@ -130,6 +134,10 @@ public:
     void levelsMapsWithTimeRange(const TTimeRange& tr, const TWeighting& weighting, TLevelMaps& result,
                                  const TContinueFunc& continueFunc, IProgress* progressBar,
                                  TWrappedBool* cancelPointer) const;
+    // The time the periods of levelsMapsWithTimeRange of tr span: from the
+    // start of the first to the end of the last, so that record p of n lies
+    // at p / n of it; empty (no times) when it gives none.
+    TTimeRange levelsMapsSpan(const TTimeRange& tr) const;
 
     // ---- Samples, export, saving ------------------------------------------------
 
@@ -142,6 +150,9 @@ public:
     void saveAll(IProgress* progressBar) const;
 
 private:
+    // The project indices i ... endInd of the periods levelsMapsWithTimeRange
+    // reads; false when fewer than two.
+    bool mapPeriodRange(const TTimeRange& tr, std::int64_t& i, std::int64_t& endInd) const;
     std::vector<std::unique_ptr<THydrophone>> phones_;
 };
 

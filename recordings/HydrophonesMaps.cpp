@@ -1,9 +1,9 @@
 #include "recordings/Hydrophones.h"
 
-#include "recordings/ProjectGrid.h"
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 namespace snv {
 
@@ -11,12 +11,13 @@ namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-// The calibrated levels and band spectrum of one period into a map record;
-// NaN where the recorder has no value.
-void fillPeriod(const THydrophone& phone, TLevFileTimeline::Cursor& cursor, std::int64_t t, TLeqLpkSEL& record)
+// The calibrated levels and band spectrum of one project period, starting
+// at t, into a map record; NaN where the recorder has no value.
+void fillPeriod(const THydrophone& phone, const TLevFileTimeline& timeline, TLevFileTimeline::Cursor& cursor,
+                std::int64_t period, std::int64_t t, TLeqLpkSEL& record)
 {
     record.firstBandRelInd = phone.bands.firstBandRelInd;
-    const int index = phone.calibration.isOK() ? cursor.fileAt(t) : -1;
+    const int index = phone.calibration.isOK() ? cursor.fileAt(period) : -1;
     if (index < 0) {
         record.Leq = nan;
         record.Lpk = nan;
@@ -24,7 +25,7 @@ void fillPeriod(const THydrophone& phone, TLevFileTimeline::Cursor& cursor, std:
         return;
     }
     const TLevFile& file = phone.levFile(static_cast<std::size_t>(index));
-    const auto k = static_cast<std::size_t>(phone.timeline().span(index).periodAt(t));
+    const auto k = static_cast<std::size_t>(timeline.span(index).periodOf(period, t));
     const double f = phone.calibration.calibrationFactor();
     const TLeqLpk levels = file.data[k].calibrated(f);
     record.Leq = levels.Leq;
@@ -38,37 +39,59 @@ void fillPeriod(const THydrophone& phone, TLevFileTimeline::Cursor& cursor, std:
 
 } // namespace
 
+bool THydrophones::mapPeriodRange(const TTimeRange& tr, std::int64_t& i, std::int64_t& endInd) const
+{
+    if (phones_.empty() || !tr.exists())
+        return false;
+    startEndIndexWithTimeRange(tr, i, endInd);
+    // Project index ind is the grid's period ind - 1.
+    const TPeriodGrid grid = periodGrid();
+    const std::int64_t trStart = dateTimeToMillis(tr.startTime);
+    const std::int64_t trEnd = dateTimeToMillis(tr.endTime);
+    const auto within = [&](std::int64_t t) { return t != TPeriodGrid::noTime && trStart <= t && t < trEnd; };
+    while (i < endInd && !within(grid.startOf(i - 1)))
+        ++i;
+    if (i >= endInd)
+        return false;
+    while (endInd > i && !within(grid.startOf(endInd - 1)))
+        --endInd;
+    return i < endInd;
+}
+
+TTimeRange THydrophones::levelsMapsSpan(const TTimeRange& tr) const
+{
+    std::int64_t i = 0;
+    std::int64_t endInd = 0;
+    if (!mapPeriodRange(tr, i, endInd))
+        return {};
+    const TPeriodGrid grid = periodGrid();
+    return {grid.timeOf(i - 1), grid.timeOf(endInd)};
+}
+
 void THydrophones::levelsMapsWithTimeRange(const TTimeRange& tr, const TWeighting& /*weighting*/,
                                            TLevelMaps& result, const TContinueFunc& /*continueFunc*/,
                                            IProgress* progressBar, TWrappedBool* cancelPointer) const
 {
     result.clear();
-    if (phones_.empty() || !tr.exists())
-        return;
     std::int64_t i = 0;
     std::int64_t endInd = 0;
-    startEndIndexWithTimeRange(tr, i, endInd);
-    const TProjectGrid grid(startTime(), dt());
+    if (!mapPeriodRange(tr, i, endInd))
+        return;
+    const TPeriodGrid grid = periodGrid();
     const std::int64_t trStart = dateTimeToMillis(tr.startTime);
     const std::int64_t trEnd = dateTimeToMillis(tr.endTime);
-    const auto within = [&](std::int64_t t) { return t != TProjectGrid::noTime && trStart <= t && t < trEnd; };
-    while (i < endInd && !within(grid.millisAt(i)))
-        ++i;
-    if (i >= endInd)
-        return;
-    while (endInd > i && !within(grid.millisAt(endInd)))
-        --endInd;
-    if (i >= endInd)
-        return;
+    const auto within = [&](std::int64_t t) { return t != TPeriodGrid::noTime && trStart <= t && t < trEnd; };
 
     const auto length = static_cast<int>(endInd - i + 1);
     for (const auto& phone : phones_)
         result[phone->id()] = TLeqLpkSEL::createArray(length, phone->bands.bandsLength());
     std::vector<std::vector<TLeqLpkSEL>*> arrays;
+    std::vector<std::shared_ptr<const TLevFileTimeline>> timelines;
     std::vector<TLevFileTimeline::Cursor> cursors;
     for (const auto& phone : phones_) {
         arrays.push_back(&result[phone->id()]);
-        cursors.emplace_back(phone->timeline());
+        timelines.push_back(phone->timeline(grid));
+        cursors.push_back(timelines.back()->periodCursor());
     }
 
     if (progressBar) {
@@ -77,11 +100,12 @@ void THydrophones::levelsMapsWithTimeRange(const TTimeRange& tr, const TWeightin
     }
     std::int64_t steps = 0;
     for (std::int64_t ind = i; ind <= endInd; ++ind) {
-        const std::int64_t t = grid.millisAt(ind);
+        const std::int64_t t = grid.startOf(ind - 1);
         if (!within(t))
             continue;
         for (std::size_t p = 0; p < phones_.size(); ++p)
-            fillPeriod(*phones_[p], cursors[p], t, (*arrays[p])[static_cast<std::size_t>(ind - i)]);
+            fillPeriod(*phones_[p], *timelines[p], cursors[p], ind - 1, t,
+                       (*arrays[p])[static_cast<std::size_t>(ind - i)]);
         if (ind % 1000 == 0) {
             if (progressBar) {
                 progressBar->setPosition(static_cast<double>(++steps));

@@ -22,7 +22,6 @@
 #include "core/ThreadCount.h"
 #include "recordings/LevelEnergy.h"
 #include "recordings/LevelPercentiles.h"
-#include "recordings/ProjectGrid.h"
 
 #include <algorithm>
 #include <atomic>
@@ -31,6 +30,7 @@
 #include <condition_variable>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -101,9 +101,9 @@ private:
 // ---- What every recorder shares -----------------------------------------------------
 
 struct TSelection {
-    explicit TSelection(const TProjectGrid& grid) : grid(grid) {}
+    explicit TSelection(const TPeriodGrid& grid) : grid(grid) {}
 
-    TProjectGrid grid;
+    TPeriodGrid grid;       // the project's: index ind is its period ind - 1
     std::int64_t first = 1; // project indices of the periods within the selection
     std::int64_t last = 0;
     std::vector<TMillisSpan> excluded;
@@ -199,9 +199,10 @@ struct TSegmentTotals {
 // The periods [first, last] of the selection for one recorder.
 class TSegmentStatistics {
 public:
-    TSegmentStatistics(const THydrophone& phone, const TSelection& selection, const std::vector<double>& gains,
-                       TSharedProgress& progress, std::int64_t first, std::int64_t last)
-        : phone_(phone), selection_(selection), gains_(gains), progress_(progress),
+    TSegmentStatistics(const THydrophone& phone, const TLevFileTimeline& timeline, const TSelection& selection,
+                       const std::vector<double>& gains, TSharedProgress& progress, std::int64_t first,
+                       std::int64_t last)
+        : phone_(phone), timeline_(timeline), selection_(selection), gains_(gains), progress_(progress),
           f_(phone.calibration.calibrationFactor()), first_(first), last_(last)
     {
     }
@@ -231,8 +232,7 @@ public:
 private:
     bool findRuns(TSegmentTotals& out)
     {
-        const TLevFileTimeline& timeline = phone_.timeline();
-        TLevFileTimeline::Cursor files(timeline);
+        TLevFileTimeline::Cursor files = timeline_.periodCursor();
         TExclusionCursor exclusion(selection_.excluded);
         std::vector<TRun>& runs = out.runs;
         std::size_t withData = 0;
@@ -242,13 +242,14 @@ private:
                 if (progress_.stopRequested())
                     return false;
             }
-            const std::int64_t t = selection_.grid.millisAt(ind);
-            if (t == TProjectGrid::noTime || exclusion.excluded(t))
+            const std::int64_t period = ind - 1;
+            const std::int64_t t = selection_.grid.startOf(period);
+            if (t == TPeriodGrid::noTime || exclusion.excluded(t))
                 continue;
-            const int file = files.fileAt(t);
+            const int file = files.fileAt(period);
             if (file < 0)
                 continue;
-            const std::int64_t k = timeline.span(file).periodAt(t);
+            const std::int64_t k = timeline_.span(file).periodOf(period, t);
             if (!runs.empty()) {
                 TRun& run = runs.back();
                 const auto length = static_cast<std::int64_t>(run.length);
@@ -373,7 +374,7 @@ private:
         for (const TRun& run : out.runs)
             for (std::size_t m = 0; m < run.length; ++m) {
                 const double sum = weightedSums_[run.j0 + m];
-                const TDateTime time = millisToDateTime(selection_.grid.millisAt(run.ind0 + static_cast<std::int64_t>(m)));
+                const TDateTime time = selection_.grid.timeOf(run.ind0 + static_cast<std::int64_t>(m) - 1);
                 const double rounded = std::nearbyint(time / 1e-8) * 1e-8;
                 const double timeOfDay = rounded - std::trunc(rounded);
                 const bool day = dn.nightStartTime > timeOfDay && timeOfDay > dn.nightEndTime;
@@ -382,6 +383,7 @@ private:
     }
 
     const THydrophone& phone_;
+    const TLevFileTimeline& timeline_;
     const TSelection& selection_;
     const std::vector<double>& gains_;
     TSharedProgress& progress_;
@@ -398,11 +400,13 @@ thread_local std::vector<double> TSegmentStatistics::weightedSums_;
 class TRecorderStatistics {
 public:
     TRecorderStatistics(const THydrophone& phone, const TSelection& selection, std::vector<double> gains)
-        : phone_(phone), selection_(selection), gains_(std::move(gains)), f_(phone.calibration.calibrationFactor())
+        : phone_(phone), timeline_(phone.timeline(selection.grid)), selection_(selection), gains_(std::move(gains)),
+          f_(phone.calibration.calibrationFactor())
     {
     }
 
     const THydrophone& phone() const { return phone_; }
+    const TLevFileTimeline& timeline() const { return *timeline_; }
     const std::vector<double>& gains() const { return gains_; }
     std::size_t bandCount() const { return gains_.size(); }
 
@@ -503,6 +507,7 @@ private:
     }
 
     const THydrophone& phone_;
+    const std::shared_ptr<const TLevFileTimeline> timeline_;
     const TSelection& selection_;
     const std::vector<double> gains_;
     const double f_;
@@ -620,7 +625,8 @@ bool computeRecorders(std::vector<TRecorderStatistics>& recorders, const TSelect
         const std::size_t k = task % segmentCount;
         const std::int64_t first = selection.first + static_cast<std::int64_t>(k) * segmentPeriods;
         const std::int64_t last = std::min(selection.last, first + segmentPeriods - 1);
-        TSegmentStatistics stats(recorders[r].phone(), selection, recorders[r].gains(), progress, first, last);
+        TSegmentStatistics stats(recorders[r].phone(), recorders[r].timeline(), selection, recorders[r].gains(),
+                                 progress, first, last);
         return stats.compute(segments[r][k]);
     };
     if (!runner.run(recorders.size() * segmentCount, segmentTask, small, perPosition, progressBar, cancelPointer))
@@ -685,7 +691,7 @@ std::vector<TLevelsStatistics> THydrophones::levelsWithTimeRange(const TTimeRang
     std::int64_t startInd = 0;
     std::int64_t endInd = 0;
     startEndIndexWithTimeRange(tr, startInd, endInd);
-    TSelection selection(TProjectGrid(startTime(), dt()));
+    TSelection selection(periodGrid());
     selectedPeriodRange(tr, selection.first, selection.last);
     const std::int64_t n = std::max<std::int64_t>(0, selection.last - selection.first + 1);
     selection.excluded = excludedSpans(tags);
@@ -703,15 +709,12 @@ std::vector<TLevelsStatistics> THydrophones::levelsWithTimeRange(const TTimeRang
 
     std::vector<TRecorderStatistics> recorders;
     recorders.reserve(phones_.size());
-    for (const auto& phone : phones_) {
-        phone->timeline(); // built here, read by the workers
+    for (const auto& phone : phones_)
         recorders.emplace_back(*phone, selection, linearGains(*phone, weighting));
-    }
     if (n > 0 && !computeRecorders(recorders, selection, progressBar, cancelPointer))
         return {};
 
     const double d = dt();
-    const TDateTime projectStart = startTime();
     for (std::size_t p = 0; p < phones_.size(); ++p) {
         THydrophone& phone = *phones_[p];
         TLevelsStatistics& s = result[p];
@@ -736,7 +739,7 @@ std::vector<TLevelsStatistics> THydrophones::levelsWithTimeRange(const TTimeRang
             if (eventSettings.enabled) {
                 s.eventTimes.clear();
                 for (const std::int64_t ind : totals.eventPeriods)
-                    s.eventTimes.push_back(THelper::indexToOverallTime(ind, d, projectStart));
+                    s.eventTimes.push_back(selection.grid.timeOf(ind - 1));
                 phone.eventTimes = s.eventTimes;
             }
             s.percentiles = totals.percentiles;

@@ -44,15 +44,20 @@ TDateTime TLevFile::endTime() const
     if (std::isnan(dt))
         return nullDate;
     const TDateTime start = startTime == nullDate ? startTime + 1e-6 : startTime;
-    // A period beyond reason (only a corrupt file holds one) carries the end
-    // to the edge of the range of dates, no further.
-    // The end of the last period to the millisecond, as every other time: a
-    // fraction of a second dropped here would leave the last periods out of
-    // the recorder's span, its chart and any selection of it.
-    constexpr double longestSpanMillis = 1e9 * secsPerDay * 1000;
-    const double span = roundHalfEven(dataLength() * dt * 1000);
-    const double millis = std::isnan(span) ? 0.0 : std::clamp(span, -longestSpanMillis, longestSpanMillis);
-    return incMilliSecond(start, static_cast<std::int64_t>(millis));
+    // The end of the last period to the millisecond, where the period grid
+    // puts the next one: a fraction of a second dropped here would leave the
+    // last periods out of the recorder's span, its chart and any selection
+    // of it.
+    std::int64_t millis = TPeriodGrid::fromMillis(0, dt).offsetOf(dataLength());
+    if (millis == TPeriodGrid::noTime) {
+        // A period beyond reason (only a corrupt file holds one) carries the
+        // end to the edge of the range of dates, no further.
+        constexpr double longestSpanMillis = 1e9 * secsPerDay * 1000;
+        const double span = roundHalfEven(dataLength() * dt * 1000);
+        const double limited = std::isnan(span) ? 0.0 : std::clamp(span, -longestSpanMillis, longestSpanMillis);
+        millis = static_cast<std::int64_t>(limited);
+    }
+    return incMilliSecond(start, millis);
 }
 
 bool TLevFile::containsTime(TDateTime time) const
@@ -70,8 +75,11 @@ bool TLevFile::isBetween(TDateTime start, TDateTime finish) const
 
 int TLevFile::periodIndexAt(TDateTime time) const
 {
-    const double index = std::floor(THelper::secsBetween(time, startTime) / dt);
-    return index >= 0 && index < static_cast<double>(INT_MAX) ? static_cast<int>(index) : -1;
+    const TPeriodGrid grid = periodGrid();
+    if (!grid.usable() || std::isnan(time))
+        return -1;
+    const std::int64_t index = grid.periodAtTime(time);
+    return index >= 0 && index < INT_MAX ? static_cast<int>(index) : -1;
 }
 
 TLeqLpk TLevFile::getSample(TDateTime time) const
@@ -128,20 +136,25 @@ double TLevFile::averageLevelWithTimeSelection(const TTimeRange& timeSelection) 
     if (!timeSelection.exists() || timeSelection.startTime > totalTimeSeconds() ||
         timeSelection.endTime > totalTimeSeconds())
         return nan;
-    const double first = roundHalfEven(timeSelection.startTime / dt);
-    const double last = roundHalfEven(timeSelection.endTime / dt);
-    if (!(last >= first))
+    // The ends go to the nearest period starts on the file's own grid, whole
+    // periods counted exactly: 0.035 s over 0.01 s is a hair below 3.5.
+    const TPeriodGrid grid = TPeriodGrid::fromMillis(0, dt);
+    if (!grid.usable())
+        return nan;
+    const std::int64_t first = grid.nearestPeriodStart(timeSelection.startTime * 1000);
+    const std::int64_t last = grid.nearestPeriodStart(timeSelection.endTime * 1000);
+    if (last < first)
         return nan;
     // A selection reaching into the last half period, or starting before the
-    // file, rounds to indices outside the series: those are skipped.
-    const double from = std::max(first, 0.0);
-    const double to = std::min(last, static_cast<double>(dataLength()) - 1);
+    // file, rounds to periods outside the series: those are skipped.
+    const std::int64_t from = std::max<std::int64_t>(first, 0);
+    const std::int64_t to = std::min<std::int64_t>(last, dataLength() - 1);
     if (to < from)
         return nan;
     double sum = 0;
-    for (auto j = static_cast<std::size_t>(from); j <= static_cast<std::size_t>(to); ++j)
-        sum += std::pow(10.0, data[j].Leq / 10.0);
-    return 10.0 * std::log10(sum / (to - from + 1));
+    for (std::int64_t j = from; j <= to; ++j)
+        sum += std::pow(10.0, data[static_cast<std::size_t>(j)].Leq / 10.0);
+    return 10.0 * std::log10(sum / static_cast<double>(to - from + 1));
 }
 
 bool TLevFile::selectionIsInFile(TDateTime exportStart, TDateTime exportEnd) const

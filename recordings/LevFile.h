@@ -2,6 +2,7 @@
 
 #include "core/DateTime.h"
 #include "core/Matrix.h"
+#include "core/PeriodGrid.h"
 #include "core/Progress.h"
 #include "core/Tag.h"
 #include "core/ThirdOctaveBands.h"
@@ -118,7 +119,10 @@ public:
     // ---- Time ----------------------------------------------------------------
 
     int dataLength() const { return static_cast<int>(data.size()); }
-    // Start plus the whole seconds of the series; the missing date when dt is NaN.
+    // The periods of the series on the time line, period 0 at the start.
+    TPeriodGrid periodGrid() const { return TPeriodGrid(startTime, dt); }
+    // The end of the last period, to the millisecond; the missing date when
+    // dt is NaN.
     TDateTime endTime() const;
     double totalTimeSeconds() const { return dataLength() * dt; }
     // startTime <= time <= endTime, compared in whole milliseconds.
@@ -138,7 +142,8 @@ public:
     double LeqWeightedAtTime(TDateTime time, double calibrationFactor,
                              std::span<const double> weightingArray) const;
     // Energy mean of the periods of a selection given in seconds from the
-    // file's start (ends rounded to periods, halves to even), uncalibrated.
+    // file's start, uncalibrated: from the period starting nearest its start
+    // to the one starting nearest its end (halves to the even period).
     // Periods the series does not hold are skipped; NaN when none is left.
     double averageLevelWithTimeSelection(const TTimeRange& timeSelection) const;
 

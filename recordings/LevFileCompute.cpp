@@ -234,7 +234,11 @@ std::unique_ptr<TLevFile> TLevFile::createFromWAVChunk(const std::string& filena
     lev->fftLength_ = N;
     lev->decimateFactor_ = D;
 
-    const double periods = std::ceil((static_cast<double>(wr.nSamples()) / fs) / dt);
+    // The periods the recording reaches into; counted in whole samples where
+    // a period is a whole number of them (3 s / 0.1 s is a hair above 30).
+    const std::int64_t wholePeriod = wholeSamplesPerPeriod(fs, dt);
+    const double periods = wholePeriod > 0 ? static_cast<double>((wr.nSamples() + wholePeriod - 1) / wholePeriod)
+                                           : std::ceil((static_cast<double>(wr.nSamples()) / fs) / dt);
     const auto numPeriods = static_cast<std::size_t>(std::max(1.0, periods));
     lev->data.assign(numPeriods, TLeqLpk::withVal(nan));
     const auto numBands = static_cast<std::size_t>(lev->bands.bandsLength());
@@ -271,7 +275,7 @@ std::unique_ptr<TLevFile> TLevFile::createFromWAVChunk(const std::string& filena
     comp->downsampledfftRuns = bandRuns(comp->downsampledfftInds);
     lev->fftCrossoverInd_ = map.fftCrossoverInd;
 
-    comp->samplesPerPeriod = wholeSamplesPerPeriod(fs, dt);
+    comp->samplesPerPeriod = wholePeriod;
     lev->computation_ = std::move(comp);
     lev->computation_->nextPeriodSample = lev->nextPeriodStart(0);
     return lev;

@@ -5,7 +5,6 @@
 #include "core/FloatText.h"
 #include "core/Helper.h"
 #include "recordings/Hydrophones.h"
-#include "recordings/ProjectGrid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -117,7 +116,7 @@ std::string overallLine(const TLevelsStatistics& statistics, int columns, const 
 {
     const TLeqLpkSEL& a = statistics.average;
     const bool linear = scope.weighting.linear;
-    const double level = linear ? a.Leq : a.sumSpect(scope.weighting);
+    const double level = statistics.overallLevel(scope.weighting);
     std::string line = "\t\t" + scope.weighting.weightingLabel + "\t" + levelText(level, scope.format) + "\t" +
                        (linear ? levelText(a.Lpk, scope.format) : std::string("N/A"));
     const int n = anyValue(a.spect) ? static_cast<int>(a.spect.size()) : 0;
@@ -141,18 +140,14 @@ std::string sampleHeader(const THydrophone* widest, const TExportScope& scope)
 }
 
 // The periods the table walks, as project period indices (counted from 1):
-// those of the selection, or every period without one.
+// those the statistics of the selection read, or every period without one.
 void periodsToExport(const THydrophones& project, const TTimeRange& selection, std::int64_t& first,
                      std::int64_t& last)
 {
     first = 1;
     last = project.totalSamples();
-    if (!selection.exists())
-        return;
-    // The index of the selection's end is that of the period before the one
-    // holding the end; the next one may still start within the selection.
-    project.startEndIndexWithTimeRange(selection, first, last);
-    last = std::min(last + 1, project.totalSamples());
+    if (selection.exists())
+        project.selectedPeriodRange(selection, first, last);
 }
 
 // One recorder's lines.  Returns false when cancelled or the sink is full.
@@ -162,27 +157,25 @@ bool writeRecorderRows(const THydrophones& project, const THydrophone& phone, co
     std::int64_t first = 1;
     std::int64_t last = 0;
     periodsToExport(project, scope.selection, first, last);
-    const TProjectGrid grid(project.startTime(), project.dt());
-    const bool selected = scope.selection.exists();
-    const std::int64_t selStart = selected ? dateTimeToMillis(scope.selection.startTime) : 0;
-    const std::int64_t selEnd = selected ? dateTimeToMillis(scope.selection.endTime) : 0;
+    const TPeriodGrid grid = project.periodGrid();
 
     const bool linear = scope.weighting.linear;
     const int bandCount = hasBandLevels(phone) ? std::max(phone.bands.bandsLength(), 0) : 0;
     const std::vector<double> gains = phone.weightArray(scope.weighting);
     const double factor = phone.calibration.calibrationFactor();
     const std::string prefix = "\t" + phone.id() + "\t" + scope.weighting.weightingLabel + "\t";
-    const TLevFileTimeline& timeline = phone.timeline();
-    TLevFileTimeline::Cursor cursor(timeline);
+    const std::shared_ptr<const TLevFileTimeline> timeline = phone.timeline(grid);
+    TLevFileTimeline::Cursor cursor = timeline->periodCursor();
 
     std::string line;
     for (std::int64_t ind = first; ind <= last; ++ind) {
-        const std::int64_t t = grid.millisAt(ind);
-        if (t == TProjectGrid::noTime || (selected && !(selStart <= t && t < selEnd)))
+        // Project index ind is the grid's period ind - 1.
+        const std::int64_t t = grid.startOf(ind - 1);
+        if (t == TPeriodGrid::noTime)
             continue;
-        const int fileIndex = cursor.fileAt(t);
+        const int fileIndex = cursor.fileAt(ind - 1);
         const TLevFile* file = fileIndex >= 0 ? &phone.levFile(static_cast<std::size_t>(fileIndex)) : nullptr;
-        const std::int64_t k = file ? timeline.span(fileIndex).periodAt(t) : -1;
+        const std::int64_t k = file ? timeline->span(fileIndex).periodOf(ind - 1, t) : -1;
         const bool inData = file && k >= 0 && k < static_cast<std::int64_t>(file->data.size());
         const auto ku = static_cast<std::size_t>(std::max<std::int64_t>(k, 0));
 
@@ -286,8 +279,7 @@ std::string overallLevelsText(const THydrophones& project, std::span<const TLeve
     std::string text;
     bool headerWritten = false;
     for (const TLevelsStatistics& s : statistics) {
-        const double level = scope.weighting.linear ? s.average.Leq : s.average.sumSpect(scope.weighting);
-        if (!anyValue(s.average.spect) && std::isnan(level)) {
+        if (!anyValue(s.average.spect) && std::isnan(s.overallLevel(scope.weighting))) {
             text += crlf;
             continue;
         }
@@ -452,59 +444,62 @@ TNewLevFileResult createNewLevFile(const THydrophones& project, const TTimeRange
     if (phone.empty() || !phone.calibration.isOK())
         return {false, "The recorder " + phoneId + " is not calibrated: no level file was written."};
 
+    // The periods the statistics of the selection read, when at least two
+    // of them start within it.
     std::int64_t first = 1;
     std::int64_t last = 0;
     periodsToExport(project, selection, first, last);
-    const TProjectGrid grid(project.startTime(), project.dt());
+    const TPeriodGrid grid = project.periodGrid();
     const std::int64_t selStart = dateTimeToMillis(selection.startTime);
     const std::int64_t selEnd = dateTimeToMillis(selection.endTime);
-    std::vector<std::int64_t> times;
-    for (std::int64_t ind = first; ind <= last; ++ind) {
-        const std::int64_t t = grid.millisAt(ind);
-        if (t != TProjectGrid::noTime && selStart <= t && t < selEnd)
-            times.push_back(t);
-    }
-    if (times.size() < 2)
+    const auto within = [&](std::int64_t ind) {
+        const std::int64_t t = grid.startOf(ind - 1);
+        return t != TPeriodGrid::noTime && selStart <= t && t < selEnd;
+    };
+    if (last <= first || !within(first) || !within(last))
         return {false, "The selection holds fewer than two periods: no level file was written."};
 
     const bool withBands = hasBandLevels(phone);
     const int bandCount = withBands ? std::max(phone.bands.bandsLength(), 0) : 0;
-    const std::size_t n = times.size();
+    const auto n = static_cast<std::size_t>(last - first + 1);
     TLevFile out;
     out.data.assign(n, TLeqLpk{nan, nan});
     out.spectrum.assign(static_cast<std::size_t>(bandCount), std::vector<double>(n, nan));
 
-    const TLevFileTimeline& timeline = phone.timeline();
-    TLevFileTimeline::Cursor cursor(timeline);
     const double factor = phone.calibration.calibrationFactor();
     if (progress) {
         progress->setPosition(0);
         progress->setMaximum(static_cast<double>(n / 1000));
     }
-    for (std::size_t p = 0; p < n; ++p) {
-        const int fileIndex = cursor.fileAt(times[p]);
-        if (fileIndex >= 0) {
-            const TLevFile& file = phone.levFile(static_cast<std::size_t>(fileIndex));
-            const std::int64_t k = timeline.span(fileIndex).periodAt(times[p]);
-            if (k >= 0 && k < static_cast<std::int64_t>(file.data.size())) {
-                const auto ku = static_cast<std::size_t>(k);
-                out.data[p] = file.data[ku].calibrated(factor);
-                for (int b = 0; b < bandCount && b <= file.bands.maxBandInd(); ++b) {
-                    const auto bu = static_cast<std::size_t>(b);
-                    if (bu < file.spectrum.size() && ku < file.spectrum[bu].size())
-                        out.spectrum[bu][p] = file.spectrum[bu][ku] + factor;
+    std::size_t done = 0;
+    bool cancelled = false;
+    // Project index ind is the grid's period ind - 1.
+    phone.timeline(grid)->forEachRun(first - 1, last - 1, [&](int fileIndex, std::int64_t k0, std::int64_t i0,
+                                                             std::int64_t length) {
+        if (cancelled)
+            return;
+        const TLevFile& file = phone.levFile(static_cast<std::size_t>(fileIndex));
+        for (std::int64_t m = 0; m < length; ++m) {
+            const auto p = static_cast<std::size_t>(i0 + m - (first - 1));
+            const auto ku = static_cast<std::size_t>(k0 + m);
+            out.data[p] = file.data[ku].calibrated(factor);
+            for (int b = 0; b < bandCount && b <= file.bands.maxBandInd(); ++b) {
+                const auto bu = static_cast<std::size_t>(b);
+                if (bu < file.spectrum.size() && ku < file.spectrum[bu].size())
+                    out.spectrum[bu][p] = file.spectrum[bu][ku] + factor;
+            }
+            if (++done % 1000 == 0) {
+                if (progress) {
+                    progress->setPosition(static_cast<double>(done / 1000));
+                    progress->processMessages();
                 }
+                if (cancel && cancel->isSet())
+                    cancelled = true;
             }
         }
-        if (p % 1000 == 999) {
-            if (progress) {
-                progress->setPosition(static_cast<double>(p / 1000 + 1));
-                progress->processMessages();
-            }
-            if (cancel && cancel->isSet())
-                return {};
-        }
-    }
+    });
+    if (cancelled)
+        return {};
     // A missing value takes the original value of the previous period (the
     // next one's for the first period).
     const auto fill = [n](auto get, auto set) {
@@ -523,7 +518,7 @@ TNewLevFileResult createNewLevFile(const THydrophones& project, const TTimeRange
     const TLevFile& model = phone.levFile(0);
     out.bands = phone.bands;
     out.hydrophoneID = trimmed(newId);
-    out.startTime = millisToDateTime(times.front());
+    out.startTime = grid.timeOf(first - 1);
     out.dt = model.dt;
     out.bits = model.bits;
     out.audioFormat = model.audioFormat;

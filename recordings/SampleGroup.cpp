@@ -1,6 +1,7 @@
 #include "recordings/SampleGroup.h"
 
 #include "core/Helper.h"
+#include "core/SampleFrames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,13 +18,7 @@ std::int64_t TSampleGroup::nSamples() const
     return static_cast<std::int64_t>(samples16.size());
 }
 
-TDateTime TSampleGroup::endTime() const
-{
-    const double millis = std::trunc(static_cast<double>(nSamples()) * (1000.0 / fs));
-    if (!std::isfinite(millis))
-        return startTime;
-    return incMilliSecond(startTime, static_cast<std::int64_t>(millis));
-}
+TDateTime TSampleGroup::endTime() const { return timeAfterFrames(startTime, nSamples(), fs); }
 
 float TSampleGroup::rawSample(std::size_t i) const
 {
@@ -33,17 +28,6 @@ float TSampleGroup::rawSample(std::size_t i) const
         return audioFormat == TWAVAudioFormat::PCM ? static_cast<float>(samples32PCM[i]) : samples32[i];
     return static_cast<float>(samples16[i]);
 }
-
-namespace {
-
-// Samples at rate fs in the whole milliseconds from a to b.
-std::int64_t framesBetween(TDateTime a, TDateTime b, double fs)
-{
-    const double frames = std::floor(THelper::millisBetween(a, b) / 1000.0 * fs);
-    return std::isfinite(frames) && frames > 0 ? static_cast<std::int64_t>(frames) : 0;
-}
-
-} // namespace
 
 std::vector<float> TSampleGroups::stitchSamples()
 {

@@ -1,5 +1,6 @@
 #include "recordings/SpectrogramImage.h"
 
+#include "core/ColumnItems.h"
 #include "core/Helper.h"
 #include "dsp/Weighting.h"
 
@@ -72,9 +73,7 @@ TRowRun spectrogramColumnRows(int x, int w, std::int64_t displayStart, std::int6
 {
     if (w <= 0 || length <= 0)
         return {};
-    const auto at = [&](int column) {
-        return static_cast<std::int64_t>(std::floor(static_cast<double>(column) / w * static_cast<double>(length)));
-    };
+    const auto at = [&](int column) { return firstItemOfColumn(column, w, length); };
     const std::int64_t first = displayStart + at(x);
     const std::int64_t last = displayStart + at(x + 1) - 1;
     return {first, std::max(first, last)};

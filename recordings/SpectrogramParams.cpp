@@ -34,10 +34,11 @@ std::int64_t periodsWithinSpan(const THydrophones& hydrophones)
     std::int64_t si = 0;
     std::int64_t ei = 0;
     hydrophones.startEndIndexWithTimeRange(span, si, ei);
-    const double dt = hydrophones.dt();
-    if (!span.timeWithinBounds(THelper::indexToOverallTime(si, dt, span.startTime)))
+    // Project index i is the grid's period i - 1.
+    const TPeriodGrid grid = hydrophones.periodGrid();
+    if (!span.timeWithinBounds(grid.timeOf(si - 1)))
         ++si;
-    if (!span.timeWithinBounds(THelper::indexToOverallTime(ei, dt, span.startTime)))
+    if (!span.timeWithinBounds(grid.timeOf(ei - 1)))
         --ei;
     return si < ei ? ei - si + 1 : 0;
 }
@@ -101,7 +102,7 @@ void TSpectrogramParams::loadCache(const THydrophones& hydrophones, const std::s
         progress->setMaximum(numTimeSlices);
         progress->setPosition(0);
     }
-    recorder->allSamplesSpectrumByte(cache, hydrophones.startSampleForPhone(*recorder));
+    recorder->allSamplesSpectrumByte(cache, hydrophones.periodGrid());
 
     TBandExtremes extremes(bandCount);
     for (std::size_t r = 0; r < cache.rows(); ++r) {
@@ -118,6 +119,7 @@ void TSpectrogramParams::loadCache(const THydrophones& hydrophones, const std::s
     setLevelRanges(extremes.lowMinusOne, extremes.high);
     cacheStartTime = hydrophones.startTime();
     cacheEndTime = hydrophones.endTime();
+    cachePeriod = hydrophones.dt();
     cache.decimateByTenInto(cacheZoom10);
     cacheZoom10.decimateByTenInto(cacheZoom100);
     cacheZoom100.decimateByTenInto(cacheZoom1000);
@@ -169,18 +171,21 @@ double TSpectrogramParams::dt() const
 {
     if (cache.empty())
         return nan;
+    if (std::isfinite(cachePeriod))
+        return cachePeriod;
     return THelper::secsBetween(cacheStartTime, cacheEndTime) / static_cast<double>(cache.rows());
 }
 
+TPeriodGrid TSpectrogramParams::rows() const { return cache.empty() ? TPeriodGrid() : TPeriodGrid(cacheStartTime, dt()); }
+
 std::int64_t TSpectrogramParams::rowOfTime(TDateTime t) const
 {
-    const double period = dt();
-    if (!std::isfinite(t) || !std::isfinite(cacheStartTime) || !(period > 0))
+    const TPeriodGrid grid = rows();
+    if (!std::isfinite(t) || !grid.usable())
         return 0;
-    const double seconds = static_cast<double>(dateTimeToMillis(t) - dateTimeToMillis(cacheStartTime)) / 1000.0;
     // Far beyond any cache either way; keeps the row count in range.
-    constexpr double farRows = 1e15;
-    return static_cast<std::int64_t>(std::clamp(std::floor(seconds / period), -farRows, farRows));
+    constexpr std::int64_t farRows = 1000000000000000;
+    return std::clamp(grid.periodAtTime(t), -farRows, farRows);
 }
 
 bool TSpectrogramParams::displaySpanKnown(const TTimeRange& shown) const

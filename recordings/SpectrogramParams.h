@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DateTime.h"
+#include "core/PeriodGrid.h"
 #include "core/Progress.h"
 #include "core/ThirdOctaveBands.h"
 #include "core/TimeRange.h"
@@ -30,6 +31,8 @@ struct TSpectrogramParams {
     TSpectrogramCache cacheZoom1000; // the same over cacheZoom100
     TDateTime cacheStartTime = nullDate;
     TDateTime cacheEndTime = nullDate;
+    // The project's period at the load, s; NaN for a cache made otherwise.
+    double cachePeriod = std::numeric_limits<double>::quiet_NaN();
     TThirdOctaveBands bands; // of the loaded recorder
     double minLev = 999;     // lowest cached level over all bands, 999 when none
     double maxLev = -999;    // highest cached level over all bands, -999 when none
@@ -58,13 +61,13 @@ struct TSpectrogramParams {
     // level take no part.  999 and -999 when the cache holds no level.
     void calcMinMaxWeightedLevs();
 
-    // Seconds per cache row (the cached span over the rows); NaN when the
-    // cache is empty.
+    // Seconds per cache row: the project's period (the cached span over the
+    // rows when that is not known); NaN when the cache is empty.
     double dt() const;
     // The cache rows of a shown span's start and end, counted from the
-    // cache's first row: Floor of the signed seconds from the cache's start
-    // over dt, so a time before the cache gives a negative row.  0 when a
-    // time is missing or the cache is empty.
+    // cache's first row: the period of the project's grid holding the time,
+    // so a time before the cache gives a negative row.  0 when a time is
+    // missing or the cache is empty.
     std::int64_t displayStartInd(const TTimeRange& shown) const;
     std::int64_t displayEndInd(const TTimeRange& shown) const;
     // displayEndInd - displayStartInd + 1, or 0 when that difference is not
@@ -80,6 +83,7 @@ private:
     // level - 1 (255: none) and the highest level (0: none) of each band.
     void setLevelRanges(std::span<const std::uint8_t> lowMinusOne, std::span<const std::uint8_t> high);
     std::int64_t rowOfTime(TDateTime t) const;
+    TPeriodGrid rows() const;
     bool displaySpanKnown(const TTimeRange& shown) const;
 
     std::uint64_t loadGeneration_ = 0; // counts loads, so a load overtaken by another stops

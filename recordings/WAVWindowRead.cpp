@@ -3,6 +3,7 @@
 #include "recordings/WAVReader.h"
 
 #include "core/Errors.h"
+#include "core/SampleFrames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,8 +31,8 @@ Window windowOf(const TWAVInfo& info, int startMilliSecs, int lengthMilliSecs)
 {
     const double fs = info.fs;
     Window w;
-    w.firstFrame = static_cast<std::int64_t>(std::floor(startMilliSecs / 1000.0 * fs));
-    w.frames = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::floor(lengthMilliSecs / 1000.0 * fs)));
+    w.firstFrame = framesInMillis(startMilliSecs, fs);
+    w.frames = std::max<std::int64_t>(0, framesInMillis(lengthMilliSecs, fs));
     return w;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ColourMap.h"
 #include "dsp/LeqLpkSEL.h"
 
 #include <limits>
@@ -18,6 +19,16 @@ inline std::vector<TLeqLpkSEL> periodsOf(const std::vector<std::vector<double>>&
         periods[i].firstBandRelInd = firstBandRelInd;
     }
     return periods;
+}
+
+// Black at 0 to white at 1, and a no-data colour told apart from both.
+inline TColourMap greyscale()
+{
+    TColourMap grey("Greyscale");
+    grey.add(0, opaqueBlack);
+    grey.add(1, opaqueWhite);
+    grey.noDataColour = 0xFF123456;
+    return grey;
 }
 
 } // namespace snv::test

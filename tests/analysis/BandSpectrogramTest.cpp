@@ -8,6 +8,7 @@
 #include <cmath>
 
 using namespace snv;
+using snv::test::greyscale;
 using snv::test::missingLevel;
 using snv::test::periodsOf;
 
@@ -23,15 +24,6 @@ std::vector<TLeqLpkSEL> bandOverTime(const std::vector<double>& levels)
     for (double v : levels)
         rows.push_back({v});
     return periodsOf(rows);
-}
-
-TColourMap greyscale()
-{
-    TColourMap grey("Greyscale");
-    grey.add(0, opaqueBlack);
-    grey.add(1, opaqueWhite);
-    grey.noDataColour = 0xFF123456;
-    return grey;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "RecorderFixtures.h"
 
 #include "dsp/DSP.h"
+#include "recordings/SampleGroup.h"
 #include "recordings/SampleWindowBudget.h"
 #include "support/RecordingFakes.h"
 #include "support/TempDir.h"
@@ -242,4 +243,29 @@ TEST(HydrophonesSamples, ProjectSamplesHaveTheirOffsetRemoved)
     EXPECT_TRUE(samples.empty());
     EXPECT_EQ(rate, 7);
     EXPECT_EQ(error, TWAVReadError::TWAVHeaderError);
+}
+
+// A group of samples ends Trunc(n * 1000 / fs) whole milliseconds after its
+// start, worked out exactly: 30870 samples at 44100 Hz last 700 ms, which
+// 30870 * (1000 / 44100) in floating point truncates to 699.
+TEST(HydrophoneSamples, AGroupEndsAfterTheExactMillisecondsOfItsSamples)
+{
+    TSampleGroup group(16, TWAVAudioFormat::PCM);
+    group.startTime = T0();
+    group.fs = 44100;
+    group.samples16.resize(30870);
+    EXPECT_EQ(group.endTime(), T0(0.7));
+    group.samples16.resize(30869);
+    EXPECT_EQ(group.endTime(), T0(0.699));
+    TSampleGroups groups;
+    groups.groups.push_back(group);
+    TSampleGroup later(16, TWAVAudioFormat::PCM);
+    later.startTime = T0(0.7);
+    later.fs = 44100;
+    later.samples16.assign(441, 1);
+    groups.groups.push_back(later);
+    const std::vector<float> stitched = groups.stitchSamples();
+    ASSERT_EQ(stitched.size(), 30870u + 441u);
+    EXPECT_EQ(stitched[30869], 0.0f);
+    EXPECT_EQ(stitched[30870], 1.0f);
 }

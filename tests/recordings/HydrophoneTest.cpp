@@ -262,7 +262,7 @@ TEST(Hydrophone, PeriodLevelsOfASliceAreThoseOfTheWholeSpan)
     for (std::int64_t first : {0, 2, 5, 8}) {
         SCOPED_TRACE(first);
         std::vector<double> l(4, 1), p(4, 1), w(4, 1);
-        phone.periodLevels(first, l, p, w, gains);
+        phone.periodLevels(phone.periodGrid(), first, l, p, w, gains);
         for (std::size_t k = 0; k < 4; ++k) {
             const std::size_t i = static_cast<std::size_t>(first) + k;
             if (i >= leqs.size()) {
@@ -275,7 +275,7 @@ TEST(Hydrophone, PeriodLevelsOfASliceAreThoseOfTheWholeSpan)
         }
     }
     std::vector<double> l(3), p(3);
-    phone.periodLevels(1, l, p, {}, {});
+    phone.periodLevels(phone.periodGrid(), 1, l, p, {}, {});
     EXPECT_EQ(l, (std::vector<double>{61, 62, 63}));
 }
 

@@ -98,6 +98,16 @@ TEST(LevFileTime, AverageOfASelectionInSeconds)
     EXPECT_NEAR(lev.averageLevelWithTimeSelection(TTimeRange(-0.02, 0.01)), -40, 1e-12);
     lev.data[150].Leq = missing;
     EXPECT_TRUE(std::isnan(lev.averageLevelWithTimeSelection(TTimeRange(1.4, 1.6))));
+
+    // An end half way between two period starts goes to the even period,
+    // counted exactly: 0.235 s / 0.01 s is a hair below 23.5 in floating
+    // point, yet 235 ms lies half way between periods 23 and 24.
+    lev.data[23].Leq = -10;
+    lev.data[24].Leq = -20;
+    EXPECT_NEAR(lev.averageLevelWithTimeSelection(TTimeRange(0.235, 0.245)), -20, 1e-12); // period 24 alone
+    // Periods 22 (-40 dB), 23 and 24.
+    EXPECT_NEAR(lev.averageLevelWithTimeSelection(TTimeRange(0.225, 0.235)),
+                10 * std::log10((0.0001 + 0.1 + 0.01) / 3), 1e-12);
 }
 
 TEST(LevFileTime, SamplesAndExcerptsOfTheRecording)

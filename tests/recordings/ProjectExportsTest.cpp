@@ -15,14 +15,6 @@ using namespace snv::test;
 
 namespace {
 
-TWeighting linearWeighting()
-{
-    TWeighting w;
-    w.linear = true;
-    w.weightingLabel = "Lin";
-    return w;
-}
-
 // A table weighting of -10 dB at every frequency.
 TWeighting minusTen()
 {
@@ -76,7 +68,7 @@ TEST(ProjectExports, LinearTextFillsMissingBandsAndWalksOnlyTheSelection)
 {
     THydrophones project;
     addCalibrated(project, bandedFile());
-    const auto scope = scopeOf({T0(1), T0(3)}, linearWeighting());
+    const auto scope = scopeOf({T0(1), T0(3)}, unweighted());
     const std::vector<TLevelsStatistics> s{stats(63.44, 75, {40, missing, 50})};
     EXPECT_EQ(sampleText(project, s, scope), std::string(waterHeader3) +
                                                  "\t\tLin\t63.4\t75\t40\t45\t50\t2\r\n"
@@ -109,7 +101,7 @@ TEST(ProjectExports, AirTitlesAndMillisecondTimes)
     MediumGuard air(TMedium::Air);
     THydrophones project;
     addCalibrated(project, levFile("M", T0(), 0.1, std::vector<double>(12, 55.0)));
-    const auto scope = scopeOf({T0(0.9), T0(1.0)}, linearWeighting(), TMedium::Air);
+    const auto scope = scopeOf({T0(0.9), T0(1.0)}, unweighted(), TMedium::Air);
     const std::vector<TLevelsStatistics> s{stats(55, 65, {})};
     EXPECT_EQ(sampleText(project, s, scope), "\tAverage\tWeighting\t Leq\tLPeak dB\tlength (s)\r\n"
                                              "\t\tLin\t55\t65\t0.1\r\n"
@@ -126,7 +118,7 @@ TEST(ProjectExports, FirstRecorderWithoutBandsStillGetsTheHeaderFirst)
     addCalibrated(project, bandedFile("B"));
     THydrophone* uncalibrated = project.addLevFile(*std::make_unique<std::unique_ptr<TLevFile>>(levFile("C", T0(), 1, {1})));
     ASSERT_NE(uncalibrated, nullptr);
-    const auto scope = scopeOf({T0(0), T0(1)}, linearWeighting());
+    const auto scope = scopeOf({T0(0), T0(1)}, unweighted());
     const std::vector<TLevelsStatistics> s{stats(50, 60, {missing}), stats(50, 60, {40, missing, 50}),
                                            stats(missing, missing, {})};
     EXPECT_EQ(sampleText(project, s, scope), std::string(waterHeader3) +
@@ -146,7 +138,7 @@ TEST(ProjectExports, CancelledStatisticsLeaveTheOverallSectionEmpty)
 {
     THydrophones project;
     addCalibrated(project, levFile("A", T0(), 1, {50, 51}));
-    const auto scope = scopeOf({T0(0), T0(2)}, linearWeighting());
+    const auto scope = scopeOf({T0(0), T0(2)}, unweighted());
     EXPECT_EQ(sampleText(project, {}, scope), "\r\n\r\nTime\tID\tWeighting\tRMS dB\t Lpk\t\r\n"
                                               "2023/01/05 12:00:00:000\tA\tLin\t50\t60\t\r\n"
                                               "2023/01/05 12:00:01:000\tA\tLin\t51\t61\t\r\n"
@@ -158,7 +150,7 @@ TEST(ProjectExports, FileHoldsTheTextAndACrLf)
     TempDir dir;
     THydrophones project;
     addCalibrated(project, bandedFile());
-    const auto scope = scopeOf({T0(1), T0(3)}, linearWeighting());
+    const auto scope = scopeOf({T0(1), T0(3)}, unweighted());
     const std::vector<TLevelsStatistics> s{stats(63.44, 75, {40, missing, 50})};
     const std::string name = dir.file("levels.txt");
     ASSERT_EQ(writeSampleLevelsFile(name, project, s, scope), "");
@@ -186,7 +178,7 @@ TEST(ProjectExports, ClipboardSizeAndOverviewCopy)
 
     THydrophones project;
     addCalibrated(project, levFile("A", T0(), 1, std::vector<double>(1000, 50.0)));
-    const auto scope = scopeOf({}, linearWeighting());
+    const auto scope = scopeOf({}, unweighted());
     const TClipboardText whole = sampleLevelsClipboardText(project, {}, scope);
     ASSERT_EQ(whole.refusal, "");
     EXPECT_EQ(sampleLevelsClipboardText(project, {}, scope, nullptr, nullptr, whole.text.size()).text, whole.text);
@@ -212,6 +204,8 @@ TEST(ProjectExports, NewLevFileStartsAtItsFirstPeriodAndFillsGaps)
     project.tags.add(tag);
     const std::string name = dir.file("new.lvx");
 
+    // The periods that lie in [S+0.5, S+4.5]: 1, 2 and 3 (period 4 runs on
+    // to S+5), as the statistics of the selection read them.
     const TNewLevFileResult result = createNewLevFile(project, {T0(0.5), T0(4.5)}, "A", "New", name);
     ASSERT_TRUE(result.written) << result.message;
 
@@ -220,9 +214,9 @@ TEST(ProjectExports, NewLevFileStartsAtItsFirstPeriodAndFillsGaps)
     EXPECT_EQ(back->hydrophoneID, "New");
     EXPECT_EQ(back->CALFileName, "\\Calibrated");
     EXPECT_EQ(dateTimeToMillis(back->startTime), dateTimeToMillis(T0(1)));
-    ASSERT_EQ(back->dataLength(), 4);
-    const double expected[] = {52, 52, 53, 54};
-    for (int p = 0; p < 4; ++p) {
+    ASSERT_EQ(back->dataLength(), 3);
+    const double expected[] = {52, 52, 53};
+    for (int p = 0; p < 3; ++p) {
         EXPECT_NEAR(back->data[p].Leq, expected[p], 1e-6) << p;
         EXPECT_NEAR(back->data[p].Lpk, expected[p] + 10, 1e-6) << p;
     }
@@ -289,7 +283,7 @@ TEST(ProjectExports, CancelledOrRefusedFileKeepsThePreviousFile)
     writeBytes(dir.file("a.lvx"), "level file");
     writeBytes(dir.file("a.wav"), "recording");
     writeBytes(dir.file("levels.txt"), "old");
-    const auto scope = scopeOf({T0(0), T0(4)}, linearWeighting());
+    const auto scope = scopeOf({T0(0), T0(4)}, unweighted());
 
     TWrappedBool cancel;
     cancel.set(true);

@@ -2,6 +2,7 @@
 
 #include "core/DateTime.h"
 #include "core/Settings.h"
+#include "dsp/Weighting.h"
 #include "recordings/Hydrophones.h"
 #include "recordings/LevFile.h"
 
@@ -52,6 +53,15 @@ inline std::unique_ptr<TLevFile> constantFile(const std::string& id, TDateTime s
                                               double leq, std::vector<double> bandLevels = {})
 {
     return levFile(id, start, dt, std::vector<double>(static_cast<std::size_t>(periods), leq), std::move(bandLevels));
+}
+
+// The linear weighting, labelled "Lin".
+inline TWeighting unweighted()
+{
+    TWeighting w;
+    w.linear = true;
+    w.weightingLabel = "Lin";
+    return w;
 }
 
 // Adds the file to the project and calibrates its recorder with factor 0.

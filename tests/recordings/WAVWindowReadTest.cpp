@@ -188,3 +188,28 @@ TEST_F(WAVWindowRead, ProgressCountsTakenSamples)
     ASSERT_FALSE(progress.positions.empty());
     EXPECT_EQ(progress.positions.front(), 0.0);
 }
+
+// A window of whole milliseconds holds Floor(ms * fs / 1000) frames from
+// frame Floor(start * fs / 1000), worked out exactly: at 44100 Hz 700 ms is
+// 30870 frames, which 700 / 1000 * 44100 in floating point floors to 30869.
+TEST_F(WAVWindowRead, WholeMillisecondsGiveExactFrames)
+{
+    WavFormat format = pcm(1, 16);
+    format.fs = 44100;
+    const std::string mono = dir.file("mono44.wav");
+    writeBytes(mono, riff(chunk("fmt ", fmtBody(format)) + chunk("data", samples16(values16(88200, 1)))));
+    struct Case {
+        int start, length;
+        std::int64_t first, frames;
+    };
+    const Case cases[] = {{0, 700, 0, 30870}, {300, 700, 13230, 30870}, {700, 100, 30870, 4410}, {1, 1, 44, 44}};
+    for (const Case& c : cases) {
+        double fs = 0;
+        std::vector<std::int16_t> result;
+        TWAVReadError error = TWAVReadError::TNone;
+        TWAVReader::selectedSamples16(mono, 0, c.start, c.length, fs, result, error);
+        EXPECT_EQ(error, TWAVReadError::TNone);
+        ASSERT_EQ(static_cast<std::int64_t>(result.size()), c.frames) << c.start << " + " << c.length << " ms";
+        EXPECT_EQ(result[0], sampleValue(c.first, 0, 16));
+    }
+}

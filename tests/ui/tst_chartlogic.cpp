@@ -70,8 +70,7 @@ bool sameValues(const std::vector<double>& got, const std::vector<double>& expec
 TLevelTrace secondTrace(const std::vector<double>& levels)
 {
     TLevelTrace trace;
-    trace.projectStart = test::fixtureStart();
-    trace.dt = 1;
+    trace.grid = TPeriodGrid(test::fixtureStart(), 1);
     for (double v : levels)
         trace.levels.push_back(static_cast<float>(v));
     return trace;
@@ -81,7 +80,7 @@ std::vector<double> secondsAfterStart(const TLevelTrace& trace, const std::vecto
 {
     std::vector<double> times;
     for (int s : seconds)
-        times.push_back(incMilliSecond(trace.projectStart, 1000LL * s));
+        times.push_back(incMilliSecond(trace.grid.timeOf(0), 1000LL * s));
     return times;
 }
 
@@ -271,7 +270,7 @@ private slots:
         QVERIFY(phones.addLevFile(second));
         const TWrappedBool notCancelled;
 
-        const TRecorderLevels linear = recorderLevels(phone, 1, phones.startSampleForPhone(phone), phones.startTime(),
+        const TRecorderLevels linear = recorderLevels(phone, 1, phones.startSampleForPhone(phone), phones.periodGrid(),
                                                       linearWeighting(), notCancelled);
         QCOMPARE(linear.index, std::size_t(1));
         QCOMPARE(linear.rms.size(), std::size_t(11));
@@ -284,7 +283,7 @@ private slots:
 
         // 43 bands at 95 dB under a flat -3 dB; the second file has one band.
         const TRecorderLevels weighted = recorderLevels(phone, 1, phones.startSampleForPhone(phone),
-                                                        phones.startTime(), flatWeighting(-3), notCancelled);
+                                                        phones.periodGrid(), flatWeighting(-3), notCancelled);
         const double allBands = 92 + 10 * std::log10(43.0);
         const std::vector<double> w = floats(weighted.rms);
         for (std::size_t i : {0, 4})
@@ -297,15 +296,75 @@ private slots:
         // Cancelled before the first slice: no levels, no axis.
         TWrappedBool cancelled;
         cancelled.set();
-        const TRecorderLevels none = recorderLevels(phone, 1, 2, phones.startTime(), linearWeighting(), cancelled);
+        const TRecorderLevels none = recorderLevels(phone, 1, 2, phones.periodGrid(), linearWeighting(), cancelled);
         QCOMPARE(none.rms.size(), std::size_t(11));
         QVERIFY(std::all_of(none.rms.levels.begin(), none.rms.levels.end(), [](float v) { return std::isnan(v); }));
         QVERIFY(!levelAxisRange(none.extent));
 
         // Not calibrated: empty traces.
         phone.calibration.clear();
-        QCOMPARE(recorderLevels(phone, 1, 2, phones.startTime(), linearWeighting(), notCancelled).rms.size(),
+        QCOMPARE(recorderLevels(phone, 1, 2, phones.periodGrid(), linearWeighting(), notCancelled).rms.size(),
                  std::size_t(0));
+    }
+
+    // The level chart's trace puts each of its periods at the start the
+    // project's grid gives it and finds the period of a time on that grid:
+    // a trace from the project's period 7 on, a hundred thousand periods of
+    // each length.
+    void traceTimesAreThePeriodStarts_data()
+    {
+        QTest::addColumn<double>("dt");
+        for (const double dt : {0.001, 0.1, 0.125, 0.3, 0.333333, 1.0, 60.0})
+            QTest::newRow(QByteArray::number(dt).constData()) << dt;
+    }
+
+    void traceTimesAreThePeriodStarts()
+    {
+        QFETCH(double, dt);
+        TLevelTrace trace;
+        trace.grid = TPeriodGrid(test::fixtureStart(), dt);
+        trace.firstPeriod = 7;
+        trace.levels.assign(100000, 60.0f);
+        const std::int64_t start = dateTimeToMillis(test::fixtureStart());
+        for (std::size_t i = 0; i < trace.size(); ++i) {
+            const std::int64_t k = 7 + static_cast<std::int64_t>(i);
+            // k dt to the millisecond, worked in microseconds from the typed period.
+            const std::int64_t micros = k * std::llround(dt * 1e6);
+            const std::int64_t expected = start + micros / 1000 + (micros % 1000 > 500 ? 1 : 0);
+            const TDateTime t = trace.timeAt(i);
+            if (micros % 1000 != 500)
+                QCOMPARE(dateTimeToMillis(t), expected);
+            QCOMPARE(trace.indexAt(t), i);
+            // The millisecond before belongs to period i - 1; it starts there
+            // only when periods last a millisecond.
+            const bool previousStartsThere =
+                i > 0 && dateTimeToMillis(trace.timeAt(i - 1)) == dateTimeToMillis(t) - 1;
+            QCOMPARE(trace.indexAt(millisToDateTime(dateTimeToMillis(t) - 1)), previousStartsThere ? i - 1 : i);
+            QCOMPARE(trace.indexAt(millisToDateTime(dateTimeToMillis(t) + 1)), std::min(i + 1, trace.size()));
+        }
+    }
+
+    // Thirty periods of 0.1 s, period k at 40 + k dB: the chart's trace
+    // holds period k's level at period k's time.
+    void recorderTraceOfATenthOfASecondProject()
+    {
+        THydrophones phones;
+        test::TLevFileSpec spec;
+        spec.id = "H1";
+        spec.dt = 0.1;
+        spec.periods = 30;
+        spec.bandCount = 1;
+        spec.leq = [](int k) { return -130.0 + k; };
+        THydrophone& phone = test::addRecorderFile(phones, spec, 170);
+        const TWrappedBool notCancelled;
+        const TRecorderLevels levels = recorderLevels(phone, 0, phones.startSampleForPhone(phone), phones.periodGrid(),
+                                                      linearWeighting(), notCancelled);
+        QCOMPARE(levels.rms.size(), std::size_t(30));
+        for (std::size_t k = 0; k < 30; ++k) {
+            QCOMPARE(levels.rms.levels[k], static_cast<float>(40 + k));
+            QCOMPARE(dateTimeToMillis(levels.rms.timeAt(k)),
+                     dateTimeToMillis(spec.start) + 100 * static_cast<std::int64_t>(k));
+        }
     }
 
     void levelAxis_data()

@@ -8,6 +8,7 @@
 #include "core/Percentile.h"
 #include "core/Settings.h"
 #include "dsp/Weighting.h"
+#include "recordings/ProjectExports.h"
 #include "ui/main/LevelTables.h"
 
 #include <QtTest>
@@ -40,12 +41,14 @@ TWeighting flatWeighting(double gain)
     return w;
 }
 
-// One recorder's statistics: percentiles 100 ... 109 (MinLeq missing),
-// weighted ones 20 dB lower, Lpk 130.26, SEL 149.94, band k's RMS level
-// 60 + k with band 2 missing, band k's percentile p 70 + p.
+// One recorder's statistics: overall Leq 99.46 (over the whole selection),
+// percentiles 100 ... 109 (MinLeq missing; the Leq one of the periods with
+// values), weighted ones 20 dB lower, Lpk 130.26, SEL 149.94, band k's
+// overall level 60 + k with band 2 missing, band k's percentile p 70 + p.
 TLevelsStatistics statistics(int bands)
 {
     TLevelsStatistics s;
+    s.average.Leq = 99.46;
     for (int p = 0; p < percentileCount; ++p) {
         s.percentiles[static_cast<std::size_t>(p)] = 100 + p;
         s.percentilesWeighted[static_cast<std::size_t>(p)] = 80 + p;
@@ -142,7 +145,11 @@ private slots:
         QCOMPARE(rms[0], std::string("H1"));
         QCOMPARE(rms[1], percentileName(TPercentile::Leq, TMedium::Water));
         QCOMPARE(rms[2], std::string("dB Unweighted"));
-        QCOMPARE(rms[3], std::string("70"));
+        // The band's overall level over the whole selection, as the band
+        // chart and the exports give it; the other rows its percentiles.
+        QCOMPARE(rms[3], std::string("60"));
+        QCOMPARE(rms[3 + 2], std::string("-"));
+        QCOMPARE(t.rows[ord(TPercentile::L1)][3], std::string("73"));
         const auto& sel = t.rows[10];
         QCOMPARE(sel[1], std::string("SEL"));
         QCOMPARE(sel[3 + 1], std::string("81"));
@@ -188,7 +195,8 @@ private slots:
         QCOMPARE(t.rows.size(), std::size_t(11));
         QCOMPARE(t.rows[0][1], percentileName(TPercentile::Leq, TMedium::Air));
         QCOMPARE(t.rows[0][2], std::string("dB re 1 uPa Flat"));
-        QCOMPARE(t.rows[0][3], std::string("60"));
+        QCOMPARE(t.rows[0][3], std::string("50"));
+        QCOMPARE(t.rows[ord(TPercentile::L5)][3], std::string("64"));
         QCOMPARE(t.rows[10][3 + 3], std::string("73"));
     }
 
@@ -228,7 +236,8 @@ private slots:
         QCOMPARE(row[2], std::string("2023/01/05 12:01:30"));
         QCOMPARE(row[3], std::string("90.5"));
         QCOMPARE(row[4], std::string("-"));
-        QCOMPARE(row[5], std::string("100"));
+        QCOMPARE(row[5], std::string("99.5")); // the overall level, not the percentiles' 100
+        QCOMPARE(row[5 + ord(TPercentile::MaxLeq)], std::string("101"));
         QCOMPARE(row[5 + ord(TPercentile::MinLeq)], std::string("NAN"));
         QCOMPARE(row[15], std::string("130.3"));
         QCOMPARE(row[16], std::string("149.9"));
@@ -260,7 +269,9 @@ private slots:
         const auto& row = t.rows[0];
         QCOMPARE(row[3], std::string("90,5"));
         QCOMPARE(row[4], std::string("3"));
-        QCOMPARE(row[5], std::string("80"));
+        // Two bands of 60 dB with the gain of -10 dB: 53.0 dB overall.
+        QCOMPARE(row[5], std::string("53"));
+        QCOMPARE(row[5 + ord(TPercentile::L1)], std::string("83"));
         QCOMPARE(row[15], std::string("N/A"));
         // Two bands of 50 dB after the gain over 100 s: 53.0 + 20 dB.
         QCOMPARE(row[16], std::string("73"));
@@ -291,6 +302,45 @@ private slots:
         t = overviewTable({statistics(43)}, project.phones, shifted);
         QCOMPARE(t.rows[0][0], std::string());
         QCOMPARE(t.columns[n - 2].header, std::string());
+    }
+
+    // A recorder covering 8 of the 20 periods of a selection at 0.1 s: the
+    // overview table gave the mean over its own periods (60 dB), the export's
+    // "Average" line the exposure over the whole selection (56 dB).  Both
+    // show that one number now.
+    void overviewLevelIsTheExportedAverage()
+    {
+        THydrophones phones;
+        TLevFileSpec a;
+        a.id = "A";
+        a.dt = 0.1;
+        a.periods = 30;
+        a.bandCount = 3;
+        a.leq = [](int k) { return -130.0 + k; }; // 40 + k dB once calibrated
+        test::addRecorderFile(phones, a, 170);
+        TLevFileSpec b = a;
+        b.id = "B";
+        b.start = incMilliSecond(a.start, 1000);
+        b.periods = 8;
+        b.leq = [](int) { return -110.0; }; // 60 dB
+        test::addRecorderFile(phones, b, 170);
+        const TWeighting weighting = linearWeighting();
+        const TTagList tags;
+        TOverviewInputs in = overviewInputs(weighting, tags);
+        in.selection = TTimeRange(incMilliSecond(a.start, 500), incMilliSecond(a.start, 2500));
+        const auto stats = phones.levelsWithTimeRange(in.selection, weighting, {}, {}, nullptr, nullptr);
+        const TTextTable t = overviewTable(stats, phones, in);
+        QCOMPARE(t.rows.size(), std::size_t(2));
+        QCOMPARE(t.rows[1][5], std::string("56")); // 10 log10(8 * 10^6 / 20)
+
+        TExportScope scope;
+        scope.selection = in.selection;
+        scope.weighting = weighting;
+        scope.format = TFormatSettings::invariant();
+        const QStringList lines = QString::fromStdString(overallLevelsText(phones, stats, scope)).split("\r\n");
+        QVERIFY(lines.size() >= 3);
+        for (int r = 0; r < 2; ++r)
+            QCOMPARE(lines[1 + r].split('\t')[3].toStdString(), t.rows[static_cast<std::size_t>(r)][5]);
     }
 
     void overviewWithoutSelection()

@@ -95,9 +95,12 @@ bool TAnalysisLaunches::locateMissingWAVFiles(TLevFileList& levFiles)
 
 // The band and exposure windows take the same inputs before each showing:
 // the levels of every period of the selection, per recorder, transferred
-// behind the panel to its end (no Cancel).
+// behind the panel to its end (no Cancel).  The band windows place their
+// periods along the time the periods span, so that the band spectrogram's
+// time axis and its exported rows give each period its own start; the
+// exposure window, along the selection.
 template <class TLevelsForm>
-void TAnalysisLaunches::showLevelsForm(TLevelsForm* form)
+void TAnalysisLaunches::showLevelsForm(TLevelsForm* form, bool periodsSpan)
 {
     if (!form || !state_.selection().exists())
         return;
@@ -110,7 +113,8 @@ void TAnalysisLaunches::showLevelsForm(TLevelsForm* form)
     }
     form->weighting = state_.weighting();
     form->phones = &state_.hydrophones();
-    form->aTimeRange = state_.selection();
+    const TTimeRange span = state_.hydrophones().levelsMapsSpan(state_.selection());
+    form->aTimeRange = periodsSpan && span.exists() ? span : state_.selection();
     form->execute();
 }
 
@@ -118,12 +122,12 @@ void TAnalysisLaunches::bands()
 {
     if (TBandsTimeForm* form = forms().BandsTimeForm)
         form->medium = currentMedium;
-    showLevelsForm(forms().BandsTimeForm);
+    showLevelsForm(forms().BandsTimeForm, true);
 }
 
 void TAnalysisLaunches::exposure()
 {
-    showLevelsForm(forms().EnergyTimeForm);
+    showLevelsForm(forms().EnergyTimeForm, false);
 }
 
 } // namespace snv

@@ -31,7 +31,7 @@ public:
 
 private:
     template <class TLevelsForm>
-    void showLevelsForm(TLevelsForm* form);
+    void showLevelsForm(TLevelsForm* form, bool periodsSpan);
 
     TProjectState& state_;
     ILongSteps& steps_;

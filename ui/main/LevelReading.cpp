@@ -22,7 +22,7 @@ std::vector<TRecorderLevels> readRecorderLevels(const THydrophones& phones, TWei
     // have).
     std::vector<std::future<TRecorderLevels>> jobs;
     std::vector<std::string> ids;
-    const TDateTime projectStart = phones.startTime();
+    const TPeriodGrid project = phones.periodGrid();
     TWrappedBool* cancelFlag = &steps.cancelFlag();
     std::optional<TLongStep> step;
     std::size_t calibrated = 0;
@@ -44,9 +44,9 @@ std::vector<TRecorderLevels> readRecorderLevels(const THydrophones& phones, TWei
             reuse = std::move(spare.back());
             spare.pop_back();
         }
-        jobs.push_back(std::async(std::launch::async, [&phone, i, firstPeriod, projectStart, &weighting, cancelFlag,
+        jobs.push_back(std::async(std::launch::async, [&phone, i, firstPeriod, project, &weighting, cancelFlag,
                                                        workers, reuse = std::move(reuse)]() mutable {
-            return recorderLevels(phone, i, firstPeriod, projectStart, weighting, *cancelFlag, workers,
+            return recorderLevels(phone, i, firstPeriod, project, weighting, *cancelFlag, workers,
                                   std::move(reuse));
         }));
     }

@@ -150,19 +150,14 @@ void TLevelTrace::summarise()
         blocks[b] = scanPeriods(levels, b * blockLength, std::min(size(), (b + 1) * blockLength));
 }
 
-TDateTime TLevelTrace::timeAt(std::size_t i) const
-{
-    return THelper::indexToOverallTime(firstPeriod + static_cast<std::int64_t>(i) + 1, dt, projectStart);
-}
+TDateTime TLevelTrace::timeAt(std::size_t i) const { return grid.timeOf(firstPeriod + static_cast<std::int64_t>(i)); }
 
 std::size_t TLevelTrace::indexAt(TDateTime t) const
 {
-    // Day fractions carry rounding errors far below a millisecond.
-    constexpr double tolerance = 1e-6;
-    const double i = std::ceil((t - projectStart) * secsPerDay / dt - static_cast<double>(firstPeriod) - tolerance);
-    if (!(i > 0)) // also NaN
+    if (!std::isfinite(t) || !grid.usable())
         return 0;
-    return i < static_cast<double>(size()) ? static_cast<std::size_t>(i) : size();
+    const std::int64_t i = grid.firstPeriodFrom(dateTimeToMillis(t)) - firstPeriod;
+    return static_cast<std::size_t>(std::clamp<std::int64_t>(i, 0, static_cast<std::int64_t>(size())));
 }
 
 void traceDrawPoints(const TLevelTrace& trace, double from, double to, int pixels, TLevelSeriesPoints& points)
@@ -196,17 +191,16 @@ void traceDrawPoints(const TLevelTrace& trace, double from, double to, int pixel
 }
 
 TRecorderLevels recorderLevels(const THydrophone& phone, std::size_t index, std::int64_t firstPeriod,
-                               TDateTime projectStart, const TWeighting& weighting, const TWrappedBool& cancel,
+                               const TPeriodGrid& project, const TWeighting& weighting, const TWrappedBool& cancel,
                                unsigned workers, TRecorderLevels reuse)
 {
     TRecorderLevels levels = std::move(reuse);
     levels.index = index;
     levels.extent = TLevelExtent();
-    const std::size_t n = phone.calibration.isOK() ? phone.periodCount() : 0;
+    const std::size_t n = phone.calibration.isOK() ? phone.periodCount(project, firstPeriod) : 0;
     for (TLevelTrace* trace : {&levels.rms, &levels.peak}) {
         trace->firstPeriod = firstPeriod;
-        trace->dt = phone.dt();
-        trace->projectStart = projectStart;
+        trace->grid = project;
         trace->levels.assign(n, std::numeric_limits<float>::quiet_NaN());
     }
     if (n == 0) {
@@ -217,6 +211,7 @@ TRecorderLevels recorderLevels(const THydrophone& phone, std::size_t index, std:
     const bool linear = weighting.linear;
     const std::vector<double> gains = linear ? std::vector<double>() : phone.weightGains(weighting);
     const std::size_t slices = (n + periodsPerSlice - 1) / periodsPerSlice;
+    const std::shared_ptr<const TLevFileTimeline> timeline = phone.timeline(project); // read by every slice
     const auto readSlice = [&](std::size_t slice) {
         TLevelExtent extent;
         if (cancel.isSet())
@@ -224,7 +219,7 @@ TRecorderLevels recorderLevels(const THydrophone& phone, std::size_t index, std:
         const std::size_t first = slice * periodsPerSlice;
         const std::size_t count = std::min(periodsPerSlice, n - first);
         std::vector<double> leqs(count), lpeaks(count), weighteds(linear ? 0 : count);
-        phone.periodLevels(static_cast<std::int64_t>(first), leqs, lpeaks, weighteds, gains);
+        phone.periodLevels(project, firstPeriod + static_cast<std::int64_t>(first), leqs, lpeaks, weighteds, gains);
         const std::vector<double>& rms = linear ? leqs : weighteds;
         for (std::size_t k = 0; k < count; ++k) {
             widen(extent, rms[k]);

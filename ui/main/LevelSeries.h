@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DateTime.h"
+#include "core/PeriodGrid.h"
 
 #include <qcustomplot.h>
 
@@ -47,8 +48,7 @@ void addLevelPoint(TLevelSeriesPoints& points, double x, double v, double& prev,
 // level), kept compact: the chart draws from it what a span needs.
 struct TLevelTrace {
     std::int64_t firstPeriod = 0; // the recorder's first period in the project, from 0
-    double dt = 1;                // the period, s
-    TDateTime projectStart = 0;
+    TPeriodGrid grid;             // the project's periods
     std::vector<float> levels;
     // Per block of blockLength periods the places of its lowest and highest
     // level and of its first missing one (noPeriod: none), so that a long
@@ -65,9 +65,10 @@ struct TLevelTrace {
     std::size_t size() const { return levels.size(); }
     // Fills blocks from levels.
     void summarise();
-    // The start of period i, as the recorder's level arrays time it.
+    // The start of the trace's period i: the project's period firstPeriod + i.
     TDateTime timeAt(std::size_t i) const;
-    // The first period starting at or after t, within 0 ... size().
+    // The first of the trace's periods starting at or after t (to the
+    // millisecond), within 0 ... size().
     std::size_t indexAt(TDateTime t) const;
 };
 
@@ -92,14 +93,15 @@ struct TRecorderLevels {
     TLevelExtent extent;
 };
 
-// The traces of one recorder whose first period is the project's period
-// firstPeriod (from 0), read in slices of its periods on up to `workers`
-// threads, so that no array of the whole span is made.  No slice is begun
-// once cancel is set (the traces keep what was read; the rest stays
-// missing).  The memory of `reuse`, an earlier load's traces, is filled
-// again, which spares fresh memory on a reload.
+// The traces of one recorder whose first period is period firstPeriod (from
+// 0) of the project's grid, each period holding what the recorder reads for
+// it (as the statistics do), read in slices of its periods on up to
+// `workers` threads, so that no array of the whole span is made.  No slice
+// is begun once cancel is set (the traces keep what was read; the rest
+// stays missing).  The memory of `reuse`, an earlier load's traces, is
+// filled again, which spares fresh memory on a reload.
 TRecorderLevels recorderLevels(const THydrophone& phone, std::size_t index, std::int64_t firstPeriod,
-                               TDateTime projectStart, const TWeighting& weighting, const TWrappedBool& cancel,
+                               const TPeriodGrid& project, const TWeighting& weighting, const TWrappedBool& cancel,
                                unsigned workers = 1, TRecorderLevels reuse = {});
 
 // The level axis of a chart whose levels run from lo to hi: Floor(lo) and

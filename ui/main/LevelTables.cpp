@@ -3,6 +3,7 @@
 #include "core/DateTime.h"
 #include "core/FloatText.h"
 #include "core/Helper.h"
+#include "core/PeriodGrid.h"
 #include "core/Percentile.h"
 #include "dsp/Weighting.h"
 #include "recordings/Hydrophones.h"
@@ -39,13 +40,16 @@ void addLevelColumns(std::vector<TTableColumn>& columns, const TWeighting& weigh
     columns.push_back({"SEL " + weighting.todBString(), 60});
 }
 
-// Percentiles, peak and SEL of one recorder under the weighting.
+// The overall level, the other percentiles, peak and SEL of one recorder
+// under the weighting.  The overall level is the one the exports give, over
+// the whole selection; the percentiles are of the periods with values.
 void addLevelCells(std::vector<std::string>& row, const TLevelsStatistics& s, const TWeighting& weighting,
                    char separator)
 {
     const TPercentileResult& levels = weighting.linear ? s.percentiles : s.percentilesWeighted;
-    for (double level : levels)
-        row.push_back(levelText(level, separator));
+    row.push_back(levelText(s.overallLevel(weighting), separator));
+    for (std::size_t p = 1; p < levels.size(); ++p)
+        row.push_back(levelText(levels[p], separator));
     if (weighting.linear) {
         row.push_back(levelText(s.average.Lpk, separator));
         row.push_back(levelText(s.average.SEL, separator));
@@ -132,6 +136,10 @@ TTextTable bandTable(const std::vector<TLevelsStatistics>& stats, const THydroph
         };
         for (TPercentile p : allPercentiles)
             bandRow(percentileName(p, medium), [&](std::size_t j) {
+                // The band's overall level over the whole selection, as the
+                // band chart and the exports give it; the rest percentiles.
+                if (p == TPercentile::Leq)
+                    return j < s.average.spect.size() ? s.average.spect[j] : std::nan("");
                 return j < s.bandPercentiles.size() ? s.bandPercentiles[j][static_cast<std::size_t>(ord(p))]
                                                     : std::nan("");
             });
@@ -188,14 +196,13 @@ TTextTable overviewTable(const std::vector<TLevelsStatistics>& stats, const THyd
 std::vector<TTimeRange> timePeriods(TDateTime start, TDateTime end, double periodSeconds)
 {
     std::vector<TTimeRange> periods;
-    const auto periodMillis = static_cast<std::int64_t>(std::llround(periodSeconds * 1000));
-    if (periodMillis <= 0 || !(end > start))
+    const TPeriodGrid grid(start, periodSeconds);
+    if (!grid.usable() || !(end > start))
         return periods;
-    const auto wholeSeconds = static_cast<std::int64_t>(std::floor(THelper::secsBetween(end, start)));
-    const std::int64_t count = wholeSeconds * 1000 / periodMillis;
+    const std::int64_t count = grid.periodsUntil(dateTimeToMillis(end));
     periods.reserve(static_cast<std::size_t>(count));
     for (std::int64_t k = 0; k < count; ++k)
-        periods.emplace_back(incMilliSecond(start, k * periodMillis), incMilliSecond(start, (k + 1) * periodMillis));
+        periods.emplace_back(grid.timeOf(k), grid.timeOf(k + 1));
     return periods;
 }
 

@@ -3,6 +3,7 @@
 // The working set of a level computation, private to TLevFile.  Sized once
 // when the computation is prepared and released by tearDownAfterChunks.
 
+#include "core/PeriodGrid.h"
 #include "dsp/FFTSession.h"
 #include "dsp/StatefulDownsample.h"
 #include "recordings/LevFile.h"
@@ -26,6 +27,8 @@ struct TBandLineRun {
 struct TLevFile::TComputation {
     double fs = 0;                       // Hz
     std::int64_t samplesPerPeriod = 0;   // when a period is a whole number of samples, else 0
+    TPeriodGrid periods;                 // from the first sample, for other periods of 1 ms or more
+    double periodSeconds = 0;
     std::int64_t count = 0;              // samples in the open period
     std::int64_t lastOutSamp = 0;        // index of the open period
     std::int64_t inSample = 0;           // index of the next sample
@@ -57,7 +60,7 @@ struct TLevFile::TComputation {
     std::vector<TBandLineRun> downsampledfftRuns;
     std::unique_ptr<TFFTSession> fftSession;  // only while spectra are computed
 
-    std::int64_t periodOfSample(std::int64_t s, double dt) const;
+    std::int64_t periodOfSample(std::int64_t s) const;
 };
 
 } // namespace snv

@@ -4,6 +4,7 @@
 #include "core/FFTParameter.h"
 #include "core/FormatSettings.h"
 #include "core/MessageBox.h"
+#include "core/SampleFrames.h"
 #include "dsp/CascadeBiquadFilter.h"
 #include "dsp/DSP.h"
 #include "dsp/BlockFilter.h"
@@ -234,12 +235,16 @@ std::unique_ptr<TLevFile> TLevFile::createFromWAVChunk(const std::string& filena
     lev->fftLength_ = N;
     lev->decimateFactor_ = D;
 
-    // The periods the recording reaches into; counted in whole samples where
-    // a period is a whole number of them (3 s / 0.1 s is a hair above 30).
-    const std::int64_t wholePeriod = wholeSamplesPerPeriod(fs, dt);
-    const double periods = wholePeriod > 0 ? static_cast<double>((wr.nSamples() + wholePeriod - 1) / wholePeriod)
-                                           : std::ceil((static_cast<double>(wr.nSamples()) / fs) / dt);
-    const auto numPeriods = static_cast<std::size_t>(std::max(1.0, periods));
+    // The periods the recording reaches into: up to the one holding its last
+    // sample (3 s / 0.1 s is a hair above 30, so no quotient is rounded up).
+    auto comp = std::make_unique<TComputation>();
+    comp->fs = fs;
+    comp->periodSeconds = dt;
+    comp->samplesPerPeriod = wholeSamplesPerPeriod(fs, dt);
+    if (comp->samplesPerPeriod == 0 && dt >= 0.001)
+        comp->periods = TPeriodGrid::fromMillis(0, dt);
+    const auto numPeriods =
+        static_cast<std::size_t>(wr.nSamples() > 0 ? comp->periodOfSample(wr.nSamples() - 1) + 1 : 1);
     lev->data.assign(numPeriods, TLeqLpk::withVal(nan));
     const auto numBands = static_cast<std::size_t>(lev->bands.bandsLength());
     if (options.calcSpectra) {
@@ -248,8 +253,6 @@ std::unique_ptr<TLevFile> TLevFile::createFromWAVChunk(const std::string& filena
             row.assign(numPeriods, nan);
     }
 
-    auto comp = std::make_unique<TComputation>();
-    comp->fs = fs;
     const auto n = static_cast<std::size_t>(N);
     comp->workspace.emplace(n);
     comp->downsampledFFTCalcBuffer = comp->workspace->decimatedBlock();
@@ -275,20 +278,25 @@ std::unique_ptr<TLevFile> TLevFile::createFromWAVChunk(const std::string& filena
     comp->downsampledfftRuns = bandRuns(comp->downsampledfftInds);
     lev->fftCrossoverInd_ = map.fftCrossoverInd;
 
-    comp->samplesPerPeriod = wholePeriod;
     lev->computation_ = std::move(comp);
     lev->computation_->nextPeriodSample = lev->nextPeriodStart(0);
     return lev;
 }
 
-// Period p holds the samples s with Floor((s / fs) / dt) = p.  When a period
-// is a whole number of samples M that is s div M exactly: the floating-point
-// form would move every third boundary of dt = 0.1 s by a sample.
-std::int64_t TLevFile::TComputation::periodOfSample(std::int64_t s, double dt) const
+// Period p holds the samples whose time lies in p's span on the period grid,
+// the times every view and look-up gives the periods.  When a period is a
+// whole number of samples M that is s div M exactly.  Otherwise a sample's
+// time is taken to its whole millisecond, the grid's resolution, so that a
+// period starts at the first sample at or after its start on the grid; a
+// quotient of times is never floored (0.3 / 0.1 is a hair below 3).
+std::int64_t TLevFile::TComputation::periodOfSample(std::int64_t s) const
 {
     if (samplesPerPeriod > 0)
         return s / samplesPerPeriod;
-    return static_cast<std::int64_t>(std::floor((static_cast<double>(s) / fs) / dt));
+    if (periods.usable())
+        return periods.periodAt(millisOfFrames(s, fs));
+    // Periods below a millisecond lie under the grid's resolution.
+    return static_cast<std::int64_t>(std::floor((static_cast<double>(s) / fs) / periodSeconds));
 }
 
 // The first sample from fromSample on whose period lies beyond the open one;
@@ -302,9 +310,9 @@ std::int64_t TLevFile::nextPeriodStart(std::int64_t fromSample) const
         return std::numeric_limits<std::int64_t>::max();
     const double estimate = std::ceil(static_cast<double>(c.lastOutSamp + 1) * dt * c.fs);
     std::int64_t s = std::max(fromSample, static_cast<std::int64_t>(estimate));
-    while (s > fromSample && c.periodOfSample(s - 1, dt) > c.lastOutSamp)
+    while (s > fromSample && c.periodOfSample(s - 1) > c.lastOutSamp)
         --s;
-    while (c.periodOfSample(s, dt) <= c.lastOutSamp)
+    while (c.periodOfSample(s) <= c.lastOutSamp)
         ++s;
     return s;
 }

@@ -84,15 +84,11 @@ TEST_P(LevFilePeriods, EachPeriodHoldsTheLevelsOfItsOwnSamples)
     ASSERT_EQ(static_cast<std::size_t>(lev->dataLength()), c.expectedPeriods);
 
     const auto y = dcBlocked(x);
-    // First sample of period p by the definition Floor((s / fs) / dt) = p.
+    // First sample of period p: the first at or after p's start, p dt taken
+    // to the whole millisecond as every time of the program is.
     auto periodStart = [&](std::size_t p) {
-        const double exact = static_cast<double>(p) * c.fs * c.dt;
-        if (std::fabs(exact - std::nearbyint(exact)) < 1e-6)
-            return static_cast<std::size_t>(std::nearbyint(exact));
-        auto s = static_cast<std::size_t>(std::floor(exact));
-        while (std::floor((static_cast<double>(s) / c.fs) / c.dt) < static_cast<double>(p))
-            ++s;
-        return s;
+        const auto startMs = static_cast<std::uint64_t>(std::llround(static_cast<double>(p) * c.dt * 1000.0));
+        return static_cast<std::size_t>((startMs * c.fs + 999) / 1000);
     };
     for (std::size_t p = 0; p < c.expectedPeriods; ++p) {
         SCOPED_TRACE(p);
@@ -114,7 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
         PeriodCase{48000, 0.01, 48000, 93},
         PeriodCase{22050, 0.1, 44100, 19},
         // 3307.5 samples a period: boundaries by the definition.
-        PeriodCase{22050, 0.15, 44100, 13}));
+        PeriodCase{22050, 0.15, 44100, 13},
+        // 1/3 s typed as 0.333333: 31999.968 samples a period, which start at
+        // 333, 667, 1000 ... ms as the periods' times say, not 32 samples later.
+        PeriodCase{96000, 0.333333, 192000, 5}));
 
 TEST(LevFileCompute, RecordingShorterThanOneChunkGivesNoPeriods)
 {

@@ -246,4 +246,11 @@ void TFFTRecordingSource::readNext(std::span<float> out)
     dcBlocker_->readNext(out);
 }
 
+bool TFFTRecordingSource::rewind()
+{
+    // The DC blocker starts from the first sample again with a new one.
+    dcBlocker_.reset();
+    return true;
+}
+
 } // namespace snv

@@ -36,6 +36,7 @@ public:
     std::int64_t length() const override { return length_; }
     void readNext(std::span<float> out) override;
     void setReadThreads(unsigned threads) override { readThreads_ = threads; }
+    bool rewind() override;
     // The blocks the read threads take; told before the first readNext.
     void setBlockLayout(const TParallelDCBlocker::Layout& layout) { blockLayout_ = layout; }
     // The laid-out samples before the DC blocker.

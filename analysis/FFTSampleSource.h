@@ -21,6 +21,10 @@ public:
     // told before the first readNext.  The samples are the same whatever the
     // number.
     virtual void setReadThreads(unsigned /*threads*/) {}
+    // Starts again from sample 0, so that another calculation reads the
+    // same samples without finding and opening them again; false for a
+    // source that cannot.
+    virtual bool rewind() { return false; }
 };
 
 // Samples already in memory, handed out as they are (no DC removal).
@@ -29,6 +33,11 @@ public:
     explicit TFFTMemorySource(std::vector<float> samples) : samples_(std::move(samples)) {}
     std::int64_t length() const override { return static_cast<std::int64_t>(samples_.size()); }
     void readNext(std::span<float> out) override;
+    bool rewind() override
+    {
+        next_ = 0;
+        return true;
+    }
 
 private:
     std::vector<float> samples_;

@@ -204,8 +204,10 @@ std::unique_ptr<TLevFile> compute(const std::string& file, bool preFilters)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     // The program's default analysis options: high-pass 10 Hz order 6, no
     // low-pass, spectra, 0.1 s periods, 9 lines a band.
-    return TLevFile::createFromWavFilename(file, nullptr, reader, 0.1, preFilters ? 10.0 : nan, nan, 6, 6, true, 9,
-                                           cancel, nullptr);
+    TLevFileOptions options;
+    options.highF = preFilters ? 10.0 : nan;
+    options.lowF = nan;
+    return TLevFile::createFromWavFilename(file, nullptr, reader, options, cancel, nullptr);
 }
 
 double clockSeconds(clockid_t clock)

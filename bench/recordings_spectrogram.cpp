@@ -96,16 +96,17 @@ void BM_SpectrogramImage(benchmark::State& state)
     }
     const std::int64_t minutes = state.range(0);
     const std::int64_t offsetMinutes = state.range(1);
-    params.displayStartTime = incMilliSecond(params.cacheStartTime, offsetMinutes * 60 * 1000);
-    params.displayEndTime = incMilliSecond(params.displayStartTime, minutes * 60 * 1000);
+    TTimeRange shown;
+    shown.startTime = incMilliSecond(params.cacheStartTime, offsetMinutes * 60 * 1000);
+    shown.endTime = incMilliSecond(shown.startTime, minutes * 60 * 1000);
     params.calcMinMaxWeightedLevs();
     std::vector<std::uint32_t> image;
-    spectrogramPixels(params, 400, 1600, image);
+    spectrogramPixels(params, shown, 400, 1600, image);
     for (auto _ : state) {
-        spectrogramPixels(params, 400, 1600, image);
+        spectrogramPixels(params, shown, 400, 1600, image);
         benchmark::DoNotOptimize(image.data());
     }
-    state.counters["rows_per_column"] = static_cast<double>(params.displayLength()) / 1600.0;
+    state.counters["rows_per_column"] = static_cast<double>(params.displayLength(shown)) / 1600.0;
 }
 
 } // namespace

@@ -101,7 +101,7 @@ void runStatistics(benchmark::State& state, int calibratedRecorders)
         const double w0 = wallSeconds();
         benchmark::DoNotOptimize(plainPass(p, calibratedRecorders, hours));
         const double w1 = wallSeconds();
-        auto result = p.levelsWithTimeRange(selection, weighting, {}, nullptr, nullptr);
+        auto result = p.levelsWithTimeRange(selection, weighting, {}, {}, nullptr, nullptr);
         const double w2 = wallSeconds();
         recorders = result.size();
         benchmark::DoNotOptimize(result.data());

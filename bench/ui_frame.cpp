@@ -23,7 +23,9 @@
 #include "ui/main/LevelTables.h"
 #include "ui/main/MainFrame.h"
 #include "ui/main/OverviewPanel.h"
+#include "ui/main/ProcessingPanel.h"
 #include "ui/main/ProjectState.h"
+#include "ui/main/SelectionStatistics.h"
 
 #include <benchmark/benchmark.h>
 #include <qcustomplot.h>
@@ -84,13 +86,13 @@ void BM_LevelChartSeries(benchmark::State& state)
         if (fresh) {
             // No traces of an earlier load to fill again: a project's first load.
             state.PauseTiming();
-            frame.levelChart->clearSeries();
-            frame.levelChart->takeSpareLevels();
+            frame.levelChart().clearSeries();
+            frame.levelChart().takeSpareLevels();
             state.ResumeTiming();
         }
-        frame.loadLevelChart(nowMillis());
+        frame.levelChart().reload();
     }
-    state.counters["graphs"] = frame.levelChart->chLev->graphCount();
+    state.counters["graphs"] = frame.levelChart().chLev->graphCount();
     state.SetLabel(frame.weighting().weightingLabel);
     frame.state().selectWeighting(0);
 }
@@ -118,7 +120,10 @@ void BM_PanReplot(benchmark::State& state)
     FrameProject& project = frameProject();
     THydrophones& phones = project.frame->state().hydrophones();
     TProjectState chartState;
-    TLevelChartPanel panel(chartState, nullptr);
+    chartState.loadWeightings(TMedium::Water, "");
+    QWidget host;
+    TProcessingPanel steps(&host, &host);
+    TLevelChartPanel panel(chartState, steps, nullptr);
     panel.resize(1600, 400);
     panel.show();
     TLevelExtent extent;
@@ -145,19 +150,50 @@ void BM_RefreshOneDay(benchmark::State& state)
 {
     FrameProject& project = frameProject();
     TMainFrame& frame = *project.frame;
-    const TDateTime start = projectStart() + 10;
+    // Day 10 and day 11 in turn: a selection made again unchanged computes
+    // nothing.
+    TDateTime start = projectStart() + 10;
     for (auto _ : state) {
-        frame.selectTimeRange(TTimeRange(start, start + 1));
+        start = start == projectStart() + 10 ? projectStart() + 11 : projectStart() + 10;
+        frame.state().setSelection(TTimeRange(start, start + 1));
         benchmark::DoNotOptimize(frame.state().selection());
     }
 }
+
+// Progress and long steps that show nothing, for panels drawn on their own.
+class TNoProgress final : public IProgress {
+public:
+    void setMaximum(double) override {}
+    void setPosition(double) override {}
+    void setStepText(const std::string&) override {}
+    void processMessages() override {}
+};
+
+class TStatisticsInHand final : public ILongSteps {
+public:
+    void beginStep(const std::string&, bool) override {}
+    void endStep() override {}
+    void setStepName(const std::string&) override {}
+    IProgress& progress() override { return progress_; }
+    TWrappedBool& cancelFlag() override { return cancel_; }
+    void setCancelEnabled(bool) override {}
+    void setCurrentFile(const std::string&) override {}
+    void beginBusy() override {}
+    void endBusy() override {}
+    bool busy() const override { return false; }
+    void requestStop() override {}
+    bool stopRequested() const override { return false; }
+
+private:
+    TNoProgress progress_;
+    TWrappedBool cancel_;
+};
 
 void BM_TablesEightRecorders(benchmark::State& state)
 {
     TProjectState tableState;
     tableState.loadWeightings(TMedium::Water, "");
     THydrophones& phones = tableState.hydrophones();
-    std::vector<TLevelsStatistics> stats;
     for (int r = 0; r < 8; ++r) {
         auto file = std::make_unique<TLevFile>();
         file->hydrophoneID = "R" + std::to_string(r + 1);
@@ -165,40 +201,30 @@ void BM_TablesEightRecorders(benchmark::State& state)
         file->startTime = projectStart();
         file->dt = 1;
         file->bands.init(TMedium::Water);
-        file->data.resize(10);
+        file->data.assign(10, TLeqLpk{-69.96 + r, -40.0});
+        file->spectrum.assign(bandCount, std::vector<double>(10, -89.85));
         phones.addLevFile(file);
         phones[static_cast<std::size_t>(r)].calibration.actualLevel = 170;
         phones[static_cast<std::size_t>(r)].calibration.wavFileLevel = 0;
-        TLevelsStatistics s;
-        s.percentiles.fill(100.04 + r);
-        s.percentilesWeighted.fill(90.04 + r);
-        s.average.Lpk = 130.3;
-        s.average.SEL = 150.1;
-        s.average.duration = 86400;
-        s.average.spect.assign(bandCount, 80.15);
-        s.average.spectSEL.assign(bandCount, 129.5);
-        s.bandPercentiles.assign(bandCount, TPercentileResult{});
-        stats.push_back(s);
     }
+    // The statistics in hand: computed once, before the drawing is timed.
+    TStatisticsInHand steps;
+    TSelectionStatistics statistics(tableState, steps);
+    tableState.setSelection(TTimeRange(projectStart(), projectStart() + 1));
     QTabWidget tabs;
-    auto* overview = new TOverviewPanel(tableState, &tabs);
-    auto* bandTable = new TBandTablePanel(tableState, &tabs);
-    auto* bandChart = new TBandChartPanel(&tabs);
-    bandChart->fillParameterList(TMedium::Water);
+    auto* overview = new TOverviewPanel(tableState, statistics, &tabs);
+    auto* bandTable = new TBandTablePanel(tableState, statistics, &tabs);
+    auto* bandChart = new TBandChartPanel(tableState, statistics, &tabs);
     tabs.addTab(overview, "Selection Overview");
     tabs.addTab(bandChart, "Chart");
     tabs.addTab(bandTable, "Table");
     tabs.resize(1600, 400);
     tabs.show();
-    TOverviewInputs inputs;
-    inputs.selection = TTimeRange(projectStart(), projectStart() + 1);
-    inputs.weighting = &tableState.weighting();
-    inputs.tags = &tableState.tags();
     for (auto _ : state) {
-        overview->updateLegend(true);
-        overview->updateOverview(stats, inputs);
-        bandTable->updateBandTable(stats, TMedium::Water);
-        bandChart->updateBandChart(stats, phones, tableState.weighting(), "RMS");
+        overview->updateLegend();
+        overview->updateOverview();
+        bandTable->updateBandTable();
+        bandChart->updateBandChart();
         QCoreApplication::processEvents();
     }
 }

@@ -2,6 +2,7 @@
 
 #include "core/AnalysisOptions.h"
 #include "core/DateTime.h"
+#include "core/DayNightDefinition.h"
 #include "core/EventSettings.h"
 #include "core/FileLocations.h"
 #include "core/FormatSettings.h"
@@ -13,15 +14,6 @@
 namespace snv {
 
 class TIniFile;
-
-struct TDayNightDefinition {
-    bool showDayNightLevel = false; // not stored in the settings file
-    double nightPenaltydB = 10;
-    TDateTime nightStartTime = 22.0 / 24.0; // time of day
-    TDateTime nightEndTime = 7.0 / 24.0;
-
-    bool operator==(const TDayNightDefinition&) const = default;
-};
 
 // The program-wide settings.  They hold their start values until
 // assignSettingsStartValues and loadSettings run at start-up; the set-up and

@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     events.threshold = 50;
     events.slopeThreshold = 0;
     const TWeighting& weighting = aWeighting(data[0]);
-    const auto stats = project.levelsWithTimeRange(selection, weighting, events, nullptr, nullptr);
+    const auto stats = project.levelsWithTimeRange(selection, weighting, events, {}, nullptr, nullptr);
     if (selection.exists())
         check(stats.size() == project.count());
     TLevelMaps maps;

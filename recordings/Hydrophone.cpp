@@ -2,7 +2,6 @@
 
 #include "core/Helper.h"
 #include "core/MessageBox.h"
-#include "core/Settings.h"
 #include "core/TextCase.h"
 #include "dsp/Weighting.h"
 #include "recordings/LevelEnergy.h"
@@ -53,7 +52,7 @@ std::vector<double> linearGains(std::span<const double> weightsdB)
 
 } // namespace
 
-THydrophone::THydrophone() { bands.init(currentMedium); }
+THydrophone::THydrophone(TMedium medium) { bands.init(medium); }
 
 THydrophone::~THydrophone() = default;
 

@@ -39,8 +39,8 @@ class TWeighting;
 // statistics, chart series and band images all follow that one rule.
 class THydrophone {
 public:
-    // Owns its level files.  Bands of the program-wide medium.
-    THydrophone();
+    // Owns its level files.  Bands of medium until its first file gives them.
+    explicit THydrophone(TMedium medium = TMedium::Water);
     ~THydrophone();
     THydrophone(const THydrophone&) = delete;
     THydrophone& operator=(const THydrophone&) = delete;

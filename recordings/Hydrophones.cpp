@@ -46,7 +46,7 @@ THydrophone* THydrophones::addLevFile(std::unique_ptr<TLevFile>& levFile)
         phone->addLevFile(levFile);
         return phone;
     }
-    auto phone = std::make_unique<THydrophone>();
+    auto phone = std::make_unique<THydrophone>(levFile->bands.medium);
     const TThirdOctaveBands fileBands = levFile->bands;
     if (phone->addLevFile(levFile))
         phone->bands = fileBands;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DateTime.h"
+#include "core/DayNightDefinition.h"
 #include "core/EventSettings.h"
 #include "core/Progress.h"
 #include "core/Tag.h"
@@ -123,7 +124,8 @@ public:
     // each recorder's eventTimes is overwritten.  Recorders are computed on
     // worker threads; progress and pending messages run on the calling thread.
     std::vector<TLevelsStatistics> levelsWithTimeRange(const TTimeRange& tr, const TWeighting& weighting,
-                                                       const TEventSettings& eventSettings, IProgress* progressBar,
+                                                       const TEventSettings& eventSettings,
+                                                       const TDayNightDefinition& dayNight, IProgress* progressBar,
                                                        TWrappedBool* cancelPointer);
     // Per recorder id, the levels and band spectrum of every period of a
     // selection (periods between the first and last period time within the

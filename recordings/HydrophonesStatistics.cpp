@@ -18,7 +18,7 @@
 #include "recordings/Hydrophones.h"
 
 #include "core/DoubleList.h"
-#include "core/Settings.h"
+#include "core/Helper.h"
 #include "core/ThreadCount.h"
 #include "recordings/LevelEnergy.h"
 #include "recordings/LevelPercentiles.h"
@@ -678,6 +678,7 @@ std::vector<double> linearGains(const THydrophone& phone, const TWeighting& weig
 
 std::vector<TLevelsStatistics> THydrophones::levelsWithTimeRange(const TTimeRange& tr, const TWeighting& weighting,
                                                                  const TEventSettings& eventSettings,
+                                                                 const TDayNightDefinition& dayNight,
                                                                  IProgress* progressBar, TWrappedBool* cancelPointer)
 {
     if (phones_.empty() || !tr.exists())
@@ -694,7 +695,7 @@ std::vector<TLevelsStatistics> THydrophones::levelsWithTimeRange(const TTimeRang
     selectedPeriodRange(tr, selection.first, selection.last);
     const std::int64_t n = std::max<std::int64_t>(0, selection.last - selection.first + 1);
     selection.excluded = excludedSpans(tags);
-    selection.dayNight = dayNightDefinition;
+    selection.dayNight = dayNight;
     selection.events = eventSettings;
     selection.linearWeighting = weighting.linear;
 

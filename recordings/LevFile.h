@@ -11,6 +11,7 @@
 #include "core/WrappedBool.h"
 #include "dsp/LeqLpk.h"
 #include "dsp/SNVFFT.h"
+#include "recordings/LevFileOptions.h"
 #include "recordings/TempCalibration.h"
 
 #include <cstdint>
@@ -52,7 +53,7 @@ public:
     // ---- Computation from a recording --------------------------------------
 
     // Reads the recording chunk by chunk and computes its level series.
-    // highF and lowF are the pre-filter corners in Hz, NaN for none; a
+    // The options' highF and lowF are the pre-filter corners in Hz, NaN for none; a
     // low-pass corner at or above half the rate also means none.  None (and a
     // message shown) when the recording cannot be read or the averaging
     // period or a pre-filter cannot be used with its rate.  After a cancel the
@@ -60,17 +61,17 @@ public:
     // the maximum, then every 40 chunks the position and a step text such as
     // "12.5% in 30 s", and then processes pending messages.
     static std::unique_ptr<TLevFile> createFromWavFilename(
-        const std::string& filename, const TWAVMeta* meta, TWAVReader& wr, double dt, double highF,
-        double lowF, int HPfilterOrder, int LPfilterOrder, bool calcSpectra, int minNumFreqsInBand,
+        const std::string& filename, const TWAVMeta* meta, TWAVReader& wr, const TLevFileOptions& options,
         TWrappedBool& cancel, IProgress* progress);
 
     // Prepares a computation from a reader whose header has been read: the
     // metadata, the empty series and the working set, sized once.  Throws
     // std::invalid_argument for a rate outside the FFT table or an averaging
     // period that is not finite or shorter than one sample.
+    // Of the options it takes the period, the spectra switch, the lines a
+    // band needs and the medium; the pre-filters are the caller's.
     static std::unique_ptr<TLevFile> createFromWAVChunk(const std::string& filename, const TWAVReader& wr,
-                                                        double dt, bool calcSpectra,
-                                                        int minNumFFTLinesInBand);
+                                                        const TLevFileOptions& options);
     // Feeds the next chunk; it must hold fftLength() samples.  Allocates
     // nothing.  Throws std::logic_error after tearDownAfterChunks.
     void calcChunk(const TWAVReader& wr, std::span<const double> buffer);
@@ -99,11 +100,13 @@ public:
 
     // ---- Level file ----------------------------------------------------------
 
-    // Reads a level file.  Tags found in it are added to tags, those already
+    // Reads a level file; its spectrum is in the third-octave bands of
+    // medium.  Tags found in it are added to tags, those already
     // there not again (TTagList::addStored).  Always returns an object; when
     // the file cannot be read a message is shown and the object holds no
     // levels, no spectrum and added no tags.
-    static std::unique_ptr<TLevFile> createFromXML(const std::string& filename, TTagList& tags);
+    static std::unique_ptr<TLevFile> createFromXML(const std::string& filename, TTagList& tags,
+                                                   TMedium medium = TMedium::Water);
     // The tags and embedded calibration of a level file, without its levels;
     // none, and no message, when it cannot be read as a level file.
     static std::optional<TLevFileUserWork> readUserWork(const std::string& filename);

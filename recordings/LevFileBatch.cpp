@@ -184,9 +184,7 @@ void TLevFileBatch::run(TJob& job)
     try {
         TWAVReader reader;
         job.result.levFile = TLevFile::createFromWavFilename(
-            job.item.fileName, job.item.meta ? &*job.item.meta : nullptr, reader, options_.dt, options_.highF,
-            options_.lowF, options_.HPfilterOrder, options_.LPfilterOrder, options_.calcSpectra,
-            options_.minNumFreqsInBand, job.cancel, &job.progress);
+            job.item.fileName, job.item.meta ? &*job.item.meta : nullptr, reader, options_, job.cancel, &job.progress);
         job.result.cancelled = job.cancel.isSet();
     } catch (...) {
         job.error = std::current_exception();

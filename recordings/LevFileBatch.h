@@ -16,17 +16,6 @@
 
 namespace snv {
 
-// The analysis options a level computation takes besides its recording.
-struct TLevFileOptions {
-    double dt = 0.1;
-    double highF = 0;  // NaN: no high-pass
-    double lowF = 0;   // NaN: no low-pass
-    int HPfilterOrder = 6;
-    int LPfilterOrder = 6;
-    bool calcSpectra = true;
-    int minNumFreqsInBand = 9;
-};
-
 struct TLevFileBatchItem {
     std::string fileName;
     std::optional<TWAVMeta> meta;  // none: from the file name

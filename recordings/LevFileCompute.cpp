@@ -5,7 +5,6 @@
 #include "core/FormatSettings.h"
 #include "core/MessageBox.h"
 #include "core/SampleFrames.h"
-#include "core/Settings.h"
 #include "dsp/CascadeBiquadFilter.h"
 #include "dsp/DSP.h"
 #include "dsp/BlockFilter.h"
@@ -144,20 +143,18 @@ private:
 } // namespace
 
 std::unique_ptr<TLevFile> TLevFile::createFromWavFilename(const std::string& filename, const TWAVMeta* meta,
-                                                          TWAVReader& wr, double dt, double highF,
-                                                          double lowF, int HPfilterOrder, int LPfilterOrder,
-                                                          bool calcSpectra, int minNumFreqsInBand,
+                                                          TWAVReader& wr, const TLevFileOptions& options,
                                                           TWrappedBool& cancel, IProgress* progress)
 {
     const auto started = std::chrono::steady_clock::now();
     if (!wr.readWAVInfo(filename, meta))
         return nullptr;
     const double fs = wr.fs();
-    if (!periodIsUsable(dt, fs)) {
+    if (!periodIsUsable(options.dt, fs)) {
         showMessage("Problem with file: Averaging period out of range (at least one sample long)");
         return nullptr;
     }
-    auto filters = makePreFilters(fs, highF, lowF, HPfilterOrder, LPfilterOrder);
+    auto filters = makePreFilters(fs, options.highF, options.lowF, options.HPfilterOrder, options.LPfilterOrder);
     if (!filters)
         return nullptr;
 
@@ -175,7 +172,7 @@ std::unique_ptr<TLevFile> TLevFile::createFromWavFilename(const std::string& fil
     TChunkReadGuard readGuard(wr);
     TBlockFilter inputFilter = inputFilterChain(*filters);
 
-    auto levFile = createFromWAVChunk(filename, wr, dt, calcSpectra, minNumFreqsInBand);
+    auto levFile = createFromWAVChunk(filename, wr, options);
     if (levFile->fftSetupStatus() != 0) {
         showMessage("Problem with file: FFT set-up failed (status " +
                     std::to_string(levFile->fftSetupStatus()) + ")");
@@ -211,8 +208,9 @@ std::unique_ptr<TLevFile> TLevFile::createFromWavFilename(const std::string& fil
 }
 
 std::unique_ptr<TLevFile> TLevFile::createFromWAVChunk(const std::string& filename, const TWAVReader& wr,
-                                                       double dt, bool calcSpectra, int minNumFFTLinesInBand)
+                                                       const TLevFileOptions& options)
 {
+    const double dt = options.dt;
     const double fs = wr.fs();
     const std::int32_t N = TFFTParameter::FFTlength(wr.fs());
     const std::int32_t D = levelDecimateFactor(wr.fs());
@@ -231,7 +229,7 @@ std::unique_ptr<TLevFile> TLevFile::createFromWAVChunk(const std::string& filena
     lev->WAVFilename = filename;
     lev->tempCalibration.init();
 
-    lev->bands.init(currentMedium);
+    lev->bands.init(options.medium);
     lev->bands.maxFreqBand(fs / 2);
     lev->bands.minFreqBand(lowestBandFrequency);
     lev->fftLength_ = N;
@@ -249,7 +247,7 @@ std::unique_ptr<TLevFile> TLevFile::createFromWAVChunk(const std::string& filena
         static_cast<std::size_t>(wr.nSamples() > 0 ? comp->periodOfSample(wr.nSamples() - 1) + 1 : 1);
     lev->data.assign(numPeriods, TLeqLpk::withVal(nan));
     const auto numBands = static_cast<std::size_t>(lev->bands.bandsLength());
-    if (calcSpectra) {
+    if (options.calcSpectra) {
         lev->spectrum.resize(numBands);
         for (auto& row : lev->spectrum)
             row.assign(numPeriods, nan);
@@ -267,12 +265,12 @@ std::unique_ptr<TLevFile> TLevFile::createFromWAVChunk(const std::string& filena
     std::copy(window.begin(), window.end(), comp->window.begin());
     comp->windowReduction = TDSP::dBReductionDueToWindow(comp->window);
     comp->fftwData = comp->workspace->fftData();
-    if (calcSpectra) {
+    if (options.calcSpectra) {
         comp->fftSession = std::make_unique<TFFTSession>(N, TFFTSession::halfSpectrum);
         lev->fftSetupStatus_ = comp->fftSession->setupStatus();
     }
 
-    auto map = TLevFileBandMap::build(lev->bands, fs, N, D, minNumFFTLinesInBand,
+    auto map = TLevFileBandMap::build(lev->bands, fs, N, D, options.minNumFreqsInBand,
                                       comp->downsampler1->filter().def());
     comp->fftInds = std::move(map.fftInds);
     comp->downsampledfftInds = std::move(map.downsampledfftInds);

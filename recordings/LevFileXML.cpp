@@ -6,7 +6,6 @@
 #include "core/MessageBox.h"
 #include "core/MyCompression.h"
 #include "core/MyCompressionError.h"
-#include "core/Settings.h"
 #include "core/TextCase.h"
 #include "recordings/FileDateTime.h"
 #include "recordings/FileImage.h"
@@ -239,9 +238,10 @@ int knownVersion(const pugi::xml_node& root)
     return version == 1 || version == 2 ? static_cast<int>(version) : 0;
 }
 
-// Fills lev from the document; the failure's message, or empty.  Conversion
-// errors of element texts are thrown as EConvertError.
-std::string readDocument(const pugi::xml_document& doc, TLevFile& lev, std::vector<TTag>& tagsFound)
+// Fills lev from the document, its bands those of medium; the failure's
+// message, or empty.  Conversion errors of element texts are thrown as
+// EConvertError.
+std::string readDocument(const pugi::xml_document& doc, TLevFile& lev, std::vector<TTag>& tagsFound, TMedium medium)
 {
     const pugi::xml_node root = doc.child("lvx");
     if (!root)
@@ -283,7 +283,7 @@ std::string readDocument(const pugi::xml_document& doc, TLevFile& lev, std::vect
         throw EConvertError("periods of '" + std::string(dtText) + "' s end beyond the dates the program reckons with (dt)");
 
     // Every array at once: Leq, Lpk, then the band rows the file holds.
-    lev.bands.init(currentMedium);
+    lev.bands.init(medium);
     const pugi::xml_node spectrumNode = levels.child("spectrum");
     std::vector<std::string_view> texts = {textOf(levels.child("Leq")), textOf(levels.child("Lpk"))};
     std::vector<int> bandOfText = {-1, -1};
@@ -441,7 +441,7 @@ void TLevFile::writeXML(const TTagList* tags, const std::string& formattedCalibr
     file.commit();
 }
 
-std::unique_ptr<TLevFile> TLevFile::createFromXML(const std::string& filename, TTagList& tags)
+std::unique_ptr<TLevFile> TLevFile::createFromXML(const std::string& filename, TTagList& tags, TMedium medium)
 {
     auto lev = std::make_unique<TLevFile>();
     lev->LVXFilename = filename;
@@ -455,7 +455,7 @@ std::unique_ptr<TLevFile> TLevFile::createFromXML(const std::string& filename, T
         if (!parsed)
             failure = msgCorrupt + std::string(parsed.description()) + " at byte " + std::to_string(parsed.offset);
         else
-            failure = readDocument(doc, *lev, tagsFound);
+            failure = readDocument(doc, *lev, tagsFound, medium);
     } catch (const EFileError& e) {
         failure = e.what();
     } catch (const EConvertError& e) {

@@ -2,7 +2,6 @@
 
 #include "core/FormatSettings.h"
 #include "core/Progress.h"
-#include "core/Settings.h"
 #include "core/TimeRange.h"
 #include "core/WrappedBool.h"
 #include "dsp/LevelsStatistics.h"
@@ -24,7 +23,7 @@ struct TExportScope {
     TTimeRange selection;
     TWeighting weighting;
     TFormatSettings format = userFormatSettings();
-    TMedium medium = currentMedium;
+    TMedium medium = TMedium::Water;
 };
 
 // Where a long export text goes piece by piece.

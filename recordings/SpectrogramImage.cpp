@@ -79,7 +79,8 @@ TRowRun spectrogramColumnRows(int x, int w, std::int64_t displayStart, std::int6
     return {first, std::max(first, last)};
 }
 
-void spectrogramPixels(const TSpectrogramParams& params, int h, int w, std::vector<std::uint32_t>& out)
+void spectrogramPixels(const TSpectrogramParams& params, const TTimeRange& shown, int h, int w,
+                       std::vector<std::uint32_t>& out)
 {
     h = std::max(h, 0);
     w = std::max(w, 0);
@@ -87,7 +88,7 @@ void spectrogramPixels(const TSpectrogramParams& params, int h, int w, std::vect
     out.assign(static_cast<std::size_t>(h) * static_cast<std::size_t>(w), noData);
     const std::size_t bandCount =
         std::min(params.cache.bands(), static_cast<std::size_t>(std::max(params.bands.bandsLength(), 0)));
-    const std::int64_t length = params.displayLength();
+    const std::int64_t length = params.displayLength(shown);
     if (out.empty() || bandCount == 0 || length == 0)
         return;
 
@@ -98,7 +99,7 @@ void spectrogramPixels(const TSpectrogramParams& params, int h, int w, std::vect
 
     std::vector<std::uint8_t> columnLevels(static_cast<std::size_t>(w) * bandCount);
     const TSpectrogramPyramid pyramid = params.pyramid();
-    const std::int64_t start = params.displayStartInd();
+    const std::int64_t start = params.displayStartInd(shown);
     for (int x = 0; x < w; ++x) {
         const TRowRun run = spectrogramColumnRows(x, w, start, length);
         const std::span<std::uint8_t> levels(columnLevels.data() + static_cast<std::size_t>(x) * bandCount, bandCount);

@@ -36,12 +36,13 @@ struct TRowRun {
 };
 TRowRun spectrogramColumnRows(int x, int w, std::int64_t displayStart, std::int64_t length);
 
-// The spectrogram of params' display span, w x h pixels into out: each
+// The spectrogram of the shown span, w x h pixels into out: each
 // column shows, band by band, the highest level of the cache rows it covers,
 // weighted and coloured on the scale minWeightedLev ... maxWeightedLev;
 // columns and cells without a level take the colour map's no-data colour
 // (opaque white without a colour map).  Reads only the cache's rows.
-void spectrogramPixels(const TSpectrogramParams& params, int h, int w, std::vector<std::uint32_t>& out);
+void spectrogramPixels(const TSpectrogramParams& params, const TTimeRange& shown, int h, int w,
+                       std::vector<std::uint32_t>& out);
 
 // The vertical colour scale of a map, w x h pixels: row y takes the colour of
 // (h - y) / h, so the top row is 1 and the bottom row 1 / h.

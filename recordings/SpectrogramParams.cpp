@@ -72,10 +72,6 @@ double bandWeight(const TWeighting* weighting, const TThirdOctaveBands& bands, s
 
 void TSpectrogramParams::clear()
 {
-    zoom = 0;
-    centerTime = nan;
-    mouseDown = false;
-    mouseX = std::numeric_limits<float>::quiet_NaN();
     cache.clear();
     cacheZoom10.clear();
     cacheZoom100.clear();
@@ -127,8 +123,6 @@ void TSpectrogramParams::loadCache(const THydrophones& hydrophones, const std::s
     cache.decimateByTenInto(cacheZoom10);
     cacheZoom10.decimateByTenInto(cacheZoom100);
     cacheZoom100.decimateByTenInto(cacheZoom1000);
-    displayStartTime = cacheStartTime;
-    displayEndTime = cacheEndTime;
     for (std::size_t i = 0; i < levToPowLookup.size(); ++i)
         levToPowLookup[i] = std::pow(10.0, static_cast<double>(i) / 10.0);
 }
@@ -194,20 +188,20 @@ std::int64_t TSpectrogramParams::rowOfTime(TDateTime t) const
     return std::clamp(grid.periodAtTime(t), -farRows, farRows);
 }
 
-bool TSpectrogramParams::displaySpanKnown() const
+bool TSpectrogramParams::displaySpanKnown(const TTimeRange& shown) const
 {
-    return !cache.empty() && std::isfinite(displayStartTime) && std::isfinite(displayEndTime);
+    return !cache.empty() && std::isfinite(shown.startTime) && std::isfinite(shown.endTime);
 }
 
-std::int64_t TSpectrogramParams::displayStartInd() const { return rowOfTime(displayStartTime); }
+std::int64_t TSpectrogramParams::displayStartInd(const TTimeRange& shown) const { return rowOfTime(shown.startTime); }
 
-std::int64_t TSpectrogramParams::displayEndInd() const { return rowOfTime(displayEndTime); }
+std::int64_t TSpectrogramParams::displayEndInd(const TTimeRange& shown) const { return rowOfTime(shown.endTime); }
 
-std::int64_t TSpectrogramParams::displayLength() const
+std::int64_t TSpectrogramParams::displayLength(const TTimeRange& shown) const
 {
-    if (!displaySpanKnown())
+    if (!displaySpanKnown(shown))
         return 0;
-    const std::int64_t difference = displayEndInd() - displayStartInd();
+    const std::int64_t difference = displayEndInd(shown) - displayStartInd(shown);
     return difference > 0 ? difference + 1 : 0;
 }
 
@@ -219,31 +213,6 @@ TSpectrogramPyramid TSpectrogramParams::pyramid() const
     p.levels[2] = &cacheZoom100;
     p.levels[3] = &cacheZoom1000;
     return p;
-}
-
-double TSpectrogramParams::getZoom() const { return std::max(zoom, 0) / 200.0 + 1; }
-
-void TSpectrogramParams::onMouseDown(float x)
-{
-    mouseDown = true;
-    mouseX = x;
-}
-
-void TSpectrogramParams::onMouseUp()
-{
-    mouseDown = false;
-    mouseX = std::numeric_limits<float>::quiet_NaN();
-}
-
-bool TSpectrogramParams::onMouseMove(float x, TDateTime startTime, TDateTime endTime, float width)
-{
-    if (!mouseDown || std::isnan(mouseX))
-        return false;
-    const TDateTime before = centerTime;
-    centerTime += (endTime - startTime) * (x - mouseX) / width / getZoom();
-    mouseX = x;
-    centerTime = std::clamp(centerTime, std::min(startTime, endTime), std::max(startTime, endTime));
-    return !(centerTime == before || (std::isnan(centerTime) && std::isnan(before)));
 }
 
 } // namespace snv

@@ -33,7 +33,7 @@ TEST(BandStatisticsOfProject, SameAsTheProjectStatisticsOfTheSelection)
     project.levelsMapsWithTimeRange(selection, linear, maps, {}, nullptr, nullptr);
     const std::vector<TLeqLpkSEL>& periods = maps.at("H1");
     const TBandStatistics got = computeBandStatistics(periods, bandWeights(project[0].bands, linear));
-    const auto expected = project.levelsWithTimeRange(selection, linear, {}, nullptr, nullptr);
+    const auto expected = project.levelsWithTimeRange(selection, linear, {}, {}, nullptr, nullptr);
     ASSERT_EQ(expected.size(), 1u);
     ASSERT_EQ(got.bands.size(), expected[0].bandPercentiles.size());
     for (std::size_t b = 0; b < got.bands.size(); ++b)

@@ -25,7 +25,7 @@ namespace {
 
 std::vector<TLevelsStatistics> statisticsOf(THydrophones& project, const TTimeRange& tr)
 {
-    return project.levelsWithTimeRange(tr, unweighted(), {}, nullptr, nullptr);
+    return project.levelsWithTimeRange(tr, unweighted(), {}, {}, nullptr, nullptr);
 }
 
 // The instants of period k of a grid: its first, middle and last millisecond.
@@ -142,10 +142,9 @@ TEST(ExactPeriods, EveryPeriodIsReadAtItsOwnTimeAtEveryLength)
             project.selectedPeriodRange(alone, first, last);
             ASSERT_EQ(first, k + 1) << k; // project indices count from 1
             ASSERT_EQ(last, k + 1) << k;
-            spectrogram.displayStartTime = alone.startTime;
-            spectrogram.displayEndTime = millisToDateTime(grid.startOf(k + 1) - 1);
-            ASSERT_EQ(spectrogram.displayStartInd(), k);
-            ASSERT_EQ(spectrogram.displayEndInd(), k);
+            const TTimeRange shown(alone.startTime, millisToDateTime(grid.startOf(k + 1) - 1));
+            ASSERT_EQ(spectrogram.displayStartInd(shown), k);
+            ASSERT_EQ(spectrogram.displayEndInd(shown), k);
         }
     }
 }
@@ -265,7 +264,7 @@ TEST(ExactPeriods, EveryPeriodOfAProjectIsReadOnceAtItsOwnTime)
         spectrogram.minWeightedLev = 40;
         spectrogram.maxWeightedLev = 69;
         std::vector<std::uint32_t> pixels;
-        spectrogramPixels(spectrogram, 1, 30, pixels);
+        spectrogramPixels(spectrogram, TTimeRange(spectrogram.cacheStartTime, spectrogram.cacheEndTime), 1, 30, pixels);
         for (std::size_t k = 0; k < 30; ++k) {
             EXPECT_EQ(leqs[k], 40.0 + static_cast<double>(k)) << k;
             EXPECT_EQ(times[k], grid.timeOf(static_cast<std::int64_t>(k)));

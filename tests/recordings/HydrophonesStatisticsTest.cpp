@@ -28,9 +28,9 @@ TWeighting linearWeighting()
 std::vector<TLevelsStatistics> statistics(THydrophones& project, const TTimeRange& tr,
                                           const TWeighting& weighting = linearWeighting(),
                                           const TEventSettings& events = {}, IProgress* progress = nullptr,
-                                          TWrappedBool* cancel = nullptr)
+                                          TWrappedBool* cancel = nullptr, const TDayNightDefinition& dayNight = {})
 {
-    return project.levelsWithTimeRange(tr, weighting, events, progress, cancel);
+    return project.levelsWithTimeRange(tr, weighting, events, dayNight, progress, cancel);
 }
 
 // A progress bar whose first message round presses Cancel.
@@ -579,13 +579,13 @@ TEST(HydrophonesStatistics, SingleIndexPeakFloorAndDayNightLevel)
     EXPECT_TRUE(std::isnan(all.average.Ldn));
 
     // Two periods before 22:00 and two from it: the night ones carry the penalty.
-    const TDayNightDefinition saved = dayNightDefinition;
-    dayNightDefinition.showDayNightLevel = true;
+    TDayNightDefinition dayNight;
+    dayNight.showDayNightLevel = true;
     THydrophones evening;
     const TDateTime start = encodeDateTime({2023, 1, 5, 21, 59, 58, 0});
     addCalibrated(evening, levFile("A", start, 1, {60, 60, 60, 60}, {60}));
-    const auto dn = statistics(evening, {start, incMilliSecond(start, 4000)})[0];
-    dayNightDefinition = saved;
+    const auto dn = statistics(evening, {start, incMilliSecond(start, 4000)}, linearWeighting(), {}, nullptr, nullptr,
+                               dayNight)[0];
     EXPECT_NEAR(dn.average.Ldn, 10 * std::log10((2e6 + 2e6 * 10) / 4), 1e-9); // 67.40
 }
 

@@ -11,19 +11,6 @@ using namespace snv::test;
 
 namespace {
 
-TLevFileOptions optionsOf(const LevelRun& r)
-{
-    TLevFileOptions o;
-    o.dt = r.dt;
-    o.highF = r.highF;
-    o.lowF = r.lowF;
-    o.HPfilterOrder = r.HPorder;
-    o.LPfilterOrder = r.LPorder;
-    o.calcSpectra = r.spectra;
-    o.minNumFreqsInBand = r.minLines;
-    return o;
-}
-
 void expectSameLevels(const TLevFile& a, const TLevFile& b)
 {
     ASSERT_EQ(a.data.size(), b.data.size());
@@ -71,7 +58,7 @@ TEST(LevFileBatch, EachRecordingAsAloneInTheOrderOfItsSlot)
     files.insert(files.begin() + 3, dir.file("missing.wav"));
 
     RecordingMessageBox shown;  // messages must not reach the program's box from the workers
-    TLevFileBatch batch(files.size(), optionsOf(r), 3);
+    TLevFileBatch batch(files.size(), levFileOptions(r), 3);
     for (std::size_t i = 0; i < files.size(); ++i)
         batch.submit(i, {files[i], TWAVMeta{0, recorderName(static_cast<int>(i)).substr(0, 2), 45000}});
     TWrappedBool cancel;
@@ -106,7 +93,7 @@ TEST(LevFileBatch, CancelStopsTheTakenRecordingOnly)
     std::vector<std::string> files;
     for (int i = 0; i < 3; ++i)
         files.push_back(writeFloatWav(dir, recorderName(i), 48000, sine(48000 * 20, 48000, 1000, 0.5)));
-    TLevFileBatch batch(4, optionsOf(r), 2);
+    TLevFileBatch batch(4, levFileOptions(r), 2);
     batch.submit(0, {files[0], std::nullopt});
     batch.skip(1);
     batch.submit(3, {files[2], std::nullopt});
@@ -138,7 +125,7 @@ TEST(LevFileBatch, DestroyedBatchStopsItsWorkers)
     for (int i = 0; i < 4; ++i)
         items.push_back({writeFloatWav(dir, recorderName(i), 96000, sine(96000 * 30, 96000, 1000, 0.5)), std::nullopt});
     {
-        TLevFileBatch batch(std::move(items), optionsOf(r), 4);
+        TLevFileBatch batch(std::move(items), levFileOptions(r), 4);
         EXPECT_EQ(batch.workers(), 4u);
     }
     SUCCEED();

@@ -144,7 +144,7 @@ std::unique_ptr<TLevFile> referenceLevels(const std::string& file, const LevelRu
         return nullptr;
     std::vector<double> chunk;
     wr.setupForReadChunk(file, chunk);
-    auto lev = TLevFile::createFromWAVChunk(file, wr, r.dt, r.spectra, r.minLines);
+    auto lev = TLevFile::createFromWAVChunk(file, wr, levFileOptions(r));
     const auto D = static_cast<std::size_t>(lev->decimateFactor());
     Filters filters(designsOf(wr.fs(), r, lev->decimateFactor()));
     std::vector<double> decimated(chunk.size() / D);

@@ -83,10 +83,11 @@ TLevFile sampleLevFile(const std::string& lvxName, int periods)
     return lev;
 }
 
-std::unique_ptr<TLevFile> readLevFile(const std::string& file, TTagList& tags, std::vector<std::string>* messages)
+std::unique_ptr<TLevFile> readLevFile(const std::string& file, TTagList& tags, std::vector<std::string>* messages,
+                                      TMedium medium = TMedium::Water)
 {
     RecordingMessageBox box;
-    auto lev = TLevFile::createFromXML(file, tags);
+    auto lev = TLevFile::createFromXML(file, tags, medium);
     if (messages)
         *messages = box.messages;
     return lev;
@@ -244,11 +245,8 @@ TEST(LevFileXML, SampleFormatDefaultsWithoutBitsAndAudioFormat)
 
 TEST(LevFileXML, AirBandsStartAtTheFirstBandTheFileHolds)
 {
-    const TMedium saved = currentMedium;
-    currentMedium = TMedium::Air;
     TTagList tags;
-    auto lev = readLevFile(lvxFixture("v2_small.lvx"), tags, nullptr);
-    currentMedium = saved;
+    auto lev = readLevFile(lvxFixture("v2_small.lvx"), tags, nullptr, TMedium::Air);
     EXPECT_EQ(lev->bands.medium, TMedium::Air);
     EXPECT_EQ(lev->bands.nominalFreq(0), 12.5);
     ASSERT_EQ(lev->spectrum.size(), 4u);

@@ -68,6 +68,20 @@ struct LevelRun {
     int minLines = 9;
 };
 
+// The run as the computation's options.
+inline TLevFileOptions levFileOptions(const LevelRun& r)
+{
+    TLevFileOptions o;
+    o.dt = r.dt;
+    o.highF = r.highF;
+    o.lowF = r.lowF;
+    o.HPfilterOrder = r.HPorder;
+    o.LPfilterOrder = r.LPorder;
+    o.calcSpectra = r.spectra;
+    o.minNumFreqsInBand = r.minLines;
+    return o;
+}
+
 // Computes the level file of a recording, collecting the messages shown.
 inline std::unique_ptr<TLevFile> computeLevels(const std::string& file, const LevelRun& run,
                                                std::vector<std::string>* messages = nullptr,
@@ -79,9 +93,8 @@ inline std::unique_ptr<TLevFile> computeLevels(const std::string& file, const Le
     meta.hydrophoneId = "H1";
     meta.startTime = 45000.5;
     TWrappedBool noCancel;
-    auto lev = TLevFile::createFromWavFilename(file, &meta, reader, run.dt, run.highF, run.lowF, run.HPorder,
-                                               run.LPorder, run.spectra, run.minLines,
-                                               cancel ? *cancel : noCancel, progress);
+    auto lev = TLevFile::createFromWavFilename(file, &meta, reader, levFileOptions(run), cancel ? *cancel : noCancel,
+                                               progress);
     if (messages)
         *messages = box.messages;
     return lev;

@@ -104,12 +104,8 @@ std::set<std::string> filesIn(const fs::path& folder)
 // Read as a project in air reads them: the bands are the air table's.
 std::unique_ptr<TLevFile> readLevelFile(const std::string& file)
 {
-    const TMedium before = currentMedium;
-    currentMedium = TMedium::Air;
     TTagList tags;
-    auto levels = TLevFile::createFromXML(file, tags);
-    currentMedium = before;
-    return levels;
+    return TLevFile::createFromXML(file, tags, TMedium::Air);
 }
 
 struct Converted {

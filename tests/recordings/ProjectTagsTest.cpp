@@ -164,9 +164,9 @@ TEST_F(TwoRecordersAtOnce, ReopeningGivesBackEveryTagAndTheSameStatistics)
 
     TWeighting linear;
     linear.linear = true;
-    const auto before = project.levelsWithTimeRange(tagged, linear, {}, nullptr, nullptr);
+    const auto before = project.levelsWithTimeRange(tagged, linear, {}, {}, nullptr, nullptr);
     const auto fresh = reopened();
-    const auto after = fresh->levelsWithTimeRange(tagged, linear, {}, nullptr, nullptr);
+    const auto after = fresh->levelsWithTimeRange(tagged, linear, {}, {}, nullptr, nullptr);
     ASSERT_EQ(before.size(), 2u);
     ASSERT_EQ(after.size(), 2u);
     // The excluded part holds the periods from 10:30 to 11:00, both ends
@@ -212,8 +212,8 @@ TEST(ProjectTagTimes, ASubSecondSelectionIsTaggedInWholeSeconds)
     TWeighting linear;
     linear.linear = true;
     const TTimeRange minute(at(10), at(10, 1));
-    const auto before = project.levelsWithTimeRange(minute, linear, {}, nullptr, nullptr);
-    const auto after = reopened.levelsWithTimeRange(minute, linear, {}, nullptr, nullptr);
+    const auto before = project.levelsWithTimeRange(minute, linear, {}, {}, nullptr, nullptr);
+    const auto after = reopened.levelsWithTimeRange(minute, linear, {}, {}, nullptr, nullptr);
     ASSERT_EQ(after.size(), 1u);
     // 10:00:10.0 ... 10:00:21.0 excluded, both ends included: 111 of 600 periods.
     EXPECT_NEAR(before[0].average.Leq, 60 + 10 * std::log10(489.0 / 600), 1e-9);

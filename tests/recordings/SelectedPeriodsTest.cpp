@@ -51,7 +51,7 @@ TEST(SelectedPeriods, ASelectionReadsThePeriodsItHoldsOrElseThoseItOverlaps)
             EXPECT_GT(first, last);
         }
 
-        const auto s = project.levelsWithTimeRange({T0(c.from), T0(c.to)}, unweighted(), {}, nullptr, nullptr);
+        const auto s = project.levelsWithTimeRange({T0(c.from), T0(c.to)}, unweighted(), {}, {}, nullptr, nullptr);
         ASSERT_EQ(s.size(), 1u);
         EXPECT_DOUBLE_EQ(s[0].average.duration, static_cast<double>(n));
         if (n > 0) {
@@ -106,7 +106,7 @@ TEST(SelectedPeriods, TheWholeRecordingReadsAllItsPeriods)
         project.selectedPeriodRange({project.startTime(), project.endTime()}, first, last);
         EXPECT_EQ(first, 1);
         EXPECT_EQ(last, c.periods);
-        const auto s = project.levelsWithTimeRange({project.startTime(), project.endTime()}, unweighted(), {},
+        const auto s = project.levelsWithTimeRange({project.startTime(), project.endTime()}, unweighted(), {}, {},
                                                    nullptr, nullptr);
         ASSERT_EQ(s.size(), 1u);
         EXPECT_NEAR(s[0].average.duration, c.dt * c.periods, 1e-9);

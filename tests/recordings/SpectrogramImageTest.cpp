@@ -39,8 +39,6 @@ TSpectrogramParams handParams(std::size_t rows, std::size_t bands, const TColour
     p.numTimeSlices = static_cast<std::int32_t>(rows);
     p.cacheStartTime = T0();
     p.cacheEndTime = T0(static_cast<double>(rows));
-    p.displayStartTime = p.cacheStartTime;
-    p.displayEndTime = p.cacheEndTime;
     p.minWeightedLev = 0;
     p.maxWeightedLev = 255;
     p.colourMap = &map;
@@ -53,6 +51,9 @@ void decimate(TSpectrogramParams& p)
     p.cacheZoom100 = p.cacheZoom10.decimatedByTen();
     p.cacheZoom1000 = p.cacheZoom100.decimatedByTen();
 }
+
+// The span of the whole cache.
+TTimeRange cacheSpan(const TSpectrogramParams& p) { return TTimeRange(p.cacheStartTime, p.cacheEndTime); }
 
 } // namespace
 
@@ -124,7 +125,7 @@ TEST(SpectrogramImage, PixelsColourEachBandsLevel)
     }
     decimate(p);
     std::vector<std::uint32_t> image;
-    spectrogramPixels(p, 2, 4, image);
+    spectrogramPixels(p, cacheSpan(p), 2, 4, image);
     ASSERT_EQ(image.size(), 8u);
     // Top row: band 1 at index 255, white.  Bottom row: v / 255 of the way
     // from black to white, index v (scale 0 ... 255); no data in row 2.
@@ -138,7 +139,7 @@ TEST(SpectrogramImage, PixelsColourEachBandsLevel)
     lift.addAttenuation({12.5, 51});
     lift.addAttenuation({13.0, 0});
     p.weighting = &lift;
-    spectrogramPixels(p, 2, 4, image);
+    spectrogramPixels(p, cacheSpan(p), 2, 4, image);
     EXPECT_EQ(image[4], grey(102));
     EXPECT_EQ(image[7], grey(255));
 }
@@ -152,7 +153,7 @@ TEST(SpectrogramImage, AColumnShowsTheLoudestPeriodItCovers)
     p.cache.row(54321)[0] = 204; // one short loud event
     decimate(p);
     std::vector<std::uint32_t> image;
-    spectrogramPixels(p, 1, 10, image); // 10000 rows per column
+    spectrogramPixels(p, cacheSpan(p), 1, 10, image); // 10000 rows per column
     for (int x = 0; x < 10; ++x)
         EXPECT_EQ(image[static_cast<std::size_t>(x)], x == 5 ? grey(204) : grey(51)) << x;
 }
@@ -167,21 +168,15 @@ TEST(SpectrogramImage, ARangeBeforeOrAfterTheDataDrawsNoData)
     std::vector<std::uint32_t> image;
     const std::vector<std::uint32_t> noData(5, map.noDataColour);
 
-    p.displayStartTime = T0(-30); // wholly before: no mirrored data
-    p.displayEndTime = T0(-10);
-    spectrogramPixels(p, 1, 5, image);
+    spectrogramPixels(p, TTimeRange(T0(-30), T0(-10)), 1, 5, image); // wholly before: no mirrored data
     EXPECT_EQ(image, noData);
 
-    p.displayStartTime = T0(25); // wholly after
-    p.displayEndTime = T0(45);
-    spectrogramPixels(p, 1, 5, image);
+    spectrogramPixels(p, TTimeRange(T0(25), T0(45)), 1, 5, image); // wholly after
     EXPECT_EQ(image, noData);
 
     // Half before: columns of rows -10 ... -7 and -6 ... -3 have no data;
     // the third covers rows -2 ... 1 and shows row 1.
-    p.displayStartTime = T0(-10);
-    p.displayEndTime = T0(9);
-    spectrogramPixels(p, 1, 5, image);
+    spectrogramPixels(p, TTimeRange(T0(-10), T0(9)), 1, 5, image);
     EXPECT_EQ(image, (std::vector<std::uint32_t>{map.noDataColour, map.noDataColour, grey(20), grey(60), grey(100)}));
 }
 
@@ -190,20 +185,20 @@ TEST(SpectrogramImage, DegenerateImagesAndParamsAreSafe)
     const TColourMap map = greyscale();
     std::vector<std::uint32_t> image{1, 2, 3};
     TSpectrogramParams empty;
-    spectrogramPixels(empty, 10, 10, image); // no recorder loaded
+    spectrogramPixels(empty, TTimeRange(), 10, 10, image); // no recorder loaded
     EXPECT_EQ(image, std::vector<std::uint32_t>(100, opaqueWhite));
     empty.colourMap = &map;
-    spectrogramPixels(empty, 0, 10, image);
+    spectrogramPixels(empty, TTimeRange(), 0, 10, image);
     EXPECT_TRUE(image.empty());
 
     TSpectrogramParams p = handParams(20, 3, map);
     p.cache.row(0)[0] = 100;
     decimate(p);
-    spectrogramPixels(p, 1, 20, image); // one pixel high: band 0
+    spectrogramPixels(p, cacheSpan(p), 1, 20, image); // one pixel high: band 0
     EXPECT_EQ(image[0], grey(100));
     // A band count above the cache's never reads beyond its rows.
     p.bands.setMaxBandInd(30);
-    spectrogramPixels(p, 64, 7, image);
+    spectrogramPixels(p, cacheSpan(p), 64, 7, image);
     EXPECT_EQ(image.size(), 64u * 7u);
 }
 

@@ -68,8 +68,6 @@ TEST(SpectrogramParams, LoadCacheHoldsTheRecorderOverTheProjectSpan)
     EXPECT_EQ(params.minLev, 21);
     EXPECT_EQ(params.maxLev, 90);
     EXPECT_DOUBLE_EQ(params.dt(), 1.0);
-    EXPECT_EQ(params.displayStartTime, project.phones.startTime());
-    EXPECT_EQ(params.displayEndTime, project.phones.endTime());
     EXPECT_DOUBLE_EQ(params.levToPowLookup[30], 1000.0);
     EXPECT_EQ(progress.maximum, 20);
 }
@@ -148,50 +146,27 @@ TEST(SpectrogramParams, DisplayIndicesCountSignedRowsFromTheCacheStart)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start);
-        params.displayStartTime = T0(c.start);
-        params.displayEndTime = T0(c.end);
-        EXPECT_EQ(params.displayStartInd(), c.startInd);
-        EXPECT_EQ(params.displayEndInd(), c.endInd);
-        EXPECT_EQ(params.displayLength(), c.length);
+        const TTimeRange shown(T0(c.start), T0(c.end));
+        EXPECT_EQ(params.displayStartInd(shown), c.startInd);
+        EXPECT_EQ(params.displayEndInd(shown), c.endInd);
+        EXPECT_EQ(params.displayLength(shown), c.length);
     }
-    params.displayStartTime = missing;
-    EXPECT_EQ(params.displayLength(), 0);
+    TTimeRange unknown(T0(0), T0(20));
+    unknown.startTime = missing;
+    EXPECT_EQ(params.displayLength(unknown), 0);
 }
 
-TEST(SpectrogramParams, ClearForgetsDragStateAndCaches)
+TEST(SpectrogramParams, ClearEmptiesTheCaches)
 {
     MediumGuard water(TMedium::Water);
     Project project;
     TSpectrogramParams params;
     params.loadCache(project.phones, "H1", nullptr);
-    params.zoom = 4;
-    params.onMouseDown(10);
     params.clear();
     EXPECT_TRUE(params.cache.empty());
     EXPECT_TRUE(params.cacheZoom10.empty());
-    EXPECT_FALSE(params.mouseDown);
-    EXPECT_TRUE(std::isnan(params.mouseX));
-    EXPECT_EQ(params.zoom, 0);
+    EXPECT_TRUE(params.cacheZoom1000.empty());
     EXPECT_EQ(params.minLev, 21); // the ranges stay
-}
-
-TEST(SpectrogramParams, DragMovesTheCentreWithinTheSpan)
-{
-    TSpectrogramParams params;
-    params.centerTime = 10.5;
-    EXPECT_FALSE(params.onMouseMove(20, 10, 11, 100)); // no button down
-    params.onMouseDown(0);
-    EXPECT_TRUE(params.onMouseMove(20, 10, 11, 100));
-    EXPECT_DOUBLE_EQ(params.centerTime, 10.7);
-    params.zoom = 200; // getZoom 2: half the movement
-    EXPECT_DOUBLE_EQ(params.getZoom(), 2);
-    EXPECT_TRUE(params.onMouseMove(40, 10, 11, 100));
-    EXPECT_DOUBLE_EQ(params.centerTime, 10.8);
-    EXPECT_TRUE(params.onMouseMove(1000, 10, 11, 100));
-    EXPECT_DOUBLE_EQ(params.centerTime, 11); // limited to the span
-    EXPECT_FALSE(params.onMouseMove(1100, 10, 11, 100));
-    params.onMouseUp();
-    EXPECT_FALSE(params.onMouseMove(0, 10, 11, 100));
 }
 
 TEST(SpectrogramParams, ALoadStartedDuringAnotherLeavesTheCachesToTheLater)

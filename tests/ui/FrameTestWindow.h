@@ -7,6 +7,7 @@
 
 #include "core/Settings.h"
 #include "ui/main/MainFrame.h"
+#include "ui/main/ProcessingPanel.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -64,8 +65,8 @@ protected:
         std::set<QString> seen;
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (frame->pnProcessing->isVisible())
-                seen.insert(frame->lbProcessing->text());
+            if (frame->processing().isVisible())
+                seen.insert(frame->processing().lbProcessing->text());
         });
         watch.start(0);
         command();

@@ -15,6 +15,7 @@
 #include "recordings/CalibrationLevels.h"
 #include "ui/dialogs/CalibrationForm.h"
 #include "ui/main/ChartHelper.h"
+#include "ui/main/CommandBar.h"
 #include "ui/main/MainFrame.h"
 
 #include <QDoubleSpinBox>
@@ -461,8 +462,8 @@ private slots:
         window.resize(1000, 700);
         test::WindowDelegate delegate(window);
         auto* frame = new TMainFrame(&window, &delegate);
-        frame->btCalibrate->click();
-        frame->btCalibrate->click();
+        frame->commandBar().btCalibrate->click();
+        frame->commandBar().btCalibrate->click();
         QCOMPARE(dialogs->shownDialogs, (std::vector<std::string>{"Calibrate", "Calibrate"}));
         QCOMPARE(window.findChildren<TCalibrationForm*>().size(), qsizetype(1));
     }

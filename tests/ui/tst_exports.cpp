@@ -17,12 +17,16 @@
 #include "ui/dialogs/ChangePhoneName.h"
 #include "ui/dialogs/SelectPhoneForm.h"
 #include "ui/main/BandChartPanel.h"
+#include "ui/main/BandTablePanel.h"
 #include "ui/main/ChartButtons.h"
+#include "ui/main/ExportCommands.h"
 #include "ui/main/ExportsPanel.h"
 #include "ui/main/Forms.h"
 #include "ui/main/MainFrame.h"
-#include "ui/main/QtDateTime.h"
 #include "ui/main/OverviewPanel.h"
+#include "ui/main/ProjectCommands.h"
+#include "ui/main/QtDateTime.h"
+#include "ui/main/RecorderCommands.h"
 #include "ui/main/StringGridHelper.h"
 #include "ui/main/TimePeriodPanel.h"
 
@@ -152,10 +156,10 @@ private slots:
         phone->calibration.actualLevel = 170;
         phone->calibration.wavFileLevel = 0;
         test::addRecorderFile(phones, h2Spec(), 170);
-        frame->chartButtons->btShowLevels->setChecked(true);
-        frame->loadLVXFiles({});
+        frame->chartButtons().btShowLevels->setChecked(true);
+        frame->projectCommands().loadLVXFiles({});
         QCoreApplication::processEvents();
-        panel = frame->exports;
+        panel = &frame->exports();
         QVERIFY(frame->weighting().linear);
     }
 
@@ -183,7 +187,7 @@ private slots:
 
         selectPeriods(2, 7);
         QVERIFY(panel->btLevelsToFile->isEnabled());
-        frame->btClearTimeSelectionClick();
+        frame->chartButtons().btClearTimeSelectionClick();
         QVERIFY(!panel->btLevelsToFile->isEnabled());
 
         QTest::mouseClick(panel->btExport, Qt::LeftButton);
@@ -238,6 +242,26 @@ private slots:
         QCOMPARE(messages->messages.size(), std::size_t(1));
     }
 
+    // A drag that left the chart leaves a selection that was never made:
+    // the export's overall levels are of that selection all the same.
+    void sampleLevelsOfAnAbandonedDrag()
+    {
+        selectPeriods(2, 7);
+        const TDateTime start = test::fixtureStart();
+        frame->state().dragSelection(TTimeRange(incMilliSecond(start, 10000), incMilliSecond(start, 20000)));
+        const std::string name = folder->file("levels.txt");
+        dialogs->fileAnswers.push_back(name);
+        openAndClick(panel->btLevelsToFile);
+        const std::vector<std::string> h1Overall = fields(lines(test::readBytes(name))[1]);
+        double energy = 0;
+        for (int i = 10; i < 20; ++i)
+            energy += std::pow(10.0, (110 + 0.25 * i) / 10) / 10;
+        QCOMPARE(std::stod(h1Overall[3]), std::nearbyint(100 * std::log10(energy)) / 10);
+        QCOMPARE(h1Overall.back(), std::string("10"));
+        // The overview shows the same statistics now.
+        QCOMPARE(cellText(*frame->overview().sgLevelsOverall, 0, 3), QString("10"));
+    }
+
     // The same text goes to the clipboard; above the set size it is refused
     // with a message and the clipboard keeps what it held.
     void sampleLevelsToClipboard()
@@ -249,7 +273,7 @@ private slots:
         QCOMPARE(rows[8], h1SampleLine(4, frame->weighting().weightingLabel));
 
         clipboard->text = "kept";
-        panel->clipboardLimit = 1000;
+        frame->exportCommands().clipboardLimit = 1000;
         QTest::mouseClick(panel->btLevelsToClipboard, Qt::LeftButton);
         QCOMPARE(clipboard->text, std::string("kept"));
         QCOMPARE(messages->messages.size(), std::size_t(1));
@@ -263,8 +287,8 @@ private slots:
         openAndClick(panel->btOverviewTabletoClipboard);
         const std::vector<std::string> rows = lines(clipboard->text);
         QCOMPARE(rows.size(), std::size_t(3));
-        const QTableWidget& legend = *frame->overview->sgLegend;
-        const QTableWidget& overall = *frame->overview->sgLevelsOverall;
+        const QTableWidget& legend = *frame->overview().sgLegend;
+        const QTableWidget& overall = *frame->overview().sgLevelsOverall;
         const std::vector<std::string> h2 = fields(rows[2]);
         QVERIFY(h2.size() > static_cast<std::size_t>(legend.columnCount() + 5));
         QCOMPARE(std::count(rows[0].begin(), rows[0].end(), '\t'),
@@ -272,6 +296,9 @@ private slots:
         QCOMPARE(h2[3], std::string("H2"));
         QCOMPARE(h2[7], std::string("Export as Wav"));
         QCOMPARE(h2[static_cast<std::size_t>(legend.columnCount()) + 5], std::string("100")); // H2's Leq
+        // The very texts the tables show.
+        QCOMPARE(clipboard->text, overviewClipboardText(str(TStringGridHelper::asText(legend)),
+                                                        str(TStringGridHelper::asText(overall))));
 
         QTest::mouseClick(panel->btTabletoClipboard, Qt::LeftButton);
         const std::vector<std::string> bandRows = lines(clipboard->text);
@@ -280,11 +307,12 @@ private slots:
         QCOMPARE(h1Rms[0], std::string("H1"));
         QCOMPARE(h1Rms[3], std::string("95"));
         QCOMPARE(h1Rms[4], std::string("95.5"));
+        QCOMPARE(clipboard->text, str(TStringGridHelper::asText(*frame->bandTable().sgBands)));
         // The time-period table (its tab is hidden) copies the same way.
-        QTableWidget& periodsGrid = *frame->timePeriods->sgSetTimePeriod;
+        QTableWidget& periodsGrid = *frame->timePeriods().sgSetTimePeriod;
         periodsGrid.setRowCount(1);
         setCellText(periodsGrid, 0, 0, QStringLiteral("H1"));
-        frame->timePeriods->btTabletoClipboard_TPClick();
+        frame->timePeriods().btTabletoClipboard_TPClick();
         QCOMPARE(clipboard->text, str(TStringGridHelper::asText(periodsGrid)));
         QVERIFY(clipboard->text.find("\r\nH1\t") != std::string::npos);
     }
@@ -294,12 +322,12 @@ private slots:
     void chartImage()
     {
         selectPeriods(2, 7);
-        TBandChartPanel& bands = *frame->bandChart;
+        TBandChartPanel& bands = frame->bandChart();
         QCOMPARE(chartImageTitle(str(bands.chosenParameterText()), frame->weighting(), frame->state().selection(),
                                  TFormatSettings::invariant()),
                  "Third Octave Band Analysis\nRMS - " + frame->weighting().weightingLabel +
                      " weighting\n2023/01/05 12:00:02 - 2023/01/05 12:00:07");
-        frame->tcAnalysis->setCurrentWidget(frame->bandChart);
+        frame->tabs().setCurrentWidget(&frame->bandChart());
         QCoreApplication::processEvents();
         const std::string name = folder->file("bands.jpg");
         dialogs->fileAnswers.push_back(name);
@@ -398,14 +426,14 @@ private slots:
 
         const std::string failed = folder->file("h2.wav");
         dialogs->fileAnswers.push_back(failed);
-        frame->sgLegendMouseDown(1, 7); // the legend's "Export as Wav" of H2
+        frame->recorderCommands().legendPressed(1, 7); // the legend's "Export as Wav" of H2
         QCOMPARE(messages->messages.size(), std::size_t(1));
         QVERIFY(messages->messages[0].find("H2") != std::string::npos);
         QVERIFY(!QFile::exists(QString::fromStdString(failed)));
 
         // The recording itself is never the target.
         dialogs->fileAnswers.push_back(folder->file("H1.wav"));
-        frame->sgLegendMouseDown(0, 7);
+        frame->recorderCommands().legendPressed(0, 7);
         QCOMPARE(messages->messages.size(), std::size_t(2));
     }
 
@@ -426,7 +454,7 @@ private:
     void selectPeriods(int first, int end)
     {
         const TDateTime start = test::fixtureStart();
-        frame->selectTimeRange(TTimeRange(incMilliSecond(start, 1000 * first), incMilliSecond(start, 1000 * end)));
+        frame->state().setSelection(TTimeRange(incMilliSecond(start, 1000 * first), incMilliSecond(start, 1000 * end)));
         QCoreApplication::processEvents();
     }
 

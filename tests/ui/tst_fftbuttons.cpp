@@ -18,7 +18,9 @@
 #include "ui/analysis/BandsTimeForm.h"
 #include "ui/analysis/EnergyTimeForm.h"
 #include "ui/analysis/FFTForm.h"
+#include "ui/main/AnalysisLaunches.h"
 #include "ui/main/ChartButtons.h"
+#include "ui/main/CommandBar.h"
 #include "ui/main/Forms.h"
 #include "ui/main/MainFrame.h"
 
@@ -142,7 +144,7 @@ private slots:
         for (QPushButton* b : buttons)
             QVERIFY(b->isEnabled() && b->isVisible());
 
-        frame->btClearTimeSelectionClick();
+        frame->chartButtons().btClearTimeSelectionClick();
         for (QPushButton* b : buttons)
             QVERIFY(!b->isEnabled());
     }
@@ -180,7 +182,7 @@ private slots:
         lev->data.assign(1200, TLeqLpk{-60.0, -40.0});
         lev->LVXFilename = folder->file("H1.lvx");
         lev->WAVFilename = wav;
-        QVERIFY(frame->hydrophones->addLevFile(lev));
+        QVERIFY(frame->state().hydrophones().addLevFile(lev));
         const TDateTime start = encodeDateTime({2023, 1, 5, 12, 0, 0, 0});
         frame->state().setSelection({start, start + seconds / 86400});
 
@@ -189,7 +191,7 @@ private slots:
             if (fs::exists(wav))
                 fs::rename(wav, folder->file("elsewhere.wav"));
         };
-        frame->btFFTClick();
+        frame->analysisLaunches().fft();
 
         QStringList asked;
         for (const std::string& q : messages->questions)
@@ -227,7 +229,7 @@ private slots:
         const auto reread = TLevFile::createFromXML(lvx, tags);
         QCOMPARE(reread->WAVFilename, moved);
         QVERIFY(reread->data.size() >= 29); // the levels survived the rewrite
-        QCOMPARE((*frame->hydrophones)[0].levFile(0).WAVFilename, moved);
+        QCOMPARE(frame->state().hydrophones()[0].levFile(0).WAVFilename, moved);
 
         messages->questions.clear();
         messages->messages.clear();
@@ -291,6 +293,33 @@ private slots:
         QVERIFY(saved);
     }
 
+    // The recordings the FFT command found are read again by every
+    // calculation of the window, not looked for again: moved away once the
+    // window is open, the recording still gives a calculation with another
+    // window length its samples.
+    void recalculationReadsTheRecordingsFoundOnce()
+    {
+        const std::string wav = processTone(3);
+        selectAll();
+        const auto analysedWith = [this](int n) {
+            const TFFTResultSetPtr& held = fftForm->heldResults();
+            return !fftForm->calculating() && held && held->settings.N == n && held->find("H1") != nullptr;
+        };
+        bool first = false;
+        bool second = false;
+        dialogs->modalAnswers.push_back([&](QDialog&) {
+            first = QTest::qWaitFor([&] { return analysedWith(4096); }, 20000);
+            fs::rename(wav, folder->file("elsewhere.wav"));
+            fftForm->cbLength->setCurrentText("2048");
+            second = QTest::qWaitFor([&] { return analysedWith(2048); }, 20000);
+            return int(QDialog::Accepted);
+        });
+        QTest::mouseClick(chartButtons().btFFT, Qt::LeftButton);
+        QVERIFY(first);
+        QVERIFY(second);
+        QVERIFY(messages->messages.empty());
+    }
+
     // Bands and Exposure open on the levels of every period of the
     // selection, per recorder, with the selection and the weighting.
     void bandsAndExposureOpenOnTheSelectionsLevels()
@@ -307,19 +336,19 @@ private slots:
             const std::vector<TLeqLpkSEL>& periods = levs->at("H1");
             // One record per period starting within the selection.
             const auto expected =
-                static_cast<std::size_t>(std::lround(selection.totalSeconds() / frame->hydrophones->dt()));
+                static_cast<std::size_t>(std::lround(selection.totalSeconds() / frame->state().hydrophones().dt()));
             QVERIFY2(periods.size() + 1 >= expected && periods.size() <= expected,
                      qPrintable(QString("%1 of %2").arg(periods.size()).arg(expected)));
             for (const TLeqLpkSEL& period : periods)
                 QVERIFY(std::isfinite(period.Leq));
         }
         QVERIFY(bandsForm->aTimeRange.startTime == selection.startTime && bandsForm->aTimeRange.endTime == selection.endTime);
-        QCOMPARE(bandsForm->phones, frame->hydrophones);
-        QCOMPARE(exposureForm->phones, frame->hydrophones);
+        QCOMPARE(bandsForm->phones, &frame->state().hydrophones());
+        QCOMPARE(exposureForm->phones, &frame->state().hydrophones());
     }
 
 private:
-    TChartButtons& chartButtons() { return *frame->chartButtons; }
+    TChartButtons& chartButtons() { return frame->chartButtons(); }
     std::vector<QPushButton*> analysisButtons()
     {
         return {chartButtons().btFFT, chartButtons().btBandsTimeView, chartButtons().btEnergyVsTime};
@@ -332,17 +361,17 @@ private:
         writeTone(wav, seconds);
         TCalibration::writeDefaultCALFile(folder->file("H1_20230105_123000.cal"), 120, -20);
         dialogs->openFileAnswers.push_back({wav});
-        frame->btOpenMultipleWAVClick();
+        frame->commandBar().btOpenMultipleWAVClick();
         dialogs->fileSpecs.clear();
-        if (frame->hydrophones->count() != 1 || !(*frame->hydrophones)[0].calibration.isOK())
+        if (frame->state().hydrophones().count() != 1 || !frame->state().hydrophones()[0].calibration.isOK())
             qFatal("the tone was not processed into a calibrated recorder");
         return wav;
     }
 
     void selectAll()
     {
-        const THydrophone& phone = (*frame->hydrophones)[0];
-        frame->selectTimeRange({phone.startTime(), phone.endTime()});
+        const THydrophone& phone = frame->state().hydrophones()[0];
+        frame->state().setSelection({phone.startTime(), phone.endTime()});
         messages->messages.clear();
     }
 

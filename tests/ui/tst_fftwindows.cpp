@@ -289,7 +289,7 @@ private slots:
     {
         TFFTSelection found = fftSelection(*project, selection, nullptr);
         found.recorderIds.push_back("H3"); // listed, no samples
-        form->setInput(*project, selection, found, TMedium::Water);
+        form->setInput(selection, std::move(found), TMedium::Water);
         answerWith([&] {
             waitForCalculation();
             QCOMPARE(form->chSpectrum->graphCount(), 6);
@@ -431,7 +431,7 @@ private slots:
 private:
     void open()
     {
-        form->setInput(*project, selection, fftSelection(*project, selection, nullptr), TMedium::Water);
+        form->setInput(selection, fftSelection(*project, selection, nullptr), TMedium::Water);
     }
 
     // Shows the window modally (through the fake dialogs, as the FFT command

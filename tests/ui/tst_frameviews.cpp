@@ -11,6 +11,7 @@
 #include "support/TempDir.h"
 
 #include "core/Settings.h"
+#include "recordings/LevFile.h"
 #include "ui/dialogs/ColorPickerForm.h"
 #include "ui/main/BandChartPanel.h"
 #include "ui/main/BandTablePanel.h"
@@ -22,6 +23,10 @@
 #include "ui/main/LevelChartPanel.h"
 #include "ui/main/MainFrame.h"
 #include "ui/main/OverviewPanel.h"
+#include "ui/main/ProcessingPanel.h"
+#include "ui/main/ProjectCommands.h"
+#include "ui/main/RecorderCommands.h"
+#include "ui/main/SelectionStatistics.h"
 #include "ui/main/SpectrogramView.h"
 #include "ui/main/StringGridHelper.h"
 #include "ui/main/TimePeriodPanel.h"
@@ -40,6 +45,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -92,10 +98,10 @@ private slots:
         h1.leq = [mean](int i) { return i >= 2400 && i < 3000 ? noLevel : mean(i); };
         test::addRecorderFile(phones, h1, 170);
         test::addRecorderFile(phones, recorderSpec("H2", -75, -80), 170);
-        frame->chartButtons->btShowLevels->setChecked(true);
-        frame->loadLVXFiles({});
+        frame->chartButtons().btShowLevels->setChecked(true);
+        frame->projectCommands().loadLVXFiles({});
         QCoreApplication::processEvents();
-        chart = frame->levelChart->chLev;
+        chart = frame->levelChart().chLev;
         chart->replot();
     }
 
@@ -109,14 +115,14 @@ private slots:
     // line; the axes span the project and the levels.
     void levelChartSeries()
     {
-        QCOMPARE(frame->viewType, TViewType::kLevels);
+        QCOMPARE(frame->viewType(), TViewType::kLevels);
         QCOMPARE(chart->graphCount(), 4);
-        QCOMPARE(frame->levelChart->phoneIDtoSeriesIndex.at("H2:Leq"), 3);
+        QCOMPARE(frame->levelChart().phoneIDtoSeriesIndex.at("H2:Leq"), 3);
         QCPGraph* rms = chart->graph(1);
         QCOMPARE(rms->name(), QString("H1:Leq"));
         QVERIFY(rms->visible());
         QVERIFY(!chart->graph(0)->visible()); // peaks hidden by default
-        const TLevelTrace* trace = frame->levelChart->seriesTrace("H1:Leq");
+        const TLevelTrace* trace = frame->levelChart().seriesTrace("H1:Leq");
         QVERIFY(trace);
         QCOMPARE(trace->size(), std::size_t(periods));
         QCOMPARE(std::count_if(trace->levels.begin(), trace->levels.end(), [](float v) { return std::isnan(v); }),
@@ -138,7 +144,7 @@ private slots:
         double lo = 1e9;
         double hi = -1e9;
         for (const char* series : {"H1:Lpk", "H1:Leq", "H2:Lpk", "H2:Leq"})
-            for (float v : frame->levelChart->seriesTrace(series)->levels)
+            for (float v : frame->levelChart().seriesTrace(series)->levels)
                 if (!std::isnan(v)) {
                     lo = std::min(lo, double(v));
                     hi = std::max(hi, double(v));
@@ -152,10 +158,10 @@ private slots:
     {
         THydrophones& phones = frame->state().hydrophones();
         test::addRecorderFile(phones, recorderSpec("H3", -60, -70), noLevel).activeSpectrogram = true;
-        frame->loadLevelChart(nowMillis());
+        frame->projectCommands().loadLVXFiles({});
         QCOMPARE(chart->graphCount(), 4);
         QVERIFY(!phones[2].activeSpectrogram);
-        QVERIFY(frame->levelChart->phoneIDtoSeriesIndex.count("H3:Leq") == 0);
+        QVERIFY(frame->levelChart().phoneIDtoSeriesIndex.count("H3:Leq") == 0);
     }
 
     void dragForwardsAndBackwards()
@@ -167,19 +173,19 @@ private slots:
         for (const auto& [from, to] : {std::pair{a, b}, std::pair{b, a}}) {
             QTest::mousePress(chart, Qt::LeftButton, {}, from);
             QTest::mouseMove(chart, to);
-            QVERIFY(frame->levelChart->mbDown);
-            QVERIFY(frame->levelChart->imTimeSelection->hasShade());
+            QVERIFY(frame->levelChart().mbDown);
+            QVERIFY(frame->levelChart().imTimeSelection->hasShade());
             QTest::mouseRelease(chart, Qt::LeftButton, {}, to);
             const TTimeRange& s = frame->state().selection();
             QCOMPARE(s.startTime, ta);
             QCOMPARE(s.endTime, tb);
-            QVERIFY(!frame->levelChart->mbDown);
+            QVERIFY(!frame->levelChart().mbDown);
             // The refresh filled the tables and the band chart.
-            QCOMPARE(frame->overview->sgLevelsOverall->rowCount(), 2);
-            QVERIFY(frame->overview->sgLevelsOverall->isVisibleTo(frame));
-            QCOMPARE(frame->bandTable->sgBands->rowCount(), 22);
-            QCOMPARE(frame->bandChart->chSpectrumBands->plottableCount(), 2);
-            const QRectF shade = frame->levelChart->imTimeSelection->shadeRect();
+            QCOMPARE(frame->overview().sgLevelsOverall->rowCount(), 2);
+            QVERIFY(frame->overview().sgLevelsOverall->isVisibleTo(frame));
+            QCOMPARE(frame->bandTable().sgBands->rowCount(), 22);
+            QCOMPARE(frame->bandChart().chSpectrumBands->plottableCount(), 2);
+            const QRectF shade = frame->levelChart().imTimeSelection->shadeRect();
             QVERIFY(std::abs(shade.left() - a.x()) <= 1 && std::abs(shade.right() - b.x()) <= 1);
         }
     }
@@ -194,12 +200,12 @@ private slots:
         QTest::mouseMove(chart, b);
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(chart, &leave);
-        QVERIFY(!frame->levelChart->mbDown);
+        QVERIFY(!frame->levelChart().mbDown);
         const TTimeRange& s = frame->state().selection();
         QVERIFY(s.exists());
         QVERIFY(s.startTime < s.endTime);
         QCOMPARE(s.startTime, TChartHelper::xPixelToValue(*chart, b.x()));
-        QCOMPARE(frame->overview->sgLevelsOverall->rowCount(), 0); // not refreshed
+        QCOMPARE(frame->overview().sgLevelsOverall->rowCount(), 0); // not refreshed
         QTest::mouseMove(chart, a);
         QCOMPARE(frame->state().selection().startTime, s.startTime); // the drag is over
     }
@@ -224,28 +230,28 @@ private slots:
     void zoomButtonsAndReset()
     {
         const TTimeRange whole = frame->state().displayTimeRange();
-        QTest::mouseClick(frame->chartButtons->btZoomIn, Qt::LeftButton);
+        QTest::mouseClick(frame->chartButtons().btZoomIn, Qt::LeftButton);
         const TTimeRange in = frame->state().displayTimeRange();
         QCOMPARE(in.startTime, zoomInRange(whole, TTimeRange()).startTime);
         QCOMPARE(chart->xAxis->range().upper, in.endTime);
-        QTest::mouseClick(frame->chartButtons->btResetZoom, Qt::LeftButton);
+        QTest::mouseClick(frame->chartButtons().btResetZoom, Qt::LeftButton);
         QCOMPARE(frame->state().displayTimeRange().startTime, whole.startTime);
 
         frame->state().setSelection(TTimeRange(whole.timeAtPortion(0.1), whole.timeAtPortion(0.2)));
-        QTest::mouseClick(frame->chartButtons->btSelectionZoom, Qt::LeftButton);
+        QTest::mouseClick(frame->chartButtons().btSelectionZoom, Qt::LeftButton);
         QCOMPARE(frame->state().displayTimeRange().startTime, whole.timeAtPortion(0.1));
     }
 
     // Ctrl+A selects exactly the shown span.
     void ctrlASelectsTheShownSpan()
     {
-        QTest::mouseClick(frame->chartButtons->btZoomIn, Qt::LeftButton);
+        QTest::mouseClick(frame->chartButtons().btZoomIn, Qt::LeftButton);
         chart->replot();
         const QCPRange shown = chart->xAxis->range();
         QTest::keyClick(chart, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(frame->state().selection().startTime, shown.lower);
         QCOMPARE(frame->state().selection().endTime, shown.upper);
-        QCOMPARE(frame->overview->sgLevelsOverall->rowCount(), 2);
+        QCOMPARE(frame->overview().sgLevelsOverall->rowCount(), 2);
     }
 
     // A real key goes to the widget with the keyboard focus: a click or a
@@ -255,14 +261,14 @@ private slots:
     void ctrlAAfterAClickOrADragOnTheChart()
     {
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        QTest::mouseClick(frame->chartButtons->btZoomIn, Qt::LeftButton);
+        QTest::mouseClick(frame->chartButtons().btZoomIn, Qt::LeftButton);
         chart->replot();
         const QCPRange shown = chart->xAxis->range();
         const QPoint a = plotPoint(*chart, 0.3);
         const QPoint b = plotPoint(*chart, 0.6);
         for (const bool drag : {false, true}) {
-            frame->btClearTimeSelectionClick();
-            frame->tcAnalysis->setFocus(); // the focus starts elsewhere
+            frame->chartButtons().btClearTimeSelectionClick();
+            frame->tabs().setFocus(); // the focus starts elsewhere
             QTest::mousePress(chart, Qt::LeftButton, {}, a);
             if (drag)
                 QTest::mouseMove(chart, b);
@@ -271,7 +277,7 @@ private slots:
             QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_A, Qt::ControlModifier);
             QCOMPARE(frame->state().selection().startTime, shown.lower);
             QCOMPARE(frame->state().selection().endTime, shown.upper);
-            QCOMPARE(frame->overview->sgLevelsOverall->rowCount(), 2);
+            QCOMPARE(frame->overview().sgLevelsOverall->rowCount(), 2);
         }
     }
 
@@ -279,10 +285,9 @@ private slots:
     void ctrlAAfterAClickOnTheSpectrogram()
     {
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        frame->chartButtons->btShowSpectrogram->setChecked(true);
-        frame->btShowSpectrogramMouseUp();
-        QTest::mouseClick(frame->chartButtons->btZoomIn, Qt::LeftButton);
-        QCustomPlot* image = frame->spectrogram->chSpectrogram;
+        frame->chartButtons().btShowSpectrogram->setChecked(true);
+        QTest::mouseClick(frame->chartButtons().btZoomIn, Qt::LeftButton);
+        QCustomPlot* image = frame->spectrogram().chSpectrogram;
         image->replot();
         chart->replot();
         const QCPRange shown = chart->xAxis->range();
@@ -303,53 +308,53 @@ private slots:
         spec.dt = 0.125;
         spec.periods = 15;
         test::addRecorderFile(phones, spec, 170);
-        frame->loadLevelChart(nowMillis());
-        frame->btResetZoomClick();
+        frame->projectCommands().loadLVXFiles({});
+        frame->chartButtons().btResetZoomClick();
         chart->replot();
         const TDateTime end = incMilliSecond(spec.start, 1875);
         QCOMPARE(chart->xAxis->range().upper, end);
-        QCOMPARE(frame->levelChart->seriesTrace("S1:Leq")->size(), std::size_t(15));
+        QCOMPARE(frame->levelChart().seriesTrace("S1:Leq")->size(), std::size_t(15));
         QTest::keyClick(chart, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(frame->state().selection().startTime, spec.start);
         QCOMPARE(frame->state().selection().endTime, end);
-        const std::vector<TLevelsStatistics> stats = frame->selectionRefresh(false);
+        const std::vector<TLevelsStatistics> stats = frame->statistics().statistics();
         QCOMPARE(stats.size(), std::size_t(1));
         QVERIFY(std::abs(stats[0].average.duration - 1.875) < 1e-9);
     }
 
     void legendCellsAndColours()
     {
-        QTableWidget& legend = *frame->overview->sgLegend;
+        QTableWidget& legend = *frame->overview().sgLegend;
         QCOMPARE(legend.rowCount(), 2);
         QCOMPARE(cellText(legend, 0, 3), QString("H1"));
         QCOMPARE(cellText(legend, 0, 5), QString("H1.cal"));
         QCOMPARE(cellText(legend, 0, 2), QString("       X")); // picked as the spectrogram recorder
         const TAlphaColorF c = frame->state().hydrophones()[0].color;
-        const TGridCellLook name = frame->overview->legendCellLook(0, 3);
+        const TGridCellLook name = frame->overview().legendCellLook(0, 3);
         QCOMPARE(name.fill, QColor::fromRgbF(c.r, c.g, c.b, c.a));
         QCOMPARE(name.dark, colourBrightness(name.fill) < 0.5);
-        QCOMPARE(frame->overview->legendCellLook(1, 0).fill, QColor::fromRgba(0x7DADD8E6));
-        QCOMPARE(frame->overview->legendCellLook(1, 4).fill, QColor(Qt::white));
+        QCOMPARE(frame->overview().legendCellLook(1, 0).fill, QColor::fromRgba(0x7DADD8E6));
+        QCOMPARE(frame->overview().legendCellLook(1, 4).fill, QColor(Qt::white));
         QVERIFY(legend.isColumnHidden(7)); // no selection yet
     }
 
     void legendClicks()
     {
         THydrophones& phones = frame->state().hydrophones();
-        frame->sgLegendMouseDown(0, 1); // peak on
+        frame->recorderCommands().legendPressed(0, 1); // peak on
         QVERIFY(phones[0].visibleLpk);
         QVERIFY(chart->graph(0)->visible());
-        QCOMPARE(cellText(*frame->overview->sgLegend, 0, 1), QString("  X"));
-        frame->sgLegendMouseDown(0, 0); // RMS off
+        QCOMPARE(cellText(*frame->overview().sgLegend, 0, 1), QString("  X"));
+        frame->recorderCommands().legendPressed(0, 0); // RMS off
         QVERIFY(!phones[0].visibleLeq);
         QVERIFY(!chart->graph(1)->visible());
-        frame->sgLegendMouseDown(1, 2); // the spectrogram moves to H2
+        frame->recorderCommands().legendPressed(1, 2); // the spectrogram moves to H2
         QVERIFY(!phones[0].activeSpectrogram && phones[1].activeSpectrogram);
-        frame->sgLegendMouseDown(1, 2); // and off
+        frame->recorderCommands().legendPressed(1, 2); // and off
         QVERIFY(phones.activeSpectrogram() == nullptr);
-        QVERIFY(!frame->chartButtons->btShowSpectrogram->isChecked());
-        frame->sgLegendMouseDown(2, 0); // below the last row: nothing
-        frame->sgLegendMouseDown(0, 6); // the summary
+        QVERIFY(!frame->chartButtons().btShowSpectrogram->isChecked());
+        frame->recorderCommands().legendPressed(2, 0); // below the last row: nothing
+        frame->recorderCommands().legendPressed(0, 6); // the summary
         QCOMPARE(messages->messages.size(), std::size_t(1));
         QVERIFY(messages->messages[0].find("Id: H1") != std::string::npos);
 
@@ -357,19 +362,19 @@ private slots:
         auto* picker = new TColorPickerForm(window.get());
         forms().ColorPickerForm = picker;
         const TAlphaColorF before = phones[1].color;
-        frame->sgLegendMouseDown(1, 3);
+        frame->recorderCommands().legendPressed(1, 3);
         QCOMPARE(phones[1].color, before);
         dialogs->modalAnswers.push_back([](QDialog& d) {
             static_cast<TColorPickerForm&>(d).setColor(0xFF102030);
             return int(QDialog::Accepted);
         });
-        frame->sgLegendMouseDown(1, 3);
+        frame->recorderCommands().legendPressed(1, 3);
         QCOMPARE(phones[1].color.g, 0x20 / 255.0f);
         const QColor pen = chart->graph(3)->pen().color();
         QCOMPARE(QList<int>({pen.red(), pen.green(), pen.blue()}), QList<int>({0x10, 0x20, 0x30}));
 
         // Calibration column: the file dialog for .cal files.
-        frame->sgLegendMouseDown(0, 5);
+        frame->recorderCommands().legendPressed(0, 5);
         QCOMPARE(dialogs->fileSpecs.back().filter, std::string("cal files|*.cal"));
     }
 
@@ -382,9 +387,8 @@ private slots:
             ++weighted;
         frame->state().selectWeighting(weighted);
         QVERIFY(!frame->weighting().linear);
-        frame->updateLegend(frame->state().hydrophones());
-        QCOMPARE(cellText(*frame->overview->sgLegend, 1, 1), QString("N/A"));
-        frame->sgLegendMouseDown(1, 1);
+        QCOMPARE(cellText(*frame->overview().sgLegend, 1, 1), QString("N/A"));
+        frame->recorderCommands().legendPressed(1, 1);
         QVERIFY(!frame->state().hydrophones()[1].visibleLpk);
     }
 
@@ -393,26 +397,123 @@ private slots:
     void bandChartValues()
     {
         const TDateTime start = test::fixtureStart();
-        frame->selectTimeRange(TTimeRange(incMilliSecond(start, 600000), start));
-        QVERIFY(!frame->bandChart->chSpectrumBands->isHidden());
-        QVERIFY(frame->bandChart->lbNoBandData->isHidden());
-        auto* h1 = qobject_cast<QCPBars*>(frame->bandChart->chSpectrumBands->plottable(0));
+        frame->state().setSelection(TTimeRange(incMilliSecond(start, 600000), start));
+        QVERIFY(!frame->bandChart().chSpectrumBands->isHidden());
+        QVERIFY(frame->bandChart().lbNoBandData->isHidden());
+        auto* h1 = qobject_cast<QCPBars*>(frame->bandChart().chSpectrumBands->plottable(0));
         QVERIFY(h1);
         QCOMPARE(h1->name(), QString("H1"));
         QCOMPARE(h1->data()->size(), 43);
         QVERIFY(std::abs(h1->data()->at(4)->value - 98.0) < 1e-6);
         const double sel = 100 + 10 * std::log10(600.0);
-        QCOMPARE(frame->bandChart->chSpectrumBands->yAxis->range().upper, std::round((sel + 5) / 10) * 10);
-        QVERIFY(frame->bandChart->chSpectrumBands->legend->visible());
+        QCOMPARE(frame->bandChart().chSpectrumBands->yAxis->range().upper, std::round((sel + 5) / 10) * 10);
+        QVERIFY(frame->bandChart().chSpectrumBands->legend->visible());
         // A chosen percentile shows the same constant levels.
-        frame->bandChart->ltParameters->setCurrentRow(ord(TPercentile::L90));
-        emit frame->bandChart->ltParameters->itemClicked(frame->bandChart->ltParameters->currentItem());
-        h1 = qobject_cast<QCPBars*>(frame->bandChart->chSpectrumBands->plottable(0));
+        frame->bandChart().ltParameters->setCurrentRow(ord(TPercentile::L90));
+        emit frame->bandChart().ltParameters->itemClicked(frame->bandChart().ltParameters->currentItem());
+        h1 = qobject_cast<QCPBars*>(frame->bandChart().chSpectrumBands->plottable(0));
         QVERIFY(std::abs(h1->data()->at(0)->value - 100.0) < 1e-6);
 
-        frame->selectTimeRange(TTimeRange());
-        QVERIFY(frame->bandChart->chSpectrumBands->isHidden());
-        QVERIFY(!frame->bandChart->lbNoBandData->isHidden());
+        frame->state().setSelection(TTimeRange());
+        QVERIFY(frame->bandChart().chSpectrumBands->isHidden());
+        QVERIFY(!frame->bandChart().lbNoBandData->isHidden());
+    }
+
+    // The statistics are computed once per selection made and once per change
+    // of what they depend on; a drag, the shown span, the chosen statistic,
+    // the axis box, a switched series or an unchanged input compute none.
+    void statisticsComputedOncePerChange()
+    {
+        const TSelectionStatistics& statistics = frame->statistics();
+        const int dragged = statistics.computations();
+        const QPoint a = plotPoint(*chart, 0.25);
+        const QPoint b = plotPoint(*chart, 0.5);
+        QTest::mousePress(chart, Qt::LeftButton, {}, a);
+        QTest::mouseMove(chart, (a + b) / 2);
+        QTest::mouseMove(chart, b);
+        QCOMPARE(statistics.computations(), dragged);
+        QTest::mouseRelease(chart, Qt::LeftButton, {}, b);
+        QCOMPARE(statistics.computations(), dragged + 1);
+        QCOMPARE(frame->overview().sgLevelsOverall->rowCount(), 2);
+
+        std::size_t weighted = 0;
+        while (frame->state().weightingList()[weighted].linear)
+            ++weighted;
+        TEventSettings events = frame->state().eventSettings();
+        events.enabled = !events.enabled;
+        QListWidget& parameters = *frame->bandChart().ltParameters;
+        const struct {
+            const char* change;
+            std::function<void()> make;
+            int computations;
+        } cases[] = {
+            {"the same selection", [&] { frame->state().setSelection(frame->state().selection()); }, 0},
+            {"zoom in", [&] { frame->chartButtons().btZoomIn->click(); }, 0},
+            {"another statistic",
+             [&] {
+                 parameters.setCurrentRow(ord(TPercentile::L90));
+                 emit parameters.itemClicked(parameters.currentItem());
+             },
+             0},
+            {"Auto Y Axis", [&] { frame->bandChart().chYMax->toggle(); }, 0},
+            {"a peak series", [&] { frame->recorderCommands().legendPressed(0, 1); }, 0},
+            {"a weighting", [&] { frame->state().selectWeighting(weighted); }, 1},
+            {"Ctrl+A", [&] { QTest::keyClick(chart, Qt::Key_A, Qt::ControlModifier); }, 1},
+            {"event detection", [&] { frame->state().setEventSettings(events); }, 1},
+            {"the same event settings", [&] { frame->state().setEventSettings(events); }, 0},
+            {"Clear", [&] { frame->projectCommands().clearProject(); }, 0},
+        };
+        for (const auto& c : cases) {
+            const int before = statistics.computations();
+            c.make();
+            QVERIFY2(statistics.computations() == before + c.computations, c.change);
+        }
+        QVERIFY(statistics.statistics().empty()); // the project is empty
+    }
+
+    // A chosen statistic and a recorder's colour redraw the band chart and
+    // the level chart from what was read: levels changed in the level file
+    // since do not show, and no recorder is read again.
+    void colourAndStatisticReadNoRecorder()
+    {
+        const TDateTime start = test::fixtureStart();
+        frame->state().setSelection(TTimeRange(start, incMilliSecond(start, 600000)));
+        const float leqShown = frame->levelChart().seriesTrace("H1:Leq")->levels[0];
+        // Behind the project's back, H1's levels and bands rise to 160 dB.
+        TLevFile& file = frame->state().hydrophones()[0].levFileForEdit(0);
+        for (std::vector<double>& band : file.spectrum)
+            std::fill(band.begin(), band.end(), -10.0);
+        for (TLeqLpk& period : file.data)
+            period.Leq = -10;
+        const int computations = frame->statistics().computations();
+        const int reloads = frame->levelChart().reloads();
+        const int draws = frame->bandChart().draws();
+        int spectrogramLoads = 0;
+        connect(&frame->spectrogram(), &TSpectrogramView::spectrogramLoaded, frame, [&] { ++spectrogramLoads; });
+
+        QListWidget& parameters = *frame->bandChart().ltParameters;
+        parameters.setCurrentRow(ord(TPercentile::L90));
+        emit parameters.itemClicked(parameters.currentItem());
+        auto* h1 = qobject_cast<QCPBars*>(frame->bandChart().chSpectrumBands->plottable(0));
+        QVERIFY(std::abs(h1->data()->at(0)->value - 100.0) < 1e-6);
+
+        auto* picker = new TColorPickerForm(window.get());
+        forms().ColorPickerForm = picker;
+        dialogs->modalAnswers.push_back([](QDialog& d) {
+            static_cast<TColorPickerForm&>(d).setColor(0xFF102030);
+            return int(QDialog::Accepted);
+        });
+        frame->recorderCommands().legendPressed(0, 3);
+        h1 = qobject_cast<QCPBars*>(frame->bandChart().chSpectrumBands->plottable(0));
+        QCOMPARE(h1->brush().color(), QColor(0x10, 0x20, 0x30));
+        QVERIFY(std::abs(h1->data()->at(0)->value - 100.0) < 1e-6);
+        QCOMPARE(chart->graph(1)->pen().color(), QColor(0x10, 0x20, 0x30));
+        QCOMPARE(frame->levelChart().seriesTrace("H1:Leq")->levels[0], leqShown);
+
+        QCOMPARE(frame->bandChart().draws(), draws + 2);
+        QCOMPARE(frame->statistics().computations(), computations);
+        QCOMPARE(frame->levelChart().reloads(), reloads);
+        QCOMPARE(spectrogramLoads, 0);
     }
 
     // The frame's spectrogram view: H1's cache is loaded behind the processing
@@ -420,28 +521,27 @@ private slots:
     // recolours, the legend moves it to H2, and Clear empties it.
     void spectrogramView()
     {
-        TSpectrogramView& view = *frame->spectrogram;
+        TSpectrogramView& view = frame->spectrogram();
         TProjectState& state = frame->state();
-        QCOMPARE(frame->lbProcessing->text(), QString("Loading Spectrogram Data"));
+        QCOMPARE(frame->processing().lbProcessing->text(), QString("Loading Spectrogram Data"));
         QVERIFY(!view.isVisible());
-        QVERIFY(!frame->chartButtons->btShowSpectrogram->isHidden());
-        frame->chartButtons->btShowSpectrogram->setChecked(true);
-        frame->btShowSpectrogramMouseUp();
-        QCOMPARE(frame->viewType, TViewType::kLevelsSpectrogram);
+        QVERIFY(!frame->chartButtons().btShowSpectrogram->isHidden());
+        frame->chartButtons().btShowSpectrogram->setChecked(true);
+        QCOMPARE(frame->viewType(), TViewType::kLevelsSpectrogram);
         QVERIFY(view.isVisible());
         QCOMPARE(view.spectrogramParams().numTimeSlices, periods);
         QCOMPARE(view.spectrogramParams().cacheStartTime, test::fixtureStart());
 
         const TDateTime start = test::fixtureStart();
         const TTimeRange oneHour(incMilliSecond(start, 1800000), incMilliSecond(start, 5400000));
-        frame->selectTimeRange(oneHour);
+        frame->state().setSelection(oneHour);
         QCOMPARE(view.selection().startTime, oneHour.startTime);
         QCOMPARE(view.selection().endTime, oneHour.endTime);
         emit view.timeSelected(TTimeRange(start, incMilliSecond(start, 600000)));
         QCOMPARE(state.selection().endTime, incMilliSecond(start, 600000));
-        QVERIFY(!frame->overview->sgLegend->isColumnHidden(7));
+        QVERIFY(!frame->overview().sgLegend->isColumnHidden(7));
 
-        frame->btSelectionZoomClick();
+        frame->chartButtons().btSelectionZoomClick();
         QCOMPARE(view.displayTimeRange().endTime, incMilliSecond(start, 600000));
         const TTimeRange panned(incMilliSecond(start, 300000), incMilliSecond(start, 900000));
         emit view.displayRangeChanged(panned);
@@ -450,25 +550,23 @@ private slots:
         QCOMPARE(chart->xAxis->range().upper, panned.endTime);
 
         std::vector<std::string> loads;
-        connect(frame, &TMainFrame::spectrogramLoadRequested, frame,
-                [&loads](std::int64_t, THydrophone* phone) { loads.push_back(phone ? phone->id() : "none"); });
+        connect(&frame->spectrogram(), &TSpectrogramView::spectrogramLoaded, frame,
+                [&loads](const QString& id) { loads.push_back(id.isEmpty() ? "none" : id.toStdString()); });
         const double linearTop = view.spectrogramParams().maxWeightedLev;
         std::size_t weighted = 0;
         while (state.weightingList()[weighted].linear)
             ++weighted;
         state.selectWeighting(weighted);
-        frame->recalculate();
         QVERIFY(loads.empty());
         QVERIFY(view.spectrogramParams().maxWeightedLev != linearTop); // recoloured
 
-        frame->sgLegendMouseDown(1, 2); // the spectrogram moves to H2
+        frame->recorderCommands().legendPressed(1, 2); // the spectrogram moves to H2
         QCOMPARE(loads, std::vector<std::string>{"H2"});
-        frame->chartButtons->btShowLevels->setChecked(false);
-        frame->btShowLevelsMouseUp();
-        QCOMPARE(frame->viewType, TViewType::kSpectrogram);
-        QVERIFY(!frame->levelChart->hasActiveSeries());
+        frame->chartButtons().btShowLevels->setChecked(false);
+        QCOMPARE(frame->viewType(), TViewType::kSpectrogram);
+        QVERIFY(!frame->levelChart().hasActiveSeries());
 
-        frame->btClearClick();
+        frame->projectCommands().clearProject();
         QVERIFY(view.spectrogramParams().cache.empty());
     }
 
@@ -477,11 +575,11 @@ private slots:
     void timePeriodTable()
     {
         const TDateTime start = test::fixtureStart();
-        TTimePeriodPanel& panel = *frame->timePeriods;
-        frame->tcAnalysis->setTabVisible(frame->tcAnalysis->indexOf(&panel), true);
+        TTimePeriodPanel& panel = frame->timePeriods();
+        frame->tabs().setTabVisible(frame->tabs().indexOf(&panel), true);
         panel.setPeriodEdits(start, incMilliSecond(start, 3600000 + 5000));
         panel.nbMins->setValue(20);
-        frame->tcAnalysis->setCurrentWidget(&panel); // runs the table
+        frame->tabs().setCurrentWidget(&panel); // runs the table
         QTableWidget& grid = *panel.sgSetTimePeriod;
         QCOMPARE(grid.rowCount(), 2 * 3);
         QCOMPARE(cellText(grid, 0, 0), QString("H1"));
@@ -491,7 +589,7 @@ private slots:
         QCoreApplication::processEvents();
         saveScreenshot(*window, "frame_time_periods.png");
 
-        frame->sgSetTimePeriodSelectCell(4);
+        frame->timePeriods().sgSetTimePeriodSelectCell(4);
         QCOMPARE(frame->state().selection().startTime, incMilliSecond(start, 1200000));
         QCOMPARE(frame->state().selection().endTime, incMilliSecond(start, 2400000));
 
@@ -519,10 +617,10 @@ private slots:
     void bandTableHeadersFit()
     {
         const TDateTime start = test::fixtureStart();
-        frame->selectTimeRange(TTimeRange(incMilliSecond(start, 1800000), incMilliSecond(start, 4200000)));
-        frame->tcAnalysis->setCurrentWidget(frame->bandTable);
+        frame->state().setSelection(TTimeRange(incMilliSecond(start, 1800000), incMilliSecond(start, 4200000)));
+        frame->tabs().setCurrentWidget(&frame->bandTable());
         QCoreApplication::processEvents();
-        QTableWidget& grid = *frame->bandTable->sgBands;
+        QTableWidget& grid = *frame->bandTable().sgBands;
         QCOMPARE(grid.columnCount(), 3 + 43);
         QCOMPARE(grid.horizontalHeaderItem(3 + 19)->text(), QString("1000 Hz"));
         QCOMPARE(grid.horizontalHeaderItem(3 + 20)->text(), QString("1250 Hz"));
@@ -540,35 +638,34 @@ private:
     {
         const auto name = [&suffix](const char* base) { return QString(base) + suffix + ".png"; };
         const TDateTime start = test::fixtureStart();
-        frame->sgLegendMouseDown(0, 1); // H1's peaks too
-        frame->selectTimeRange(TTimeRange(incMilliSecond(start, 1800000), incMilliSecond(start, 4200000)));
+        frame->recorderCommands().legendPressed(0, 1); // H1's peaks too
+        frame->state().setSelection(TTimeRange(incMilliSecond(start, 1800000), incMilliSecond(start, 4200000)));
         chart->replot();
         QCoreApplication::processEvents();
         saveScreenshot(*window, name("frame_selection"));
-        frame->tcAnalysis->setCurrentWidget(frame->bandChart);
+        frame->tabs().setCurrentWidget(&frame->bandChart());
         QCoreApplication::processEvents();
         saveScreenshot(*window, name("frame_band_chart"));
-        frame->tcAnalysis->setCurrentWidget(frame->bandTable);
+        frame->tabs().setCurrentWidget(&frame->bandTable());
         QCoreApplication::processEvents();
         saveScreenshot(*window, name("frame_band_table"));
         // The middle of the band table, where the kilohertz start.
-        QTableWidget& bands = *frame->bandTable->sgBands;
+        QTableWidget& bands = *frame->bandTable().sgBands;
         bands.scrollToItem(bands.item(0, 3 + 24), QAbstractItemView::PositionAtCenter);
         QCoreApplication::processEvents();
         saveScreenshot(*window, name("frame_band_table_kHz"));
 
         // Levels over the spectrogram of H1, the selection on both.
-        frame->tcAnalysis->setCurrentWidget(frame->overview);
-        frame->chartButtons->btShowSpectrogram->setChecked(true);
-        frame->btShowSpectrogramMouseUp();
-        QCOMPARE(frame->viewType, TViewType::kLevelsSpectrogram);
-        frame->spectrogram->drawSpectrogram();
+        frame->tabs().setCurrentWidget(&frame->overview());
+        frame->chartButtons().btShowSpectrogram->setChecked(true);
+        QCOMPARE(frame->viewType(), TViewType::kLevelsSpectrogram);
+        frame->spectrogram().drawSpectrogram();
         QCoreApplication::processEvents();
-        frame->spectrogram->chSpectrogram->replot();
+        frame->spectrogram().chSpectrogram->replot();
         chart->replot();
         QCoreApplication::processEvents();
         // One time stands at one x on both charts.
-        QCustomPlot& image = *frame->spectrogram->chSpectrogram;
+        QCustomPlot& image = *frame->spectrogram().chSpectrogram;
         const QRect imageRect = image.axisRect()->rect();
         const QRect levelsRect = chart->axisRect()->rect();
         const int imageLeft = image.mapTo(window.get(), imageRect.topLeft()).x();

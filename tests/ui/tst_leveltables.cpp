@@ -328,7 +328,7 @@ private slots:
         const TTagList tags;
         TOverviewInputs in = overviewInputs(weighting, tags);
         in.selection = TTimeRange(incMilliSecond(a.start, 500), incMilliSecond(a.start, 2500));
-        const auto stats = phones.levelsWithTimeRange(in.selection, weighting, {}, nullptr, nullptr);
+        const auto stats = phones.levelsWithTimeRange(in.selection, weighting, {}, {}, nullptr, nullptr);
         const TTextTable t = overviewTable(stats, phones, in);
         QCOMPARE(t.rows.size(), std::size_t(2));
         QCOMPARE(t.rows[1][5], std::string("56")); // 10 log10(8 * 10^6 / 20)

@@ -14,6 +14,7 @@
 #include "ui/dialogs/UserOptionsForm.h"
 #include "ui/main/BandChartPanel.h"
 #include "ui/main/ChartButtons.h"
+#include "ui/main/CommandBar.h"
 #include "ui/main/Forms.h"
 #include "ui/main/LevelChartPanel.h"
 #include "ui/main/LongStep.h"
@@ -21,7 +22,11 @@
 #include "ui/main/MyCalloutPanel.h"
 #include "ui/main/NotesText.h"
 #include "ui/main/OverviewPanel.h"
+#include "ui/main/ProcessingPanel.h"
+#include "ui/main/SpectrogramView.h"
+#include "ui/main/TagsPanel.h"
 #include "ui/main/TimePeriodPanel.h"
+#include "ui/main/WeightingsPanel.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -100,46 +105,44 @@ private slots:
 
     void controlsAtCreation()
     {
-        QCOMPARE(frame->projectName, std::string("New Project"));
-        QCOMPARE(frame->delegate, delegate.get());
-        QCOMPARE(frame->btAnalysisOptions->text(), QString("Set up"));
-        QCOMPARE(frame->btOpenMultipleWAV->text(), QString("Process"));
-        QCOMPARE(frame->btCalibrate->text(), QString("Calibrate"));
-        QCOMPARE(frame->btOpenMultipleLEV->text(), QString("Open"));
-        QCOMPARE(frame->btClear->text(), QString("Clear"));
-        QCOMPARE(frame->btBurger->text(), QString("☰"));
-        QCOMPARE(frame->btCancel->text(), QString("Cancel"));
-        QVERIFY(frame->lbMedium->isHidden());
-        QVERIFY(!frame->miTools->isVisible());
-        QVERIFY(!frame->miHelp->isVisible());
-        QCOMPARE(frame->miAbout->text(), QString("About"));
-        QCOMPARE(frame->miPercentiles->text(), QString("Notes"));
-        QCOMPARE(frame->miOptions->text(), QString("Options"));
-        QCOMPARE(visibleTabs(*frame->tcAnalysis), (QStringList{"Selection Overview", "Chart", "Table"}));
-        QCOMPARE(frame->tcAnalysis->tabText(3), QString("Time Periods"));
-        QCOMPARE(frame->tcAnalysis->currentWidget(), frame->overview);
-        QVERIFY(frame->pnProcessing->isHidden());
-        QVERIFY(frame->chartButtons->pbLevel->isHidden());
-        QVERIFY(frame->bandChart->lbNoBandData->isHidden());
-        QVERIFY(frame->pnSpectrogram->isHidden());
-        QVERIFY(frame->cancel && !frame->cancel->isSet());
-        QVERIFY(!frame->tagToEdit);
-        QCOMPARE(frame->percentiles, (TPercentiles{TPercentile::L10, TPercentile::L90}));
-        QCOMPARE(frame->AnalysisOptions, defaultAnalysisOptions);
-        QCOMPARE(frame->eventSettings, defaultEventSettings);
+        QCOMPARE(frame->projectName(), std::string("New Project"));
+        QCOMPARE(frame->delegate(), delegate.get());
+        QCOMPARE(frame->commandBar().btAnalysisOptions->text(), QString("Set up"));
+        QCOMPARE(frame->commandBar().btOpenMultipleWAV->text(), QString("Process"));
+        QCOMPARE(frame->commandBar().btCalibrate->text(), QString("Calibrate"));
+        QCOMPARE(frame->commandBar().btOpenMultipleLEV->text(), QString("Open"));
+        QCOMPARE(frame->commandBar().btClear->text(), QString("Clear"));
+        QCOMPARE(frame->commandBar().btBurger->text(), QString("☰"));
+        QCOMPARE(frame->processing().btCancel->text(), QString("Cancel"));
+        QVERIFY(frame->commandBar().lbMedium->isHidden());
+        QVERIFY(!frame->commandBar().miTools->isVisible());
+        QVERIFY(!frame->commandBar().miHelp->isVisible());
+        QCOMPARE(frame->commandBar().miAbout->text(), QString("About"));
+        QCOMPARE(frame->commandBar().miPercentiles->text(), QString("Notes"));
+        QCOMPARE(frame->commandBar().miOptions->text(), QString("Options"));
+        QCOMPARE(visibleTabs(frame->tabs()), (QStringList{"Selection Overview", "Chart", "Table"}));
+        QCOMPARE(frame->tabs().tabText(3), QString("Time Periods"));
+        QCOMPARE(frame->tabs().currentWidget(), &frame->overview());
+        QVERIFY(frame->processing().isHidden());
+        QVERIFY(frame->chartButtons().pbLevel->isHidden());
+        QVERIFY(frame->bandChart().lbNoBandData->isHidden());
+        QVERIFY(frame->spectrogramPlace().isHidden());
+        QVERIFY(!frame->processing().cancelFlag().isSet());
+        QVERIFY(!frame->tagsPanel().tagToEdit());
+        QCOMPARE(frame->bandChart().percentiles, (TPercentiles{TPercentile::L10, TPercentile::L90}));
+        QCOMPARE(frame->state().analysisOptions(), defaultAnalysisOptions);
+        QCOMPARE(frame->state().eventSettings(), defaultEventSettings);
         // No recorder shows a series yet.
-        QCOMPARE(frame->viewType, TViewType::kNoCharts);
-        QVERIFY(frame->levelChart->isHidden());
-        QVERIFY(frame->hydrophones && frame->hydrophones->empty());
-        QVERIFY(frame->wr);
-        QVERIFY(frame->state().spectrogramParams.cache.empty());
+        QCOMPARE(frame->viewType(), TViewType::kNoCharts);
+        QVERIFY(frame->levelChart().isHidden());
+        QVERIFY(frame->state().hydrophones().empty());
+        QVERIFY(frame->spectrogram().spectrogramParams().cache.empty());
         QCOMPARE(frame->state().colourMaps().count(), std::size_t(8));
-        QVERIFY(frame->levelChart->phoneIDtoSeriesIndex.empty());
-        QCOMPARE(frame->levelChart->hint->parentWidget(), static_cast<QWidget*>(frame->levelChart->chLev));
-        QCOMPARE(frame->weightingDesc->parentWidget(), static_cast<QWidget*>(frame));
-        QVERIFY(frame->levelChart->hint->isHidden());
-        QCOMPARE(frame->overview->sgLegend->rowCount(), 0);
-        QVERIFY(std::abs(frame->lastAudioCallbackTime - nowMillis()) < 60000);
+        QVERIFY(frame->levelChart().phoneIDtoSeriesIndex.empty());
+        QCOMPARE(frame->levelChart().hint->parentWidget(), static_cast<QWidget*>(frame->levelChart().chLev));
+        QCOMPARE(frame->weightings().weightingDesc->parentWidget(), static_cast<QWidget*>(frame));
+        QVERIFY(frame->levelChart().hint->isHidden());
+        QCOMPARE(frame->overview().sgLegend->rowCount(), 0);
     }
 
     // The built-in weightings of the medium, grouped by category in the tree;
@@ -151,8 +154,8 @@ private slots:
         std::size_t children = 0;
         std::vector<std::string> categories;
         QStringList selected;
-        for (int i = 0; i < frame->tvWeightings->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* node = frame->tvWeightings->topLevelItem(i);
+        for (int i = 0; i < frame->weightings().tvWeightings->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* node = frame->weightings().tvWeightings->topLevelItem(i);
             QVERIFY(node->isExpanded());
             categories.push_back(node->text(0).toStdString());
             children += static_cast<std::size_t>(node->childCount());
@@ -171,7 +174,7 @@ private slots:
 
         // In air, the air weightings.
         currentMedium = TMedium::Air;
-        frame->updateWeightingList();
+        frame->weightings().updateWeightingList();
         QCOMPARE(frame->state().weightingList().size(), std::size_t(3));
         QCOMPARE(&frame->weighting(), &frame->state().weightingList()[0]);
     }
@@ -179,105 +182,105 @@ private slots:
     // The band chart's statistics: the ten names of the medium, then SEL.
     void parameterList()
     {
-        QCOMPARE(frame->bandChart->ltParameters->count(), 11);
-        QCOMPARE(frame->bandChart->ltParameters->item(0)->text(), QString("RMS"));
-        QCOMPARE(frame->bandChart->ltParameters->item(3)->text(), QString("99%"));
-        QCOMPARE(frame->bandChart->ltParameters->item(9)->text(), QString("1%"));
-        QCOMPARE(frame->bandChart->ltParameters->item(7)->data(Qt::UserRole).toInt(), ord(TPercentile::L90));
-        QCOMPARE(frame->bandChart->ltParameters->item(10)->text(), QString("SEL"));
-        QVERIFY(!frame->bandChart->ltParameters->item(10)->data(Qt::UserRole).isValid());
-        QCOMPARE(frame->bandChart->ltParameters->currentRow(), 0);
+        QCOMPARE(frame->bandChart().ltParameters->count(), 11);
+        QCOMPARE(frame->bandChart().ltParameters->item(0)->text(), QString("RMS"));
+        QCOMPARE(frame->bandChart().ltParameters->item(3)->text(), QString("99%"));
+        QCOMPARE(frame->bandChart().ltParameters->item(9)->text(), QString("1%"));
+        QCOMPARE(frame->bandChart().ltParameters->item(7)->data(Qt::UserRole).toInt(), ord(TPercentile::L90));
+        QCOMPARE(frame->bandChart().ltParameters->item(10)->text(), QString("SEL"));
+        QVERIFY(!frame->bandChart().ltParameters->item(10)->data(Qt::UserRole).isValid());
+        QCOMPARE(frame->bandChart().ltParameters->currentRow(), 0);
     }
 
     void processingPanel()
     {
-        frame->showProcessingPanel(true);
-        QVERIFY(frame->pnProcessing->isVisible());
-        QCOMPARE(frame->pnProcessing->width(), frame->width() / 2);
-        QCOMPARE(frame->pnProcessing->height(), 120);
-        QCOMPARE(frame->pnProcessing->geometry().center().x(), frame->rect().center().x());
-        frame->showProcessingPanel(false);
-        QVERIFY(frame->pnProcessing->isHidden());
-        QCOMPARE(frame->pnProcessing->size(), QSize(600, 120));
-        QVERIFY(frame->lbCurrentFile->isHidden());
-        QVERIFY(frame->lbProcessing->isHidden());
+        frame->processing().showPanel(true);
+        QVERIFY(frame->processing().isVisible());
+        QCOMPARE(frame->processing().width(), frame->width() / 2);
+        QCOMPARE(frame->processing().height(), 120);
+        QCOMPARE(frame->processing().geometry().center().x(), frame->rect().center().x());
+        frame->processing().showPanel(false);
+        QVERIFY(frame->processing().isHidden());
+        QCOMPARE(frame->processing().size(), QSize(600, 120));
+        QVERIFY(frame->processing().lbCurrentFile->isHidden());
+        QVERIFY(frame->processing().lbProcessing->isHidden());
     }
 
     void cancelOnlySetsTheFlag()
     {
-        frame->btCancel->click();
-        QVERIFY(frame->cancel->isSet());
-        QVERIFY(frame->pnProcessing->isHidden());
+        frame->processing().btCancel->click();
+        QVERIFY(frame->processing().cancelFlag().isSet());
+        QVERIFY(frame->processing().isHidden());
     }
 
     // While a step runs nothing but Cancel takes clicks; afterwards all is as before.
     void longStepLocksTheFrame()
     {
-        frame->cancel->set(true);
+        frame->processing().cancelFlag().set(true);
         {
-            TLongStep step(*frame, "Loading LVX files.");
+            TLongStep step(frame->processing(), "Loading LVX files.");
             QVERIFY(frame->longStepRunning());
             QVERIFY(!step.cancelled());
-            QVERIFY(frame->pnProcessing->isVisible());
-            QCOMPARE(frame->lbProcessing->text(), QString("Loading LVX files."));
-            QVERIFY(frame->lbProcessing->isVisible());
-            QVERIFY(frame->btCancel->isVisible());
+            QVERIFY(frame->processing().isVisible());
+            QCOMPARE(frame->processing().lbProcessing->text(), QString("Loading LVX files."));
+            QVERIFY(frame->processing().lbProcessing->isVisible());
+            QVERIFY(frame->processing().btCancel->isVisible());
             for (QWidget* control : std::initializer_list<QWidget*>{
-                     frame->btClear, frame->btOpenMultipleLEV, frame->btOpenMultipleWAV, frame->btAnalysisOptions,
-                     frame->btBurger, frame->tcAnalysis, frame->levelChart->chLev})
+                     frame->commandBar().btClear, frame->commandBar().btOpenMultipleLEV, frame->commandBar().btOpenMultipleWAV, frame->commandBar().btAnalysisOptions,
+                     frame->commandBar().btBurger, &frame->tabs(), frame->levelChart().chLev})
                 QVERIFY(!control->isEnabled());
 
-            QTest::mouseClick(frame->btOpenMultipleWAV, Qt::LeftButton);
-            QVERIFY(!frame->btOpenMultipleWAV->isChecked()); // the click did not reach it
+            QTest::mouseClick(frame->commandBar().btOpenMultipleWAV, Qt::LeftButton);
+            QVERIFY(!frame->commandBar().btOpenMultipleWAV->isChecked()); // the click did not reach it
             step.progress().setMaximum(4);
             step.progress().setPosition(1);
-            QCOMPARE(frame->pb->value(), frame->pb->maximum() / 4);
-            QTest::mouseClick(frame->btCancel, Qt::LeftButton);
+            QCOMPARE(frame->processing().pb->value(), frame->processing().pb->maximum() / 4);
+            QTest::mouseClick(frame->processing().btCancel, Qt::LeftButton);
             QVERIFY(step.cancelled());
         }
         QVERIFY(!frame->longStepRunning());
-        QVERIFY(frame->pnProcessing->isHidden());
-        QVERIFY(frame->btClear->isEnabled());
-        QVERIFY(frame->lyContent->isEnabled());
+        QVERIFY(frame->processing().isHidden());
+        QVERIFY(frame->commandBar().btClear->isEnabled());
+        QVERIFY(frame->commandBar().isEnabled());
     }
 
     void longStepEndsAlsoOnAnError()
     {
         try {
-            TLongStep step(*frame, "Writing LVX file", false);
-            QVERIFY(frame->btCancel->isHidden());
+            TLongStep step(frame->processing(), "Writing LVX file", false);
+            QVERIFY(frame->processing().btCancel->isHidden());
             throw std::runtime_error("disk full");
         } catch (const std::runtime_error&) {
         }
-        QVERIFY(frame->pnProcessing->isHidden());
-        QVERIFY(frame->lyContent->isEnabled());
-        QVERIFY(!frame->btCancel->isHidden());
+        QVERIFY(frame->processing().isHidden());
+        QVERIFY(frame->commandBar().isEnabled());
+        QVERIFY(!frame->processing().btCancel->isHidden());
         QVERIFY(!frame->longStepRunning());
     }
 
     void nestedStepsKeepThePanelUntilTheOuterEnds()
     {
         {
-            TLongStep outer(*frame, "Loading LVX files.");
+            TLongStep outer(frame->processing(), "Loading LVX files.");
             {
-                TLongStep inner(*frame, "Updating LVX files.", false);
-                QCOMPARE(frame->lbProcessing->text(), QString("Updating LVX files."));
+                TLongStep inner(frame->processing(), "Updating LVX files.", false);
+                QCOMPARE(frame->processing().lbProcessing->text(), QString("Updating LVX files."));
             }
-            QVERIFY(frame->pnProcessing->isVisible());
-            QVERIFY(!frame->lyContent->isEnabled());
-            QVERIFY(frame->btCancel->isVisible());
+            QVERIFY(frame->processing().isVisible());
+            QVERIFY(!frame->commandBar().isEnabled());
+            QVERIFY(frame->processing().btCancel->isVisible());
         }
-        QVERIFY(frame->lyContent->isEnabled());
-        QVERIFY(frame->pnProcessing->isHidden());
+        QVERIFY(frame->commandBar().isEnabled());
+        QVERIFY(frame->processing().isHidden());
     }
 
     void processButtonIsReleased()
     {
         test::FakeUserDialogs dialogs; // the file dialog is cancelled
-        frame->btOpenMultipleWAV->click();
-        QVERIFY(!frame->btOpenMultipleWAV->isChecked());
+        frame->commandBar().btOpenMultipleWAV->click();
+        QVERIFY(!frame->commandBar().btOpenMultipleWAV->isChecked());
         QCOMPARE(dialogs.fileSpecs.size(), std::size_t(1));
-        QVERIFY(frame->lyContent->isEnabled());
+        QVERIFY(frame->commandBar().isEnabled());
     }
 
     void setUpOkSavesTheOptions()
@@ -285,7 +288,9 @@ private slots:
         test::FakeUserDialogs dialogs;
         TAnalysisOptionsForm form;
         forms().AnalysisOptionsForm = &form;
-        frame->AnalysisOptions.HPfilterOrder = 8;
+        TAnalysisOptions options = frame->state().analysisOptions();
+        options.HPfilterOrder = 8;
+        frame->state().setAnalysisOptions(options);
         dialogs.modalAnswers.push_back(test::acceptAfter([](QDialog& dialog) {
             auto& setUp = dynamic_cast<TAnalysisOptionsForm&>(dialog);
             QCOMPARE(setUp.sbHPFilterOrder->value(), 8); // filled from the frame
@@ -294,14 +299,14 @@ private slots:
             setUp.cbLowPass->setChecked(true);
             setUp.nbLowPass->setValue(20000);
         }));
-        frame->btAnalysisOptions->click();
+        frame->commandBar().btAnalysisOptions->click();
         forms().AnalysisOptionsForm = nullptr;
 
         QCOMPARE(dialogs.shownDialogs, std::vector<std::string>{"Set up"});
-        QCOMPARE(frame->AnalysisOptions.timePeriod, 1.0);
-        QVERIFY(frame->AnalysisOptions.lowPass);
-        QCOMPARE(frame->AnalysisOptions.HPfilterOrder, 8);
-        QCOMPARE(defaultAnalysisOptions, frame->AnalysisOptions);
+        QCOMPARE(frame->state().analysisOptions().timePeriod, 1.0);
+        QVERIFY(frame->state().analysisOptions().lowPass);
+        QCOMPARE(frame->state().analysisOptions().HPfilterOrder, 8);
+        QCOMPARE(defaultAnalysisOptions, frame->state().analysisOptions());
         const TStoredSettings stored = storedSettings(settingsFileName());
         QCOMPARE(stored.analysisOptions.timePeriod, 1.0);
         QCOMPARE(stored.analysisOptions.lowPassFreq, 20000.0);
@@ -317,9 +322,9 @@ private slots:
             dynamic_cast<TAnalysisOptionsForm&>(dialog).nbPeriod->setValue(5);
             return int(QDialog::Rejected);
         });
-        frame->btAnalysisOptions->click();
+        frame->commandBar().btAnalysisOptions->click();
         forms().AnalysisOptionsForm = nullptr;
-        QCOMPARE(frame->AnalysisOptions.timePeriod, 0.1);
+        QCOMPARE(frame->state().analysisOptions().timePeriod, 0.1);
         QCOMPARE(defaultAnalysisOptions.timePeriod, 0.1);
         QVERIFY(!std::filesystem::exists(settingsFileName()));
     }
@@ -338,7 +343,7 @@ private slots:
             options.cbShowHints->setChecked(false);
             options.btSelectWeightingsPath->click();
         }));
-        frame->miOptions->trigger();
+        frame->commandBar().miOptions->trigger();
         forms().UserOptionsForm = nullptr;
 
         QVERIFY(!showHints);
@@ -363,9 +368,9 @@ private slots:
         seal.saveToFile(weightingFilePath(other.path().string(), "Seal"));
         const auto treeLabels = [this] {
             QStringList labels;
-            for (int i = 0; i < frame->tvWeightings->topLevelItemCount(); ++i)
-                for (int j = 0; j < frame->tvWeightings->topLevelItem(i)->childCount(); ++j)
-                    labels << frame->tvWeightings->topLevelItem(i)->child(j)->text(0);
+            for (int i = 0; i < frame->weightings().tvWeightings->topLevelItemCount(); ++i)
+                for (int j = 0; j < frame->weightings().tvWeightings->topLevelItem(i)->childCount(); ++j)
+                    labels << frame->weightings().tvWeightings->topLevelItem(i)->child(j)->text(0);
             return labels;
         };
         QVERIFY(!treeLabels().contains("Seal"));
@@ -374,7 +379,7 @@ private slots:
         dialogs.directoryAnswers.push_back(other.path().string());
         dialogs.modalAnswers.push_back(test::acceptAfter(
             [](QDialog& dialog) { dynamic_cast<TUserOptionsForm&>(dialog).btSelectWeightingsPath->click(); }));
-        frame->miOptions->trigger();
+        frame->commandBar().miOptions->trigger();
         forms().UserOptionsForm = nullptr;
 
         QCOMPARE(frame->state().weightingList().size(), before + 1);
@@ -385,8 +390,8 @@ private slots:
     void notesAndAbout()
     {
         test::RecordingMessageBox box;
-        frame->miPercentiles->trigger();
-        frame->miAbout->trigger();
+        frame->commandBar().miPercentiles->trigger();
+        frame->commandBar().miAbout->trigger();
         QCOMPARE(box.messages.size(), std::size_t(2));
         const std::string& notes = box.messages[0];
         QVERIFY(notes.starts_with("Percentile levels:\r\n\r\nOverall percentile levels"));
@@ -400,9 +405,9 @@ private slots:
 
     void burgerMenuOpens()
     {
-        frame->btBurger->click();
-        QVERIFY(frame->puBurger->isVisible());
-        frame->puBurger->hide();
+        frame->commandBar().btBurger->click();
+        QVERIFY(frame->commandBar().puBurger->isVisible());
+        frame->commandBar().puBurger->hide();
     }
 
 private:

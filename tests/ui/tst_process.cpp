@@ -20,12 +20,16 @@
 #include "ui/dialogs/WAVImportParams.h"
 #include "ui/main/BandChartPanel.h"
 #include "ui/main/ChartButtons.h"
+#include "ui/main/CommandBar.h"
 #include "ui/main/Forms.h"
 #include "ui/main/LevelChartPanel.h"
 #include "ui/main/LongStep.h"
 #include "ui/main/MainFrame.h"
 #include "ui/main/OverviewPanel.h"
+#include "ui/main/ProcessingPanel.h"
+#include "ui/main/ProjectCommands.h"
 #include "ui/main/QtDateTime.h"
+#include "ui/main/RecorderCommands.h"
 #include "ui/main/SpectrogramView.h"
 #include "ui/main/StringGridHelper.h"
 #include "ui/main/TimePeriodPanel.h"
@@ -84,9 +88,9 @@ double sineLeq(double a)
     return 20 * std::log10(a / std::sqrt(2.0));
 }
 
-QString legendCell(const TMainFrame& frame, int row, int col)
+QString legendCell(TMainFrame& frame, int row, int col)
 {
-    return cellText(*frame.overview->sgLegend, row, col);
+    return cellText(*frame.overview().sgLegend, row, col);
 }
 
 // Mean of the Leq levels a level file holds, dB (energy mean).
@@ -159,8 +163,8 @@ private slots:
 
         const std::string lvx = file("H1_20230105_123000.lvx");
         QVERIFY(fs::is_regular_file(lvx));
-        QCOMPARE(frame->hydrophones->count(), std::size_t(1));
-        const THydrophone& phone = (*frame->hydrophones)[0];
+        QCOMPARE(frame->state().hydrophones().count(), std::size_t(1));
+        const THydrophone& phone = frame->state().hydrophones()[0];
         QCOMPARE(phone.id(), std::string("H1"));
         QCOMPARE(dateTimeToMillis(phone.startTime()),
                  dateTimeToMillis(encodeDateTime({2023, 1, 5, 12, 30, 0, 0})));
@@ -170,21 +174,21 @@ private slots:
         QVERIFY(std::abs(meanLeq(lvx) - sineLeq(0.5)) < 0.05);
         QVERIFY(phone.levFile(0).dataLength() >= 29 && phone.levFile(0).dataLength() <= 30);
 
-        QCOMPARE(frame->overview->sgLegend->rowCount(), 1);
+        QCOMPARE(frame->overview().sgLegend->rowCount(), 1);
         QCOMPARE(legendCell(*frame, 0, 0), QString("  X"));
         QCOMPARE(legendCell(*frame, 0, 1), QString(""));
         QCOMPARE(legendCell(*frame, 0, 3), QString("H1"));
         QCOMPARE(legendCell(*frame, 0, 4), QString("0.10 secs"));
         QCOMPARE(legendCell(*frame, 0, 5), QString("uncalibrated"));
         QCOMPARE(legendCell(*frame, 0, 6), QString("  ?"));
-        QVERIFY(frame->overview->sgLegend->isColumnHidden(7)); // no selection
+        QVERIFY(frame->overview().sgLegend->isColumnHidden(7)); // no selection
 
         // Uncalibrated: no series, and the frame is free again.
-        QCOMPARE(frame->levelChart->chLev->graphCount(), 0);
-        QVERIFY(frame->pnProcessing->isHidden());
-        QVERIFY(frame->lyContent->isEnabled());
+        QCOMPARE(frame->levelChart().chLev->graphCount(), 0);
+        QVERIFY(frame->processing().isHidden());
+        QVERIFY(frame->commandBar().isEnabled());
         QVERIFY(!frame->longStepRunning());
-        QVERIFY(frame->btCancel->isEnabled());
+        QVERIFY(frame->processing().btCancel->isEnabled());
     }
 
     // X1.cal beside X1.20230401.wav calibrates the recorder; x1.cal does not
@@ -206,8 +210,8 @@ private slots:
 
         QCOMPARE(dialogs->shownDialogs, std::vector<std::string>{"WAV import"});
         QVERIFY2(messages->messages.empty(), firstMessage());
-        QCOMPARE(frame->hydrophones->count(), std::size_t(1));
-        const THydrophone& phone = (*frame->hydrophones)[0];
+        QCOMPARE(frame->state().hydrophones().count(), std::size_t(1));
+        const THydrophone& phone = frame->state().hydrophones()[0];
         QCOMPARE(phone.id(), std::string("X1"));
         QCOMPARE(dateTimeToMillis(phone.startTime()), dateTimeToMillis(encodeDateTime({2023, 4, 1, 8, 15, 0, 0})));
         QVERIFY(phone.calibration.isOK());
@@ -226,15 +230,15 @@ private slots:
 
         // The level chart: Lpk then Leq, the tone's calibrated levels, and a
         // left axis from the extremes rounded to tens, 5 dB beyond.
-        QCOMPARE(frame->viewType, TViewType::kLevelsSpectrogram);
-        QVERIFY(frame->chartButtons->btShowLevels->isChecked());
-        QVERIFY(frame->levelChart->isVisible());
-        QCOMPARE(frame->levelChart->chLev->graphCount(), 2);
-        QCOMPARE(frame->levelChart->phoneIDtoSeriesIndex.at("X1:Lpk"), 0);
-        QCOMPARE(frame->levelChart->phoneIDtoSeriesIndex.at("X1:Leq"), 1);
-        QCPGraph* leq = frame->levelChart->chLev->graph(1);
+        QCOMPARE(frame->viewType(), TViewType::kLevelsSpectrogram);
+        QVERIFY(frame->chartButtons().btShowLevels->isChecked());
+        QVERIFY(frame->levelChart().isVisible());
+        QCOMPARE(frame->levelChart().chLev->graphCount(), 2);
+        QCOMPARE(frame->levelChart().phoneIDtoSeriesIndex.at("X1:Lpk"), 0);
+        QCOMPARE(frame->levelChart().phoneIDtoSeriesIndex.at("X1:Leq"), 1);
+        QCPGraph* leq = frame->levelChart().chLev->graph(1);
         QVERIFY(leq->visible());
-        QVERIFY(!frame->levelChart->chLev->graph(0)->visible()); // peak series hidden by default
+        QVERIFY(!frame->levelChart().chLev->graph(0)->visible()); // peak series hidden by default
         const double middle = (leq->data()->begin() + leq->data()->size() / 2)->value;
         QVERIFY(std::abs(middle - (sineLeq(0.5) + 140)) < 0.05);
         // The first period's peak carries the filters' start (134.27 dB): its
@@ -242,17 +246,17 @@ private slots:
         double lowest = 1e9;
         double highest = -1e9;
         for (const char* series : {"X1:Lpk", "X1:Leq"})
-            for (float v : frame->levelChart->seriesTrace(series)->levels)
+            for (float v : frame->levelChart().seriesTrace(series)->levels)
                 if (!std::isnan(v)) {
                     lowest = std::min(lowest, double(v));
                     highest = std::max(highest, double(v));
                 }
         QCOMPARE(std::floor(lowest), 130.0);
         QCOMPARE(std::ceil(highest), 135.0);
-        QCOMPARE(frame->levelChart->chLev->yAxis->range().lower, 125.0);
-        QCOMPARE(frame->levelChart->chLev->yAxis->range().upper, 145.0);
-        QCOMPARE(frame->levelChart->chLev->xAxis->range().lower, phone.startTime());
-        QCOMPARE(frame->levelChart->chLev->xAxis->range().upper, phone.endTime());
+        QCOMPARE(frame->levelChart().chLev->yAxis->range().lower, 125.0);
+        QCOMPARE(frame->levelChart().chLev->yAxis->range().upper, 145.0);
+        QCOMPARE(frame->levelChart().chLev->xAxis->range().lower, phone.startTime());
+        QCOMPARE(frame->levelChart().chLev->xAxis->range().upper, phone.endTime());
     }
 
     // The second of three files is no WAV file: it is reported, the others
@@ -270,18 +274,18 @@ private slots:
         process({first, bad, third});
 
         QCOMPARE(messages->messages, std::vector<std::string>{bad + " is not a readable file and can't be processed."});
-        QCOMPARE(frame->hydrophones->count(), std::size_t(2));
+        QCOMPARE(frame->state().hydrophones().count(), std::size_t(2));
         QVERIFY(fs::exists(file("H1_20230105_123000.lvx")));
         QVERIFY(fs::exists(file("H3_20230105_123000.lvx")));
         QVERIFY(!fs::exists(file("H2_20230105_123000.lvx")));
-        QCOMPARE(frame->overview->sgLegend->rowCount(), 2);
+        QCOMPARE(frame->overview().sgLegend->rowCount(), 2);
 
-        frame->btClear->click();
+        frame->commandBar().btClear->click();
         messages->messages.clear();
         process({third, bad});
         QCOMPARE(messages->messages.size(), std::size_t(1));
-        QCOMPARE(frame->hydrophones->count(), std::size_t(1)); // in the project ...
-        QCOMPARE(frame->overview->sgLegend->rowCount(), 0);              // ... but not yet drawn
+        QCOMPARE(frame->state().hydrophones().count(), std::size_t(1)); // in the project ...
+        QCOMPARE(frame->overview().sgLegend->rowCount(), 0);              // ... but not yet drawn
     }
 
     // A pipe named like a recording is refused at once, with a message that
@@ -308,7 +312,7 @@ private slots:
         QVERIFY2(timer.elapsed() < 8000, "the pipe was waited on");
         QCOMPARE(messages->messages.size(), std::size_t(1));
         QVERIFY2(messages->messages[0].find("is not a regular file") != std::string::npos, firstMessage());
-        QCOMPARE(frame->hydrophones->count(), std::size_t(1));
+        QCOMPARE(frame->state().hydrophones().count(), std::size_t(1));
         QVERIFY(fs::exists(file("H3_20230105_123000.lvx")));
     }
 
@@ -324,13 +328,13 @@ private slots:
         QTimer watcher;
         watcher.setInterval(0);
         connect(&watcher, &QTimer::timeout, this, [&] {
-            const bool second = frame->lbCurrentFile->text() == QString("H2_20230105_123000.wav:");
-            const bool computing = frame->lbProcessing->text().contains('%');
+            const bool second = frame->processing().lbCurrentFile->text() == QString("H2_20230105_123000.wav:");
+            const bool computing = frame->processing().lbProcessing->text().contains('%');
             if (second && computing && cancels == 0) {
                 ++cancels;
-                QVERIFY(frame->btCancel->isVisible() && frame->btCancel->isEnabled());
-                QVERIFY(!frame->btClear->isEnabled());
-                QTest::mouseClick(frame->btCancel, Qt::LeftButton);
+                QVERIFY(frame->processing().btCancel->isVisible() && frame->processing().btCancel->isEnabled());
+                QVERIFY(!frame->commandBar().btClear->isEnabled());
+                QTest::mouseClick(frame->processing().btCancel, Qt::LeftButton);
             }
         });
         watcher.start();
@@ -342,11 +346,11 @@ private slots:
         QVERIFY(fs::exists(file("H1_20230105_123000.lvx")));
         QVERIFY(!fs::exists(file("H2_20230105_123000.lvx")));
         QVERIFY(fs::exists(file("H3_20230105_123000.lvx")));
-        QCOMPARE(frame->hydrophones->count(), std::size_t(2));
-        QCOMPARE(frame->overview->sgLegend->rowCount(), 2);
+        QCOMPARE(frame->state().hydrophones().count(), std::size_t(2));
+        QCOMPARE(frame->overview().sgLegend->rowCount(), 2);
         QCOMPARE(legendCell(*frame, 1, 3), QString("H3"));
-        QVERIFY(!frame->cancel->isSet());
-        QVERIFY(frame->lyContent->isEnabled());
+        QVERIFY(!frame->processing().cancelFlag().isSet());
+        QVERIFY(frame->commandBar().isEnabled());
     }
 
     // A name without recorder id and time opens the import dialog with the
@@ -369,8 +373,8 @@ private slots:
             // Shown, so its show handler has made the channel buttons.
             shownWithButtons = form.isVisible() && form.channelButtons().size() == 2;
             // Between two files of the batch the frame stays locked.
-            lockedBetweenFiles = frame->longStepRunning() && !frame->btClear->isEnabled() &&
-                                 frame->pnProcessing->isHidden();
+            lockedBetweenFiles = frame->longStepRunning() && !frame->commandBar().btClear->isEnabled() &&
+                                 frame->processing().isHidden();
             return int(QDialog::Rejected);
         });
         process({named, plain});
@@ -382,9 +386,9 @@ private slots:
         QVERIFY(!importForm->isVisible());
         QVERIFY(lockedBetweenFiles);
         QVERIFY(!fs::exists(file("recording.lvx")));
-        QCOMPARE(frame->hydrophones->count(), std::size_t(1));
+        QCOMPARE(frame->state().hydrophones().count(), std::size_t(1));
         QVERIFY(messages->messages.empty());
-        QCOMPARE(frame->overview->sgLegend->rowCount(), 0); // the last file was skipped: no redraw
+        QCOMPARE(frame->overview().sgLegend->rowCount(), 0); // the last file was skipped: no redraw
     }
 
     // The import dialog offers the project's ids but shows the id of its
@@ -415,9 +419,9 @@ private slots:
 
         QCOMPARE(offered, QStringList{"H1"});
         QCOMPARE(shownIds, (QStringList{"", "X9"}));
-        QCOMPARE(frame->hydrophones->count(), std::size_t(2));
-        QCOMPARE((*frame->hydrophones)[1].id(), std::string("X9"));
-        QCOMPARE((*frame->hydrophones)[0].count(), std::size_t(1));
+        QCOMPARE(frame->state().hydrophones().count(), std::size_t(2));
+        QCOMPARE(frame->state().hydrophones()[1].id(), std::string("X9"));
+        QCOMPARE(frame->state().hydrophones()[0].count(), std::size_t(1));
     }
 
     // A rate outside the FFT table is refused by the computation.
@@ -426,9 +430,9 @@ private slots:
         writeTone(file("H1_20230105_123000.wav"), 1, 0.5, 1, 8000);
         process({file("H1_20230105_123000.wav")});
         QCOMPARE(messages->messages, std::vector<std::string>{"Problem with file: Sampling rate out of range"});
-        QVERIFY(frame->hydrophones->empty());
+        QVERIFY(frame->state().hydrophones().empty());
         QVERIFY(!fs::exists(file("H1_20230105_123000.lvx")));
-        QVERIFY(frame->lyContent->isEnabled());
+        QVERIFY(frame->commandBar().isEnabled());
     }
 
     // A recording averaged over another period than the project's is refused,
@@ -440,13 +444,15 @@ private slots:
         writeTone(file("H1_20230105_123000.wav"), 2, 0.5);
         writeTone(file("H2_20230105_123000.wav"), 1, 0.5, 1, 8000);
         process({file("H1_20230105_123000.wav")});
-        frame->AnalysisOptions.timePeriod = 1.0;
+        TAnalysisOptions options = frame->state().analysisOptions();
+        options.timePeriod = 1.0;
+        frame->state().setAnalysisOptions(options);
         process({file("H2_20230105_123000.wav")});
 
         QCOMPARE(messages->messages, std::vector<std::string>{"Unable to add .lev file with different sampling period: " +
                                                               file("H2_20230105_123000.lvx")});
         QVERIFY(!fs::exists(file("H2_20230105_123000.lvx")));
-        QCOMPARE(frame->hydrophones->count(), std::size_t(1));
+        QCOMPARE(frame->state().hydrophones().count(), std::size_t(1));
     }
 
     // The same recording processed twice is held once: the second is
@@ -462,7 +468,7 @@ private slots:
         writeTone(wav, 1, 0.5, 1, 8000); // a computation would stop with a message of its own
         process({wav});
         QCOMPARE(messages->messages, std::vector<std::string>{"LVX file" + lvx + " has already been loaded"});
-        QCOMPARE((*frame->hydrophones)[0].count(), std::size_t(1));
+        QCOMPARE(frame->state().hydrophones()[0].count(), std::size_t(1));
         QCOMPARE(fs::last_write_time(lvx), written);
     }
 
@@ -474,31 +480,31 @@ private slots:
         writeTone(wav, 3, 0.5);
         TCalibration::writeDefaultCALFile(file("H1_20230105_123000.cal"), 120, -20);
         process({wav});
-        frame->btClear->click();
-        QCOMPARE(frame->overview->sgLegend->rowCount(), 0);
-        QCOMPARE(frame->levelChart->chLev->graphCount(), 0);
-        QCOMPARE(frame->viewType, TViewType::kNoCharts);
-        QVERIFY(!frame->chartButtons->btShowLevels->isChecked());
+        frame->commandBar().btClear->click();
+        QCOMPARE(frame->overview().sgLegend->rowCount(), 0);
+        QCOMPARE(frame->levelChart().chLev->graphCount(), 0);
+        QCOMPARE(frame->viewType(), TViewType::kNoCharts);
+        QVERIFY(!frame->chartButtons().btShowLevels->isChecked());
 
         dialogs->openFileAnswers.push_back({file("H1_20230105_123000.lvx")});
-        frame->btOpenMultipleLEV->click();
+        frame->commandBar().btOpenMultipleLEV->click();
 
         QVERIFY2(messages->messages.empty(), firstMessage());
         QCOMPARE(dialogs->fileSpecs.back().filter, std::string("lvx files|*.lvx"));
-        QCOMPARE(frame->hydrophones->count(), std::size_t(1));
-        const THydrophone& phone = (*frame->hydrophones)[0];
+        QCOMPARE(frame->state().hydrophones().count(), std::size_t(1));
+        const THydrophone& phone = frame->state().hydrophones()[0];
         QVERIFY(phone.calibration.isOK());
         QCOMPARE(phone.calibration.calibrationFactor(), 140.0);
         QCOMPARE(legendCell(*frame, 0, 3), QString("H1"));
         QCOMPARE(legendCell(*frame, 0, 5), QString("H1_20230105_123000.cal"));
-        QVERIFY(frame->chartButtons->btShowLevels->isChecked());
-        QVERIFY(frame->chartButtons->btShowSpectrogram->isChecked());
-        QCOMPARE(frame->viewType, TViewType::kLevelsSpectrogram);
-        QCOMPARE(frame->levelChart->chLev->graphCount(), 2);
-        QCOMPARE(frame->timePeriods->deStartDate->date(), QDate(2023, 1, 5));
-        QCOMPARE(frame->timePeriods->teStartTime->time(), QTime(12, 30, 0));
-        QCOMPARE(frame->timePeriods->deEndDate->date(), toQDate(phone.endTime()));
-        QCOMPARE(frame->timePeriods->teEndTime->time(), toQTime(phone.endTime() - std::trunc(phone.endTime())));
+        QVERIFY(frame->chartButtons().btShowLevels->isChecked());
+        QVERIFY(frame->chartButtons().btShowSpectrogram->isChecked());
+        QCOMPARE(frame->viewType(), TViewType::kLevelsSpectrogram);
+        QCOMPARE(frame->levelChart().chLev->graphCount(), 2);
+        QCOMPARE(frame->timePeriods().deStartDate->date(), QDate(2023, 1, 5));
+        QCOMPARE(frame->timePeriods().teStartTime->time(), QTime(12, 30, 0));
+        QCOMPARE(frame->timePeriods().deEndDate->date(), toQDate(phone.endTime()));
+        QCOMPARE(frame->timePeriods().teEndTime->time(), toQTime(phone.endTime() - std::trunc(phone.endTime())));
         QVERIFY(!frame->state().selection().exists());
     }
 
@@ -509,37 +515,37 @@ private slots:
         writeTone(file("H1_20230105_123000.wav"), 2, 0.5);
         writeTone(file("H2_20230105_123000.wav"), 2, 0.5);
         process({file("H1_20230105_123000.wav"), file("H2_20230105_123000.wav")});
-        frame->btClear->click();
+        frame->commandBar().btClear->click();
         test::writeBytes(file("broken.lvx"), "<lvx><levels>");
 
         dialogs->openFileAnswers.push_back(
             {file("H1_20230105_123000.lvx"), file("broken.lvx"), file("H2_20230105_123000.lvx")});
-        frame->btOpenMultipleLEV->click();
+        frame->commandBar().btOpenMultipleLEV->click();
 
-        QCOMPARE(frame->hydrophones->count(), std::size_t(2));
-        QCOMPARE(frame->overview->sgLegend->rowCount(), 2);
+        QCOMPARE(frame->state().hydrophones().count(), std::size_t(2));
+        QCOMPARE(frame->overview().sgLegend->rowCount(), 2);
         QCOMPARE(messages->messages.size(), std::size_t(2));
         QVERIFY(messages->messages[0].starts_with("Unable to read LVX file"));
         QCOMPARE(messages->messages[1], std::string("One or more calibration files could not be found.\r\n"
                                                     "The associated LVXs will be loaded as uncalibrated."));
-        QCOMPARE(frame->hydrophones->activeSpectrogram(), nullptr);
-        QCOMPARE(frame->levelChart->chLev->graphCount(), 0);
+        QCOMPARE(frame->state().hydrophones().activeSpectrogram(), nullptr);
+        QCOMPARE(frame->levelChart().chLev->graphCount(), 0);
     }
 
     // Open with no file chosen still presses the view buttons when the
     // project has recorders.
     void openWithoutFiles()
     {
-        frame->btOpenMultipleLEV->click();
-        QVERIFY(!frame->chartButtons->btShowLevels->isChecked());
-        QCOMPARE(frame->viewType, TViewType::kNoCharts);
+        frame->commandBar().btOpenMultipleLEV->click();
+        QVERIFY(!frame->chartButtons().btShowLevels->isChecked());
+        QCOMPARE(frame->viewType(), TViewType::kNoCharts);
 
         writeTone(file("H1_20230105_123000.wav"), 2, 0.5);
         process({file("H1_20230105_123000.wav")});
-        QVERIFY(!frame->chartButtons->btShowLevels->isChecked()); // uncalibrated: nothing pressed it
-        frame->btOpenMultipleLEV->click();
-        QVERIFY(frame->chartButtons->btShowLevels->isChecked());
-        QCOMPARE(frame->timePeriods->deStartDate->date(), QDate(2023, 1, 5));
+        QVERIFY(!frame->chartButtons().btShowLevels->isChecked()); // uncalibrated: nothing pressed it
+        frame->commandBar().btOpenMultipleLEV->click();
+        QVERIFY(frame->chartButtons().btShowLevels->isChecked());
+        QCOMPARE(frame->timePeriods().deStartDate->date(), QDate(2023, 1, 5));
     }
 
     // A calibration file chosen from the legend's calibration column
@@ -553,24 +559,24 @@ private slots:
         TCalibration::writeDefaultCALFile(cal, 170, 0);
         dialogs->fileAnswers.push_back(cal);
 
-        const QRect cell = frame->overview->sgLegend->visualItemRect(frame->overview->sgLegend->item(0, 5));
-        QTest::mousePress(frame->overview->sgLegend->viewport(), Qt::LeftButton, {}, cell.center());
+        const QRect cell = frame->overview().sgLegend->visualItemRect(frame->overview().sgLegend->item(0, 5));
+        QTest::mousePress(frame->overview().sgLegend->viewport(), Qt::LeftButton, {}, cell.center());
 
         QCOMPARE(dialogs->fileSpecs.back().filter, std::string("cal files|*.cal"));
         QCOMPARE(dialogs->fileSpecs.back().defaultExt, std::string("cal"));
-        QCOMPARE((*frame->hydrophones)[0].calibration.calibrationFactor(), 170.0);
+        QCOMPARE(frame->state().hydrophones()[0].calibration.calibrationFactor(), 170.0);
         QCOMPARE(legendCell(*frame, 0, 5), QString("hydrophone.cal"));
         TTagList tags;
         QCOMPARE(TLevFile::createFromXML(file("H1_20230105_123000.lvx"), tags)->CALFileName, cal);
-        QCOMPARE(frame->levelChart->chLev->graphCount(), 2);
+        QCOMPARE(frame->levelChart().chLev->graphCount(), 2);
 
         // A missing file: reported, nothing rewritten.
         messages->messages.clear();
         dialogs->fileAnswers.push_back(file("nowhere.cal"));
-        frame->chooseCalFile(0);
+        frame->projectCommands().chooseCalFile(0);
         QCOMPARE(messages->messages, std::vector<std::string>{"A calibration file cannot be found.\r\n"
                                                               "LVX will be loaded as uncalibrated."});
-        frame->chooseCalFile(5); // no such recorder: nothing asked
+        frame->projectCommands().chooseCalFile(5); // no such recorder: nothing asked
         QCOMPARE(dialogs->fileAnswers.size(), std::size_t(0));
     }
 
@@ -583,21 +589,21 @@ private slots:
         writeTone(file("H1_20230105_123000.wav"), 12, 0.5);
         writeTone(file("H2_20230105_123000.wav"), 12, 0.1);
         process({file("H1_20230105_123000.wav"), file("H2_20230105_123000.wav")});
-        QCOMPARE(frame->hydrophones->activeSpectrogram(), nullptr);
-        QCOMPARE(frame->viewType, TViewType::kNoCharts);
+        QCOMPARE(frame->state().hydrophones().activeSpectrogram(), nullptr);
+        QCOMPARE(frame->viewType(), TViewType::kNoCharts);
         const std::string cal = file("hydrophone.cal");
         TCalibration::writeDefaultCALFile(cal, 170, 0);
         dialogs->fileAnswers.push_back(cal);
 
-        QTableWidget& legend = *frame->overview->sgLegend;
+        QTableWidget& legend = *frame->overview().sgLegend;
         QTest::mousePress(legend.viewport(), Qt::LeftButton, {}, legend.visualItemRect(legend.item(1, 5)).center());
         QCoreApplication::processEvents();
 
-        const THydrophone& h2 = (*frame->hydrophones)[1];
-        QCOMPARE(frame->hydrophones->activeSpectrogram(), &h2);
+        const THydrophone& h2 = frame->state().hydrophones()[1];
+        QCOMPARE(frame->state().hydrophones().activeSpectrogram(), &h2);
         QCOMPARE(legendCell(*frame, 1, 2), QString("       X"));
-        QCOMPARE(frame->viewType, TViewType::kLevelsSpectrogram);
-        const TSpectrogramView& view = *frame->spectrogram;
+        QCOMPARE(frame->viewType(), TViewType::kLevelsSpectrogram);
+        const TSpectrogramView& view = frame->spectrogram();
         QVERIFY(view.isVisible());
         QVERIFY(view.spectrogramParams().numTimeSlices > 100); // 0.1 s periods
         QCOMPARE(view.spectrogramParams().cache.rows(), std::size_t(view.spectrogramParams().numTimeSlices));
@@ -609,7 +615,7 @@ private slots:
         QVERIFY(view.colourBarRect->axis(QCPAxis::atRight)->tickLabels());
         QCOMPARE(image.xAxis->range().lower, h2.startTime());
 
-        QCustomPlot& levels = *frame->levelChart->chLev;
+        QCustomPlot& levels = *frame->levelChart().chLev;
         levels.replot();
         QCOMPARE(levels.yAxis->label(), QString("SPL (dB)"));
         QVERIFY(levels.yAxis->visible());
@@ -630,19 +636,19 @@ private slots:
         const std::string cal = (folder->path() / "cal" / "hydrophone.cal").string();
         TCalibration::writeDefaultCALFile(cal, 170, 0);
         dialogs->fileAnswers.push_back(cal);
-        frame->chooseCalFile(0);
+        frame->projectCommands().chooseCalFile(0);
         const TDateTime start = encodeDateTime({2023, 1, 5, 12, 30, 0, 0});
-        QVERIFY(addTag(*frame->hydrophones, {incMilliSecond(start, 500), incMilliSecond(start, 1500)},
+        QVERIFY(addTag(frame->state().hydrophones(), {incMilliSecond(start, 500), incMilliSecond(start, 1500)},
                        {"ship", "passing", true})
                     .changed);
-        const TTag tagged = frame->hydrophones->tags[0];
+        const TTag tagged = frame->state().hydrophones().tags[0];
         fs::remove(cal);
-        frame->btClear->click();
+        frame->commandBar().btClear->click();
 
         const QString kept("Writing LVX file, keeping 1 tag and the calibration");
         QTimer shooter; // the panel as the user sees it while the file is written
         connect(&shooter, &QTimer::timeout, this, [&] {
-            if (frame->pnProcessing->isVisible() && frame->lbProcessing->text() == kept) {
+            if (frame->processing().isVisible() && frame->processing().lbProcessing->text() == kept) {
                 test::saveScreenshot(*window, "process_again_keeps_tags.png");
                 shooter.stop();
             }
@@ -658,13 +664,13 @@ private slots:
             logged = logged || line.find(lvx + " replaced: " + kept.toStdString()) != std::string::npos;
         QVERIFY(logged);
         const auto expectKept = [&] {
-            QCOMPARE(frame->hydrophones->count(), std::size_t(1));
-            const THydrophone& phone = (*frame->hydrophones)[0];
+            QCOMPARE(frame->state().hydrophones().count(), std::size_t(1));
+            const THydrophone& phone = frame->state().hydrophones()[0];
             QVERIFY(phone.calibration.isOK());
             QCOMPARE(phone.calibration.calibrationFactor(), 170.0);
             QCOMPARE(phone.levFile(0).CALFileName, cal);
-            QCOMPARE(frame->hydrophones->tags.size(), std::size_t(1));
-            const TTag& tag = frame->hydrophones->tags[0];
+            QCOMPARE(frame->state().hydrophones().tags.size(), std::size_t(1));
+            const TTag& tag = frame->state().hydrophones().tags[0];
             QCOMPARE(dateTimeToMillis(tag.startTime), dateTimeToMillis(tagged.startTime));
             QCOMPARE(dateTimeToMillis(tag.endTime), dateTimeToMillis(tagged.endTime));
             QCOMPARE(tag.name, tagged.name);
@@ -672,11 +678,11 @@ private slots:
             QVERIFY(tag.exclude);
         };
         expectKept();
-        QCOMPARE(frame->levelChart->chLev->graphCount(), 2); // calibrated: drawn
+        QCOMPARE(frame->levelChart().chLev->graphCount(), 2); // calibrated: drawn
 
-        frame->btClear->click();
+        frame->commandBar().btClear->click();
         dialogs->openFileAnswers.push_back({lvx});
-        frame->btOpenMultipleLEV->click();
+        frame->commandBar().btOpenMultipleLEV->click();
         QVERIFY2(messages->messages.empty(), firstMessage());
         expectKept();
     }
@@ -687,21 +693,21 @@ private slots:
         writeTone(file("H1_20230105_123000.wav"), 2, 0.5);
         TCalibration::writeDefaultCALFile(file("H1_20230105_123000.cal"), 120, -20);
         process({file("H1_20230105_123000.wav")});
-        QCPGraph* peak = frame->levelChart->chLev->graph(0);
-        QCPGraph* rms = frame->levelChart->chLev->graph(1);
+        QCPGraph* peak = frame->levelChart().chLev->graph(0);
+        QCPGraph* rms = frame->levelChart().chLev->graph(1);
 
-        frame->sgLegendMouseDown(0, 1);
+        frame->recorderCommands().legendPressed(0, 1);
         QVERIFY(peak->visible());
         QCOMPARE(legendCell(*frame, 0, 1), QString("  X"));
-        frame->sgLegendMouseDown(0, 0);
+        frame->recorderCommands().legendPressed(0, 0);
         QVERIFY(!rms->visible());
-        frame->sgLegendMouseDown(0, 1);
-        QVERIFY(!frame->hydrophones->anyVisibleSeries());
-        QVERIFY(!frame->chartButtons->btShowLevels->isChecked());
-        QVERIFY(!frame->chartButtons->btShowLevels->isEnabled());
-        QCOMPARE(frame->viewType, TViewType::kSpectrogram);
-        QVERIFY(!frame->levelChart->hasActiveSeries() && frame->pnSpectrogram->isVisible());
-        frame->sgLegendMouseDown(3, 0); // below the last row: nothing
+        frame->recorderCommands().legendPressed(0, 1);
+        QVERIFY(!frame->state().hydrophones().anyVisibleSeries());
+        QVERIFY(!frame->chartButtons().btShowLevels->isChecked());
+        QVERIFY(!frame->chartButtons().btShowLevels->isEnabled());
+        QCOMPARE(frame->viewType(), TViewType::kSpectrogram);
+        QVERIFY(!frame->levelChart().hasActiveSeries() && frame->spectrogramPlace().isVisible());
+        frame->recorderCommands().legendPressed(3, 0); // below the last row: nothing
     }
 
     // Clear empties the project; a following Open works as on a new frame.
@@ -710,21 +716,21 @@ private slots:
         writeTone(file("H1_20230105_123000.wav"), 2, 0.5);
         TCalibration::writeDefaultCALFile(file("H1_20230105_123000.cal"), 120, -20);
         process({file("H1_20230105_123000.wav")});
-        frame->hydrophones->tags.add(TTag{44931.5, 44931.6, "tag", "", false});
-        frame->btClear->click();
-        QVERIFY(frame->hydrophones->empty());
-        QVERIFY(frame->hydrophones->tags.empty());
-        QCOMPARE(frame->overview->sgLegend->rowCount(), 0);
-        QCOMPARE(frame->levelChart->chLev->graphCount(), 0);
-        QVERIFY(frame->levelChart->phoneIDtoSeriesIndex.empty());
-        QVERIFY(frame->bandChart->lbNoBandData->isVisible() || frame->tcAnalysis->currentIndex() == 0);
-        QCOMPARE(frame->tcAnalysis->currentIndex(), 0);
+        frame->state().hydrophones().tags.add(TTag{44931.5, 44931.6, "tag", "", false});
+        frame->commandBar().btClear->click();
+        QVERIFY(frame->state().hydrophones().empty());
+        QVERIFY(frame->state().hydrophones().tags.empty());
+        QCOMPARE(frame->overview().sgLegend->rowCount(), 0);
+        QCOMPARE(frame->levelChart().chLev->graphCount(), 0);
+        QVERIFY(frame->levelChart().phoneIDtoSeriesIndex.empty());
+        QVERIFY(frame->bandChart().lbNoBandData->isVisible() || frame->tabs().currentIndex() == 0);
+        QCOMPARE(frame->tabs().currentIndex(), 0);
 
         dialogs->openFileAnswers.push_back({file("H1_20230105_123000.lvx")});
-        frame->btOpenMultipleLEV->click();
-        QCOMPARE(frame->overview->sgLegend->rowCount(), 1);
-        QCOMPARE(frame->levelChart->chLev->graphCount(), 2);
-        QCOMPARE(frame->viewType, TViewType::kLevelsSpectrogram);
+        frame->commandBar().btOpenMultipleLEV->click();
+        QCOMPARE(frame->overview().sgLegend->rowCount(), 1);
+        QCOMPARE(frame->levelChart().chLev->graphCount(), 2);
+        QCOMPARE(frame->viewType(), TViewType::kLevelsSpectrogram);
     }
 
     // The summary of the legend's information column.
@@ -733,7 +739,7 @@ private slots:
         writeTone(file("H1_20230105_123000.wav"), 2, 0.5);
         TCalibration::writeDefaultCALFile(file("H1_20230105_123000.cal"), 120, -20);
         process({file("H1_20230105_123000.wav")});
-        frame->sgLegendMouseDown(0, 6);
+        frame->recorderCommands().legendPressed(0, 6);
         QCOMPARE(messages->messages.size(), std::size_t(1));
         const std::string& text = messages->messages[0];
         QVERIFY(text.starts_with("Summary\r\n\r\nId: H1\r\n\r\nCalibration: 140\r\n\r\nCalibration File: " +
@@ -752,8 +758,8 @@ private:
     void process(const std::vector<std::string>& files)
     {
         dialogs->openFileAnswers.push_back(files);
-        QTest::mouseClick(frame->btOpenMultipleWAV, Qt::LeftButton);
-        QVERIFY(!frame->btOpenMultipleWAV->isChecked());
+        QTest::mouseClick(frame->commandBar().btOpenMultipleWAV, Qt::LeftButton);
+        QVERIFY(!frame->commandBar().btOpenMultipleWAV->isChecked());
     }
 
     TWAVImportParams* importForm = nullptr;

@@ -128,7 +128,7 @@ private slots:
         // The image is the engine's pixels at the plot's size.
         const QRect plot = chart.axisRect()->rect();
         std::vector<std::uint32_t> expected;
-        spectrogramPixels(params, plot.height(), plot.width(), expected);
+        spectrogramPixels(params, view->displayTimeRange(), plot.height(), plot.width(), expected);
         const QImage image = chart.axisRect()->background().toImage();
         QCOMPARE(image.size(), plot.size());
         const QPoint samples[] = {{10, 10}, {plot.width() / 2, plot.height() - 1}, {plot.width() - 1, 0}};

@@ -16,6 +16,7 @@
 #include "ui/dialogs/ToolsForm.h"
 #include "ui/dialogs/WAVImportParams.h"
 #include "ui/main/ButtonFrame.h"
+#include "ui/main/CommandBar.h"
 #include "ui/main/Forms.h"
 #include "ui/main/LevelChartPanel.h"
 #include "ui/main/LongStep.h"
@@ -23,6 +24,7 @@
 #include "ui/main/MainFrame.h"
 #include "ui/main/MessagesForm.h"
 #include "ui/main/OverviewPanel.h"
+#include "ui/main/ProcessingPanel.h"
 #include "ui/main/Program.h"
 #include "ui/main/SplashForm.h"
 
@@ -185,7 +187,7 @@ private slots:
         QVERIFY(main->isMaximized());
         QCOMPARE(main->frames.size(), std::size_t(1));
         QCOMPARE(main->activeFrame, main->frames.front().get());
-        QCOMPARE(main->activeFrame->projectName, std::string("New Project"));
+        QCOMPARE(main->activeFrame->projectName(), std::string("New Project"));
         QVERIFY(main->activeFrame->isVisible());
         QCOMPARE(main->buttons.size(), std::size_t(1));
         QCOMPARE(main->buttons.front()->text(), QString("New Project"));
@@ -236,7 +238,7 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(test::screenshotWritten(*main, "main-window.png"));
         {
-            TLongStep step(*main->activeFrame, "Reading data and calculating");
+            TLongStep step(main->activeFrame->processing(), "Reading data and calculating");
             step.progress().setMaximum(10);
             step.progress().setPosition(4);
             QVERIFY(test::screenshotWritten(*main, "main-window-processing.png"));
@@ -270,15 +272,15 @@ private slots:
         messages->messages.clear();
 
         dialogs->openFileAnswers.push_back(files);
-        QTest::mouseClick(frame->btOpenMultipleWAV, Qt::LeftButton);
+        QTest::mouseClick(frame->commandBar().btOpenMultipleWAV, Qt::LeftButton);
 
         QVERIFY2(messages->messages.empty(), messages->messages.empty() ? "" : messages->messages[0].c_str());
         QVERIFY(fs::exists(recordings.file("H1_20230105_123000.lvx")));
         QVERIFY(fs::exists(recordings.file("H2_20230105_123000.lvx")));
-        QCOMPARE(frame->overview->sgLegend->rowCount(), 2);
-        QCOMPARE(frame->levelChart->chLev->graphCount(), 4);
-        QVERIFY(frame->levelChart->chLev->isVisible());
-        QVERIFY(frame->lyContent->isEnabled());
+        QCOMPARE(frame->overview().sgLegend->rowCount(), 2);
+        QCOMPARE(frame->levelChart().chLev->graphCount(), 4);
+        QVERIFY(frame->levelChart().chLev->isVisible());
+        QVERIFY(frame->commandBar().isEnabled());
         QCoreApplication::processEvents();
         QVERIFY(test::screenshotWritten(*main, "main-window-after-process.png"));
     }
@@ -305,8 +307,8 @@ private slots:
         QTimer watcher;
         watcher.setInterval(0);
         connect(&watcher, &QTimer::timeout, this, [&] {
-            const bool second = frame->lbCurrentFile->text() == QString("C2_20230105_123000.wav:");
-            const bool computing = frame->lbProcessing->text().contains('%');
+            const bool second = frame->processing().lbCurrentFile->text() == QString("C2_20230105_123000.wav:");
+            const bool computing = frame->processing().lbProcessing->text().contains('%');
             if (second && computing && closes == 0) {
                 ++closes;
                 QCloseEvent event;
@@ -317,7 +319,7 @@ private slots:
         });
         watcher.start();
         dialogs->openFileAnswers.push_back(files);
-        QTest::mouseClick(frame->btOpenMultipleWAV, Qt::LeftButton);
+        QTest::mouseClick(frame->commandBar().btOpenMultipleWAV, Qt::LeftButton);
         watcher.stop();
 
         QCOMPARE(closes, 1);

@@ -23,7 +23,10 @@
 #include "ui/main/MainFrame.h"
 #include "ui/main/MyCalloutPanel.h"
 #include "ui/main/OverviewPanel.h"
+#include "ui/main/ProcessingPanel.h"
+#include "ui/main/ProjectCommands.h"
 #include "ui/main/SpectrogramView.h"
+#include "ui/main/TagCommands.h"
 #include "ui/main/TagStrip.h"
 #include "ui/main/TagsPanel.h"
 
@@ -108,14 +111,14 @@ class TestTags : public QObject, protected test::FrameTestWindow {
 
     TProjectState& state() { return frame->state(); }
 
-    void select(TDateTime start, TDateTime end) { frame->selectTimeRange(TTimeRange(start, end)); }
+    void select(TDateTime start, TDateTime end) { frame->state().setSelection(TTimeRange(start, end)); }
 
     const TTagList& tags() const { return frame->state().hydrophones().tags; }
 
     // The overall RMS level of a recorder's row in the overview table.
     double overallLevel(int row) const
     {
-        QTableWidget& grid = *frame->overview->sgLevelsOverall;
+        QTableWidget& grid = *frame->overview().sgLevelsOverall;
         const QString rms = QString::fromStdString(percentileName(TPercentile::Leq, currentMedium)) + " ";
         for (int c = 0; c < grid.columnCount(); ++c)
             if (grid.horizontalHeaderItem(c) && grid.horizontalHeaderItem(c)->text().startsWith(rms))
@@ -125,7 +128,7 @@ class TestTags : public QObject, protected test::FrameTestWindow {
 
     QString overviewCell(int row, int column) const
     {
-        QTableWidgetItem* item = frame->overview->sgLevelsOverall->item(row, column);
+        QTableWidgetItem* item = frame->overview().sgLevelsOverall->item(row, column);
         return item ? item->text() : QString();
     }
 
@@ -138,7 +141,7 @@ class TestTags : public QObject, protected test::FrameTestWindow {
 
     void clickEntry(int row)
     {
-        QListWidget& list = *frame->tagsPanel->ltTags;
+        QListWidget& list = *frame->tagsPanel().ltTags;
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(row)).center());
     }
 
@@ -173,14 +176,14 @@ private slots:
         h2.leq = [](int i) { return i < 30 ? -65.0 : -55.0; };
         addFile(h2, h2File);
 
-        frame->chartButtons->btShowLevels->setChecked(true);
-        frame->loadLVXFiles({});
+        frame->chartButtons().btShowLevels->setChecked(true);
+        frame->projectCommands().loadLVXFiles({});
         QCoreApplication::processEvents();
-        chart = frame->levelChart->chLev;
+        chart = frame->levelChart().chLev;
         state().setDisplayTimeRange(TTimeRange(at(11, 59), at(12, 3)));
         chart->replot();
-        if (!frame->tagsPanel->isOpen())
-            frame->tagsPanel->btTags->click();
+        if (!frame->tagsPanel().isOpen())
+            frame->tagsPanel().btTags->click();
     }
 
     void cleanup()
@@ -193,7 +196,7 @@ private slots:
     // only its button.
     void panelAndMenu()
     {
-        TTagsPanel& panel = *frame->tagsPanel;
+        TTagsPanel& panel = frame->tagsPanel();
         QCOMPARE(panel.btTags->text(), QString("Tags"));
         QCOMPARE(panel.btAddTag->text(), QString("Add"));
         QCOMPARE(panel.btEditTag->text(), QString("Edit"));
@@ -225,7 +228,7 @@ private slots:
         dialogs->modalAnswers.push_back(fillTagForm("ship", "passing", true));
 
         // What the processing panel says while the window stays live.
-        const std::set<QString> stepsSeen = stepTextsWhile([&] { frame->tagsPanel->btAddTag->click(); });
+        const std::set<QString> stepsSeen = stepTextsWhile([&] { frame->tagsPanel().btAddTag->click(); });
 
         QCOMPARE(dialogs->shownDialogs, (std::vector<std::string>{"Tag data"}));
         QVERIFY(messages->messages.empty());
@@ -256,7 +259,7 @@ private slots:
         }
         QVERIFY(!std::filesystem::exists(h1Second));
 
-        TTagsPanel& panel = *frame->tagsPanel;
+        TTagsPanel& panel = frame->tagsPanel();
         QCOMPARE(panel.entryTexts(),
                  (QStringList{"23/01/05 12:01 - ship (Excluded)", "23/01/05 12:01 - ship (Excluded)"}));
         const std::optional<TTagRef> selected = panel.selectedTag();
@@ -265,12 +268,12 @@ private slots:
 
         // The tables were refreshed: the selection is H1's tag.
         QCOMPARE(overviewCell(0, 0), QString("ship"));
-        QCOMPARE(frame->overview->sgLevelsOverall->horizontalHeaderItem(
-                     frame->overview->sgLevelsOverall->columnCount() - 2)->text(),
+        QCOMPARE(frame->overview().sgLevelsOverall->horizontalHeaderItem(
+                     frame->overview().sgLevelsOverall->columnCount() - 2)->text(),
                  QString("Tag Comments"));
 
         chart->replot();
-        const std::vector<TOverlayBand>& bands = frame->levelChart->imTags->bands();
+        const std::vector<TOverlayBand>& bands = frame->levelChart().imTags->bands();
         QCOMPARE(bands.size(), std::size_t(2));
         QCOMPARE(bands[0].colour, QColor::fromRgba(excludedTagStripColour));
         QCOMPARE(bands[0].rect.left(), chart->xAxis->coordToPixel(at(12, 1, 0)));
@@ -285,7 +288,7 @@ private slots:
     {
         select(at(12, 0, 10), at(12, 0, 20));
         dialogs->modalAnswers.push_back(fillTagForm("first", "", false));
-        frame->tagsPanel->btAddTag->click();
+        frame->tagsPanel().btAddTag->click();
         QCOMPARE(tags().size(), std::size_t(1));
         const auto written = std::filesystem::last_write_time(h1First);
 
@@ -302,18 +305,18 @@ private slots:
             messages->messages.clear();
             dialogs->shownDialogs.clear();
             select(c.start, c.end);
-            frame->tagsPanel->btAddTag->click();
+            frame->tagsPanel().btAddTag->click();
             QCOMPARE(messages->messages, (std::vector<std::string>{c.message}));
             QVERIFY(dialogs->shownDialogs.empty());
             QCOMPARE(tags().size(), std::size_t(1));
         }
         // Cancel in the dialog.
         select(at(12, 0, 50), at(12, 0, 55));
-        frame->tagsPanel->btAddTag->click(); // no answer queued: cancelled
+        frame->tagsPanel().btAddTag->click(); // no answer queued: cancelled
         QCOMPARE(dialogs->shownDialogs.size(), std::size_t(1));
         QCOMPARE(tags().size(), std::size_t(1));
         QCOMPARE(std::filesystem::last_write_time(h1First), written);
-        QCOMPARE(frame->tagsPanel->entryTexts(), QStringList{"23/01/05 12:00 - first"});
+        QCOMPARE(frame->tagsPanel().entryTexts(), QStringList{"23/01/05 12:00 - first"});
     }
 
     // Edit changes name, comment and exclusion, even when the selection has
@@ -322,7 +325,7 @@ private slots:
     {
         select(at(12, 0, 10), at(12, 0, 20));
         dialogs->modalAnswers.push_back(fillTagForm("boat", "far", false));
-        frame->tagsPanel->btAddTag->click();
+        frame->tagsPanel().btAddTag->click();
         QCOMPARE(tags().size(), std::size_t(1));
 
         select(at(12, 1, 0), at(12, 1, 5));
@@ -330,19 +333,19 @@ private slots:
         QCOMPARE(ms(state().selection().startTime), ms(at(12, 0, 10)));
         QCOMPARE(ms(state().selection().endTime), ms(at(12, 0, 20)));
         QCOMPARE(overviewCell(0, 0), QString("boat"));
-        frame->chartsSelectAll(); // the selection moves, the entry stays chosen
-        QVERIFY(frame->tagsPanel->selectedTag());
+        frame->levelChart().chartsSelectAll(); // the selection moves, the entry stays chosen
+        QVERIFY(frame->tagsPanel().selectedTag());
 
         dialogs->modalAnswers.push_back(fillTagForm("ferry", "near", true));
-        frame->tagsPanel->btEditTag->click();
+        frame->tagsPanel().btEditTag->click();
         QCOMPARE(tags().size(), std::size_t(1));
         QCOMPARE(ms(tags()[0].startTime), ms(at(12, 0, 10)));
         QCOMPARE(ms(tags()[0].endTime), ms(at(12, 0, 20)));
         QCOMPARE(tags()[0].name, std::string("ferry"));
         QCOMPARE(tags()[0].comment, std::string("near"));
         QVERIFY(tags()[0].exclude);
-        QCOMPARE(frame->tagsPanel->entryTexts(), QStringList{"23/01/05 12:00 - ferry (Excluded)"});
-        QVERIFY(frame->tagsPanel->selectedTag());
+        QCOMPARE(frame->tagsPanel().entryTexts(), QStringList{"23/01/05 12:00 - ferry (Excluded)"});
+        QVERIFY(frame->tagsPanel().selectedTag());
 
         const TTagList back = tagsInFile(h1First);
         QCOMPARE(back.size(), std::size_t(1));
@@ -352,7 +355,7 @@ private slots:
         QVERIFY(back[0].exclude);
 
         // Cancel changes nothing.
-        frame->tagsPanel->btEditTag->click();
+        frame->tagsPanel().btEditTag->click();
         QCOMPARE(tags()[0].name, std::string("ferry"));
     }
 
@@ -369,7 +372,7 @@ private slots:
     {
         select(at(12, 1, 0), at(12, 2, 0));
         dialogs->modalAnswers.push_back(fillTagForm("ship", "", false));
-        frame->tagsPanel->btAddTag->click();
+        frame->tagsPanel().btAddTag->click();
         QCOMPARE(tags().size(), std::size_t(2)); // H1's to 12:02, H2's to 12:01:30
 
         select(at(12, 0, 0), at(12, 2, 0));
@@ -378,21 +381,21 @@ private slots:
 
         chart->replot();
         pressTagStrip(at(12, 1, 40));
-        QVERIFY(frame->tagToEdit && frame->tagToEdit->index == 0);
-        QVERIFY(frame->tagsPanel->puTag->isVisible());
-        frame->tagsPanel->puTag->hide();
+        QVERIFY(frame->tagsPanel().tagToEdit() && frame->tagsPanel().tagToEdit()->index == 0);
+        QVERIFY(frame->tagsPanel().puTag->isVisible());
+        frame->tagsPanel().puTag->hide();
         dialogs->modalAnswers.push_back(fillTagForm("ship", "", true));
-        frame->tagsPanel->miEditTag->trigger();
+        frame->tagsPanel().miEditTag->trigger();
         QVERIFY(tags()[0].exclude);
         QVERIFY(std::abs(overallLevel(0) - 106.99) < 0.051);
         QVERIFY(std::abs(overallLevel(1) - 98.98) < 0.051);
-        QCOMPARE(frame->levelChart->imTags->bands()[0].colour, QColor::fromRgba(excludedTagStripColour));
+        QCOMPARE(frame->levelChart().imTags->bands()[0].colour, QColor::fromRgba(excludedTagStripColour));
 
         // Deleting the excluded tag brings the levels back.
         pressTagStrip(at(12, 1, 40));
-        frame->tagsPanel->puTag->hide();
-        frame->tagsPanel->miDeleteTag->trigger();
-        QVERIFY(!frame->tagToEdit);
+        frame->tagsPanel().puTag->hide();
+        frame->tagsPanel().miDeleteTag->trigger();
+        QVERIFY(!frame->tagsPanel().tagToEdit());
         QCOMPARE(tags().size(), std::size_t(1));
         QCOMPARE(ms(tags()[0].endTime), ms(at(12, 1, 30)));
         QVERIFY(std::abs(overallLevel(0) - 117.40) < 0.051);
@@ -400,20 +403,20 @@ private slots:
 
         // H2's tag excluded: H2 loses 12:01:00 to 12:01:30.
         pressTagStrip(at(12, 1, 10));
-        frame->tagsPanel->puTag->hide();
+        frame->tagsPanel().puTag->hide();
         dialogs->modalAnswers.push_back(fillTagForm("ship", "", true));
-        frame->tagsPanel->miEditTag->trigger();
+        frame->tagsPanel().miEditTag->trigger();
         QVERIFY(std::abs(overallLevel(1) - 98.98) < 0.051);
 
         // Delete: the entry, the strip and the files' record go.
         pressTagStrip(at(12, 1, 10));
-        frame->tagsPanel->puTag->hide();
-        frame->tagsPanel->miDeleteTag->trigger();
+        frame->tagsPanel().puTag->hide();
+        frame->tagsPanel().miDeleteTag->trigger();
         QVERIFY(tags().empty());
-        QVERIFY(frame->tagsPanel->entryTexts().isEmpty());
+        QVERIFY(frame->tagsPanel().entryTexts().isEmpty());
         QVERIFY(std::abs(overallLevel(1) - 109.39) < 0.051);
         chart->replot();
-        QVERIFY(frame->levelChart->imTags->bands().empty());
+        QVERIFY(frame->levelChart().imTags->bands().empty());
         QCOMPARE(tagsInFile(h1First).size(), std::size_t(0));
         QCOMPARE(tagsInFile(h2File).size(), std::size_t(0));
     }
@@ -424,26 +427,26 @@ private slots:
     {
         select(at(12, 0, 10), at(12, 0, 20));
         dialogs->modalAnswers.push_back(fillTagForm("boat", "", false));
-        frame->tagsPanel->btAddTag->click();
+        frame->tagsPanel().btAddTag->click();
         select(at(12, 1, 0), at(12, 1, 30));
         chart->replot();
 
         pressTagStrip(at(12, 0, 15));
-        frame->tagsPanel->puTag->hide();
-        frame->tagsPanel->miSelect->trigger();
+        frame->tagsPanel().puTag->hide();
+        frame->tagsPanel().miSelect->trigger();
         QCOMPARE(ms(state().selection().startTime), ms(at(12, 0, 10)));
         QCOMPARE(ms(state().selection().endTime), ms(at(12, 0, 20)));
-        QVERIFY(frame->tagsPanel->selectedTag());
-        QVERIFY(frame->levelChart->panningAllowed());
+        QVERIFY(frame->tagsPanel().selectedTag());
+        QVERIFY(frame->levelChart().panningAllowed());
 
         pressTagStrip(at(12, 1, 40));
-        QVERIFY(!frame->tagToEdit);
-        QVERIFY(!frame->tagsPanel->puTag->isVisible());
-        QVERIFY(!frame->levelChart->panningAllowed());
+        QVERIFY(!frame->tagsPanel().tagToEdit());
+        QVERIFY(!frame->tagsPanel().puTag->isVisible());
+        QVERIFY(!frame->levelChart().panningAllowed());
         QTest::mouseRelease(chart, Qt::RightButton, {}, QPoint(10, 10));
         QTest::mousePress(chart, Qt::LeftButton, {}, chart->axisRect()->center());
-        QVERIFY(frame->levelChart->panningAllowed());
-        QVERIFY(!frame->tagsPanel->selectedTag()); // a new selection is no tag's
+        QVERIFY(frame->levelChart().panningAllowed());
+        QVERIFY(!frame->tagsPanel().selectedTag()); // a new selection is no tag's
     }
 
     // The spectrogram's strip opens the same menu; the press that opened it
@@ -452,25 +455,24 @@ private slots:
     {
         select(at(12, 0, 10), at(12, 0, 20));
         dialogs->modalAnswers.push_back(fillTagForm("boat", "", false));
-        frame->tagsPanel->btAddTag->click();
-        frame->chartButtons->btShowSpectrogram->setChecked(true);
-        frame->btShowSpectrogramMouseUp();
+        frame->tagsPanel().btAddTag->click();
+        frame->chartButtons().btShowSpectrogram->setChecked(true);
         QCoreApplication::processEvents();
-        QVERIFY(frame->spectrogram->isVisible());
-        QCustomPlot& image = *frame->spectrogram->chSpectrogram;
+        QVERIFY(frame->spectrogram().isVisible());
+        QCustomPlot& image = *frame->spectrogram().chSpectrogram;
         image.replot();
 
         const QPoint p(static_cast<int>(image.xAxis->coordToPixel(at(12, 0, 15))), image.axisRect()->top() + 3);
         QTest::mousePress(&image, Qt::RightButton, {}, p);
-        QVERIFY(frame->tagToEdit && frame->tagToEdit->index == 0);
-        QVERIFY(frame->tagsPanel->puTag->isVisible());
-        frame->tagsPanel->puTag->hide();
-        const TTimeRange shown = frame->spectrogram->displayTimeRange();
+        QVERIFY(frame->tagsPanel().tagToEdit() && frame->tagsPanel().tagToEdit()->index == 0);
+        QVERIFY(frame->tagsPanel().puTag->isVisible());
+        frame->tagsPanel().puTag->hide();
+        const TTimeRange shown = frame->spectrogram().displayTimeRange();
         QTest::mouseMove(&image, p + QPoint(80, 40));
-        QCOMPARE(frame->spectrogram->displayTimeRange().startTime, shown.startTime);
-        QCOMPARE(frame->spectrogram->displayTimeRange().endTime, shown.endTime);
+        QCOMPARE(frame->spectrogram().displayTimeRange().startTime, shown.startTime);
+        QCOMPARE(frame->spectrogram().displayTimeRange().endTime, shown.endTime);
 
-        frame->tagsPanel->miSelect->trigger();
+        frame->tagsPanel().miSelect->trigger();
         QCOMPARE(ms(state().selection().startTime), ms(at(12, 0, 10)));
         QCOMPARE(ms(state().selection().endTime), ms(at(12, 0, 20)));
     }
@@ -484,28 +486,27 @@ private slots:
         // keep the moves below from reaching the charts.
         for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton})
             QTest::mouseRelease(window.get(), button, {}, QPoint(1, 1));
-        frame->chartButtons->btShowSpectrogram->setChecked(true);
-        frame->btShowSpectrogramMouseUp();
+        frame->chartButtons().btShowSpectrogram->setChecked(true);
         QCoreApplication::processEvents();
-        QCustomPlot& image = *frame->spectrogram->chSpectrogram;
+        QCustomPlot& image = *frame->spectrogram().chSpectrogram;
         struct Chart {
             const char* name;
             QCustomPlot* plot;
             TMyCalloutPanel* hint;
         };
-        const Chart charts[] = {{"level chart", chart, frame->levelChart->hint},
-                                {"spectrogram", &image, frame->spectrogram->hint}};
+        const Chart charts[] = {{"level chart", chart, frame->levelChart().hint},
+                                {"spectrogram", &image, frame->spectrogram().hint}};
         struct Command {
             const char* name;
             QAction* action;
         };
-        const Command commands[] = {{"Select time", frame->tagsPanel->miSelect},
-                                    {"Edit tag", frame->tagsPanel->miEditTag},
-                                    {"Delete tag", frame->tagsPanel->miDeleteTag}};
+        const Command commands[] = {{"Select time", frame->tagsPanel().miSelect},
+                                    {"Edit tag", frame->tagsPanel().miEditTag},
+                                    {"Delete tag", frame->tagsPanel().miDeleteTag}};
         for (const Chart& c : charts) {
             select(at(12, 0, 10), at(12, 0, 20));
             dialogs->modalAnswers.push_back(fillTagForm("boat", "near", false));
-            frame->tagsPanel->btAddTag->click();
+            frame->tagsPanel().btAddTag->click();
             for (const Command& command : commands) {
                 const QByteArray what = QByteArray(c.name) + ", " + command.name;
                 chart->replot();
@@ -516,8 +517,8 @@ private slots:
                 QVERIFY2(c.hint->isVisible(), what);
                 QCOMPARE(c.hint->hintTagName->text(), QString("boat"));
                 QTest::mousePress(c.plot, Qt::RightButton, {}, p);
-                QVERIFY2(frame->tagsPanel->puTag->isVisible(), what);
-                frame->tagsPanel->puTag->hide();
+                QVERIFY2(frame->tagsPanel().puTag->isVisible(), what);
+                frame->tagsPanel().puTag->hide();
                 dialogs->modalAnswers.push_back(fillTagForm("boat", "far", false));
                 command.action->trigger();
                 QVERIFY2(!c.hint->isVisible(), what);
@@ -531,23 +532,23 @@ private slots:
     {
         select(at(12, 0, 10), at(12, 0, 20));
         dialogs->modalAnswers.push_back(fillTagForm("boat", "", false));
-        frame->tagsPanel->btAddTag->click();
+        frame->tagsPanel().btAddTag->click();
         chart->replot();
         pressTagStrip(at(12, 0, 15));
-        frame->tagsPanel->puTag->hide();
-        QVERIFY(frame->tagToEdit);
-        QVERIFY(frame->tagsPanel->selectedTag());
+        frame->tagsPanel().puTag->hide();
+        QVERIFY(frame->tagsPanel().tagToEdit());
+        QVERIFY(frame->tagsPanel().selectedTag());
 
-        frame->btClearClick();
+        frame->projectCommands().clearProject();
         QVERIFY(tags().empty());
-        QVERIFY(frame->tagsPanel->entryTexts().isEmpty());
-        QVERIFY(!frame->tagsPanel->selectedTag());
-        QVERIFY(frame->levelChart->imTags->bands().empty());
+        QVERIFY(frame->tagsPanel().entryTexts().isEmpty());
+        QVERIFY(!frame->tagsPanel().selectedTag());
+        QVERIFY(frame->levelChart().imTags->bands().empty());
         dialogs->shownDialogs.clear();
-        frame->tagsPanel->miEditTag->trigger();
-        frame->tagsPanel->miSelect->trigger();
-        frame->tagsPanel->miDeleteTag->trigger();
-        frame->btEditTagClick();
+        frame->tagsPanel().miEditTag->trigger();
+        frame->tagsPanel().miSelect->trigger();
+        frame->tagsPanel().miDeleteTag->trigger();
+        frame->tagsPanel().btEditTagClick();
         QVERIFY(dialogs->shownDialogs.empty());
         QVERIFY(messages->messages.empty());
         QVERIFY(forms().TagForm->tag == nullptr);
@@ -558,9 +559,9 @@ private slots:
     {
         select(at(12, 0, 10), at(12, 0, 20));
         dialogs->modalAnswers.push_back(fillTagForm("boat", "", false));
-        frame->tagsPanel->btAddTag->click();
+        frame->tagsPanel().btAddTag->click();
         QVERIFY(!std::filesystem::exists(h1Second));
-        frame->btSaveTagsClick();
+        frame->tagCommands().saveAllTags();
         QVERIFY(std::filesystem::exists(h1Second));
         QCOMPARE(tagsInFile(h1Second).size(), std::size_t(0)); // the tag is not in its span
         QCOMPARE(tagsInFile(h1First).size(), std::size_t(1));
@@ -573,17 +574,17 @@ private slots:
     {
         select(at(12, 0, 10), at(12, 0, 20));
         dialogs->modalAnswers.push_back(fillTagForm("boat", "", true));
-        frame->tagsPanel->btAddTag->click();
-        frame->tagsPanel->ltTags->item(0)->setData(Qt::UserRole + 1, "kept"); // gone with a rebuild
+        frame->tagsPanel().btAddTag->click();
+        frame->tagsPanel().ltTags->item(0)->setData(Qt::UserRole + 1, "kept"); // gone with a rebuild
         chart->replot();
         state().setDisplayTimeRange(TTimeRange(at(12, 0), at(12, 1)));
         chart->replot();
-        QCOMPARE(frame->tagsPanel->ltTags->item(0)->data(Qt::UserRole + 1).toString(), QString("kept"));
+        QCOMPARE(frame->tagsPanel().ltTags->item(0)->data(Qt::UserRole + 1).toString(), QString("kept"));
 
-        frame->btClearClick();
-        QVERIFY(frame->tagsPanel->entryTexts().isEmpty());
-        frame->loadLVXFiles({h1First});
-        QCOMPARE(frame->tagsPanel->entryTexts(), QStringList{"23/01/05 12:00 - boat (Excluded)"});
+        frame->projectCommands().clearProject();
+        QVERIFY(frame->tagsPanel().entryTexts().isEmpty());
+        frame->projectCommands().loadLVXFiles({h1First});
+        QCOMPARE(frame->tagsPanel().entryTexts(), QStringList{"23/01/05 12:00 - boat (Excluded)"});
         QCOMPARE(tags().size(), std::size_t(1));
     }
 
@@ -593,7 +594,7 @@ private slots:
         std::filesystem::create_directory(h2File); // a folder where H2's file goes
         select(at(12, 1, 0), at(12, 1, 10));
         dialogs->modalAnswers.push_back(fillTagForm("boat", "", false));
-        frame->tagsPanel->btAddTag->click();
+        frame->tagsPanel().btAddTag->click();
         QCOMPARE(tags().size(), std::size_t(2));
         QCOMPARE(messages->messages.size(), std::size_t(1));
         QVERIFY(messages->messages[0].find("could not be saved") != std::string::npos);
@@ -646,15 +647,15 @@ private slots:
         for (const auto& a : added) {
             select(a.start, a.end);
             dialogs->modalAnswers.push_back(fillTagForm(a.name, "", a.exclude));
-            frame->tagsPanel->btAddTag->click();
+            frame->tagsPanel().btAddTag->click();
         }
         clickEntry(0);
         QCoreApplication::processEvents();
         // The panel widens for its entries: none is cut.
-        QListWidget& list = *frame->tagsPanel->ltTags;
+        QListWidget& list = *frame->tagsPanel().ltTags;
         QFont bold = list.font();
         bold.setBold(true);
-        for (const QString& text : frame->tagsPanel->entryTexts())
+        for (const QString& text : frame->tagsPanel().entryTexts())
             QVERIFY(QFontMetrics(bold).horizontalAdvance(text) <= list.viewport()->width());
         chart->replot();
         QCoreApplication::processEvents();

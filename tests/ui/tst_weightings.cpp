@@ -18,12 +18,15 @@
 #include "ui/dialogs/UserWeightingsForm.h"
 #include "ui/main/ButtonHints.h"
 #include "ui/main/ChartButtons.h"
+#include "ui/main/CommandBar.h"
 #include "ui/main/Forms.h"
 #include "ui/main/LevelChartPanel.h"
 #include "ui/main/MainFrame.h"
 #include "ui/main/MyCalloutPanel.h"
 #include "ui/main/OverviewPanel.h"
 #include "ui/main/PlaybackPanel.h"
+#include "ui/main/ProjectCommands.h"
+#include "ui/main/SettingsCommands.h"
 #include "ui/main/SideToggleButton.h"
 #include "ui/main/SpectrogramView.h"
 #include "ui/main/StringGridHelper.h"
@@ -132,8 +135,8 @@ int overviewColumn(const QTableWidget& grid, const QString& headerStart)
 // The mean of the RMS series of recorder id on the level chart.
 double chartMean(TMainFrame& frame, const std::string& id)
 {
-    QCustomPlot& chart = *frame.levelChart->chLev;
-    QCPGraph* graph = chart.graph(frame.levelChart->phoneIDtoSeriesIndex.at(id + ":Leq"));
+    QCustomPlot& chart = *frame.levelChart().chLev;
+    QCPGraph* graph = chart.graph(frame.levelChart().phoneIDtoSeriesIndex.at(id + ":Leq"));
     double sum = 0;
     int n = 0;
     for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it)
@@ -160,8 +163,8 @@ private slots:
         std::filesystem::create_directories(fileLocations.WeightingsPath);
         createFrame(1200, 760);
         QVERIFY(showFrame());
-        panel = frame->weightings;
-        tree = frame->tvWeightings;
+        panel = &frame->weightings();
+        tree = frame->weightings().tvWeightings;
     }
 
     void cleanup()
@@ -176,10 +179,10 @@ private slots:
     {
         QCOMPARE(panel->width(), TWeightingsPanel::closedWidth);
         QVERIFY(panel->btWeightings->isVertical());
-        QVERIFY(!frame->pnWeightings->isVisible());
+        QVERIFY(!frame->weightings().pnWeightings->isVisible());
         QTest::mouseClick(panel->btWeightings, Qt::LeftButton);
         QCoreApplication::processEvents();
-        QVERIFY(frame->pnWeightings->isVisible());
+        QVERIFY(frame->weightings().pnWeightings->isVisible());
         QVERIFY(panel->spTagsWeightings->isVisible());
         QVERIFY(panel->btWeightings->isChecked());
         QCOMPARE(panel->width(), 140 + panel->spTagsWeightings->width());
@@ -192,7 +195,7 @@ private slots:
 
         QTest::mouseClick(panel->btWeightings, Qt::LeftButton);
         QCOMPARE(panel->width(), TWeightingsPanel::closedWidth);
-        QVERIFY(frame->pnWeightings->isHidden());
+        QVERIFY(frame->weightings().pnWeightings->isHidden());
         QTest::mouseClick(panel->btWeightings, Qt::LeftButton);
         QCOMPARE(panel->width(), 200 + panel->spTagsWeightings->width()); // the width is kept
     }
@@ -203,13 +206,12 @@ private slots:
     {
         addRecorders();
         openColumn();
-        frame->chartButtons->btShowSpectrogram->setChecked(true);
-        frame->btShowSpectrogramMouseUp();
-        QCOMPARE(frame->viewType, TViewType::kLevelsSpectrogram);
+        frame->chartButtons().btShowSpectrogram->setChecked(true);
+        QCOMPARE(frame->viewType(), TViewType::kLevelsSpectrogram);
         std::vector<std::string> loads;
-        connect(frame, &TMainFrame::spectrogramLoadRequested, frame,
-                [&loads](std::int64_t, THydrophone* phone) { loads.push_back(phone ? phone->id() : "none"); });
-        const double linearTop = frame->spectrogram->spectrogramParams().maxWeightedLev;
+        connect(&frame->spectrogram(), &TSpectrogramView::spectrogramLoaded, frame,
+                [&loads](const QString& id) { loads.push_back(id.isEmpty() ? "none" : id.toStdString()); });
+        const double linearTop = frame->spectrogram().spectrogramParams().maxWeightedLev;
 
         clickNode(*tree, nodeWithText(*tree, "NOAA-HF"));
         QCOMPARE(frame->weighting().weightingLabel, std::string("NOAA-HF"));
@@ -217,7 +219,7 @@ private slots:
 
         const double h1 = weightedLevel(-70, hfGain);
         const double h2 = weightedLevel(-85, hfGain);
-        QTableWidget& overall = *frame->overview->sgLevelsOverall;
+        QTableWidget& overall = *frame->overview().sgLevelsOverall;
         QCOMPARE(overall.rowCount(), 2);
         const int rms = overviewColumn(overall, "RMS");
         QVERIFY(rms >= 0);
@@ -230,7 +232,7 @@ private slots:
         QVERIFY(std::abs(chartMean(*frame, "H2") - h2) < chartTolerance);
 
         QVERIFY(loads.empty());
-        QVERIFY(frame->spectrogram->spectrogramParams().maxWeightedLev != linearTop);
+        QVERIFY(frame->spectrogram().spectrogramParams().maxWeightedLev != linearTop);
 
         // Back to the unweighted level: the chart shows the Leq column again.
         clickNode(*tree, nodeWithText(*tree, QString::fromStdString(frame->state().weightingList()[0].weightingLabel)));
@@ -246,12 +248,10 @@ private slots:
     {
         addRecorders();
         openColumn();
-        frame->chartButtons->btShowSpectrogram->setChecked(true);
-        frame->btShowSpectrogramMouseUp();
+        frame->chartButtons().btShowSpectrogram->setChecked(true);
         const TDateTime start = test::fixtureStart();
         const TTimeRange zoomed(incMilliSecond(start, 120000), incMilliSecond(start, 600000));
         frame->state().setDisplayTimeRange(zoomed);
-        frame->updateLevelSeriesVisibility();
         const TTimeRange selection = frame->state().selection();
         QVERIFY(selection.exists());
 
@@ -277,7 +277,7 @@ private slots:
         forms().UserOptionsForm = &options;
         openColumn();
         const auto peakCells = [this] {
-            return QStringList{cellText(*frame->overview->sgLegend, 0, 1), cellText(*frame->overview->sgLegend, 1, 1)};
+            return QStringList{cellText(*frame->overview().sgLegend, 0, 1), cellText(*frame->overview().sgLegend, 1, 1)};
         };
         const QStringList unweighted = peakCells();
         QCOMPARE(unweighted, QStringList({"", ""}));
@@ -301,7 +301,7 @@ private slots:
             {"editor edits", [&] { QTest::mouseClick(panel->btWeightingsEdit, Qt::LeftButton); }},
             {"options", [&] {
                  dialogs->modalAnswers.push_back(test::acceptAfter());
-                 frame->miOptionsClick();
+                 frame->settingsCommands().userOptions();
              }},
         };
         for (const Case& c : cases) {
@@ -359,7 +359,7 @@ private slots:
         QTreeWidgetItem* hf = nodeWithText(*tree, "NOAA-HF");
         const QRect rect = tree->visualItemRect(hf);
         QTest::mouseMove(tree->viewport(), QPoint(rect.left() + 20, rect.center().y()));
-        TMyCalloutPanel& desc = *frame->weightingDesc;
+        TMyCalloutPanel& desc = *frame->weightings().weightingDesc;
         QVERIFY(desc.isVisible());
         QCOMPARE(desc.hintText->text(), QString("Hi Freq Cetaceans (NOAA 2018)"));
         QVERIFY(desc.geometry().right() < frame->width());
@@ -390,15 +390,15 @@ private slots:
 
         const std::filesystem::path settings = std::filesystem::path(settingsFileName());
         std::filesystem::remove(settings);
-        frame->miOptionsClick(); // cancelled
+        frame->settingsCommands().userOptions(); // cancelled
         QCOMPARE(frame->weighting().weightingLabel, std::string("NOAA-HF"));
         QVERIFY(!std::filesystem::exists(settings));
 
         dialogs->modalAnswers.push_back(test::acceptAfter());
-        frame->miOptionsClick();
+        frame->settingsCommands().userOptions();
         QVERIFY(frame->weighting().linear);
         QCOMPARE(selectedTexts(*tree), QStringList{QString::fromStdString(frame->weighting().weightingLabel)});
-        QTableWidget& overall = *frame->overview->sgLevelsOverall;
+        QTableWidget& overall = *frame->overview().sgLevelsOverall;
         QCOMPARE(cellText(overall, 0, overviewColumn(overall, "Peak")) == "N/A", false);
         QVERIFY(std::abs(chartMean(*frame, "H1") - unweightedMean(-62)) < chartTolerance);
         QVERIFY(std::filesystem::exists(settings));
@@ -411,9 +411,9 @@ private slots:
         TUserOptionsForm options;
         forms().UserOptionsForm = &options;
         currentMedium = TMedium::Air;
-        frame->updateWeightingList();
+        frame->weightings().updateWeightingList();
         dialogs->modalAnswers.push_back(test::acceptAfter());
-        frame->miOptionsClick();
+        frame->settingsCommands().userOptions();
         QVERIFY(currentMedium == TMedium::Air);
         QVERIFY(options.cbMedium->isHidden());
         QCOMPARE(frame->state().weightingList().size(), std::size_t(3));
@@ -421,7 +421,7 @@ private slots:
         for (int i = 0; i < tree->topLevelItemCount(); ++i)
             listed += tree->topLevelItem(i)->childCount();
         QCOMPARE(listed, 3);
-        QCOMPARE(frame->lbMedium->text(), QString("Air"));
+        QCOMPARE(frame->commandBar().lbMedium->text(), QString("Air"));
         std::ifstream file(settingsFileName());
         const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         QVERIFY(text.find("Air") != std::string::npos);
@@ -438,7 +438,7 @@ private slots:
         forms().UserWeightingsForm = &editor;
         openColumn();
         clickNode(*tree, nodeWithText(*tree, "NOAA-HF"));
-        QCOMPARE(cellText(*frame->overview->sgLevelsOverall, 0, overviewColumn(*frame->overview->sgLevelsOverall, "Peak")),
+        QCOMPARE(cellText(*frame->overview().sgLevelsOverall, 0, overviewColumn(*frame->overview().sgLevelsOverall, "Peak")),
                  QString("N/A"));
 
         const std::string saved = (std::filesystem::path(fileLocations.WeightingsPath) / "Quiet.snvw").string();
@@ -457,8 +457,8 @@ private slots:
         QVERIFY(nodeWithText(*tree, "Quiet"));
         QVERIFY(frame->weighting().linear);
         QCOMPARE(selectedTexts(*tree), QStringList{QString::fromStdString(frame->weighting().weightingLabel)});
-        QVERIFY(cellText(*frame->overview->sgLevelsOverall, 0,
-                         overviewColumn(*frame->overview->sgLevelsOverall, "Peak")) != QString("N/A"));
+        QVERIFY(cellText(*frame->overview().sgLevelsOverall, 0,
+                         overviewColumn(*frame->overview().sgLevelsOverall, "Peak")) != QString("N/A"));
 
         // Edit works on a copy of the current weighting; closing unsaved still
         // rebuilds the list and makes the first weighting current.
@@ -484,21 +484,20 @@ private slots:
     void selectionControls()
     {
         const auto check = [this](bool exists) {
-            TChartButtons& buttons = *frame->chartButtons;
+            TChartButtons& buttons = frame->chartButtons();
             for (QPushButton* b : {buttons.btFFT, buttons.btBandsTimeView, buttons.btEnergyVsTime,
-                                   frame->playback->btPlay, frame->playback->btLoop})
+                                   frame->playback().btPlay, frame->playback().btLoop})
                 QCOMPARE(b->isEnabled(), exists);
-            QCOMPARE(frame->overview->sgLevelsOverall->isVisibleTo(frame), exists);
-            QCOMPARE(!frame->overview->sgLegend->isColumnHidden(7), exists);
-            QCOMPARE(frame->playback->isVisibleTo(frame), exists);
+            QCOMPARE(frame->overview().sgLevelsOverall->isVisibleTo(frame), exists);
+            QCOMPARE(!frame->overview().sgLegend->isColumnHidden(7), exists);
+            QCOMPARE(frame->playback().isVisibleTo(frame), exists);
         };
-        frame->updateSelectionControls();
         check(false); // no recorders
         addRecorders();
         check(true);
-        frame->btClearTimeSelectionClick();
+        frame->chartButtons().btClearTimeSelectionClick();
         check(false);
-        frame->selectTimeRange(oneMinute());
+        frame->state().setSelection(oneMinute());
         check(true);
     }
 
@@ -508,11 +507,11 @@ private slots:
     {
         TAnalysisOptionsForm setUp;
         forms().AnalysisOptionsForm = &setUp;
-        const TAnalysisOptions before = frame->AnalysisOptions;
+        const TAnalysisOptions before = frame->state().analysisOptions();
         const std::filesystem::path settings = std::filesystem::path(settingsFileName());
         std::filesystem::remove(settings);
-        frame->btAnalysisOptionsClick();
-        QCOMPARE(frame->AnalysisOptions, before);
+        frame->settingsCommands().analysisSetUp();
+        QCOMPARE(frame->state().analysisOptions(), before);
         QVERIFY(!std::filesystem::exists(settings));
 
         addRecorders();
@@ -520,11 +519,11 @@ private slots:
         dialogs->modalAnswers.push_back(test::acceptAfter([](QDialog& dialog) {
             dynamic_cast<TAnalysisOptionsForm&>(dialog).nbPeriod->setValue(2);
         }));
-        frame->btAnalysisOptionsClick();
-        QCOMPARE(frame->AnalysisOptions.timePeriod, 2.0);
+        frame->settingsCommands().analysisSetUp();
+        QCOMPARE(frame->state().analysisOptions().timePeriod, 2.0);
         QCOMPARE(defaultAnalysisOptions.timePeriod, 2.0);
         QVERIFY(std::filesystem::exists(settings));
-        QVERIFY(!frame->chartButtons->btFFT->isEnabled());
+        QVERIFY(!frame->chartButtons().btFFT->isEnabled());
     }
 
     // The callout below a button names what it does; near the frame's
@@ -539,7 +538,7 @@ private slots:
         QCOMPARE(hintGeometry(QRect(950, 10, 40, 20), 120, 24, 1000), QRect(870, 30, 120, 24));
 
         openColumn();
-        TButtonHints& hints = *frame->hints;
+        TButtonHints& hints = frame->hints();
         const auto enter = [](QWidget* control) {
             QEvent event(QEvent::Enter);
             QCoreApplication::sendEvent(control, &event);
@@ -553,13 +552,13 @@ private slots:
             const char* text;
         };
         const Case cases[] = {
-            {frame->btOpenMultipleWAV, "Process recordings into LVX files"},
-            {frame->btAnalysisOptions, "Define processing parameters"},
-            {frame->chartButtons->btSelectionZoom, "Zoom to selection"},
-            {frame->playback->btPlay, "Play/stop sound"},
+            {frame->commandBar().btOpenMultipleWAV, "Process recordings into LVX files"},
+            {frame->commandBar().btAnalysisOptions, "Define processing parameters"},
+            {frame->chartButtons().btSelectionZoom, "Zoom to selection"},
+            {frame->playback().btPlay, "Play/stop sound"},
             {panel->btWeightingAdd, "Create new Weighting"},
             {panel->btWeightings, "List available Weightings"},
-            {frame->btBurger, "User settings and information"},
+            {frame->commandBar().btBurger, "User settings and information"},
         };
         showHints = true;
         for (const Case& c : cases) {
@@ -575,14 +574,14 @@ private slots:
             leave(c.control);
             QVERIFY(hints.coHints->isHidden());
         }
-        enter(frame->btBurger);
-        QCOMPARE(hints.coHints->geometry().right(), frame->btBurger->mapTo(frame, QPoint(0, 0)).x() +
-                                                        frame->btBurger->width() - 1);
+        enter(frame->commandBar().btBurger);
+        QCOMPARE(hints.coHints->geometry().right(), frame->commandBar().btBurger->mapTo(frame, QPoint(0, 0)).x() +
+                                                        frame->commandBar().btBurger->width() - 1);
         saveScreenshot(*window, "frame_button_hint.png");
-        leave(frame->btBurger);
+        leave(frame->commandBar().btBurger);
 
         showHints = false;
-        enter(frame->btOpenMultipleWAV);
+        enter(frame->commandBar().btOpenMultipleWAV);
         QVERIFY(hints.coHints->isHidden());
         showHints = true;
     }
@@ -590,15 +589,15 @@ private slots:
     // The frame's menu: About, Notes and Options; Help and Tools stay hidden.
     void frameMenu()
     {
-        frame->btBurgerClick();
-        QVERIFY(frame->puBurger->isVisible());
+        frame->commandBar().btBurgerClick();
+        QVERIFY(frame->commandBar().puBurger->isVisible());
         QStringList shown;
-        for (QAction* item : frame->puBurger->actions())
+        for (QAction* item : frame->commandBar().puBurger->actions())
             if (item->isVisible())
                 shown << item->text();
         QCOMPARE(shown, (QStringList{"About", "Notes", "Options"}));
-        frame->puBurger->hide();
-        frame->miAboutClick();
+        frame->commandBar().puBurger->hide();
+        frame->commandBar().miAboutClick();
         QCOMPARE(messages->messages.size(), std::size_t(1));
         QVERIFY(messages->messages.back().find("Sonivel") != std::string::npos);
     }
@@ -607,8 +606,8 @@ private slots:
     // modally.
     void toolsCommandShowsTheConverter()
     {
-        QVERIFY(!frame->miTools->isVisible());
-        QCOMPARE(frame->miTools->text(), QString("Tools"));
+        QVERIFY(!frame->commandBar().miTools->isVisible());
+        QCOMPARE(frame->commandBar().miTools->text(), QString("Tools"));
         TToolsForm tools(window.get());
         forms().ToolsForm = &tools;
         bool modal = false;
@@ -616,11 +615,11 @@ private slots:
             modal = &d == &tools && d.isVisible();
             return int(QDialog::Accepted);
         });
-        frame->miTools->trigger();
+        frame->commandBar().miTools->trigger();
         QCOMPARE(dialogs->shownDialogs, std::vector<std::string>{"Tools"});
         QVERIFY(modal);
         QVERIFY(!tools.isVisible());
-        QVERIFY(!frame->miTools->isVisible());
+        QVERIFY(!frame->commandBar().miTools->isVisible());
     }
 
     void screenshot()
@@ -628,7 +627,7 @@ private slots:
         addRecorders();
         openColumn();
         clickNode(*tree, nodeWithText(*tree, "NOAA-LF"));
-        frame->levelChart->chLev->replot();
+        frame->levelChart().chLev->replot();
         QCoreApplication::processEvents();
         saveScreenshot(*window, "frame_weightings.png");
         QTest::mouseClick(panel->btWeightings, Qt::LeftButton);
@@ -644,10 +643,10 @@ private:
         THydrophones& phones = frame->state().hydrophones();
         test::addRecorderFile(phones, recorderSpec("H1", -62, -70), calibration);
         test::addRecorderFile(phones, recorderSpec("H2", -75, -85), calibration);
-        frame->chartButtons->btShowLevels->setChecked(true);
-        frame->loadLVXFiles({});
+        frame->chartButtons().btShowLevels->setChecked(true);
+        frame->projectCommands().loadLVXFiles({});
         QCoreApplication::processEvents();
-        frame->selectTimeRange(oneMinute());
+        frame->state().setSelection(oneMinute());
     }
 
     TTimeRange oneMinute() const
@@ -660,11 +659,11 @@ private:
     {
         QCOMPARE(frame->state().displayTimeRange().startTime, shown.startTime);
         QCOMPARE(frame->state().displayTimeRange().endTime, shown.endTime);
-        frame->levelChart->chLev->replot();
-        QCOMPARE(frame->levelChart->chLev->xAxis->range().lower, shown.startTime);
-        QCOMPARE(frame->levelChart->chLev->xAxis->range().upper, shown.endTime);
-        QCOMPARE(frame->spectrogram->displayTimeRange().startTime, shown.startTime);
-        QCOMPARE(frame->spectrogram->displayTimeRange().endTime, shown.endTime);
+        frame->levelChart().chLev->replot();
+        QCOMPARE(frame->levelChart().chLev->xAxis->range().lower, shown.startTime);
+        QCOMPARE(frame->levelChart().chLev->xAxis->range().upper, shown.endTime);
+        QCOMPARE(frame->spectrogram().displayTimeRange().startTime, shown.startTime);
+        QCOMPARE(frame->spectrogram().displayTimeRange().endTime, shown.endTime);
         QCOMPARE(frame->state().selection().startTime, selection.startTime);
         QCOMPARE(frame->state().selection().endTime, selection.endTime);
     }
@@ -680,7 +679,7 @@ private:
 
     void openColumn()
     {
-        if (frame->pnWeightings->isHidden())
+        if (frame->weightings().pnWeightings->isHidden())
             QTest::mouseClick(panel->btWeightings, Qt::LeftButton);
         QCoreApplication::processEvents();
     }

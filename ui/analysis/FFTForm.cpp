@@ -5,7 +5,6 @@
 #include "core/FormatSettings.h"
 #include "core/MessageBox.h"
 #include "core/Percentile.h"
-#include "recordings/Hydrophones.h"
 #include "ui/analysis/BackgroundJob.h"
 #include "ui/analysis/FFTDensityPicture.h"
 #include "ui/analysis/SpectrogramForm.h"
@@ -23,6 +22,8 @@
 #include <qcustomplot.h>
 
 #include <algorithm>
+#include <memory>
+#include <span>
 
 namespace snv {
 
@@ -297,21 +298,58 @@ void TFFTForm::connectControls()
 
 // ---- input and showing ---------------------------------------------------------
 
-void TFFTForm::setInput(THydrophones& project, const TTimeRange& selection, const TFFTSelection& found,
-                        TMedium medium)
+namespace {
+
+// One recorder's samples as found for a showing: every calculation of the
+// showing reads them again from the start, from the recordings opened once.
+class TFoundSource final : public IFFTSampleSource {
+public:
+    explicit TFoundSource(std::shared_ptr<IFFTSampleSource> source) : source_(std::move(source))
+    {
+        source_->rewind();
+    }
+    std::int64_t length() const override { return source_->length(); }
+    void readNext(std::span<float> out) override { source_->readNext(out); }
+    void setReadThreads(unsigned threads) override { source_->setReadThreads(threads); }
+
+private:
+    std::shared_ptr<IFFTSampleSource> source_;
+};
+
+struct TFoundTrace {
+    std::string hydrophoneId;
+    double fs = 0;
+    double calibrationFactor = 0;
+    TTimeRange timeRange;
+    std::shared_ptr<IFFTSampleSource> samples;
+};
+
+} // namespace
+
+void TFFTForm::setInput(const TTimeRange& selection, TFFTSelection found, TMedium medium)
 {
     std::vector<std::string> analysed;
-    for (const TFFTTraceInput& trace : found.traces)
+    auto traces = std::make_shared<std::vector<TFoundTrace>>();
+    for (TFFTTraceInput& trace : found.traces) {
         analysed.push_back(trace.hydrophoneId);
-    auto provider = [&project, selection, analysed] {
-        TFFTSelection fresh = fftSelection(project, selection, nullptr);
-        std::vector<TFFTTraceInput> traces;
-        for (TFFTTraceInput& trace : fresh.traces)
-            if (std::find(analysed.begin(), analysed.end(), trace.hydrophoneId) != analysed.end())
-                traces.push_back(std::move(trace));
-        return traces;
+        traces->push_back({trace.hydrophoneId, trace.fs, trace.calibrationFactor, trace.timeRange,
+                           std::shared_ptr<IFFTSampleSource>(std::move(trace.samples))});
+    }
+    // Called on the worker, one calculation at a time.
+    auto provider = [traces] {
+        std::vector<TFFTTraceInput> inputs;
+        for (const TFoundTrace& trace : *traces) {
+            TFFTTraceInput input;
+            input.hydrophoneId = trace.hydrophoneId;
+            input.fs = trace.fs;
+            input.calibrationFactor = trace.calibrationFactor;
+            input.timeRange = trace.timeRange;
+            input.samples = std::make_unique<TFoundSource>(trace.samples);
+            inputs.push_back(std::move(input));
+        }
+        return inputs;
     };
-    setInput(found.recorderIds, analysed, selection, provider, medium);
+    setInput(std::move(found.recorderIds), std::move(analysed), selection, provider, medium);
 }
 
 void TFFTForm::setInput(std::vector<std::string> recorderIds, std::vector<std::string> analysedIds,

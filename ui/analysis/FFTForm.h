@@ -26,7 +26,6 @@ class QCPGraph;
 
 namespace snv {
 
-class THydrophones;
 class TSpectrogramForm;
 
 // The FFT spectra statistics window: for one recorder of the selection at a
@@ -44,11 +43,11 @@ public:
     ~TFFTForm() override;
 
     // The recorders with data in the selection (found.recorderIds, the
-    // recorder list) and those whose samples can be read (found.traces,
-    // analysed).  Each calculation reads the samples of those recorders from
-    // the project's recordings again.  The project must outlive the showing.
-    void setInput(THydrophones& project, const TTimeRange& selection, const TFFTSelection& found,
-                  TMedium medium);
+    // recorder list) and the samples found for those whose recordings could
+    // be read (found.traces, analysed).  Every calculation of the showing
+    // reads those samples again from the start: the recordings are found and
+    // opened once.
+    void setInput(const TTimeRange& selection, TFFTSelection found, TMedium medium);
     // For callers with samples of their own: the recorder list and a builder
     // of the traces, called on the worker for every calculation.
     void setInput(std::vector<std::string> recorderIds, std::vector<std::string> analysedIds,

@@ -34,6 +34,20 @@ constexpr double noFilter = std::numeric_limits<double>::quiet_NaN();
 constexpr int filterOrder = 6;
 constexpr int minimumLinesInBand = 9;
 
+// The reference level series: short periods, no pre-filter, no spectra.
+TLevFileOptions referenceOptions()
+{
+    TLevFileOptions options;
+    options.dt = referencePeriod;
+    options.highF = noFilter;
+    options.lowF = noFilter;
+    options.HPfilterOrder = filterOrder;
+    options.LPfilterOrder = filterOrder;
+    options.calcSpectra = false;
+    options.minNumFreqsInBand = minimumLinesInBand;
+    return options;
+}
+
 QDoubleSpinBox* signalNumberBox(QWidget* parent, double minimum, double maximum, double value, int decimals)
 {
     auto* box = new QDoubleSpinBox(parent);
@@ -196,9 +210,7 @@ bool TCalibrationForm::loadReference()
         TComputingGuard guard([this](bool on) { setComputing(on); });
         TProgressBarProgress progress(pbCalculating, nullptr);
         try {
-            levFile = TLevFile::createFromWavFilename(*fileName, nullptr, wr, referencePeriod, noFilter, noFilter,
-                                                      filterOrder, filterOrder, false, minimumLinesInBand, cancel,
-                                                      &progress);
+            levFile = TLevFile::createFromWavFilename(*fileName, nullptr, wr, referenceOptions(), cancel, &progress);
         } catch (const std::exception&) {
             wr.clear();
             throw;

@@ -1,11 +1,13 @@
 #include "ui/main/BandChartPanel.h"
 
 #include "core/FormatSettings.h"
-#include "core/Percentile.h"
+#include "core/Settings.h"
 #include "dsp/Weighting.h"
 #include "recordings/Hydrophones.h"
+#include "ui/analysis/WidgetImageFile.h"
 #include "ui/main/ChartHelper.h"
 #include "ui/main/QtDateTime.h"
+#include "ui/main/SelectionStatistics.h"
 
 #include <qcustomplot.h>
 
@@ -50,7 +52,8 @@ void keepBandLegendAtTop(QCustomPlot& chart)
 
 } // namespace
 
-TBandChartPanel::TBandChartPanel(QWidget* parent) : QWidget(parent)
+TBandChartPanel::TBandChartPanel(TProjectState& state, TSelectionStatistics& statistics, QWidget* parent)
+    : QWidget(parent), state_(state), statistics_(statistics)
 {
     auto* row = new QHBoxLayout(this);
     auto* chartColumn = new QVBoxLayout;
@@ -82,8 +85,15 @@ TBandChartPanel::TBandChartPanel(QWidget* parent) : QWidget(parent)
     ltParameters->setMaximumWidth(120);
     row->addWidget(ltParameters);
 
-    connect(ltParameters, &QListWidget::itemClicked, this, [this] { emit parameterChosen(); });
-    connect(chYMax, &QCheckBox::toggled, this, [this] { emit autoAxisToggled(); });
+    fillParameterList(currentMedium);
+
+    connect(ltParameters, &QListWidget::itemClicked, this, [this] { updateBandChart(); });
+    connect(chYMax, &QCheckBox::toggled, this, [this] { updateBandChart(); });
+    connect(&statistics_, &TSelectionStatistics::changed, this, [this] { updateBandChart(); });
+    connect(&state_, &TProjectState::changed, this, [this](TStateChanges what) {
+        if (what & TStateChange::RecorderLooks)
+            updateBandChart();
+    });
 }
 
 void TBandChartPanel::fillParameterList(TMedium medium)
@@ -113,9 +123,39 @@ QString TBandChartPanel::chosenParameterText() const
     return item ? item->text() : QString();
 }
 
-void TBandChartPanel::updateBandChart(const std::vector<TLevelsStatistics>& stats, const THydrophones& phones,
-                                      const TWeighting& weighting, const std::string& parameterName)
+std::string TBandChartPanel::chosenParameterName() const
 {
+    return str(chosenParameterText());
+}
+
+void TBandChartPanel::saveImage(const std::string& fileName, const std::string& titleText)
+{
+    const QString shownTitle = title->text();
+    title->setText(qstr(titleText));
+    title->setVisible(true);
+    chSpectrumBands->replot();
+    const auto hideTitle = [&] {
+        title->setVisible(false);
+        title->setText(shownTitle);
+        chSpectrumBands->replot();
+    };
+    try {
+        saveWidgetImage(*chSpectrumBands, fileName);
+    } catch (...) {
+        hideTitle();
+        throw;
+    }
+    hideTitle();
+}
+
+void TBandChartPanel::updateBandChart()
+{
+    ++draws_;
+    const std::vector<TLevelsStatistics>& stats = statistics_.statistics();
+    const THydrophones& phones = state_.hydrophones();
+    const TWeighting& weighting = state_.weighting();
+    // The band chart always names the RMS statistic in its title.
+    const std::string parameterName = percentileName(TPercentile::Leq, currentMedium);
     chSpectrumBands->clearPlottables();
     const bool automaticMaximum = chYMax->isChecked();
     fixedAxisMaximum_ = startAxisMaximum;

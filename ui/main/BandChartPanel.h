@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/Medium.h"
-#include "dsp/LevelsStatistics.h"
+#include "core/Percentile.h"
+#include "ui/main/BandChartImage.h"
 #include "ui/main/BandChartValues.h"
+#include "ui/main/ProjectState.h"
 
 #include <QWidget>
 
@@ -18,16 +20,17 @@ class QListWidget;
 
 namespace snv {
 
-class THydrophones;
-class TWeighting;
+class TSelectionStatistics;
 
 // The tab "Chart": the third-octave band chart of the selection, one bar
 // series per recorder, with the statistic list beside it and the "Auto Y
-// Axis" box under it.
-class TBandChartPanel : public QWidget {
+// Axis" box under it.  It draws from the selection statistics whenever they
+// change, and again from the same statistics when another statistic is
+// chosen, the axis box is switched or a recorder's colour changes.
+class TBandChartPanel : public QWidget, public IBandChartImage {
     Q_OBJECT
 public:
-    explicit TBandChartPanel(QWidget* parent);
+    TBandChartPanel(TProjectState& state, TSelectionStatistics& statistics, QWidget* parent);
 
     // The ten statistics of the medium, each carrying its ordinal, then "SEL";
     // the first chosen.
@@ -35,11 +38,18 @@ public:
     TBandStatistic chosenStatistic() const;
     QString chosenParameterText() const;
 
-    // Redraws the chart from one statistics element per recorder.
-    void updateBandChart(const std::vector<TLevelsStatistics>& stats, const THydrophones& phones,
-                         const TWeighting& weighting, const std::string& parameterName);
+    // Redraws the chart from the statistics.
+    void updateBandChart();
     // The left axis's maximum when "Auto Y Axis" is not ticked.
     double fixedAxisMaximum() const { return fixedAxisMaximum_; }
+    // How many times the chart was drawn.
+    int draws() const { return draws_; }
+
+    std::string chosenParameterName() const override;
+    void saveImage(const std::string& fileName, const std::string& title) override;
+
+    // The percentiles of the band chart's menu, which is never shown.
+    TPercentiles percentiles{TPercentile::L10, TPercentile::L90};
 
     QCustomPlot* chSpectrumBands;
     QCPTextElement* title; // hidden; shown for a saved image
@@ -47,11 +57,10 @@ public:
     QLabel* lbNoBandData;
     QListWidget* ltParameters;
 
-signals:
-    void parameterChosen();
-    void autoAxisToggled();
-
 private:
+    TProjectState& state_;
+    TSelectionStatistics& statistics_;
+    int draws_ = 0;
     double fixedAxisMaximum_ = 50;
     QCPBarsGroup* barsGroup_; // the recorders' bars side by side
 };

@@ -1,8 +1,10 @@
 #include "ui/main/BandTablePanel.h"
 
 #include "core/FormatSettings.h"
+#include "core/Settings.h"
 #include "ui/main/LevelTables.h"
 #include "ui/main/ProjectState.h"
+#include "ui/main/SelectionStatistics.h"
 #include "ui/main/StringGridHelper.h"
 #include "ui/main/TextTableGrid.h"
 
@@ -18,18 +20,25 @@ constexpr int bandColumnWidth = 50;
 
 } // namespace
 
-TBandTablePanel::TBandTablePanel(TProjectState& state, QWidget* parent) : QWidget(parent), state_(state)
+TBandTablePanel::TBandTablePanel(TProjectState& state, TSelectionStatistics& statistics, QWidget* parent)
+    : QWidget(parent), state_(state), statistics_(statistics)
 {
     auto* column = new QVBoxLayout(this);
     sgBands = recorderGrid(this, {});
     sgBands->setItemDelegate(new TGridCellDelegate([this](int r, int c) { return cellLook(r, c); }, sgBands));
     column->addWidget(sgBands);
+    connect(&statistics_, &TSelectionStatistics::changed, this, [this] { updateBandTable(); });
+    // The source column takes the recorders' colours.
+    connect(&state_, &TProjectState::changed, this, [this](TStateChanges what) {
+        if (what & TStateChange::RecorderLooks)
+            sgBands->viewport()->update();
+    });
 }
 
-void TBandTablePanel::updateBandTable(const std::vector<TLevelsStatistics>& stats, TMedium medium)
+void TBandTablePanel::updateBandTable()
 {
-    const TTextTable table = bandTable(stats, state_.hydrophones(), state_.weighting(), medium,
-                                       userFormatSettings().decimalSeparator);
+    const TTextTable table = bandTable(statistics_.statistics(), state_.hydrophones(), state_.weighting(),
+                                       currentMedium, userFormatSettings().decimalSeparator);
     fillGrid(*sgBands, table);
     TStringGridHelper::autoSizeColumn(*sgBands, 0, 80);
     TStringGridHelper::autoSizeColumn(*sgBands, 1, 90);

@@ -1,27 +1,25 @@
 #pragma once
 
-#include "core/Medium.h"
-#include "dsp/LevelsStatistics.h"
 #include "ui/main/GridCellDelegate.h"
 
 #include <QWidget>
-
-#include <vector>
 
 class QTableWidget;
 
 namespace snv {
 
 class TProjectState;
+class TSelectionStatistics;
 
 // The tab "Table": per recorder, the ten statistics and the SEL of every
-// third-octave band over the selection.
+// third-octave band over the selection, refilled whenever the selection
+// statistics change.
 class TBandTablePanel : public QWidget {
     Q_OBJECT
 public:
-    TBandTablePanel(TProjectState& state, QWidget* parent);
+    TBandTablePanel(TProjectState& state, TSelectionStatistics& statistics, QWidget* parent);
 
-    void updateBandTable(const std::vector<TLevelsStatistics>& stats, TMedium medium);
+    void updateBandTable();
     // Column 0 in the colour of the row's recorder (11 rows per recorder).
     TGridCellLook cellLook(int row, int column) const;
 
@@ -29,6 +27,7 @@ public:
 
 private:
     TProjectState& state_;
+    TSelectionStatistics& statistics_;
 };
 
 } // namespace snv

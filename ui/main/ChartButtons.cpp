@@ -1,5 +1,9 @@
 #include "ui/main/ChartButtons.h"
 
+#include "ui/main/AnalysisLaunches.h"
+#include "ui/main/ChartZoom.h"
+#include "ui/main/SonivelApplication.h"
+
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
@@ -17,7 +21,8 @@ QPushButton* button(const QString& text, const QString& tip, QWidget* parent)
 
 } // namespace
 
-TChartButtons::TChartButtons(QWidget* parent) : QWidget(parent)
+TChartButtons::TChartButtons(TProjectState& state, TAnalysisLaunches& launches, QWidget* parent)
+    : QWidget(parent), state_(state)
 {
     setObjectName(QStringLiteral("lyChartButtons"));
     auto* row = new QHBoxLayout(this);
@@ -50,9 +55,10 @@ TChartButtons::TChartButtons(QWidget* parent) : QWidget(parent)
     btFFT = button(QStringLiteral("FFT"), QStringLiteral("Fast Fourier Transform analysis"), this);
     btBandsTimeView = button(QStringLiteral("Bands"), QStringLiteral("Third-octave band analysis"), this);
     btEnergyVsTime = button(QStringLiteral("Exposure"), QStringLiteral("Exposure analysis"), this);
-    for (QPushButton* analysis : {btFFT, btBandsTimeView, btEnergyVsTime})
+    for (QPushButton* analysis : {btFFT, btBandsTimeView, btEnergyVsTime}) {
         lyAnalysisButtons->addWidget(analysis);
-    setSelectionExists(false);
+        analysis->setEnabled(false);
+    }
     btClearTimeSelection = new QPushButton(QStringLiteral("Clear"), this);
     btClearTimeSelection->hide();
     row->addWidget(btClearTimeSelection);
@@ -64,6 +70,72 @@ TChartButtons::TChartButtons(QWidget* parent) : QWidget(parent)
     pbLevel->setTextVisible(false);
     pbLevel->hide();
     row->addWidget(pbLevel);
+    lyChartZoom->hide();
+
+    const auto run = [this](void (TChartButtons::*handler)()) {
+        return [this, handler] { guarded([this, handler] { (this->*handler)(); }); };
+    };
+    connect(btZoomIn, &QPushButton::clicked, this, run(&TChartButtons::btZoomInClick));
+    connect(btZoomOut, &QPushButton::clicked, this, run(&TChartButtons::btZoomOutClick));
+    connect(btResetZoom, &QPushButton::clicked, this, run(&TChartButtons::btResetZoomClick));
+    connect(btSelectionZoom, &QPushButton::clicked, this, run(&TChartButtons::btSelectionZoomClick));
+    connect(btClearTimeSelection, &QPushButton::clicked, this, run(&TChartButtons::btClearTimeSelectionClick));
+    connect(btShowLevels, &QPushButton::toggled, this, [this](bool on) { state_.setLevelsShown(on); });
+    connect(btShowSpectrogram, &QPushButton::toggled, this, [this](bool on) { state_.setSpectrogramShown(on); });
+    connect(btFFT, &QPushButton::clicked, this, [&launches] { guarded([&] { launches.fft(); }); });
+    connect(btBandsTimeView, &QPushButton::clicked, this, [&launches] { guarded([&] { launches.bands(); }); });
+    connect(btEnergyVsTime, &QPushButton::clicked, this, [&launches] { guarded([&] { launches.exposure(); }); });
+    connect(&state_, &TProjectState::changed, this, [this](TStateChanges what) { onStateChanged(what); });
+}
+
+void TChartButtons::onStateChanged(TStateChanges what)
+{
+    if (what & TStateChange::SelectionMade) {
+        const bool exists = state_.selection().exists();
+        for (QPushButton* analysis : {btFFT, btBandsTimeView, btEnergyVsTime})
+            analysis->setEnabled(exists);
+    }
+    if (what & TStateChange::Recorders)
+        lyChartZoom->setVisible(!state_.hydrophones().empty());
+    if (what & TStateChange::ViewToggles) {
+        btShowLevels->setChecked(state_.levelsShown());
+        btShowSpectrogram->setChecked(state_.spectrogramShown());
+    }
+    // A toggle with nothing to show takes no clicks.
+    if (what & TStateChange::RecorderLooks) {
+        btShowLevels->setEnabled(state_.hydrophones().anyVisibleSeries());
+        btShowSpectrogram->setEnabled(state_.hydrophones().activeSpectrogram() != nullptr);
+    }
+}
+
+void TChartButtons::btZoomInClick()
+{
+    if (state_.hydrophones().anyCalibrated())
+        state_.setDisplayTimeRange(zoomInRange(state_.displayTimeRange(), state_.selection()));
+}
+
+void TChartButtons::btZoomOutClick()
+{
+    if (state_.hydrophones().anyCalibrated())
+        state_.setDisplayTimeRange(zoomOutRange(state_.displayTimeRange(), state_.selection()));
+}
+
+void TChartButtons::btResetZoomClick()
+{
+    const THydrophones& phones = state_.hydrophones();
+    if (phones.anyCalibrated())
+        state_.setDisplayTimeRange(TTimeRange(phones.startTime(), phones.endTime()));
+}
+
+void TChartButtons::btSelectionZoomClick()
+{
+    if (state_.hydrophones().anyCalibrated() && state_.selection().exists())
+        state_.setDisplayTimeRange(state_.selection());
+}
+
+void TChartButtons::btClearTimeSelectionClick()
+{
+    state_.clearSelection();
 }
 
 void TChartButtons::setSideMargins(int left, int right)
@@ -72,12 +144,6 @@ void TChartButtons::setSideMargins(int left, int right)
     margins.setLeft(left);
     margins.setRight(right);
     layout()->setContentsMargins(margins);
-}
-
-void TChartButtons::setSelectionExists(bool exists)
-{
-    for (QPushButton* analysis : {btFFT, btBandsTimeView, btEnergyVsTime})
-        analysis->setEnabled(exists);
 }
 
 } // namespace snv

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/main/ProjectState.h"
+
 #include <QWidget>
 
 class QHBoxLayout;
@@ -8,20 +10,29 @@ class QPushButton;
 
 namespace snv {
 
+class TAnalysisLaunches;
+
 // The button row under the charts: zoom in, zoom out, reset and zoom to the
-// selection, the Time Trace and Spectrogram toggles, and the playback level
-// bar, and the analysis buttons FFT, Bands and Exposure (enabled only while
-// a time selection exists).  Room is left in `lyAudio` for the playback
-// buttons.
+// selection (shown with recorders), the Time Trace and Spectrogram toggles,
+// the analysis buttons FFT, Bands and Exposure (enabled only while a time
+// selection exists), and the playback level bar.  Room is left in `lyAudio`
+// for the playback buttons.  The zoom buttons and the toggles write the
+// project state; the row follows the state by itself.
 class TChartButtons : public QWidget {
     Q_OBJECT
 public:
-    explicit TChartButtons(QWidget* parent);
+    TChartButtons(TProjectState& state, TAnalysisLaunches& launches, QWidget* parent);
 
     // Left and right margins that line the row up with the plot area.
     void setSideMargins(int left, int right);
-    // Enables the buttons that work on the time selection.
-    void setSelectionExists(bool exists);
+
+    // Each does nothing unless a recorder is calibrated.
+    void btZoomInClick();
+    void btZoomOutClick();
+    void btResetZoomClick();
+    void btSelectionZoomClick();
+    // Clears the selection ("Clear", kept hidden).
+    void btClearTimeSelectionClick();
 
     QWidget* lyChartZoom;
     QPushButton* btZoomIn;        // "+"
@@ -37,6 +48,11 @@ public:
     QPushButton* btClearTimeSelection; // "Clear", hidden
     QHBoxLayout* lyAudio;
     QProgressBar* pbLevel;
+
+private:
+    void onStateChanged(TStateChanges what);
+
+    TProjectState& state_;
 };
 
 } // namespace snv

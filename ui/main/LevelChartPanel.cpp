@@ -2,13 +2,15 @@
 
 #include "core/DateTime.h"
 #include "core/FormatSettings.h"
-#include "recordings/Hydrophone.h"
+#include "recordings/Hydrophones.h"
 #include "ui/main/ChartHelper.h"
 #include "ui/main/ChartOverlay.h"
 #include "ui/main/ChartZoom.h"
+#include "ui/main/LevelReading.h"
+#include "ui/main/LongStep.h"
 #include "ui/main/MyCalloutPanel.h"
-#include "ui/main/ProjectState.h"
 #include "ui/main/QtDateTime.h"
+#include "ui/main/SonivelApplication.h"
 #include "ui/main/TagStrip.h"
 
 #include <qcustomplot.h>
@@ -35,7 +37,8 @@ QColor levelColour(const TAlphaColorF& c)
 
 } // namespace
 
-TLevelChartPanel::TLevelChartPanel(TProjectState& state, QWidget* parent) : QWidget(parent), state_(state)
+TLevelChartPanel::TLevelChartPanel(TProjectState& state, ILongSteps& steps, QWidget* parent)
+    : QWidget(parent), state_(state), steps_(steps)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -65,9 +68,62 @@ TLevelChartPanel::TLevelChartPanel(TProjectState& state, QWidget* parent) : QWid
             TChartHelper::setTimeAxisFormat(*chLev);
         chooseSeriesDetail();
     });
-    connect(chLev, &QCustomPlot::afterReplot, this, [this] { emit afterDraw(); });
-    // A tag the hint names may have changed or gone; the next move shows it again.
-    connect(&state_, &TProjectState::tagsChanged, hint, &QWidget::hide);
+    connect(chLev, &QCustomPlot::afterReplot, this, [this] {
+        drawTags();
+        drawTimeSelection();
+    });
+    connect(&state_, &TProjectState::changed, this,
+            [this](TStateChanges what) { guarded([&] { onStateChanged(what); }); });
+}
+
+void TLevelChartPanel::onStateChanged(TStateChanges what)
+{
+    if (what & TStateChange::Recorders) {
+        reload();
+    } else if (what & TStateChange::Weighting) {
+        // The weighted levels are read again; the shown span stays.
+        TLongStep step(steps_, "Processing charts.");
+        reload();
+    }
+    if (what & (TStateChange::RecorderLooks | TStateChange::ViewToggles | TStateChange::Weighting))
+        applySeriesLooks();
+    if (what & TStateChange::ShownSpan)
+        showDisplayRange();
+    if (what & TStateChange::Tags) {
+        drawTags();
+        // A tag the hint names may have changed or gone; the next move shows it again.
+        hint->hide();
+    }
+    if (what & (TStateChange::SelectionDragged | TStateChange::SelectionMade | TStateChange::PlayPosition |
+                TStateChange::RecorderLooks | TStateChange::ViewToggles))
+        drawTimeSelection();
+}
+
+void TLevelChartPanel::reload()
+{
+    ++reloads_;
+    clearSeries();
+    const THydrophones& phones = state_.hydrophones();
+    TLevelExtent extent;
+    for (TRecorderLevels& recorder : readRecorderLevels(phones, state_.weighting(), takeSpareLevels(), steps_)) {
+        extent.lo = std::min(extent.lo, recorder.extent.lo);
+        extent.hi = std::max(extent.hi, recorder.extent.hi);
+        addRecorderSeries(phones[recorder.index], std::move(recorder));
+    }
+    applySeriesLooks();
+    TChartHelper::setTimeAxisFormat(*chLev);
+    setLevelAxis(extent);
+    showDisplayRange();
+    chLev->replot();
+}
+
+void TLevelChartPanel::chartsSelectAll()
+{
+    const TTimeRange shown = bottomAxisRange();
+    TStateBatch batch(state_);
+    state_.setDisplayTimeRange(shown);
+    state_.setSelection(shown);
+    mbDown = false;
 }
 
 void TLevelChartPanel::clearSeries()
@@ -163,25 +219,32 @@ void TLevelChartPanel::setLevelAxis(const TLevelExtent& extent)
         chLev->yAxis->setRange(range->first, range->second);
 }
 
-void TLevelChartPanel::applySeriesVisibility(bool levelsShown, bool linearWeighting)
+void TLevelChartPanel::applySeriesLooks()
 {
     const THydrophones& phones = state_.hydrophones();
+    const bool levelsShown = state_.levelsShown();
+    const bool linear = state_.weighting().linear;
     for (std::size_t i = 0; i < phones.count(); ++i) {
         const THydrophone& phone = phones[i];
         if (!phone.calibration.isOK())
             continue;
         const std::string id = phone.id();
-        if (auto it = phoneIDtoSeriesIndex.find(id + ":Leq"); it != phoneIDtoSeriesIndex.end())
-            chLev->graph(it->second)->setVisible(levelsShown && phone.visibleLeq);
-        if (auto it = phoneIDtoSeriesIndex.find(id + ":Lpk"); it != phoneIDtoSeriesIndex.end())
-            chLev->graph(it->second)->setVisible(levelsShown && phone.visibleLpk && linearWeighting);
+        if (auto it = phoneIDtoSeriesIndex.find(id + ":Leq"); it != phoneIDtoSeriesIndex.end()) {
+            QCPGraph* rms = chLev->graph(it->second);
+            QPen pen = rms->pen();
+            pen.setColor(qcolour(phone.color));
+            rms->setPen(pen);
+            rms->setVisible(levelsShown && phone.visibleLeq);
+        }
+        if (auto it = phoneIDtoSeriesIndex.find(id + ":Lpk"); it != phoneIDtoSeriesIndex.end()) {
+            QCPGraph* peak = chLev->graph(it->second);
+            QPen pen = peak->pen();
+            pen.setColor(qcolour(phone.colorPk()));
+            peak->setPen(pen);
+            peak->setVisible(levelsShown && phone.visibleLpk && linear);
+        }
     }
-}
-
-void TLevelChartPanel::hideAllSeries()
-{
-    for (int i = 0; i < chLev->graphCount(); ++i)
-        chLev->graph(i)->setVisible(false);
+    chLev->replot(QCustomPlot::rpQueuedReplot);
 }
 
 bool TLevelChartPanel::hasActiveSeries() const
@@ -214,28 +277,30 @@ TTimeRange TLevelChartPanel::bottomAxisRange() const
     return TChartHelper::bottomAxisTimeRange(*chLev);
 }
 
-void TLevelChartPanel::drawTimeSelection(bool drawSelection, double playTime)
+void TLevelChartPanel::drawTimeSelection()
 {
     imTimeSelection->clearMarks();
     const QCPRange x = chLev->xAxis->range();
     const QRect plot = chLev->axisRect()->rect();
     const TTimeRange& selection = state_.selection();
-    if (drawSelection && selection.exists() && hasActiveSeries()) {
+    if (state_.hydrophones().anyCalibrated() && selection.exists() && hasActiveSeries()) {
         if (const auto span = clampedPixelSpan(selection.startTime, selection.endTime, x.lower, x.upper,
                                                plot.left(), plot.width()))
             imTimeSelection->setShade(span->x1, span->x2, plot.top(), plot.bottom() + 1,
                                       QColor::fromRgba(selectionShade));
     }
-    if (const auto at = clampedPixel(playTime, x.lower, x.upper, plot.left(), plot.width()))
+    if (!hasActiveSeries())
+        return;
+    if (const auto at = clampedPixel(state_.playPosition(), x.lower, x.upper, plot.left(), plot.width()))
         imTimeSelection->setPlayHead(*at, plot.top(), plot.bottom() + 1, QColor::fromRgba(playHeadColour));
 }
 
-void TLevelChartPanel::drawTags(const TTagList& tags)
+void TLevelChartPanel::drawTags()
 {
     const QCPRange x = chLev->xAxis->range();
     const QRect plot = chLev->axisRect()->rect();
     std::vector<TOverlayBand> bands;
-    for (const TTagStripBand& band : tagStripBands(tags, x.lower, x.upper, plot.left(), plot.width())) {
+    for (const TTagStripBand& band : tagStripBands(state_.tags(), x.lower, x.upper, plot.left(), plot.width())) {
         // A tag of less than a pixel still shows.
         const double x2 = std::max(band.x2, band.x1 + 1);
         bands.push_back({QRectF(QPointF(band.x1, plot.top() - 1), QPointF(x2, plot.top() + tagStripDepth)),
@@ -285,10 +350,9 @@ void TLevelChartPanel::chLevMouseDown(QMouseEvent* event)
     const QPointF at = event->position();
     if (event->button() == Qt::LeftButton) {
         const double t = xPixelToValue(at.x());
-        state_.setSelection(TTimeRange(t, t));
         mbDown = true;
         panAllowed_ = true;
-        emit selectionStarted();
+        state_.dragSelection(TTimeRange(t, t));
     } else if (event->button() == Qt::RightButton) {
         if (at.y() < chLev->axisRect()->top() + tagStripDepth) {
             panAllowed_ = false;
@@ -309,7 +373,7 @@ void TLevelChartPanel::chLevMouseMove(QMouseEvent* event)
     chLevMouseX = static_cast<float>(at.x());
     chLevMouseY = static_cast<float>(at.y());
     if (mbDown)
-        state_.setSelectionEnd(xPixelToValue(at.x()));
+        state_.dragSelection(TTimeRange(state_.selection().startTime, xPixelToValue(at.x())));
     if (panning_ && (event->buttons() & Qt::RightButton))
         panTo(at.x());
     updateHint(at.x(), at.y());
@@ -320,12 +384,8 @@ void TLevelChartPanel::chLevMouseUp(QMouseEvent* event)
     if (event->button() == Qt::LeftButton && !mbUp) {
         TTimeRange selection = state_.selection();
         selection.endTime = xPixelToValue(event->position().x());
-        selection.checkReverse();
-        state_.setSelection(selection);
         mbDown = false;
-        emit selectionMade();
-    } else if (event->button() == Qt::RightButton && !mbUp && panning_) {
-        emit panFinished();
+        state_.setSelection(selection);
     }
     panning_ = false;
     mbDown = false;
@@ -338,8 +398,8 @@ void TLevelChartPanel::chLevMouseLeave()
         // The drag is abandoned; what was dragged stays selected, forwards.
         TTimeRange selection = state_.selection();
         selection.checkReverse();
-        state_.setSelection(selection);
         mbDown = false;
+        state_.dragSelection(selection);
     }
     hint->hide();
 }
@@ -355,7 +415,7 @@ void TLevelChartPanel::chLevMouseWheel(QWheelEvent* event)
 void TLevelChartPanel::chLevKeyUp(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_A && event->modifiers() == Qt::ControlModifier)
-        emit selectAllRequested();
+        guarded([this] { chartsSelectAll(); });
 }
 
 void TLevelChartPanel::panTo(double x)
@@ -365,7 +425,6 @@ void TLevelChartPanel::panTo(double x)
         return;
     const double shift = (x - panStartX_) * (panStartRange_.endTime - panStartRange_.startTime) / width;
     state_.setDisplayTimeRange(TTimeRange(panStartRange_.startTime - shift, panStartRange_.endTime - shift));
-    emit rangePanned();
 }
 
 void TLevelChartPanel::updateHint(double x, double y)

@@ -2,6 +2,7 @@
 
 #include "core/TimeRange.h"
 #include "ui/main/LevelSeries.h"
+#include "ui/main/ProjectState.h"
 
 #include <QVector>
 #include <QWidget>
@@ -17,22 +18,31 @@ class QKeyEvent;
 
 namespace snv {
 
+class ILongSteps;
 class TChartOverlay;
 class TMyCalloutPanel;
-class TProjectState;
 class THydrophone;
 class TTagList;
 
 // The level chart: an Lpk and an Leq series per calibrated recorder over the
-// project's time, the selection shading and the play head over it, and the
-// tag hint.  The left button drags a time selection, the right button pans,
-// the wheel zooms around the pointer and Ctrl+A selects the shown span; the
-// selection and the shown span are written to the project state, whose
-// signals bring them back here.
+// project's time, the selection shading and the play head over it, the tag
+// strip and the tag hint.  The left button drags a time selection, the
+// right button pans, the wheel zooms around the pointer and Ctrl+A selects
+// the shown span; all of it is written to the project state.  The panel
+// follows the state by itself: the recorders' levels are read again when
+// the recorders or the weighting change (behind the processing panel, on
+// workers), a colour or a switched series only redraws.
 class TLevelChartPanel : public QWidget {
     Q_OBJECT
 public:
-    TLevelChartPanel(TProjectState& state, QWidget* parent);
+    TLevelChartPanel(TProjectState& state, ILongSteps& steps, QWidget* parent);
+
+    // Reads every calibrated recorder's levels again and draws them.
+    void reload();
+    // How many times the recorders' levels were read.
+    int reloads() const { return reloads_; }
+    // Makes the shown span the selection (Ctrl+A).
+    void chartsSelectAll();
 
     void clearSeries();
     // The recorder's peak series, then its RMS series, drawn from its traces.
@@ -43,22 +53,22 @@ public:
     // The trace a series draws from; nullptr for no such series.
     const TLevelTrace* seriesTrace(const std::string& seriesName) const;
     void setLevelAxis(const TLevelExtent& extent);
-    // RMS series shown when levels are shown and the recorder's visibleLeq;
-    // peak series also only under a linear weighting.
-    void applySeriesVisibility(bool levelsShown, bool linearWeighting);
-    void hideAllSeries();
+    // The series' colours and which are shown: RMS series when levels are
+    // shown and the recorder's visibleLeq; peak series also only under a
+    // linear weighting; none while levels are off.
+    void applySeriesLooks();
     bool hasActiveSeries() const;
     // The bottom axis to the state's shown span, its format following it.
     void showDisplayRange();
     // Margins of the plot for the view: left and right pixels.
     void setSideMargins(int left, int right);
-    // The shading of the selection (when drawn) and the play head (when a
-    // number), from the bottom axis.
-    void drawTimeSelection(bool drawSelection, double playTime);
+    // The shading of the selection (while a recorder is calibrated and a
+    // series shows) and the play head, from the bottom axis.
+    void drawTimeSelection();
     TTimeRange bottomAxisRange() const;
     // The strip of the tags along the top of the plot: a band per tag over
     // the shown span, excluded tags in their own colour.
-    void drawTags(const TTagList& tags);
+    void drawTags();
     // Panning with the right button, switched off by a press in the tag strip.
     void allowPanning() { panAllowed_ = true; }
     bool panningAllowed() const { return panAllowed_; }
@@ -75,18 +85,8 @@ public:
     bool hintsAllowed = true; // the frame turns the tag hint off where no levels show
 
 signals:
-    // The left button went down: a new selection starts.
-    void selectionStarted();
-    // The button came up: the selection is complete and turned round.
-    void selectionMade();
-    // The shown span was dragged (chLevScroll) or zoomed.
-    void rangePanned();
-    // The right button came up after a pan.
-    void panFinished();
-    void selectAllRequested();
     // A right press in the tag strip at a time (a tag there or not).
     void tagStripPressed(double time, QPoint globalPos);
-    void afterDraw();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -98,6 +98,7 @@ private:
     void chLevMouseLeave();
     void chLevMouseWheel(QWheelEvent* event);
     void chLevKeyUp(QKeyEvent* event);
+    void onStateChanged(TStateChanges what);
     void panTo(double x);
     void updateHint(double x, double y);
     double xPixelToValue(double x) const;
@@ -115,6 +116,8 @@ private:
     void chooseSeriesDetail();
 
     TProjectState& state_;
+    ILongSteps& steps_;
+    int reloads_ = 0;
     std::vector<TSeriesData> seriesData_;
     std::vector<TRecorderLevels> loaded_;
     std::vector<TRecorderLevels> spare_;

@@ -100,6 +100,16 @@ std::vector<std::string> legendRow(const THydrophone& phone, bool linearWeightin
     };
 }
 
+TTextTable legendTable(const THydrophones& phones, bool linearWeighting, char decimalSeparator)
+{
+    TTextTable table;
+    table.columns = {{"RMS", 30},         {"Peak", 30},        {"Spectrogram", 65}, {"Name", 80},
+                     {"Sample Size", 65}, {"Calibration", 90}, {"Info", 30},        {"", 85}};
+    for (std::size_t i = 0; i < phones.count(); ++i)
+        table.rows.push_back(legendRow(phones[i], linearWeighting, decimalSeparator));
+    return table;
+}
+
 TTextTable bandTable(const std::vector<TLevelsStatistics>& stats, const THydrophones& phones,
                      const TWeighting& weighting, TMedium medium, char decimalSeparator)
 {

@@ -38,6 +38,9 @@ std::string localDateTimeText(TDateTime t, const TFormatSettings& format);
 
 // The eight cells of a recorder's legend row.
 std::vector<std::string> legendRow(const THydrophone& phone, bool linearWeighting, char decimalSeparator);
+// The legend: RMS, Peak, Spectrogram, Name, Sample Size, Calibration, Info
+// and the export column (no header), one row per recorder.
+TTextTable legendTable(const THydrophones& phones, bool linearWeighting, char decimalSeparator);
 
 // The band table: Source, Parameter, Weighting, then one column per band of
 // the recorder with the most bands (none when no recorder has bands); per

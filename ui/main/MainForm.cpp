@@ -231,7 +231,7 @@ void TMainForm::addProjectButton(TMainFrame* frame)
     auto* button = new TButtonFrame(lyButtons);
     buttonRow_->insertWidget(1 + static_cast<int>(buttons.size()), button);
     button->frame = frame;
-    setButtonText(*button, frame->projectName);
+    setButtonText(*button, frame->projectName());
     button->onMouseDown = [this](TButtonFrame& b, Qt::MouseButton mouseButton, const QPoint& globalPos) {
         guarded([&] { btAddMouseDown(b, mouseButton, globalPos); });
     };
@@ -320,10 +320,8 @@ void TMainForm::closeEvent(QCloseEvent* event)
     // closes once nothing runs any more.
     if (anyFrameBusy()) {
         for (const auto& frame : frames) {
-            if (frame->longStepRunning()) {
-                frame->cancel->set(true);
-                frame->stopBatch = true;
-            }
+            if (frame->longStepRunning())
+                frame->stopRunningSteps();
         }
         event->ignore();
         closeWhenIdle();
@@ -359,7 +357,7 @@ void TMainForm::btAddClick()
     TMainFrame* frame = createFrame();
     activeFrame = frame;
     const std::size_t others = frames.size() - 1;
-    frame->projectName = "New Project " + std::to_string(others);
+    frame->setProjectName("New Project " + std::to_string(others));
     addProjectButton(frame);
     updateProjectButtons();
 }
@@ -386,7 +384,7 @@ void TMainForm::miRenameProjectClick()
     if (!name)
         return;
     activeFrame = buttonToEdit->frame;
-    activeFrame->projectName = *name;
+    activeFrame->setProjectName(*name);
     setButtonText(*buttonToEdit, *name);
     updateProjectButtons();
 }

@@ -2,53 +2,49 @@
 
 #include "core/EventLog.h"
 #include "core/Helper.h"
-#include "core/MessageBox.h"
 #include "core/Settings.h"
-#include "ui/dialogs/AnalysisOptionsForm.h"
-#include "ui/dialogs/ToolsForm.h"
-#include "ui/dialogs/UserOptionsForm.h"
+#include "ui/main/AnalysisLaunches.h"
 #include "ui/main/BandChartPanel.h"
 #include "ui/main/BandTablePanel.h"
+#include "ui/main/ButtonHints.h"
 #include "ui/main/ChartButtons.h"
+#include "ui/main/CommandBar.h"
+#include "ui/main/ExportCommands.h"
 #include "ui/main/ExportsPanel.h"
 #include "ui/main/LevelChartPanel.h"
-#include "ui/main/Forms.h"
-#include "ui/main/MyCalloutPanel.h"
-#include "ui/main/NotesText.h"
 #include "ui/main/OverviewPanel.h"
 #include "ui/main/PlaybackPanel.h"
-#include "ui/main/ProgressBarProgress.h"
+#include "ui/main/ProcessingPanel.h"
+#include "ui/main/ProjectCommands.h"
 #include "ui/main/QtDateTime.h"
+#include "ui/main/RecorderCommands.h"
+#include "ui/main/SelectionStatistics.h"
+#include "ui/main/SettingsCommands.h"
 #include "ui/main/SonivelApplication.h"
 #include "ui/main/SpectrogramView.h"
+#include "ui/main/TagCommands.h"
+#include "ui/main/TagsPanel.h"
 #include "ui/main/TimePeriodPanel.h"
-#include "ui/main/UserDialogs.h"
 #include "ui/main/WeightingsPanel.h"
 
 #include <qcustomplot.h>
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <limits>
+#include <cmath>
 #include <stdexcept>
 
 namespace snv {
 
 namespace {
 
-constexpr int processingPanelWidth = 600;
-constexpr int processingPanelHeight = 120;
 constexpr int bottomHeight = 375;
+constexpr int spectrogramOnlyLevelHeight = 20;
 
 // The frame's look: the command bar in the house frame colour, grids with
 // quiet headers, the processing panel as a raised card.
@@ -80,15 +76,6 @@ QHeaderView::section {
 #pnProcessing QProgressBar::chunk { background: #0065A1; }
 )";
 
-
-// Runs a command from a control, so that an error is reported and no
-// exception reaches Qt.
-template <typename Frame, typename Method>
-auto command(Frame* frame, Method method)
-{
-    return [frame, method] { guarded([frame, method] { (frame->*method)(); }); };
-}
-
 } // namespace
 
 std::int64_t nowMillis()
@@ -96,191 +83,122 @@ std::int64_t nowMillis()
     return static_cast<std::int64_t>(roundHalfEven(localNow() * millisPerDay));
 }
 
+TViewType viewTypeOf(const TProjectState& state)
+{
+    const THydrophones& phones = state.hydrophones();
+    const bool levels = phones.anyVisibleSeries() && state.levelsShown();
+    const bool spectrogram = phones.activeSpectrogram() != nullptr && state.spectrogramShown();
+    if (levels && spectrogram)
+        return TViewType::kLevelsSpectrogram;
+    if (levels)
+        return TViewType::kLevels;
+    if (spectrogram)
+        return TViewType::kSpectrogram;
+    return TViewType::kNoCharts;
+}
+
 TMainFrame::TMainFrame(QWidget* owner, IMyForm* delegateForm)
-    : QWidget(owner),
-      state_(std::make_unique<TProjectState>()),
-      hydrophones(&state_->hydrophones()),
-      AnalysisOptions(state_->analysisOptions),
-      eventSettings(state_->eventSettings)
+    : QWidget(owner), state_(std::make_unique<TProjectState>())
 {
     TLogScope scope("Create");
     if (!delegateForm)
         throw std::invalid_argument("Mainframe delegate cannot be null");
-    delegate = delegateForm;
+    delegate_ = delegateForm;
 
-    createControls();
-    connectCommands();
+    createModel();
+    createPanels();
     connectPanels();
-    connectWeightings();
-    installSpectrogramView(new TSpectrogramView);
-    installTagsPanel();
     installButtonHints();
     setObjectName(QString()); // several frames may coexist
-    projectName = "New Project";
+    setStyleSheet(QString::fromUtf8(frameStyleSheet));
 
-    wr = std::make_unique<TWAVReader>();
-    weightingDesc = weightings->weightingDesc;
-
-    tagToEdit.reset();
-    cancel = std::make_unique<TWrappedBool>();
-    pnProcessing->hide();
-
-    percentiles = TPercentiles{TPercentile::L10, TPercentile::L90};
-    bandChart->fillParameterList(currentMedium);
-    lastAudioCallbackTime = nowMillis();
-
-    updateWeightingList();
-
-    tagsListWidth = 140;
-
-    updateButtonsandLabels();
-    updateLevelChartMargins();
-    viewType = TViewType::kLevels;
     updateViewType();
-
-    state_->spectrogramParams.clear();
-    pnSpectrogram->hide();
-
     // Never shown in this program.
-    lbMedium->hide();
-    miTools->setVisible(false);
-    tcAnalysis->setTabVisible(tcAnalysis->indexOf(timePeriods), false);
+    tcAnalysis_->setTabVisible(tcAnalysis_->indexOf(timePeriods_), false);
 }
 
 TMainFrame::~TMainFrame()
 {
-    // The panels go while the state they show still exists.
-    delete lyContent;
-    lyContent = nullptr;
-    cancel.reset();
-    wr.reset();
+    // The panels go while the model they show still exists.
+    delete lyContent_;
+    lyContent_ = nullptr;
 }
 
-void TMainFrame::createControls()
+// The model and the commands over it; the processing panel first, through
+// which they run their long steps.
+void TMainFrame::createModel()
 {
-    lyContent = new QWidget(this);
+    // The weightings of the medium first: everything that shows a level
+    // reads the current one.
+    state_->loadWeightings(currentMedium, fileLocations.WeightingsPath);
+    lyContent_ = new QWidget(this);
     auto* frameLayout = new QVBoxLayout(this);
     frameLayout->setContentsMargins(0, 0, 0, 0);
-    frameLayout->addWidget(lyContent);
+    frameLayout->addWidget(lyContent_);
+    processing_ = new TProcessingPanel(this, lyContent_);
 
-    auto* content = new QVBoxLayout(lyContent);
+    statistics_ = std::make_unique<TSelectionStatistics>(*state_, *processing_);
+    projectCommands_ = std::make_unique<TProjectCommands>(*state_, *processing_);
+    settingsCommands_ = std::make_unique<TSettingsCommands>(*state_);
+    tagCommands_ = std::make_unique<TTagCommands>(*state_, *processing_);
+    analysisLaunches_ = std::make_unique<TAnalysisLaunches>(*state_, *processing_);
+}
+
+void TMainFrame::createPanels()
+{
+    auto* content = new QVBoxLayout(lyContent_);
     content->setContentsMargins(0, 0, 0, 0);
     content->setSpacing(0);
-    createTopButtons(lyContent);
-    content->addWidget(lyTopButtons);
+    commandBar_ = new TCommandBar(*state_, *projectCommands_, *settingsCommands_, *delegate_, lyContent_);
+    content->addWidget(commandBar_);
 
     auto* body = new QHBoxLayout;
-    spMainBottom = new QSplitter(Qt::Vertical, lyContent);
-    spMainBottom->setChildrenCollapsible(false);
-    createCharts(spMainBottom);
-    createTabs(spMainBottom);
-    body->addWidget(spMainBottom, 1);
-
-    lyTagsWeightings = new QWidget(lyContent);
-    auto* side = new QHBoxLayout(lyTagsWeightings);
-    side->setContentsMargins(0, 0, 0, 0);
-    weightings = new TWeightingsPanel(*state_, this, lyTagsWeightings);
-    pnWeightings = weightings->pnWeightings;
-    tvWeightings = weightings->tvWeightings;
-    side->addWidget(weightings);
-    body->addWidget(lyTagsWeightings);
+    spMainBottom_ = new QSplitter(Qt::Vertical, lyContent_);
+    spMainBottom_->setChildrenCollapsible(false);
+    createCharts(spMainBottom_);
+    createTabs(spMainBottom_);
+    body->addWidget(spMainBottom_, 1);
+    createSideColumns(lyContent_);
+    body->addWidget(lyTagsWeightings_);
     body->setContentsMargins(4, 4, 4, 4);
     content->addLayout(body, 1);
-
-    createProcessingPanel();
-    progress_ = std::make_unique<TProgressBarProgress>(pb, lbProcessing);
-    setStyleSheet(QString::fromUtf8(frameStyleSheet));
-}
-
-void TMainFrame::createTopButtons(QWidget* parent)
-{
-    lyTopButtons = new QWidget(parent);
-    lyTopButtons->setObjectName(QStringLiteral("lyTopButtons"));
-    lyTopButtons->setAttribute(Qt::WA_StyledBackground);
-    auto* row = new QHBoxLayout(lyTopButtons);
-    row->setContentsMargins(6, 6, 6, 6);
-    row->setSpacing(6);
-    btAnalysisOptions = new QPushButton(QStringLiteral("Set up"), lyTopButtons);
-    btOpenMultipleWAV = new QPushButton(QStringLiteral("Process"), lyTopButtons);
-    btOpenMultipleWAV->setCheckable(true); // stays pressed until its command releases it
-    btCalibrate = new QPushButton(QStringLiteral("Calibrate"), lyTopButtons);
-    btOpenMultipleLEV = new QPushButton(QStringLiteral("Open"), lyTopButtons);
-    btClear = new QPushButton(QStringLiteral("Clear"), lyTopButtons);
-    lbMedium = new QLabel(QStringLiteral("Water"), lyTopButtons);
-    btBurger = new QPushButton(QStringLiteral("☰"), lyTopButtons);
-    for (QPushButton* button : {btAnalysisOptions, btOpenMultipleWAV, btCalibrate, btOpenMultipleLEV, btClear})
-        row->addWidget(button);
-    row->addWidget(lbMedium);
-    row->addStretch(1);
-    row->addWidget(btBurger);
-
-    puBurger = new QMenu(this);
-    miHelp = puBurger->addAction(QStringLiteral("Help"));
-    miHelp->setVisible(false);
-    miAbout = puBurger->addAction(QStringLiteral("About"));
-    miPercentiles = puBurger->addAction(QStringLiteral("Notes"));
-    miOptions = puBurger->addAction(QStringLiteral("Options"));
-    miTools = puBurger->addAction(QStringLiteral("Tools"));
-}
-
-void TMainFrame::createProcessingPanel()
-{
-    pnProcessing = new QFrame(this);
-    pnProcessing->setObjectName(QStringLiteral("pnProcessing"));
-    pnProcessing->setFrameShape(QFrame::StyledPanel);
-    pnProcessing->setAutoFillBackground(true);
-    pnProcessing->resize(processingPanelWidth, processingPanelHeight);
-    auto* panel = new QVBoxLayout(pnProcessing);
-    pnProgress = new QWidget(pnProcessing);
-    panel->addWidget(pnProgress);
-
-    auto* progress = new QVBoxLayout(pnProgress);
-    auto* labels = new QHBoxLayout;
-    lbCurrentFile = new QLabel(pnProgress);
-    lbProcessing = new QLabel(pnProgress);
-    labels->addWidget(lbCurrentFile);
-    labels->addWidget(lbProcessing, 1);
-    progress->addLayout(labels);
-    pb = new QProgressBar(pnProgress);
-    pb->setTextVisible(false);
-    progress->addWidget(pb);
-    auto* buttons = new QHBoxLayout;
-    btCancel = new QPushButton(QStringLiteral("Cancel"), pnProgress);
-    buttons->addStretch(1);
-    buttons->addWidget(btCancel);
-    progress->addLayout(buttons);
 }
 
 void TMainFrame::createCharts(QWidget* parent)
 {
-    pnMainChart = new QWidget(parent);
-    pnMainChart->setObjectName(QStringLiteral("pnMainChart"));
-    pnMainChart->setAttribute(Qt::WA_StyledBackground);
-    auto* column = new QVBoxLayout(pnMainChart);
+    pnMainChart_ = new QWidget(parent);
+    pnMainChart_->setObjectName(QStringLiteral("pnMainChart"));
+    pnMainChart_->setAttribute(Qt::WA_StyledBackground);
+    auto* column = new QVBoxLayout(pnMainChart_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    Splitter3 = new QSplitter(Qt::Vertical, pnMainChart);
-    Splitter3->setChildrenCollapsible(false);
-    levelChart = new TLevelChartPanel(*state_, Splitter3);
-    pnSpectrogram = new QWidget(Splitter3);
-    pnSpectrogram->setMinimumHeight(20);
-    auto* spectrogramPlace = new QVBoxLayout(pnSpectrogram);
+    Splitter3_ = new QSplitter(Qt::Vertical, pnMainChart_);
+    Splitter3_->setChildrenCollapsible(false);
+    levelChart_ = new TLevelChartPanel(*state_, *processing_, Splitter3_);
+    pnSpectrogram_ = new QWidget(Splitter3_);
+    pnSpectrogram_->setMinimumHeight(20);
+    auto* spectrogramPlace = new QVBoxLayout(pnSpectrogram_);
     spectrogramPlace->setContentsMargins(0, 0, 0, 0);
-    Splitter3->addWidget(levelChart);
-    Splitter3->addWidget(pnSpectrogram);
-    column->addWidget(Splitter3, 1);
+    // After the level chart: its cache loads after the levels are read.
+    spectrogram_ = new TSpectrogramView(pnSpectrogram_);
+    spectrogramPlace->addWidget(spectrogram_);
+    spectrogram_->connectTo(*state_, *processing_);
+    Splitter3_->addWidget(levelChart_);
+    Splitter3_->addWidget(pnSpectrogram_);
+    column->addWidget(Splitter3_, 1);
+    pnSpectrogram_->hide();
 
-    lbNoCharts = new QLabel(QStringLiteral("Process recordings or open level files to show their levels."),
-                            pnMainChart);
-    lbNoCharts->setAlignment(Qt::AlignCenter);
-    lbNoCharts->setObjectName(QStringLiteral("lbNoCharts"));
-    column->addWidget(lbNoCharts, 1);
+    lbNoCharts_ = new QLabel(QStringLiteral("Process recordings or open level files to show their levels."),
+                             pnMainChart_);
+    lbNoCharts_->setAlignment(Qt::AlignCenter);
+    lbNoCharts_->setObjectName(QStringLiteral("lbNoCharts"));
+    column->addWidget(lbNoCharts_, 1);
 
-    chartButtons = new TChartButtons(pnMainChart);
-    column->addWidget(chartButtons);
-    playback = new TPlaybackPanel(chartButtons);
-    chartButtons->lyAudio->addWidget(playback);
-    playback->setProject(hydrophones);
+    chartButtons_ = new TChartButtons(*state_, *analysisLaunches_, pnMainChart_);
+    column->addWidget(chartButtons_);
+    playback_ = new TPlaybackPanel(chartButtons_);
+    chartButtons_->lyAudio->addWidget(playback_);
+    playback_->connectTo(*state_);
 }
 
 void TMainFrame::createTabs(QWidget* parent)
@@ -288,112 +206,68 @@ void TMainFrame::createTabs(QWidget* parent)
     auto* lyBottom = new QWidget(parent);
     auto* bottomRow = new QHBoxLayout(lyBottom);
     bottomRow->setContentsMargins(0, 0, 0, 0);
-    tcAnalysis = new QTabWidget(lyBottom);
-    overview = new TOverviewPanel(*state_, tcAnalysis);
-    tcAnalysis->addTab(overview, QStringLiteral("Selection Overview"));
-    bandChart = new TBandChartPanel(tcAnalysis);
-    tcAnalysis->addTab(bandChart, QStringLiteral("Chart"));
-    bandTable = new TBandTablePanel(*state_, tcAnalysis);
-    tcAnalysis->addTab(bandTable, QStringLiteral("Table"));
-    timePeriods = new TTimePeriodPanel(*state_, tcAnalysis);
-    tcAnalysis->addTab(timePeriods, QStringLiteral("Time Periods"));
-    bottomRow->addWidget(tcAnalysis, 1);
-    exports = new TExportsPanel(*this, lyBottom);
-    bottomRow->addWidget(exports);
+    tcAnalysis_ = new QTabWidget(lyBottom);
+    // The band chart first: the exports save its image.
+    bandChart_ = new TBandChartPanel(*state_, *statistics_, tcAnalysis_);
+    exportCommands_ = std::make_unique<TExportCommands>(*state_, *statistics_, *processing_, *bandChart_);
+    recorderCommands_ = std::make_unique<TRecorderCommands>(*state_, *projectCommands_, *exportCommands_);
+    overview_ = new TOverviewPanel(*state_, *statistics_, tcAnalysis_);
+    bandTable_ = new TBandTablePanel(*state_, *statistics_, tcAnalysis_);
+    timePeriods_ = new TTimePeriodPanel(*state_, *processing_, tcAnalysis_);
+    tcAnalysis_->addTab(overview_, QStringLiteral("Selection Overview"));
+    tcAnalysis_->addTab(bandChart_, QStringLiteral("Chart"));
+    tcAnalysis_->addTab(bandTable_, QStringLiteral("Table"));
+    tcAnalysis_->addTab(timePeriods_, QStringLiteral("Time Periods"));
+    bottomRow->addWidget(tcAnalysis_, 1);
+    exports_ = new TExportsPanel(*state_, *exportCommands_, lyBottom);
+    bottomRow->addWidget(exports_);
 }
 
-void TMainFrame::connectCommands()
+void TMainFrame::createSideColumns(QWidget* parent)
 {
-    connect(btCancel, &QPushButton::clicked, this, command(this, &TMainFrame::btCancelClick));
-    connect(btAnalysisOptions, &QPushButton::clicked, this, command(this, &TMainFrame::btAnalysisOptionsClick));
-    connect(btOpenMultipleWAV, &QPushButton::clicked, this, command(this, &TMainFrame::btOpenMultipleWAVClick));
-    connect(btCalibrate, &QPushButton::clicked, this, command(this, &TMainFrame::btCalibrateClick));
-    connect(btOpenMultipleLEV, &QPushButton::clicked, this, command(this, &TMainFrame::btOpenMultipleLEVClick));
-    connect(btClear, &QPushButton::clicked, this, command(this, &TMainFrame::btClearClick));
-    connect(btBurger, &QPushButton::clicked, this, command(this, &TMainFrame::btBurgerClick));
-    connect(miAbout, &QAction::triggered, this, command(this, &TMainFrame::miAboutClick));
-    connect(miPercentiles, &QAction::triggered, this, command(this, &TMainFrame::miPercentilesClick));
-    connect(miOptions, &QAction::triggered, this, command(this, &TMainFrame::miOptionsClick));
-    connect(miTools, &QAction::triggered, this, command(this, &TMainFrame::miToolsClick));
+    lyTagsWeightings_ = new QWidget(parent);
+    auto* side = new QHBoxLayout(lyTagsWeightings_);
+    side->setContentsMargins(0, 0, 0, 0);
+    tagsPanel_ = new TTagsPanel(*state_, *tagCommands_, lyTagsWeightings_);
+    side->addWidget(tagsPanel_);
+    weightings_ = new TWeightingsPanel(*state_, this, lyTagsWeightings_);
+    side->addWidget(weightings_);
 }
 
-// Who refreshes whom: the panels write user input into the state or raise a
-// signal; the state's signals redraw what shows it; the frame runs the steps
-// that span panels (statistics for the tables and the band chart).
+// What ties a panel to a command or to another panel: the legend's presses
+// go to the recorder commands, the charts' tag strips open the tag menu,
+// whose commands let the level chart pan again; both time axes line up.
 void TMainFrame::connectPanels()
 {
-    TChartButtons& buttons = *chartButtons;
-    connect(buttons.btZoomIn, &QPushButton::clicked, this, command(this, &TMainFrame::btZoomInClick));
-    connect(buttons.btZoomOut, &QPushButton::clicked, this, command(this, &TMainFrame::btZoomOutClick));
-    connect(buttons.btResetZoom, &QPushButton::clicked, this, command(this, &TMainFrame::btResetZoomClick));
-    connect(buttons.btSelectionZoom, &QPushButton::clicked, this, command(this, &TMainFrame::btSelectionZoomClick));
-    connect(buttons.btClearTimeSelection, &QPushButton::clicked, this,
-            command(this, &TMainFrame::btClearTimeSelectionClick));
-    connect(buttons.btShowLevels, &QPushButton::clicked, this, command(this, &TMainFrame::btShowLevelsMouseUp));
-    connect(buttons.btShowSpectrogram, &QPushButton::clicked, this,
-            command(this, &TMainFrame::btShowSpectrogramMouseUp));
-    connectAnalysisButtons();
-
-    TLevelChartPanel& chart = *levelChart;
-    connect(&chart, &TLevelChartPanel::selectionMade, this, command(this, &TMainFrame::refreshSelectionViews));
-    connect(&chart, &TLevelChartPanel::selectAllRequested, this, command(this, &TMainFrame::chartsSelectAll));
-    connect(&chart, &TLevelChartPanel::afterDraw, this, [this] {
-        drawTagStrip();
-        updateTagsList();
-        drawEvents();
-        drawTimeSelection(noPlayTime);
-    });
-    connect(&chart, &TLevelChartPanel::rangePanned, this, [this] { chLevScroll(); });
-    connect(&chart, &TLevelChartPanel::panFinished, this, [this] {
-        if (spectrogramShown())
-            drawSpectrogram(nowMillis());
-    });
-
-    connect(playback, &TPlaybackPanel::playHeadMoved, this, [this](double t) { drawTimeSelection(t); });
-    connect(state_.get(), &TProjectState::selectionChanged, this, [this] { drawTimeSelection(noPlayTime); });
-    connect(state_.get(), &TProjectState::displayRangeChanged, &chart, &TLevelChartPanel::showDisplayRange);
-
-    connect(overview, &TOverviewPanel::legendPressed, this,
-            [this](int row, int column) { guarded([&] { sgLegendMouseDown(row, column); }); });
-    connect(bandChart, &TBandChartPanel::parameterChosen, this,
-            [this] { guarded([this] { updateBandChart(selectionRefresh()); }); });
-    connect(bandChart, &TBandChartPanel::autoAxisToggled, this,
-            [this] { guarded([this] { updateBandChart(selectionRefresh()); }); });
-    connect(tcAnalysis, &QTabWidget::currentChanged, this, [this] {
-        if (tcAnalysis->currentWidget() == timePeriods)
-            guarded([this] { tiSetTimePeriodClick(); });
-    });
-    connect(timePeriods, &TTimePeriodPanel::recalculateRequested, this,
-            command(this, &TMainFrame::updateSetTimePeriod));
-    connect(timePeriods, &TTimePeriodPanel::rowChosen, this,
-            [this](int row) { guarded([&] { sgSetTimePeriodSelectCell(row); }); });
+    connect(overview_, &TOverviewPanel::legendPressed, this,
+            [this](int row, int column) { guarded([&] { recorderCommands_->legendPressed(row, column); }); });
+    connect(levelChart_, &TLevelChartPanel::tagStripPressed, tagsPanel_, &TTagsPanel::openTagMenu);
+    connect(spectrogram_, &TSpectrogramView::tagMenuRequested, tagsPanel_, &TTagsPanel::openTagMenu);
+    connect(tagsPanel_, &TTagsPanel::tagMenuDone, levelChart_, &TLevelChartPanel::allowPanning);
+    connect(spectrogram_->chSpectrogram, &QCustomPlot::afterReplot, this, [this] { alignLevelChartWithSpectrogram(); });
+    connect(state_.get(), &TProjectState::changed, this, [this](TStateChanges what) { onStateChanged(what); });
 }
 
 void TMainFrame::FrameShow()
 {
     TLogScope scope("FrameShow");
-    levelChart->mbDown = false;
-    lbProcessing->hide();
-    lbCurrentFile->hide();
-    showProcessingPanel(false);
-    tcAnalysis->setCurrentWidget(overview);
-    const int total = spMainBottom->height();
-    spMainBottom->setSizes({std::max(0, total - bottomHeight), bottomHeight});
-    updateLevelSeriesVisibility();
-    for (QTableWidget* table : {overview->sgLegend, bandTable->sgBands, overview->sgLevelsOverall})
+    levelChart_->mbDown = false;
+    processing_->showPanel(false);
+    tcAnalysis_->setCurrentWidget(overview_);
+    const int total = spMainBottom_->height();
+    spMainBottom_->setSizes({std::max(0, total - bottomHeight), bottomHeight});
+    updateViewType();
+    for (QTableWidget* table : {overview_->sgLegend, bandTable_->sgBands, overview_->sgLevelsOverall})
         table->setRowCount(0);
-    updateSelectionControls();
-    playback->FrameShow();
+    playback_->FrameShow();
 }
 
 void TMainFrame::FrameResize()
 {
-    const int total = spMainBottom->height();
+    const int total = spMainBottom_->height();
     const int chart = height() / 2;
-    spMainBottom->setSizes({chart, std::max(0, total - chart)});
+    spMainBottom_->setSizes({chart, std::max(0, total - chart)});
     updateViewType();
-    if (pnProcessing->isVisible())
-        placeProcessingPanel();
 }
 
 void TMainFrame::resizeEvent(QResizeEvent* event)
@@ -402,108 +276,158 @@ void TMainFrame::resizeEvent(QResizeEvent* event)
     FrameResize();
 }
 
-void TMainFrame::placeProcessingPanel()
+bool TMainFrame::longStepRunning() const
 {
-    const int w = width() / 2;
-    const int h = pnProcessing->height();
-    pnProcessing->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+    return processing_->busy();
 }
 
-void TMainFrame::showProcessingPanel(bool show)
+void TMainFrame::stopRunningSteps()
 {
-    if (show) {
-        placeProcessingPanel();
-        pnProcessing->show();
-        pnProcessing->raise();
-    } else {
-        pnProcessing->hide();
-        pnProcessing->resize(processingPanelWidth, processingPanelHeight);
-        lbCurrentFile->hide();
-        lbProcessing->hide();
+    processing_->requestStop();
+}
+
+// ---- Laying out the charts -----------------------------------------------------------
+
+void TMainFrame::onStateChanged(TStateChanges what)
+{
+    if (what & (TStateChange::Recorders | TStateChange::RecorderLooks | TStateChange::ViewToggles))
+        updateViewType();
+    if ((what & TStateChange::Recorders) && state_->hydrophones().empty())
+        tcAnalysis_->setCurrentIndex(0);
+}
+
+void TMainFrame::updateViewType()
+{
+    const bool spectrogramWasHidden = pnSpectrogram_->isHidden() || levelChart_->isHidden();
+    viewType_ = viewTypeOf(*state_);
+    const bool anyChart = viewType_ != TViewType::kNoCharts;
+    const bool spectrogram = viewType_ == TViewType::kSpectrogram || viewType_ == TViewType::kLevelsSpectrogram;
+
+    pnMainChart_->show();
+    QCustomPlot& chLev = *levelChart_->chLev;
+    levelChart_->setVisible(anyChart);
+    Splitter3_->setVisible(anyChart);
+    lbNoCharts_->setVisible(!anyChart);
+    pnSpectrogram_->setVisible(spectrogram);
+    chLev.yAxis->setVisible(viewType_ != TViewType::kSpectrogram);
+    chLev.xAxis->setVisible(viewType_ == TViewType::kLevels);
+    levelChart_->hintsAllowed = viewType_ != TViewType::kSpectrogram;
+
+    const int height = pnMainChart_->height();
+    const int buttons = chartButtons_->height();
+    switch (viewType_) {
+    case TViewType::kSpectrogram:
+        Splitter3_->setSizes({spectrogramOnlyLevelHeight, std::max(0, height - 20 - buttons)});
+        break;
+    case TViewType::kLevelsSpectrogram: {
+        const int handle = Splitter3_->handleWidth();
+        QList<int> sizes = Splitter3_->sizes();
+        const int lower = sizes.size() > 1 ? sizes[1] : 0;
+        if (spectrogramWasHidden || lower > height - 60 || lower < static_cast<int>(std::lround(0.2 * height))) {
+            const int half = std::max(0, (height - handle - buttons) / 2);
+            Splitter3_->setSizes({half, half});
+        }
+        break;
     }
-    QCoreApplication::processEvents();
-}
-
-IProgress& TMainFrame::progress()
-{
-    return *progress_;
-}
-
-void TMainFrame::btCancelClick()
-{
-    cancel->set(true);
-}
-
-void TMainFrame::btAnalysisOptionsClick()
-{
-    TAnalysisOptionsForm* form = forms().AnalysisOptionsForm;
-    if (!form)
-        return;
-    form->setValues(AnalysisOptions, eventSettings);
-    if (userDialogs().execModal(*form) == QDialog::Accepted) {
-        AnalysisOptions = form->analysisOptions();
-        eventSettings = form->eventSettings();
-        defaultAnalysisOptions = AnalysisOptions;
-        defaultEventSettings = eventSettings;
-        saveSettings();
+    case TViewType::kLevels:
+        break;
+    case TViewType::kNoCharts:
+        tagsPanel_->setOpen(false);
+        break;
     }
-    drawEvents();
-    updateSelectionControls();
-    updateButtonsandLabels();
+    updateLevelChartMargins();
 }
 
-void TMainFrame::btBurgerClick()
+void TMainFrame::updateLevelChartMargins()
 {
-    // Left edge: the button's right edge minus the widest item minus 6; top:
-    // the button's bottom minus 1.
-    const QPoint inWindow = btBurger->mapTo(window(), QPoint(btBurger->width(), btBurger->height()));
-    const QPointF at(inWindow.x() - puBurger->sizeHint().width() - 6, inWindow.y() - 1);
-    puBurger->popup(delegate->ClientToScreen(at).toPoint());
+    // Only under the spectrogram does the level chart take its side margins
+    // from another chart (alignLevelChartWithSpectrogram).
+    levelChart_->chLev->axisRect()->setAutoMargins(QCP::msAll);
+    switch (viewType_) {
+    case TViewType::kSpectrogram:
+        levelChart_->setSideMargins(56, 32);
+        break;
+    case TViewType::kLevels:
+        levelChart_->setSideMargins(9, 3);
+        break;
+    case TViewType::kLevelsSpectrogram:
+        levelChart_->setSideMargins(9, 64);
+        break;
+    case TViewType::kNoCharts:
+        break;
+    }
+    levelChart_->chLev->replot(QCustomPlot::rpQueuedReplot);
+    chartButtons_->setSideMargins(55, pnSpectrogram_->isVisible() ? 64 : 2);
+    if (viewType_ == TViewType::kLevelsSpectrogram)
+        alignLevelChartWithSpectrogram();
 }
 
-void TMainFrame::miAboutClick()
+// With the spectrogram under the level chart, both time axes span the same
+// pixels, so that a time stands at one x on both.  The level chart follows
+// the spectrogram's plot area (which leaves room for its colour bar).
+void TMainFrame::alignLevelChartWithSpectrogram()
 {
-    showMessage(aboutText());
-}
-
-void TMainFrame::miPercentilesClick()
-{
-    showMessage(notesText());
-}
-
-void TMainFrame::miOptionsClick()
-{
-    TUserOptionsForm* form = forms().UserOptionsForm;
-    if (!form)
+    QCustomPlot& levels = *levelChart_->chLev;
+    QCPAxisRect& levelsRect = *levels.axisRect();
+    if (viewType_ != TViewType::kLevelsSpectrogram || !spectrogram_->isVisible())
         return;
-    TUserOptions options;
-    options.showHints = showHints;
-    options.weightingsPath = fileLocations.WeightingsPath;
-    options.medium = currentMedium;
-    options.dayNight = dayNightDefinition;
-    form->setValues(options);
-    form->lbMedium->hide();
-    form->cbMedium->hide();
-    if (userDialogs().execModal(*form) != QDialog::Accepted)
+    QCustomPlot& image = *spectrogram_->chSpectrogram;
+    const QRect imageRect = image.axisRect()->rect();
+    const int left = levels.mapFromGlobal(image.mapToGlobal(imageRect.topLeft())).x();
+    const int right = levels.mapFromGlobal(image.mapToGlobal(imageRect.topRight())).x();
+    const QRect outer = levelsRect.outerRect();
+    QMargins margins = levelsRect.margins();
+    const int leftMargin = left - outer.left();
+    const int rightMargin = outer.right() - right;
+    if (leftMargin <= 0 || rightMargin < 0 || right <= left)
         return;
-    options = form->values();
-    showHints = options.showHints;
-    fileLocations.WeightingsPath = options.weightingsPath;
-    currentMedium = options.medium;
-    dayNightDefinition = options.dayNight;
-    updateWeightingList(); // the folder may have changed
-    // Everything that shows a level follows the new current weighting,
-    // the level chart and the spectrogram included.
-    recalculate();
-    saveSettings();
-    updateButtonsandLabels();
+    const bool manual = !(levelsRect.autoMargins() & (QCP::msLeft | QCP::msRight));
+    if (manual && margins.left() == leftMargin && margins.right() == rightMargin)
+        return;
+    levelsRect.setAutoMargins(QCP::msTop | QCP::msBottom);
+    margins.setLeft(leftMargin);
+    margins.setRight(rightMargin);
+    levelsRect.setMargins(margins);
+    levels.replot(QCustomPlot::rpQueuedReplot);
 }
 
-void TMainFrame::miToolsClick()
+// ---- Hints ----------------------------------------------------------------------------
+
+void TMainFrame::installButtonHints()
 {
-    // The converter keeps nothing between runs; its result means nothing here.
-    if (TToolsForm* form = forms().ToolsForm)
-        userDialogs().execModal(*form);
+    hints_ = new TButtonHints(this);
+    const TCommandBar& bar = *commandBar_;
+    const TChartButtons& buttons = *chartButtons_;
+    const std::pair<QWidget*, int> tagged[] = {
+        {bar.btOpenMultipleWAV, 1},
+        {bar.btCalibrate, 2},
+        {bar.btOpenMultipleLEV, 3},
+        {bar.btClear, 4},
+        {buttons.btFFT, 5},
+        {buttons.btBandsTimeView, 6},
+        {buttons.btEnergyVsTime, 7},
+        {buttons.btClearTimeSelection, 8},
+        {tagsPanel_->btTags, 9},
+        {tagsPanel_->btAddTag, 10},
+        {tagsPanel_->btEditTag, 11},
+        {weightings_->btWeightings, 12},
+        {bar.btBurger, 13},
+        {bar.btAnalysisOptions, 14},
+        {weightings_->btWeightingAdd, 15},
+        {weightings_->btWeightingsEdit, 16},
+        {buttons.btZoomIn, 17},
+        {buttons.btZoomOut, 18},
+        {buttons.btResetZoom, 19},
+        {buttons.btSelectionZoom, 20},
+        {buttons.btShowLevels, 21},
+        {buttons.btShowSpectrogram, 22},
+        {buttons.pbLevel, 23},
+        {playback_->btPlay, 24},
+        {playback_->btLoop, 25},
+        {exports_->btExport, 26},
+    };
+    for (const auto& [control, tag] : tagged)
+        hints_->attach(control, tag);
 }
 
 } // namespace snv

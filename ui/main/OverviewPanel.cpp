@@ -1,8 +1,9 @@
 #include "ui/main/OverviewPanel.h"
 
 #include "core/FormatSettings.h"
-#include "ui/main/ProjectState.h"
+#include "ui/main/LevelTables.h"
 #include "ui/main/QtDateTime.h"
+#include "ui/main/SelectionStatistics.h"
 #include "ui/main/StringGridHelper.h"
 #include "ui/main/TextTableGrid.h"
 
@@ -19,7 +20,8 @@ constexpr std::uint32_t legendFlagColour = 0x7DADD8E6; // half-transparent light
 
 } // namespace
 
-TOverviewPanel::TOverviewPanel(TProjectState& state, QWidget* parent) : QWidget(parent), state_(state)
+TOverviewPanel::TOverviewPanel(TProjectState& state, TSelectionStatistics& statistics, QWidget* parent)
+    : QWidget(parent), state_(state), statistics_(statistics)
 {
     auto* row = new QHBoxLayout(this);
     sgLegend = recorderGrid(this, {QStringLiteral("RMS"), QStringLiteral("Peak"), QStringLiteral("Spectrogram"),
@@ -44,20 +46,30 @@ TOverviewPanel::TOverviewPanel(TProjectState& state, QWidget* parent) : QWidget(
     row->addWidget(sgLevelsOverall, 1);
     fitLegendWidth();
 
+    setSelectionShown(false);
+
     connect(sgLegend, &QTableWidget::cellPressed, this, [this](int r, int c) { emit legendPressed(r, c); });
+    connect(&statistics_, &TSelectionStatistics::changed, this, [this] { updateOverview(); });
+    connect(&state_, &TProjectState::changed, this, [this](TStateChanges what) { onStateChanged(what); });
 }
 
-void TOverviewPanel::updateLegend(bool linearWeighting)
+void TOverviewPanel::onStateChanged(TStateChanges what)
 {
-    const THydrophones& phones = state_.hydrophones();
-    sgLegend->setRowCount(static_cast<int>(phones.count()));
+    if (what & (TStateChange::Recorders | TStateChange::RecorderLooks | TStateChange::Weighting))
+        updateLegend();
+    if (what & TStateChange::SelectionMade)
+        setSelectionShown(state_.selection().exists());
+}
+
+void TOverviewPanel::updateLegend()
+{
+    const TTextTable table =
+        legendTable(state_.hydrophones(), state_.weighting().linear, userFormatSettings().decimalSeparator);
+    sgLegend->setRowCount(static_cast<int>(table.rows.size()));
     sgLegend->scrollToTop();
-    const char separator = userFormatSettings().decimalSeparator;
-    for (std::size_t i = 0; i < phones.count(); ++i) {
-        const std::vector<std::string> cells = legendRow(phones[i], linearWeighting, separator);
-        for (std::size_t c = 0; c < cells.size(); ++c)
-            setCellText(*sgLegend, static_cast<int>(i), static_cast<int>(c), qstr(cells[c]));
-    }
+    for (std::size_t r = 0; r < table.rows.size(); ++r)
+        for (std::size_t c = 0; c < table.rows[r].size(); ++c)
+            setCellText(*sgLegend, static_cast<int>(r), static_cast<int>(c), qstr(table.rows[r][c]));
     TStringGridHelper::autoSizeColumn(*sgLegend, 3, 80);
     TStringGridHelper::autoSizeColumn(*sgLegend, 4, 65);
     TStringGridHelper::autoSizeColumn(*sgLegend, 5, 90);
@@ -68,9 +80,10 @@ void TOverviewPanel::updateLegend(bool linearWeighting)
     sgLegend->viewport()->update();
 }
 
-void TOverviewPanel::updateOverview(const std::vector<TLevelsStatistics>& stats, const TOverviewInputs& inputs)
+void TOverviewPanel::updateOverview()
 {
-    const TTextTable table = overviewTable(stats, state_.hydrophones(), inputs);
+    const TOverviewInputs inputs = overviewInputs(state_, statistics_);
+    const TTextTable table = overviewTable(statistics_.statistics(), state_.hydrophones(), inputs);
     fillGrid(*sgLevelsOverall, table);
     const int n = sgLevelsOverall->columnCount();
     TStringGridHelper::autoSizeColumn(*sgLevelsOverall, 0, 30);

@@ -1,31 +1,29 @@
 #pragma once
 
-#include "dsp/LevelsStatistics.h"
 #include "ui/main/GridCellDelegate.h"
-#include "ui/main/LevelTables.h"
+#include "ui/main/ProjectState.h"
 
 #include <QWidget>
-
-#include <vector>
 
 class QTableWidget;
 
 namespace snv {
 
-class TProjectState;
+class TSelectionStatistics;
 
 // The tab "Selection Overview": the legend (one row per recorder, whose
 // cells switch its series and spectrogram, pick its colour and calibration,
-// show its summary and export it) beside the overall levels of the selection.
+// show its summary and export it: legendPressed) beside the overall levels
+// of the selection.  The legend follows the recorders and the weighting, the
+// overall levels follow the selection statistics; the overview and the
+// legend's export column show only while a selection exists.
 class TOverviewPanel : public QWidget {
     Q_OBJECT
 public:
-    TOverviewPanel(TProjectState& state, QWidget* parent);
+    TOverviewPanel(TProjectState& state, TSelectionStatistics& statistics, QWidget* parent);
 
-    void updateLegend(bool linearWeighting);
-    void updateOverview(const std::vector<TLevelsStatistics>& stats, const TOverviewInputs& inputs);
-    // The overview and the legend's export column show only with a selection.
-    void setSelectionShown(bool shown);
+    void updateLegend();
+    void updateOverview();
     // The legend's look of a cell (recorder colour, flag colour, white).
     TGridCellLook legendCellLook(int row, int column) const;
 
@@ -33,12 +31,17 @@ public:
     QTableWidget* sgLevelsOverall;
 
 signals:
+    // A press on the legend's row and column (any button): the recorder
+    // commands act on it.
     void legendPressed(int row, int column);
 
 private:
+    void onStateChanged(TStateChanges what);
+    void setSelectionShown(bool shown);
     void fitLegendWidth();
 
     TProjectState& state_;
+    TSelectionStatistics& statistics_;
 };
 
 } // namespace snv

@@ -3,6 +3,7 @@
 #include "recordings/Hydrophones.h"
 #include "recordings/MyAudioPlayer.h"
 #include "ui/dialogs/MenuItem.h"
+#include "ui/main/ProjectState.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -102,6 +103,20 @@ void TPlaybackPanel::createControls()
 }
 
 void TPlaybackPanel::setProject(const THydrophones* project) { controller_->setProject(project); }
+
+void TPlaybackPanel::connectTo(TProjectState& state)
+{
+    setProject(&state.hydrophones());
+    setSelection(state.selection());
+    setVisible(state.selection().exists());
+    connect(&state, &TProjectState::changed, this, [this, &state](TStateChanges what) {
+        if (what & TStateChange::SelectionMade) {
+            setSelection(state.selection());
+            setVisible(state.selection().exists());
+        }
+    });
+    connect(this, &TPlaybackPanel::playHeadMoved, &state, [&state](double t) { state.setPlayPosition(t); });
+}
 
 void TPlaybackPanel::setSelection(const TTimeRange& selection)
 {

@@ -18,22 +18,17 @@ namespace snv {
 class THydrophone;
 class THydrophones;
 class TMenuItem;
+class TProjectState;
 
 // The project frame's audio controls: play/stop, play-once/loop and the
 // level bar, with the popup that chooses the recorder when several have
 // data in the time selection.  Plays the selection of one recorder and
 // reports the play head through playHeadMoved.
 //
-// Placing it in the frame (TMainFrame):
-//   playback = new TPlaybackPanel(lyChartButtons);   // the audio layout, lyAudio
-//   layout->addWidget(playback);
-//   playback->setProject(hydrophones.get());         // again when the project is replaced
-//   connect(playback, &TPlaybackPanel::playHeadMoved,
-//           this, [this](double t) { drawTimeSelection(t); });
-//   in updateSelectionControls: playback->setSelection(currentSelection);
-//                               playback->setVisible(currentSelection.exists());
-//   in FrameShow: playback->FrameShow();
-// Destroying the panel (with the frame) stops playback first.
+// In a project frame it follows the project state (connectTo): the state's
+// recorders play, its selection enables the buttons and shows the panel,
+// and the play head goes to the state's play position.  Destroying the
+// panel stops playback first.
 //
 // The player defaults to the program's sound card (TMyAudio::instance());
 // tests pass a player and a clock of their own.
@@ -44,6 +39,9 @@ public:
     explicit TPlaybackPanel(QWidget* parent = nullptr, IAudioPlayer* player = nullptr, TMillisClock clock = {});
     ~TPlaybackPanel() override;
 
+    // Follows the state: its recorders and selection; the play head goes to
+    // its play position.  The state must outlive the panel.
+    void connectTo(TProjectState& state);
     // The project whose recorders play; it must outlive the panel or be
     // replaced first.  nullptr: nothing to play.
     void setProject(const THydrophones* project);

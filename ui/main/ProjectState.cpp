@@ -2,59 +2,111 @@
 
 #include "core/Settings.h"
 
+#include <bit>
+#include <cmath>
+#include <limits>
+
 namespace snv {
+
+static_assert(static_cast<unsigned>(TStateChange::ViewToggles) == 1u << (stateChangeKinds - 1),
+              "one revision per kind of change");
+
+bool sameTimeRange(const TTimeRange& a, const TTimeRange& b)
+{
+    const auto same = [](double x, double y) { return x == y || (std::isnan(x) && std::isnan(y)); };
+    return same(a.startTime, b.startTime) && same(a.endTime, b.endTime);
+}
 
 TProjectState::TProjectState(QObject* parent)
     : QObject(parent),
       hydrophones_(std::make_unique<THydrophones>()),
-      colourMaps_(std::make_unique<TColourMaps>(TColourMap::defaultColourMaps()))
+      playPosition_(std::numeric_limits<double>::quiet_NaN()),
+      colourMaps_(std::make_unique<TColourMaps>(TColourMap::defaultColourMaps())),
+      analysisOptions_(defaultAnalysisOptions),
+      eventSettings_(defaultEventSettings)
 {
-    analysisOptions = defaultAnalysisOptions;
-    eventSettings = defaultEventSettings;
 }
 
 TProjectState::~TProjectState() = default;
 
+void TProjectState::notify(TStateChanges what)
+{
+    for (unsigned bits = what.toInt(); bits != 0; bits &= bits - 1)
+        ++revisions_[std::countr_zero(bits)];
+    if (batchDepth_ > 0) {
+        pending_ |= what;
+        return;
+    }
+    emit changed(what);
+}
+
+std::uint64_t TProjectState::revision(TStateChange change) const
+{
+    return revisions_[std::countr_zero(static_cast<unsigned>(change))];
+}
+
+void TProjectState::beginBatch()
+{
+    ++batchDepth_;
+}
+
+void TProjectState::endBatch()
+{
+    if (--batchDepth_ > 0 || !pending_)
+        return;
+    const TStateChanges what = pending_;
+    pending_ = {};
+    emit changed(what);
+}
+
 void TProjectState::notifyRecordersChanged()
 {
-    emit recordersChanged();
+    notify(TStateChange::Recorders);
+}
+
+void TProjectState::notifyRecorderLooksChanged()
+{
+    notify(TStateChange::RecorderLooks);
 }
 
 void TProjectState::notifyTagsChanged()
 {
-    emit tagsChanged();
+    notify(TStateChange::Tags);
 }
 
 void TProjectState::setSelection(const TTimeRange& selection)
 {
     selection_ = selection;
-    emit selectionChanged();
-}
-
-void TProjectState::setSelectionStart(TDateTime t)
-{
-    selection_.startTime = t;
-    emit selectionChanged();
-}
-
-void TProjectState::setSelectionEnd(TDateTime t)
-{
-    selection_.endTime = t;
-    emit selectionChanged();
+    selection_.checkReverse();
+    notify(TStateChange::SelectionMade);
 }
 
 void TProjectState::clearSelection()
 {
     selection_.clear();
-    emit selectionChanged();
+    notify(TStateChange::SelectionMade);
+}
+
+void TProjectState::dragSelection(const TTimeRange& selection)
+{
+    selection_ = selection;
+    notify(TStateChange::SelectionDragged);
 }
 
 void TProjectState::setDisplayTimeRange(const TTimeRange& range)
 {
-    const bool same = (range.startTime == displayTimeRange_.startTime && range.endTime == displayTimeRange_.endTime);
+    if (sameTimeRange(range, displayTimeRange_))
+        return;
     displayTimeRange_ = range;
-    if (!same)
-        emit displayRangeChanged();
+    notify(TStateChange::ShownSpan);
+}
+
+void TProjectState::setPlayPosition(double time)
+{
+    if (time == playPosition_ || (std::isnan(time) && std::isnan(playPosition_)))
+        return;
+    playPosition_ = time;
+    notify(TStateChange::PlayPosition);
 }
 
 void TProjectState::loadWeightings(TMedium medium, const std::string& folder)
@@ -66,7 +118,7 @@ void TProjectState::loadWeightings(TMedium medium, const std::string& folder)
     list->loadFromFolder(medium, folder);
     weightingList_ = std::move(list);
     weighting_ = &(*weightingList_)[0];
-    emit weightingChanged();
+    notify(TStateChange::WeightingList | TStateChange::Weighting);
 }
 
 void TProjectState::selectWeighting(std::size_t index)
@@ -74,7 +126,45 @@ void TProjectState::selectWeighting(std::size_t index)
     if (index >= weightingList_->size())
         return;
     weighting_ = &(*weightingList_)[index];
-    emit weightingChanged();
+    notify(TStateChange::Weighting);
+}
+
+void TProjectState::setAnalysisOptions(const TAnalysisOptions& options)
+{
+    analysisOptions_ = options;
+    notify(TStateChange::Options);
+}
+
+void TProjectState::setEventSettings(const TEventSettings& settings)
+{
+    eventSettings_ = settings;
+    notify(TStateChange::Options);
+}
+
+void TProjectState::setLevelsShown(bool shown)
+{
+    if (shown == levelsShown_)
+        return;
+    levelsShown_ = shown;
+    notify(TStateChange::ViewToggles);
+}
+
+void TProjectState::setSpectrogramShown(bool shown)
+{
+    if (shown == spectrogramShown_)
+        return;
+    spectrogramShown_ = shown;
+    notify(TStateChange::ViewToggles);
+}
+
+TStateBatch::TStateBatch(TProjectState& state) : state_(state)
+{
+    state_.beginBatch();
+}
+
+TStateBatch::~TStateBatch()
+{
+    state_.endBatch();
 }
 
 } // namespace snv

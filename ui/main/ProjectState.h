@@ -7,72 +7,145 @@
 #include "core/TimeRange.h"
 #include "dsp/WeightingList.h"
 #include "recordings/Hydrophones.h"
-#include "ui/main/SpectrogramParams.h"
 
+#include <QFlags>
 #include <QObject>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 namespace snv {
 
+// What changed in a project state.  One notification may carry several,
+// after a command that changed several things at once (TStateBatch).
+enum class TStateChange : unsigned {
+    SelectionDragged = 1u << 0, // the selection follows a drag that is not over
+    SelectionMade = 1u << 1,    // a selection was made, changed or cleared
+    ShownSpan = 1u << 2,        // the span the charts' time axes show
+    WeightingList = 1u << 3,    // the weightings were read again
+    Weighting = 1u << 4,        // the current weighting
+    Tags = 1u << 5,
+    Recorders = 1u << 6,        // recorders, their level files or calibration
+    RecorderLooks = 1u << 7,    // colours, shown series, the spectrogram recorder
+    Options = 1u << 8,          // analysis options and event settings
+    PlayPosition = 1u << 9,
+    ViewToggles = 1u << 10, // "Time Trace" and "Spectrogram" on or off
+};
+inline constexpr int stateChangeKinds = 11;
+Q_DECLARE_FLAGS(TStateChanges, TStateChange)
+
+// Equal start and end times, a missing time equal to a missing time.
+bool sameTimeRange(const TTimeRange& a, const TTimeRange& b);
+
 // What one project frame works on: the recorders with their tags, the time
-// selection, the span the charts show, the weighting, the analysis options
-// and the spectrogram's state.  Setters tell the listeners what changed;
-// the frame decides what each change recomputes.
+// selection, the span the charts show, the play position, the weighting,
+// the analysis options and which charts are on.  Every setter tells the
+// listeners what changed through changed(); the views subscribe and redraw
+// themselves, the selection statistics recompute themselves.
+//
+// The recorders are edited in place by the commands, which then say what
+// they changed (notifyRecordersChanged and the like).
 class TProjectState : public QObject {
     Q_OBJECT
 public:
     explicit TProjectState(QObject* parent = nullptr);
     ~TProjectState() override;
 
+    // ---- Recorders and tags ----------------------------------------------------------
     THydrophones& hydrophones() { return *hydrophones_; }
     const THydrophones& hydrophones() const { return *hydrophones_; }
     TTagList& tags() { return hydrophones_->tags; }
     const TTagList& tags() const { return hydrophones_->tags; }
-    // Tells the listeners that tags were added, changed or removed.
-    void notifyTagsChanged();
-    // Tells the listeners that recorders, their files or their flags changed.
     void notifyRecordersChanged();
+    void notifyRecorderLooksChanged();
+    void notifyTagsChanged();
 
+    // ---- Selection, shown span, play position ------------------------------------------
     // The time selection; it exists when both times are set and differ.
     const TTimeRange& selection() const { return selection_; }
+    // A selection made: turned round when backwards.
     void setSelection(const TTimeRange& selection);
-    void setSelectionStart(TDateTime t);
-    void setSelectionEnd(TDateTime t);
     void clearSelection();
+    // The selection while it is dragged, as dragged (it may run backwards).
+    void dragSelection(const TTimeRange& selection);
 
-    // The span the charts' time axes show.
     const TTimeRange& displayTimeRange() const { return displayTimeRange_; }
     void setDisplayTimeRange(const TTimeRange& range);
 
-    // The weightings of the medium (built-in, then the user's folder); the
-    // first becomes current.
+    // Where playback is, NaN when nothing plays.
+    double playPosition() const { return playPosition_; }
+    void setPlayPosition(double time);
+
+    // ---- Weightings -----------------------------------------------------------------------
+    // The weightings of the medium (built-in, then the folder's); the first
+    // becomes current.
     void loadWeightings(TMedium medium, const std::string& folder);
+    bool hasWeightings() const { return weightingList_ != nullptr; }
     const TWeightingList& weightingList() const { return *weightingList_; }
     const TWeighting& weighting() const { return *weighting_; }
     void selectWeighting(std::size_t index);
 
+    // ---- Options ------------------------------------------------------------------------------
+    const TAnalysisOptions& analysisOptions() const { return analysisOptions_; }
+    void setAnalysisOptions(const TAnalysisOptions& options);
+    const TEventSettings& eventSettings() const { return eventSettings_; }
+    void setEventSettings(const TEventSettings& settings);
     const TColourMaps& colourMaps() const { return *colourMaps_; }
 
-    TAnalysisOptions analysisOptions;
-    TEventSettings eventSettings;
-    TSpectrogramParams spectrogramParams;
+    // ---- Which charts are on ----------------------------------------------------------------
+    bool levelsShown() const { return levelsShown_; }
+    void setLevelsShown(bool shown);
+    bool spectrogramShown() const { return spectrogramShown_; }
+    void setSpectrogramShown(bool shown);
+
+    // How often a kind of change has been told so far: an input's revision
+    // tells whether what was derived from it is still current.
+    std::uint64_t revision(TStateChange change) const;
+
+    // Changes are held back from the first begin to the last end and told
+    // then, at once (see TStateBatch).
+    void beginBatch();
+    void endBatch();
 
 signals:
-    void recordersChanged();
-    void tagsChanged();
-    void selectionChanged();
-    void displayRangeChanged();
-    void weightingChanged();
+    void changed(snv::TStateChanges what);
 
 private:
+    void notify(TStateChanges what);
+
     std::unique_ptr<THydrophones> hydrophones_;
     TTimeRange selection_;
     TTimeRange displayTimeRange_;
+    double playPosition_;
     std::unique_ptr<TWeightingList> weightingList_;
     const TWeighting* weighting_ = nullptr;
     std::unique_ptr<TColourMaps> colourMaps_;
+    TAnalysisOptions analysisOptions_;
+    TEventSettings eventSettings_;
+    bool levelsShown_ = false;
+    bool spectrogramShown_ = false;
+    std::uint64_t revisions_[stateChangeKinds] = {};
+    int batchDepth_ = 0;
+    TStateChanges pending_;
+};
+
+// For its lifetime the state collects what changes and tells it once at the
+// end, so that a command that changes several things is followed by one
+// redraw and one computation.  Batches nest.
+class TStateBatch {
+public:
+    explicit TStateBatch(TProjectState& state);
+    ~TStateBatch();
+    TStateBatch(const TStateBatch&) = delete;
+    TStateBatch& operator=(const TStateBatch&) = delete;
+
+private:
+    TProjectState& state_;
 };
 
 } // namespace snv
+
+// At global scope, as Qt's own: inside the namespace they would hide the
+// operators of other flags (QCustomPlot's) from its code.
+Q_DECLARE_OPERATORS_FOR_FLAGS(snv::TStateChanges)

@@ -6,8 +6,10 @@
 #include "recordings/SpectrogramImage.h"
 #include "ui/main/ChartHelper.h"
 #include "ui/main/HouseColours.h"
+#include "ui/main/LongStep.h"
 #include "ui/main/MyCalloutPanel.h"
 #include "ui/main/QtDateTime.h"
+#include "ui/main/SonivelApplication.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -155,6 +157,64 @@ void TSpectrogramView::createChart()
     chSpectrogram->installEventFilter(this);
 }
 
+// ---- Following a project state ---------------------------------------------------
+
+void TSpectrogramView::connectTo(TProjectState& state, ILongSteps& steps)
+{
+    setRecorders(&state.hydrophones());
+    setWeighting(&state.weighting());
+    setColourMap(state.colourMaps().find("ROYGBIV"));
+    connect(&state, &TProjectState::changed, this, [this, &state, &steps](TStateChanges what) {
+        guarded([&] {
+            if (what & TStateChange::Weighting)
+                setWeighting(&state.weighting());
+            // A tag the hint names may have changed or gone; the next move shows it again.
+            if (what & TStateChange::Tags)
+                hint->hide();
+            if (what & (TStateChange::Recorders | TStateChange::RecorderLooks))
+                followSpectrogramRecorder(state, steps, what & TStateChange::Recorders);
+            if (what & (TStateChange::SelectionDragged | TStateChange::SelectionMade))
+                setSelection(state.selection());
+            if (what & TStateChange::ShownSpan)
+                setDisplayTimeRange(state.displayTimeRange());
+        });
+    });
+    connect(this, &TSpectrogramView::timeSelected, &state, [&state](TTimeRange range) {
+        guarded([&] { state.setSelection(range); });
+    });
+    connect(this, &TSpectrogramView::selectionChanging, &state, [&state](TTimeRange range) {
+        range.checkReverse();
+        state.dragSelection(range);
+    });
+    connect(this, &TSpectrogramView::displayRangeChanged, &state,
+            [&state](TTimeRange range) { state.setDisplayTimeRange(range); });
+    connect(this, &TSpectrogramView::selectAllRequested, &state, [this, &state] {
+        guarded([&] {
+            TStateBatch batch(state);
+            state.setDisplayTimeRange(displayTimeRange_);
+            state.setSelection(displayTimeRange_);
+        });
+    });
+}
+
+void TSpectrogramView::followSpectrogramRecorder(TProjectState& state, ILongSteps& steps, bool force)
+{
+    const THydrophone* phone = state.hydrophones().activeSpectrogram();
+    const std::string id = phone ? phone->id() : std::string();
+    if (!force && id == loadedRecorder_)
+        return;
+    if (phone) {
+        TLongStep step(steps, "Loading Spectrogram Data", false);
+        loadSpectrogram(phone, &step.progress());
+    } else {
+        loadSpectrogram(nullptr, nullptr);
+    }
+    if (state.displayTimeRange().exists())
+        setDisplayTimeRange(state.displayTimeRange());
+    setSelection(state.selection());
+    drawSpectrogram();
+}
+
 // ---- Setters -----------------------------------------------------------------
 
 void TSpectrogramView::setRecorders(const THydrophones* hydrophones)
@@ -166,16 +226,19 @@ void TSpectrogramView::setRecorders(const THydrophones* hydrophones)
 
 void TSpectrogramView::loadSpectrogram(const THydrophone* recorder, IProgress* progress)
 {
-    params_.weighting = weighting_;
+    params_.weighting = weighting_ ? &*weighting_ : nullptr;
     if (recorder && hydrophones_) {
         params_.loadCache(*hydrophones_, recorder->id(), progress);
+        loadedRecorder_ = recorder->id();
     } else {
         params_.numTimeSlices = 0;
         params_.clear();
+        loadedRecorder_.clear();
     }
     if (!params_.cache.empty())
         displayTimeRange_ = TTimeRange(params_.cacheStartTime, params_.cacheEndTime);
     drawSpectrogram();
+    emit spectrogramLoaded(qstr(loadedRecorder_));
 }
 
 void TSpectrogramView::setDisplayTimeRange(const TTimeRange& range)
@@ -194,7 +257,10 @@ void TSpectrogramView::setSelection(const TTimeRange& selection)
 
 void TSpectrogramView::setWeighting(const TWeighting* weighting)
 {
-    weighting_ = weighting;
+    if (weighting)
+        weighting_ = *weighting;
+    else
+        weighting_.reset();
     drawSpectrogram();
 }
 
@@ -207,6 +273,7 @@ void TSpectrogramView::setColourMap(const TColourMap* colourMap)
 void TSpectrogramView::clear()
 {
     params_.clear();
+    loadedRecorder_.clear();
     drawSpectrogram();
 }
 
@@ -220,16 +287,14 @@ void TSpectrogramView::drawSpectrogram()
     if (!isVisible())
         return;
     ++drawCount_;
-    params_.weighting = weighting_;
+    params_.weighting = weighting_ ? &*weighting_ : nullptr;
     params_.calcMinMaxWeightedLevs();
-    params_.displayStartTime = displayTimeRange_.startTime;
-    params_.displayEndTime = displayTimeRange_.endTime;
 
     chSpectrogram->yAxis->setRange(params_.bands.minBandInd() - 0.5, params_.bands.maxBandInd() + 0.5);
     setFrequencyLabels();
 
     QCPAxis& levels = *colourBarRect->axis(QCPAxis::atRight);
-    levels.setLabel(qstr(spectrogramLevelTitle(weighting_)));
+    levels.setLabel(qstr(spectrogramLevelTitle(weighting_ ? &*weighting_ : nullptr)));
     const bool hasLevels = params_.maxWeightedLev > params_.minWeightedLev;
     levels.setTickLabels(hasLevels);
     if (hasLevels)
@@ -275,7 +340,7 @@ void TSpectrogramView::paintImages()
     imageStale_ = false;
     imageSize_ = plot.size();
     barSize_ = bar.size();
-    spectrogramPixels(params_, plot.height(), plot.width(), pixels_);
+    spectrogramPixels(params_, drawnTimeRange_, plot.height(), plot.width(), pixels_);
     chSpectrogram->axisRect()->setBackground(pixmapOf(pixels_, plot.width(), plot.height()), true,
                                              Qt::IgnoreAspectRatio);
     if (params_.colourMap && params_.maxWeightedLev > params_.minWeightedLev) {

@@ -2,13 +2,17 @@
 
 #include "core/ColourMap.h"
 #include "core/TimeRange.h"
+#include "dsp/Weighting.h"
 #include "recordings/SpectrogramImage.h"
 #include "recordings/SpectrogramParams.h"
+#include "ui/main/ProjectState.h"
 
 #include <QPoint>
 #include <QWidget>
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 class QCPAxisRect;
@@ -20,11 +24,11 @@ class QWheelEvent;
 
 namespace snv {
 
+class ILongSteps;
 class IProgress;
 class THydrophone;
 class THydrophones;
 class TMyCalloutPanel;
-class TWeighting;
 
 // The band spectrogram of one recorder under the level chart: time left to
 // right over the shown range, the third-octave bands bottom to top, each
@@ -34,21 +38,15 @@ class TWeighting;
 // the left button, pans with the right, zooms with the wheel, and asks for
 // the tag menu with a right click along the top edge.
 //
-// The frame owns the state; the view holds what it draws from.  Wiring:
-//   setRecorders(&hydrophones)            once, and after the project changes
-//   loadSpectrogram(phone, &progress)     after the level chart is rebuilt or
-//                                         another recorder is picked (nullptr: none),
-//                                         behind the processing panel reading
-//                                         "Loading Spectrogram Data" (no Cancel)
-//   setDisplayTimeRange(displayTimeRange) after every change of the shown range
-//   setSelection(currentSelection)        after every change of the selection
-//   setWeighting(weighting)               after the weighting changes
-//   setColourMap(map)                     the "ROYGBIV" map of the frame's maps
-//   clear()                               on the frame's Clear
-// and the signals back: timeSelected -> the selection refresh;
-// selectionChanging -> the level chart's shading while dragging;
-// displayRangeChanged -> the level chart's bottom axis; selectAllRequested
-// -> chartsSelectAll; tagMenuRequested -> the tag menu.
+// In a project frame the view follows the project state (connectTo): the
+// spectrogram recorder's cache is loaded when the recorders change or
+// another recorder is picked, behind the processing panel reading "Loading
+// Spectrogram Data" (no Cancel); the shown range, the selection and the
+// weighting come from the state, and what the user does on the image goes
+// back to it.  On its own (its tests) it is fed through the setters:
+//   setRecorders, loadSpectrogram(phone, &progress), setDisplayTimeRange,
+//   setSelection, setWeighting, setColourMap, clear
+// and reports through its signals.
 //
 // Drawing is cheap (a few milliseconds) but panning asks for it often: a
 // change of the shown range redraws at once when the last drawing is 100 ms
@@ -66,6 +64,11 @@ public:
     explicit TSpectrogramView(QWidget* parent = nullptr);
     ~TSpectrogramView() override;
 
+    // Follows the state and writes the user's selection, shown range and
+    // Ctrl+A to it; the tag menu stays with tagMenuRequested.  The state
+    // and the steps must outlive the view.
+    void connectTo(TProjectState& state, ILongSteps& steps);
+
     // The project's recorders (not owned; nullptr: none).  The mouse does
     // nothing while no recorder is calibrated; tags under the mouse come from
     // them.  Does not load a recorder.
@@ -76,7 +79,7 @@ public:
     void loadSpectrogram(const THydrophone* recorder, IProgress* progress);
     void setDisplayTimeRange(const TTimeRange& range);
     void setSelection(const TTimeRange& selection);
-    // Added to every band level (not owned; nullptr: none).  Recolours.
+    // Added to every band level (a copy is kept; nullptr: none).  Recolours.
     void setWeighting(const TWeighting* weighting);
     // The map of the image and the scale (not owned).  Recolours.
     void setColourMap(const TColourMap* colourMap);
@@ -111,6 +114,8 @@ signals:
     void selectAllRequested();
     // A right click within 10 pixels of the top of the image over a tag.
     void tagMenuRequested(double time, QPoint globalPos);
+    // A recorder's cache was loaded (an empty id: none).
+    void spectrogramLoaded(const QString& recorderId);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -133,9 +138,13 @@ private:
     void setShownRange(const TTimeRange& range);
     double timeAtX(double x) const;
     bool anyCalibrated() const;
+    // The state's spectrogram recorder is loaded, again when forced (its
+    // levels or calibration changed).
+    void followSpectrogramRecorder(TProjectState& state, ILongSteps& steps, bool force);
 
     const THydrophones* hydrophones_ = nullptr;
-    const TWeighting* weighting_ = nullptr;
+    std::optional<TWeighting> weighting_;
+    std::string loadedRecorder_; // the id of the recorder whose cache is loaded
     TSpectrogramParams params_;
     TTimeRange displayTimeRange_;
     TTimeRange drawnTimeRange_;

@@ -1,8 +1,9 @@
 #include "ui/main/TagsPanel.h"
 
-#include "ui/main/ProjectState.h"
 #include "ui/main/QtDateTime.h"
 #include "ui/main/SideToggleButton.h"
+#include "ui/main/SonivelApplication.h"
+#include "ui/main/TagCommands.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -13,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace snv {
 
@@ -22,7 +24,8 @@ constexpr int maxOpenWidth = 320;
 
 } // namespace
 
-TTagsPanel::TTagsPanel(const TProjectState& state, QWidget* parent) : QWidget(parent), state_(state)
+TTagsPanel::TTagsPanel(TProjectState& state, TTagCommands& commands, QWidget* parent)
+    : QWidget(parent), state_(state), commands_(commands)
 {
     setObjectName(QStringLiteral("lyTags"));
     auto* column = new QVBoxLayout(this);
@@ -58,8 +61,106 @@ TTagsPanel::TTagsPanel(const TProjectState& state, QWidget* parent) : QWidget(pa
     column->addWidget(pnTags, 1);
 
     createMenu();
-    setSelectionExists(false);
+    btAddTag->setEnabled(false);
     setOpen(false);
+    connectControls();
+}
+
+void TTagsPanel::connectControls()
+{
+    const auto run = [this](void (TTagsPanel::*handler)()) {
+        return [this, handler] { guarded([this, handler] { (this->*handler)(); }); };
+    };
+    connect(btTags, &QPushButton::clicked, this, run(&TTagsPanel::btTagsClick));
+    connect(btAddTag, &QPushButton::clicked, this, run(&TTagsPanel::btAddTagClick));
+    connect(btEditTag, &QPushButton::clicked, this, run(&TTagsPanel::btEditTagClick));
+    connect(btSaveTags, &QPushButton::clicked, this, [this] { guarded([this] { commands_.saveAllTags(); }); });
+    connect(ltTags, &QListWidget::itemClicked, this, run(&TTagsPanel::ltTagsClick));
+    connect(miSelect, &QAction::triggered, this, run(&TTagsPanel::miSelectClick));
+    connect(miEditTag, &QAction::triggered, this, run(&TTagsPanel::miEditTagClick));
+    connect(miDeleteTag, &QAction::triggered, this, run(&TTagsPanel::miDeleteTagClick));
+    connect(&state_, &TProjectState::changed, this, [this](TStateChanges what) { onStateChanged(what); });
+}
+
+void TTagsPanel::onStateChanged(TStateChanges what)
+{
+    if (what & TStateChange::Tags)
+        rebuildList();
+    // A new selection drawn on a chart is no tag's.
+    if (what & TStateChange::SelectionDragged)
+        clearListSelection();
+    if (what & TStateChange::SelectionMade)
+        btAddTag->setEnabled(state_.selection().exists());
+    if (what & (TStateChange::Tags | TStateChange::SelectionDragged | TStateChange::Recorders |
+                TStateChange::RecorderLooks | TStateChange::ViewToggles))
+        updateTagsList();
+}
+
+void TTagsPanel::btTagsClick()
+{
+    setOpen(!isOpen());
+}
+
+void TTagsPanel::btAddTagClick()
+{
+    if (!commands_.addTag())
+        return;
+    const TTagList& tags = state_.tags();
+    selectTag(tags.empty() ? std::nullopt : std::optional<std::size_t>(tags.size() - 1));
+    updateTagsList();
+}
+
+void TTagsPanel::btEditTagClick()
+{
+    if (const std::optional<TTagRef> selected = selectedTag())
+        commands_.editTag(*selected);
+    updateTagsList();
+}
+
+void TTagsPanel::ltTagsClick()
+{
+    if (const std::optional<TTagRef> selected = selectedTag())
+        commands_.selectTag(*selected);
+    updateTagsList();
+}
+
+void TTagsPanel::openTagMenu(double time, QPoint globalPos)
+{
+    const std::optional<std::size_t> index = tagIndexAtTime(state_.tags(), time);
+    tagToEdit_.reset();
+    if (index)
+        tagToEdit_ = TTagRef::of(state_.tags(), *index);
+    // The menu takes the button's release, so no selection starts from it.
+    if (tagToEdit_)
+        puTag->popup(globalPos);
+    updateTagsList();
+}
+
+void TTagsPanel::miSelectClick()
+{
+    if (tagToEdit_) {
+        if (const std::optional<std::size_t> index = tagToEdit_->resolve(state_.tags())) {
+            selectTag(index);
+            ltTagsClick();
+        }
+    }
+    emit tagMenuDone();
+}
+
+void TTagsPanel::miEditTagClick()
+{
+    if (tagToEdit_)
+        commands_.editTag(*tagToEdit_);
+    updateTagsList();
+    emit tagMenuDone();
+}
+
+void TTagsPanel::miDeleteTagClick()
+{
+    const std::optional<TTagRef> tag = std::exchange(tagToEdit_, std::nullopt);
+    emit tagMenuDone();
+    if (tag)
+        commands_.deleteTag(*tag);
 }
 
 void TTagsPanel::createMenu()
@@ -75,6 +176,9 @@ void TTagsPanel::createMenu()
 void TTagsPanel::rebuildList()
 {
     const TTagList& tags = state_.tags();
+    // A tag the menu was opened on that is gone leaves nothing to edit.
+    if (tagToEdit_ && !tagToEdit_->resolve(tags))
+        tagToEdit_.reset();
     const std::optional<TTagRef> selected = selectedTag();
     const std::optional<std::size_t> keep = selected ? selected->resolve(tags) : std::nullopt;
 
@@ -136,8 +240,11 @@ void TTagsPanel::clearListSelection()
     ltTags->setCurrentRow(-1);
 }
 
-void TTagsPanel::updateTagsList(bool enabled)
+void TTagsPanel::updateTagsList()
 {
+    const THydrophones& phones = state_.hydrophones();
+    const bool enabled =
+        phones.anyCalibrated() || (state_.spectrogramShown() && phones.activeSpectrogram() != nullptr);
     for (int row = 0; row < ltTags->count(); ++row) {
         QListWidgetItem* item = ltTags->item(row);
         QFont font = item->font();
@@ -147,11 +254,6 @@ void TTagsPanel::updateTagsList(bool enabled)
         }
     }
     ltTags->setEnabled(enabled);
-}
-
-void TTagsPanel::setSelectionExists(bool exists)
-{
-    btAddTag->setEnabled(exists);
 }
 
 void TTagsPanel::setOpen(bool open)

@@ -27,6 +27,22 @@ void fillGrid(QTableWidget& grid, const TTextTable& table)
     grid.setUpdatesEnabled(true);
 }
 
+QString tableText(const TTextTable& table)
+{
+    QStringList headers;
+    for (const TTableColumn& column : table.columns)
+        headers << qstr(column.header);
+    std::vector<QStringList> rows;
+    rows.reserve(table.rows.size());
+    for (const std::vector<std::string>& row : table.rows) {
+        QStringList cells;
+        for (std::size_t c = 0; c < table.columns.size(); ++c)
+            cells << (c < row.size() ? qstr(row[c]) : QString());
+        rows.push_back(cells);
+    }
+    return gridText(headers, rows);
+}
+
 QTableWidget* recorderGrid(QWidget* parent, const QStringList& headers)
 {
     auto* table = new QTableWidget(0, static_cast<int>(headers.size()), parent);

@@ -10,6 +10,10 @@ namespace snv {
 // made anew), with repainting held back until it is done.
 void fillGrid(QTableWidget& grid, const TTextTable& table);
 
+// The table as a grid holding it gives it as text: the headers, then the
+// rows, TAB between cells and CRLF between lines.
+QString tableText(const TTextTable& table);
+
 // A read-only grid without row headers or selection, with the given headers.
 QTableWidget* recorderGrid(QWidget* parent, const QStringList& headers);
 

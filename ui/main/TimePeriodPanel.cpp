@@ -2,8 +2,11 @@
 
 #include "core/FormatSettings.h"
 #include "core/Helper.h"
-#include "ui/main/ProjectState.h"
+#include "core/MessageBox.h"
+#include "core/Settings.h"
+#include "ui/main/LongStep.h"
 #include "ui/main/QtDateTime.h"
+#include "ui/main/SonivelApplication.h"
 #include "ui/main/StringGridHelper.h"
 #include "ui/main/TextTableGrid.h"
 
@@ -13,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimeEdit>
@@ -49,7 +53,8 @@ TDateTime readLocalDateTime(const QString& text)
 
 } // namespace
 
-TTimePeriodPanel::TTimePeriodPanel(TProjectState& state, QWidget* parent) : QWidget(parent), state_(state)
+TTimePeriodPanel::TTimePeriodPanel(TProjectState& state, ILongSteps& steps, QWidget* parent)
+    : QWidget(parent), state_(state), steps_(steps)
 {
     auto* row = new QHBoxLayout(this);
     sgSetTimePeriod = recorderGrid(this, {QStringLiteral("Source"), QStringLiteral("Start Time"),
@@ -95,9 +100,69 @@ TTimePeriodPanel::TTimePeriodPanel(TProjectState& state, QWidget* parent) : QWid
     connect(teEndTime, &QTimeEdit::timeChanged, this, edited);
     connect(nbMins, &QSpinBox::valueChanged, this, edited);
     connect(nbSecs, &QSpinBox::valueChanged, this, edited);
-    connect(btRecalcTimePeriods, &QPushButton::clicked, this, [this] { emit recalculateRequested(); });
+    connect(btRecalcTimePeriods, &QPushButton::clicked, this, [this] { guarded([this] { updateSetTimePeriod(); }); });
     connect(btTabletoClipboard_TP, &QPushButton::clicked, this, [this] { btTabletoClipboard_TPClick(); });
-    connect(sgSetTimePeriod, &QTableWidget::cellClicked, this, [this](int r, int) { emit rowChosen(r); });
+    connect(sgSetTimePeriod, &QTableWidget::cellClicked, this,
+            [this](int r, int) { guarded([&] { sgSetTimePeriodSelectCell(r); }); });
+    connect(&state_, &TProjectState::changed, this, [this](TStateChanges what) {
+        if (what & TStateChange::Recorders)
+            setPeriodEdits(state_.hydrophones().startTime(), state_.hydrophones().endTime());
+        if (what & TStateChange::Weighting)
+            guarded([this] { updateSetTimePeriod(); });
+    });
+}
+
+void TTimePeriodPanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        guarded([this] { tiSetTimePeriodClick(); });
+}
+
+void TTimePeriodPanel::updateSetTimePeriod()
+{
+    const THydrophones& phones = state_.hydrophones();
+    if (phones.empty() || !isVisible())
+        return;
+    TDateTime start = editedStart();
+    const TDateTime end = editedEnd();
+    clearTable();
+    if (start < phones.startTime()) {
+        start = phones.startTime();
+        setPeriodEdits(start, end);
+    }
+    if (start >= end) {
+        showMessage("Start time/date cannot be after the end time/date");
+        return;
+    }
+    if (phones.endTime() < start || phones.endTime() < end) {
+        showMessage("Start or end time/date cannot be greater than the end of the data");
+        return;
+    }
+    std::vector<TPeriodStatistics> periods;
+    {
+        TLongStep step(steps_, "Processing data.");
+        for (const TTimeRange& range : timePeriods(start, end, periodSeconds()))
+            periods.push_back({range, state_.hydrophones().levelsWithTimeRange(range, state_.weighting(),
+                                                                               state_.eventSettings(), dayNightDefinition,
+                                                                               &step.progress(), &step.cancel())});
+    }
+    showTable(timePeriodTable(periods, phones, state_.weighting(), currentMedium, userFormatSettings()));
+}
+
+void TTimePeriodPanel::tiSetTimePeriodClick()
+{
+    const THydrophones& phones = state_.hydrophones();
+    const TDateTime start = editedStart();
+    const TDateTime end = editedEnd();
+    if (end > start && phones.endTime() > start && phones.startTime() < end)
+        updateSetTimePeriod();
+}
+
+void TTimePeriodPanel::sgSetTimePeriodSelectCell(int row)
+{
+    state_.setSelection(rowRange(row));
+    sgSetTimePeriod->viewport()->update();
 }
 
 void TTimePeriodPanel::btTabletoClipboard_TPClick()

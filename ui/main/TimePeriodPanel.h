@@ -3,6 +3,7 @@
 #include "core/DateTime.h"
 #include "ui/main/GridCellDelegate.h"
 #include "ui/main/LevelTables.h"
+#include "ui/main/ProjectState.h"
 
 #include <QWidget>
 
@@ -14,14 +15,24 @@ class QTimeEdit;
 
 namespace snv {
 
-class TProjectState;
+class ILongSteps;
 
 // The tab "Time Periods": the levels of consecutive periods between two
-// edited times, one row per recorder and period.
+// edited times, one row per recorder and period, worked out when the tab is
+// shown or "Recalculate" is pressed; a row chosen becomes the selection.
+// The edits follow the project's span.
 class TTimePeriodPanel : public QWidget {
     Q_OBJECT
 public:
-    TTimePeriodPanel(TProjectState& state, QWidget* parent);
+    TTimePeriodPanel(TProjectState& state, ILongSteps& steps, QWidget* parent);
+
+    // Refills the table while the tab is shown and the project has
+    // recorders; edits out of the project's span are refused with a message.
+    void updateSetTimePeriod();
+    // The tab was shown: the table when the edits lie in the project's span.
+    void tiSetTimePeriodClick();
+    // A row's period becomes the selection.
+    void sgSetTimePeriodSelectCell(int row);
 
     // The edits to a project's span.
     void setPeriodEdits(TDateTime start, TDateTime end);
@@ -48,12 +59,12 @@ public:
     QPushButton* btRecalcTimePeriods;
     QPushButton* btTabletoClipboard_TP; // "Copy Time Period Table to Clipboard"
 
-signals:
-    void recalculateRequested();
-    void rowChosen(int row);
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     TProjectState& state_;
+    ILongSteps& steps_;
 };
 
 } // namespace snv

@@ -7,6 +7,7 @@
 #include "ui/main/ProjectState.h"
 #include "ui/main/QtDateTime.h"
 #include "ui/main/SideToggleButton.h"
+#include "ui/main/SonivelApplication.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -96,9 +97,16 @@ TWeightingsPanel::TWeightingsPanel(TProjectState& state, QWidget* calloutHost, Q
     weightingDesc->raise();
 
     connect(btWeightings, &QPushButton::clicked, this, [this] { btWeightingsClick(); });
-    connect(btWeightingAdd, &QPushButton::clicked, this, [this] { btWeightingAddClick(); });
-    connect(btWeightingsEdit, &QPushButton::clicked, this, [this] { btWeightingsEditClick(); });
+    connect(btWeightingAdd, &QPushButton::clicked, this, [this] { guarded([this] { btWeightingAddClick(); }); });
+    connect(btWeightingsEdit, &QPushButton::clicked, this, [this] { guarded([this] { btWeightingsEditClick(); }); });
+    connect(&state_, &TProjectState::changed, this, [this](TStateChanges what) {
+        if (what & TStateChange::WeightingList)
+            rebuildTree();
+        else if (what & TStateChange::Weighting)
+            selectWeightingItem();
+    });
 
+    rebuildTree();
     // Closed at first.
     pnWeightings->hide();
     spTagsWeightings->hide();
@@ -115,6 +123,8 @@ void TWeightingsPanel::updateWeightingList()
 
 void TWeightingsPanel::rebuildTree()
 {
+    if (!state_.hasWeightings())
+        return;
     const TWeightingList& list = state_.weightingList();
     tvWeightings->clear();
     for (const std::string& category : categoriesInOrder(list)) {
@@ -166,11 +176,9 @@ void TWeightingsPanel::tvWeightingsMouseUp(Qt::MouseButton button)
                 chosen = first->weighting;
         }
     }
-    if (chosen)
-        state_.selectWeighting(*chosen);
     selectWeightingItem(); // the highlight always shows the current weighting
     if (chosen)
-        emit weightingChosen();
+        guarded([&] { state_.selectWeighting(*chosen); });
 }
 
 void TWeightingsPanel::tvWeightingsMouseMove(QPoint pos)
@@ -208,6 +216,9 @@ void TWeightingsPanel::runEditor(Open open)
     if (!form)
         return;
     weightingDesc->hide();
+    // While the editor is open the tree follows what it writes; the rest of
+    // the frame follows the new current weighting once, after it closes.
+    TStateBatch batch(state_);
     {
         const QMetaObject::Connection refresh =
             connect(form, &TUserWeightingsForm::weightingListChanged, this, [this] { updateWeightingList(); });
@@ -215,8 +226,6 @@ void TWeightingsPanel::runEditor(Open open)
         open(*form);
     }
     updateWeightingList();
-    selectWeightingItem();
-    emit weightingsEdited();
 }
 
 void TWeightingsPanel::btWeightingAddClick()
@@ -240,7 +249,6 @@ void TWeightingsPanel::btWeightingsClick()
     if (!open)
         weightingDesc->hide();
     applyWidth();
-    emit layoutChanged();
 }
 
 void TWeightingsPanel::applyWidth()
@@ -313,7 +321,6 @@ void TWeightingsPanel::dragHandle(int globalX)
     // Dragging the left edge to the left widens the column.
     weightingsListWidth = std::clamp(dragStartWidth_ + (*dragStartX_ - globalX), minimumListWidth, maximumListWidth);
     applyWidth();
-    emit layoutChanged();
 }
 
 } // namespace snv

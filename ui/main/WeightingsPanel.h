@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/main/ProjectState.h"
 #include "ui/main/SideToggleButton.h"
 
 #include <QTreeWidgetItem>
@@ -15,7 +16,6 @@ class QTreeWidget;
 namespace snv {
 
 class TMyCalloutPanel;
-class TProjectState;
 
 // A node of the weightings tree: a category (no weighting) or one weighting,
 // held as its index in the state's weighting list.
@@ -31,7 +31,7 @@ public:
 // that opens and closes it, the tree of the medium's weightings by category,
 // the full name of the weighting under the mouse, and "Add" and "Edit",
 // which open the weighting editor.  Choosing a weighting makes it the
-// state's current one; the frame recomputes what depends on it.
+// state's current one, and what shows levels follows by itself.
 class TWeightingsPanel : public QWidget {
     Q_OBJECT
 public:
@@ -69,15 +69,6 @@ public:
     QPushButton* btWeightingAdd;   // "Add"
     QPushButton* btWeightingsEdit; // "Edit"
     TMyCalloutPanel* weightingDesc;
-
-signals:
-    // The current weighting was chosen in the tree.
-    void weightingChosen();
-    // The weighting editor closed: the list was rebuilt and the first
-    // weighting is current.
-    void weightingsEdited();
-    // The column opened, closed or changed width.
-    void layoutChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

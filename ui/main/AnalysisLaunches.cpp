@@ -1,25 +1,23 @@
-// The frame's analysis commands: FFT, Bands and Exposure on the time
-// selection.
-
-#include "ui/main/MainFrame.h"
+#include "ui/main/AnalysisLaunches.h"
 
 #include "analysis/FFTSelection.h"
 #include "core/MessageBox.h"
 #include "core/Settings.h"
+#include "core/WrappedBool.h"
 #include "recordings/LevFile.h"
+#include "recordings/LevFileList.h"
 #include "ui/analysis/BandsTimeForm.h"
 #include "ui/analysis/EnergyTimeForm.h"
 #include "ui/analysis/FFTForm.h"
-#include "ui/main/ChartButtons.h"
 #include "ui/main/Forms.h"
 #include "ui/main/LongStep.h"
-#include "ui/main/SonivelApplication.h"
+#include "ui/main/ProjectState.h"
 #include "ui/main/UserDialogs.h"
 
 #include <QCoreApplication>
-#include <QPushButton>
 
 #include <exception>
+#include <utility>
 
 namespace snv {
 
@@ -30,19 +28,11 @@ constexpr double longSelectionSeconds = 600;
 
 } // namespace
 
-void TMainFrame::connectAnalysisButtons()
-{
-    const auto connectClick = [this](QPushButton* button, void (TMainFrame::*method)()) {
-        connect(button, &QPushButton::clicked, this, [this, method] { guarded([&] { (this->*method)(); }); });
-    };
-    connectClick(chartButtons->btFFT, &TMainFrame::btFFTClick);
-    connectClick(chartButtons->btBandsTimeView, &TMainFrame::btBandsTimeViewClick);
-    connectClick(chartButtons->btEnergyVsTime, &TMainFrame::btEnergyVsTimeClick);
-}
+TAnalysisLaunches::TAnalysisLaunches(TProjectState& state, ILongSteps& steps) : state_(state), steps_(steps) {}
 
-void TMainFrame::btFFTClick()
+void TAnalysisLaunches::fft()
 {
-    const TTimeRange selection = state_->selection();
+    const TTimeRange selection = state_.selection();
     if (!selection.exists()) {
         showMessage("No time range selected");
         return;
@@ -55,28 +45,29 @@ void TMainFrame::btFFTClick()
         return;
 
     TLevFileList missing(false);
-    const TFFTSelection found = fftSelection(*hydrophones, selection, &missing);
+    TFFTSelection found = fftSelection(state_.hydrophones(), selection, &missing);
     if (!missing.empty() && messageBox().askYesNo("Some WAV files are missing. Attempt to fix now?")) {
         locateMissingWAVFiles(missing);
         return; // the user presses "FFT" again
     }
-    showFFTForm(found);
+    showFFTForm(std::move(found));
 }
 
-void TMainFrame::showFFTForm(const TFFTSelection& found)
+void TAnalysisLaunches::showFFTForm(TFFTSelection found)
 {
     TFFTForm* form = forms().FFTForm;
     if (!form)
         return;
-    form->setInput(*hydrophones, state_->selection(), found, currentMedium);
+    form->setInput(state_.selection(), std::move(found), currentMedium);
     if (form->canShowAndInit())
         form->showModal();
     else
         showMessage("Unable to show FFT form, no time series were available");
 }
 
-bool TMainFrame::locateMissingWAVFiles(TLevFileList& levFiles)
+bool TAnalysisLaunches::locateMissingWAVFiles(TLevFileList& levFiles)
 {
+    THydrophones& phones = state_.hydrophones();
     bool allChosen = true;
     for (TLevFile& levFile : levFiles) {
         showMessage("Please locate WAV file " + levFile.WAVFilename + "\r\n for LVX file " + levFile.LVXFilename);
@@ -90,9 +81,9 @@ bool TMainFrame::locateMissingWAVFiles(TLevFileList& levFiles)
         }
         const std::string previous = levFile.WAVFilename;
         levFile.WAVFilename = *chosen;
-        const THydrophone* phone = hydrophones->phoneMatchingLevFile(levFile);
+        const THydrophone* phone = phones.phoneMatchingLevFile(levFile);
         try {
-            levFile.writeXML(&hydrophones->tags, phone ? phone->calibration.simpleXML() : std::string());
+            levFile.writeXML(&phones.tags, phone ? phone->calibration.simpleXML() : std::string());
         } catch (const std::exception& e) {
             // The level file on disk still names the old recording; so does the project.
             levFile.WAVFilename = previous;
@@ -102,42 +93,39 @@ bool TMainFrame::locateMissingWAVFiles(TLevFileList& levFiles)
     return allChosen;
 }
 
-// The levels of every period of the selection, per recorder, for the band and
-// exposure windows.  The transfer always runs to its end: no Cancel.
-void TMainFrame::transferSelectionLevels(TLevelMaps& levs)
-{
-    levs.clear();
-    TLongStep step(*this, "Transfering data.", false);
-    step.cancel().set(false);
-    hydrophones->levelsMapsWithTimeRange(state_->selection(), weighting(), levs, {}, &step.progress(),
-                                         &step.cancel());
-}
-
-// The band and exposure windows take the same inputs before each showing.
-// The band windows place their periods along the time the periods span, so
-// that the band spectrogram's time axis and its exported rows give each
-// period its own start; the exposure window, along the selection.
+// The band and exposure windows take the same inputs before each showing:
+// the levels of every period of the selection, per recorder, transferred
+// behind the panel to its end (no Cancel).  The band windows place their
+// periods along the time the periods span, so that the band spectrogram's
+// time axis and its exported rows give each period its own start; the
+// exposure window, along the selection.
 template <class TLevelsForm>
-void TMainFrame::showLevelsForm(TLevelsForm* form, bool periodsSpan)
+void TAnalysisLaunches::showLevelsForm(TLevelsForm* form, bool periodsSpan)
 {
-    if (!form || !state_->selection().exists())
+    if (!form || !state_.selection().exists())
         return;
-    transferSelectionLevels(form->levs);
-    form->weighting = weighting();
-    form->phones = hydrophones;
-    const TTimeRange span = hydrophones->levelsMapsSpan(state_->selection());
-    form->aTimeRange = periodsSpan && span.exists() ? span : state_->selection();
+    form->levs.clear();
+    {
+        TLongStep step(steps_, "Transfering data.", false);
+        step.cancel().set(false);
+        state_.hydrophones().levelsMapsWithTimeRange(state_.selection(), state_.weighting(), form->levs, {},
+                                                     &step.progress(), &step.cancel());
+    }
+    form->weighting = state_.weighting();
+    form->phones = &state_.hydrophones();
+    const TTimeRange span = state_.hydrophones().levelsMapsSpan(state_.selection());
+    form->aTimeRange = periodsSpan && span.exists() ? span : state_.selection();
     form->execute();
 }
 
-void TMainFrame::btBandsTimeViewClick()
+void TAnalysisLaunches::bands()
 {
     if (TBandsTimeForm* form = forms().BandsTimeForm)
         form->medium = currentMedium;
     showLevelsForm(forms().BandsTimeForm, true);
 }
 
-void TMainFrame::btEnergyVsTimeClick()
+void TAnalysisLaunches::exposure()
 {
     showLevelsForm(forms().EnergyTimeForm, false);
 }

@@ -1,0 +1,134 @@
+#include "ui/main/CommandBar.h"
+
+#include "core/MessageBox.h"
+#include "core/Settings.h"
+#include "ui/dialogs/CalibrationForm.h"
+#include "ui/dialogs/ToolsForm.h"
+#include "ui/main/Forms.h"
+#include "ui/main/MyForm.h"
+#include "ui/main/NotesText.h"
+#include "ui/main/ProjectCommands.h"
+#include "ui/main/SettingsCommands.h"
+#include "ui/main/SonivelApplication.h"
+#include "ui/main/UserDialogs.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+
+namespace snv {
+
+namespace {
+
+// Runs a command from a control, so that an error is reported and no
+// exception reaches Qt.
+template <typename F>
+auto command(F f)
+{
+    return [f] { guarded(f); };
+}
+
+} // namespace
+
+TCommandBar::TCommandBar(TProjectState& state, TProjectCommands& project, TSettingsCommands& settings,
+                         IMyForm& delegate, QWidget* parent)
+    : QWidget(parent), project_(project), delegate_(delegate)
+{
+    setObjectName(QStringLiteral("lyTopButtons"));
+    setAttribute(Qt::WA_StyledBackground);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(6, 6, 6, 6);
+    row->setSpacing(6);
+    btAnalysisOptions = new QPushButton(QStringLiteral("Set up"), this);
+    btOpenMultipleWAV = new QPushButton(QStringLiteral("Process"), this);
+    btOpenMultipleWAV->setCheckable(true);
+    btCalibrate = new QPushButton(QStringLiteral("Calibrate"), this);
+    btOpenMultipleLEV = new QPushButton(QStringLiteral("Open"), this);
+    btClear = new QPushButton(QStringLiteral("Clear"), this);
+    lbMedium = new QLabel(this);
+    btBurger = new QPushButton(QStringLiteral("☰"), this);
+    for (QPushButton* button : {btAnalysisOptions, btOpenMultipleWAV, btCalibrate, btOpenMultipleLEV, btClear})
+        row->addWidget(button);
+    row->addWidget(lbMedium);
+    row->addStretch(1);
+    row->addWidget(btBurger);
+    // Never shown in this program.
+    lbMedium->hide();
+
+    puBurger = new QMenu(this);
+    miHelp = puBurger->addAction(QStringLiteral("Help"));
+    miHelp->setVisible(false);
+    miAbout = puBurger->addAction(QStringLiteral("About"));
+    miPercentiles = puBurger->addAction(QStringLiteral("Notes"));
+    miOptions = puBurger->addAction(QStringLiteral("Options"));
+    miTools = puBurger->addAction(QStringLiteral("Tools"));
+    miTools->setVisible(false);
+    showMedium();
+
+    connect(btAnalysisOptions, &QPushButton::clicked, this, command([&settings] { settings.analysisSetUp(); }));
+    connect(btOpenMultipleWAV, &QPushButton::clicked, this, command([this] { btOpenMultipleWAVClick(); }));
+    connect(btCalibrate, &QPushButton::clicked, this, command([this] { btCalibrateClick(); }));
+    connect(btOpenMultipleLEV, &QPushButton::clicked, this, command([&project] { project.openLevelFiles(); }));
+    connect(btClear, &QPushButton::clicked, this, command([&project] { project.clearProject(); }));
+    connect(btBurger, &QPushButton::clicked, this, command([this] { btBurgerClick(); }));
+    connect(miAbout, &QAction::triggered, this, command([this] { miAboutClick(); }));
+    connect(miPercentiles, &QAction::triggered, this, command([this] { miPercentilesClick(); }));
+    connect(miOptions, &QAction::triggered, this, command([&settings] { settings.userOptions(); }));
+    connect(miTools, &QAction::triggered, this, command([this] { miToolsClick(); }));
+    // The options may change the medium; the weightings are read again then.
+    connect(&state, &TProjectState::changed, this, [this](TStateChanges what) {
+        if (what & TStateChange::WeightingList)
+            showMedium();
+    });
+}
+
+void TCommandBar::showMedium()
+{
+    lbMedium->setText(currentMedium == TMedium::Air ? QStringLiteral("Air") : QStringLiteral("Water"));
+}
+
+void TCommandBar::btOpenMultipleWAVClick()
+{
+    btOpenMultipleWAV->setChecked(false);
+    project_.processRecordings();
+}
+
+void TCommandBar::btCalibrateClick()
+{
+    // One calibration dialog for the window's life, so the last reference
+    // signal is kept between showings.
+    QWidget* owner = window();
+    auto* form = owner->findChild<TCalibrationForm*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!form)
+        form = new TCalibrationForm(owner);
+    userDialogs().execModal(*form);
+}
+
+void TCommandBar::btBurgerClick()
+{
+    // Left edge: the button's right edge minus the widest item minus 6; top:
+    // the button's bottom minus 1.
+    const QPoint inWindow = btBurger->mapTo(window(), QPoint(btBurger->width(), btBurger->height()));
+    const QPointF at(inWindow.x() - puBurger->sizeHint().width() - 6, inWindow.y() - 1);
+    puBurger->popup(delegate_.ClientToScreen(at).toPoint());
+}
+
+void TCommandBar::miAboutClick()
+{
+    showMessage(aboutText());
+}
+
+void TCommandBar::miPercentilesClick()
+{
+    showMessage(notesText());
+}
+
+void TCommandBar::miToolsClick()
+{
+    // The converter keeps nothing between runs; its result means nothing here.
+    if (TToolsForm* form = forms().ToolsForm)
+        userDialogs().execModal(*form);
+}
+
+} // namespace snv

@@ -1,0 +1,27 @@
+#pragma once
+
+namespace snv {
+
+class TProjectState;
+
+// The frame's settings dialogs as commands over its state: the analysis
+// set-up ("Set up") and the user options ("Options" of the frame's menu).
+// Each is filled from the state and read back only when closed with OK,
+// after which the settings file is written.
+class TSettingsCommands {
+public:
+    explicit TSettingsCommands(TProjectState& state);
+
+    // The analysis options and event settings; OK also makes them the
+    // program's defaults.  They apply to the next "Process".
+    void analysisSetUp();
+    // The hints switch and the weightings folder (the medium and the
+    // day-night values are kept); OK reads the weightings again, and the
+    // first becomes current.
+    void userOptions();
+
+private:
+    TProjectState& state_;
+};
+
+} // namespace snv

@@ -232,14 +232,14 @@ void TLevelChartPanel::applySeriesLooks()
         if (auto it = phoneIDtoSeriesIndex.find(id + ":Leq"); it != phoneIDtoSeriesIndex.end()) {
             QCPGraph* rms = chLev->graph(it->second);
             QPen pen = rms->pen();
-            pen.setColor(qcolour(phone.color));
+            pen.setColor(levelColour(phone.color));
             rms->setPen(pen);
             rms->setVisible(levelsShown && phone.visibleLeq);
         }
         if (auto it = phoneIDtoSeriesIndex.find(id + ":Lpk"); it != phoneIDtoSeriesIndex.end()) {
             QCPGraph* peak = chLev->graph(it->second);
             QPen pen = peak->pen();
-            pen.setColor(qcolour(phone.colorPk()));
+            pen.setColor(levelColour(phone.colorPk()));
             peak->setPen(pen);
             peak->setVisible(levelsShown && phone.visibleLpk && linear);
         }

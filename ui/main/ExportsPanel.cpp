@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace snv {
 
@@ -104,8 +105,13 @@ QPushButton* TExportsPanel::addCommand(const char* text, void (TExportCommands::
 {
     auto* button = new QPushButton(QString::fromUtf8(text), lyExportButtons);
     lyExportButtons->layout()->addWidget(button);
-    connect(button, &QPushButton::clicked, this,
-            [this, command] { guarded([this, command] { (commands_.*command)(); }); });
+    // Called through a plain pointer: GCC 12's address sanitizer reports a
+    // stack underflow, wrongly, for the member pointer applied through the
+    // reference member inside the nested lambda.
+    TExportCommands* commands = &commands_;
+    connect(button, &QPushButton::clicked, this, [commands, command] {
+        guarded([commands, command] { std::invoke(command, commands); });
+    });
     return button;
 }
 

@@ -15,6 +15,48 @@ if(SONIVEL_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Precompiled headers: most of a build's time went into parsing the same
+# library headers in every file (the Qt module headers behind qcustomplot.h
+# alone cost more than the rest of a typical window's file).
+option(SONIVEL_PCH "Precompile the library headers that most files parse" ON)
+
+# The standard library headers most engine files parse.  Only headers from
+# outside the repository belong here: a change to one rebuilds every file of
+# the target.  A header few files use stays out: loading a larger
+# precompiled header costs every file (the JSON header, in a fifth of the
+# files, made the others slower than with no precompiled header at all).
+set(SONIVEL_ENGINE_PCH
+  <algorithm> <array> <atomic> <chrono> <cmath> <cstddef> <cstdint> <cstring>
+  <filesystem> <functional> <limits> <map> <memory> <mutex> <optional> <span>
+  <sstream> <stdexcept> <string> <string_view> <thread> <utility> <vector>)
+
+# A source compiled with options of its own (an instruction set, say) cannot
+# use its target's precompiled header; it is compiled without it.
+function(_sonivel_skip_pch_where_options_differ target)
+  get_target_property(_sources ${target} SOURCES)
+  foreach(_source IN LISTS _sources)
+    foreach(_property COMPILE_OPTIONS COMPILE_FLAGS COMPILE_DEFINITIONS)
+      get_source_file_property(_value ${_source} ${_property})
+      if(_value)
+        set_source_files_properties(${_source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+# Precompiles the given headers for a target of two or more sources.  The
+# check for sources with options of their own runs when the calling
+# CMakeLists.txt has set them all.
+function(sonivel_precompile_headers target)
+  get_target_property(_sources ${target} SOURCES)
+  list(LENGTH _sources _count)
+  if(NOT SONIVEL_PCH OR _count LESS 2)
+    return()
+  endif()
+  target_precompile_headers(${target} PRIVATE ${ARGN})
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL _sonivel_skip_pch_where_options_differ [[${target}]])")
+endfunction()
+
 # Collects every .cpp of a folder into one static library.  The folder's
 # headers are reached as "<folder>/<Name>.h" from the repository root.
 function(sonivel_folder_library target)
@@ -23,6 +65,7 @@ function(sonivel_folder_library target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC sonivel_options)
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  sonivel_precompile_headers(${target} ${SONIVEL_ENGINE_PCH})
 endfunction()
 
 # One GoogleTest executable per tested folder.
@@ -30,6 +73,7 @@ function(sonivel_test_executable target folder)
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   add_executable(${target} ${_sources})
   target_link_libraries(${target} PRIVATE sonivel_test_support ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  sonivel_precompile_headers(${target} ${SONIVEL_ENGINE_PCH} <gtest/gtest.h>)
   gtest_discover_tests(${target}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60

@@ -27,7 +27,7 @@ namespace {
 
 constexpr int tableRowHeight = 20;
 
-QCPTextElement* chartTitle(QCustomPlot& chart)
+QCPTextElement* energyChartTitle(QCustomPlot& chart)
 {
     return qobject_cast<QCPTextElement*>(chart.plotLayout()->element(0, 0));
 }
@@ -104,7 +104,7 @@ void TEnergyTimeForm::buildControls()
     chEnergy->plotLayout()->insertRow(0);
     chEnergy->plotLayout()->addElement(0, 0, new QCPTextElement(chEnergy, "Sound Exposure",
                                                                 QFont(font().family(), 11, QFont::Bold)));
-    chartTitle(*chEnergy)->setTextColor(argbColour(houseFrameColour));
+    energyChartTitle(*chEnergy)->setTextColor(argbColour(houseFrameColour));
     chEnergy->plotLayout()->setMargins(QMargins(10, 10, 20, 3));
     chEnergy->xAxis->setLabel("Time");
     chEnergy->yAxis->setLabel("Sound pressure level (dB)");
@@ -193,8 +193,8 @@ void TEnergyTimeForm::showEvent(QShowEvent* event)
     cbHydrophones->setEnabled(cbHydrophones->count() > 1);
     cbHydrophones->setCurrentIndex(cbHydrophones->count() > 0 ? 0 : -1);
     cbHydrophones->blockSignals(false);
-    chartTitle(*chEnergy)->setText(QString::fromStdString(exposureWindowTitle(weighting)));
-    chartTitle(*chEnergy)->setVisible(true);
+    energyChartTitle(*chEnergy)->setText(QString::fromStdString(exposureWindowTitle(weighting)));
+    energyChartTitle(*chEnergy)->setVisible(true);
     layout()->activate();
     updateExposure();
 }
@@ -231,7 +231,7 @@ void TEnergyTimeForm::updateExposure()
     if (cbHydrophones->currentIndex() >= 0 && phones && found != levs.end() && !found->second.empty())
         selectedPhone = phones->phoneMatchingId(id);
     if (cbHydrophones->currentIndex() >= 0)
-        chartTitle(*chEnergy)->setText(QString::fromStdString(exposureChartTitle(id, weighting)));
+        energyChartTitle(*chEnergy)->setText(QString::fromStdString(exposureChartTitle(id, weighting)));
     drawExposure();
     if (!selectedPhone)
         return;

@@ -33,7 +33,7 @@ const QStringList lengthItems{"512", "1024", "2048", "4096", "8192", "16384"};
 const QStringList overlapItems{"0%", "10%", "20%", "30%", "40%", "50%", "60%", "70%", "80%", "90%"};
 const QStringList windowItems{"Blackman-Harris", "Hamming", "Hanning", "Triangular", "Gaussian", "Rectangular"};
 
-Qt::PenStyle qtPenStyle(TPenStyle style)
+Qt::PenStyle percentilePenStyle(TPenStyle style)
 {
     switch (style) {
     case TPenStyle::Dash: return Qt::DashLine;
@@ -47,7 +47,7 @@ Qt::PenStyle qtPenStyle(TPenStyle style)
 QPen seriesPen(std::size_t i)
 {
     QPen pen(QColor::fromRgba(percentileColours[i].second), 2);
-    pen.setStyle(qtPenStyle(percentilePenStyles[i].second));
+    pen.setStyle(percentilePenStyle(percentilePenStyles[i].second));
     return pen;
 }
 

@@ -29,7 +29,7 @@ QLabel* fixedLabel(const QString& text, QWidget* parent)
     return l;
 }
 
-QComboBox* fixedCombo(QWidget* parent)
+QComboBox* spectrogramCombo(QWidget* parent)
 {
     auto* box = new QComboBox(parent);
     box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -98,7 +98,7 @@ QWidget* TSpectrogramForm::makeTopRows()
     rows->setContentsMargins(60, 0, 60, 0);
     auto* top = new QHBoxLayout;
     top->addWidget(fixedLabel("Source", panel));
-    cbHydrophones = fixedCombo(panel);
+    cbHydrophones = spectrogramCombo(panel);
     cbHydrophones->setMinimumContentsLength(12);
     top->addWidget(cbHydrophones);
     top->addSpacing(20);
@@ -116,7 +116,7 @@ QWidget* TSpectrogramForm::makeTopRows()
 
     auto* controls = new QHBoxLayout;
     controls->addWidget(fixedLabel("Color Map", panel));
-    cbColorMap = fixedCombo(panel);
+    cbColorMap = spectrogramCombo(panel);
     cbColorMap->setMinimumContentsLength(12);
     controls->addWidget(cbColorMap);
     controls->addStretch(1);

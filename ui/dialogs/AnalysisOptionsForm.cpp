@@ -13,7 +13,7 @@ namespace snv {
 
 namespace {
 
-QDoubleSpinBox* numberBox(QWidget* parent, double minimum, double maximum, int decimals)
+QDoubleSpinBox* optionNumberBox(QWidget* parent, double minimum, double maximum, int decimals)
 {
     auto* box = new QDoubleSpinBox(parent);
     box->setRange(minimum, maximum);
@@ -65,12 +65,12 @@ TAnalysisOptionsForm::TAnalysisOptionsForm(QWidget* owner)
     lbSignalFilter->setFont(heading);
     filters->addRow(lbSignalFilter);
     cbHighPass = new QCheckBox(QStringLiteral("High-pass Corner Freq (Hz)"), lyFilterSettings);
-    nbHighPass = numberBox(lyFilterSettings, 1, 100000, 2);
+    nbHighPass = optionNumberBox(lyFilterSettings, 1, 100000, 2);
     filters->addRow(cbHighPass, nbHighPass);
     sbHPFilterOrder = orderBox(lyFilterSettings);
     filters->addRow(QStringLiteral("Butterworth Filter Order"), sbHPFilterOrder);
     cbLowPass = new QCheckBox(QStringLiteral("Low-pass Corner Freq (Hz)"), lyFilterSettings);
-    nbLowPass = numberBox(lyFilterSettings, 0, 1000000, 2);
+    nbLowPass = optionNumberBox(lyFilterSettings, 0, 1000000, 2);
     filters->addRow(cbLowPass, nbLowPass);
     sbLPFilterOrder = orderBox(lyFilterSettings);
     filters->addRow(QStringLiteral("Butterworth Filter Order"), sbLPFilterOrder);
@@ -87,9 +87,9 @@ TAnalysisOptionsForm::TAnalysisOptionsForm(QWidget* owner)
     cbTriggerSlope = new QComboBox(lyEvent);
     cbTriggerSlope->addItems({QStringLiteral("Rising"), QStringLiteral("Falling")});
     events->addRow(QStringLiteral("Rising or Falling Level"), cbTriggerSlope);
-    nbDetectionThreshold = numberBox(lyEvent, 1, 100000, 1);
+    nbDetectionThreshold = optionNumberBox(lyEvent, 1, 100000, 1);
     events->addRow(QStringLiteral("Minimum Level (dB)"), nbDetectionThreshold);
-    nbDetectionSlope = numberBox(lyEvent, 1, 100000, 1);
+    nbDetectionSlope = optionNumberBox(lyEvent, 1, 100000, 1);
     events->addRow(QStringLiteral("Min Level Slope (dB/sample)"), nbDetectionSlope);
     cbDetectionType = new QComboBox(lyEvent);
     cbDetectionType->addItems({QStringLiteral("RMS"), QStringLiteral("Peak Level")});

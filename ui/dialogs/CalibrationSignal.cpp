@@ -48,7 +48,7 @@ TLevFileOptions referenceOptions()
     return options;
 }
 
-QDoubleSpinBox* numberBox(QWidget* parent, double minimum, double maximum, double value, int decimals)
+QDoubleSpinBox* signalNumberBox(QWidget* parent, double minimum, double maximum, double value, int decimals)
 {
     auto* box = new QDoubleSpinBox(parent);
     box->setButtonSymbols(QAbstractSpinBox::NoButtons);
@@ -142,10 +142,10 @@ QWidget* TCalibrationForm::makeSignalTab()
 
     lyInputs = new QWidget(page);
     lbLevel = new QLabel(QStringLiteral("Input sound level (dB)"), lyInputs);
-    nbLevel = numberBox(lyInputs, 0, 1000, 94, 1);
+    nbLevel = signalNumberBox(lyInputs, 0, 1000, 94, 1);
     btCreateCALFile = new QPushButton(QStringLiteral("Create CAL File"), lyInputs);
     lbCalibrationFreq = new QLabel(QStringLiteral("Calibration Frequency (Hz)"), lyInputs);
-    nbCalibrationFreq = numberBox(lyInputs, 0, 100000, 0, 2);
+    nbCalibrationFreq = signalNumberBox(lyInputs, 0, 100000, 0, 2);
     auto* inputs = new QHBoxLayout(lyInputs);
     inputs->setContentsMargins(0, 0, 0, 0);
     inputs->addWidget(lbLevel);

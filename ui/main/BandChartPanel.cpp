@@ -34,7 +34,7 @@ QColor qcolour(const TAlphaColorF& c)
 }
 
 // The legend as high as its entries, at the top of its column.
-void keepLegendAtTop(QCustomPlot& chart)
+void keepBandLegendAtTop(QCustomPlot& chart)
 {
     QCPLayoutGrid* layout = chart.plotLayout();
     for (int r = 0; r < layout->rowCount(); ++r)
@@ -61,7 +61,7 @@ TBandChartPanel::TBandChartPanel(TProjectState& state, TSelectionStatistics& sta
     chSpectrumBands = new QCustomPlot(this);
     TChartHelper::setStyle(*chSpectrumBands);
     TChartHelper::setLegendStyle(*chSpectrumBands);
-    keepLegendAtTop(*chSpectrumBands);
+    keepBandLegendAtTop(*chSpectrumBands);
     chSpectrumBands->xAxis->setLabel(QStringLiteral("Frequency (Hz)"));
     chSpectrumBands->yAxis->setLabel(QStringLiteral("Sound Pressure Level (dB)"));
     chSpectrumBands->plotLayout()->insertRow(0);

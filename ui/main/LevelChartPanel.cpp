@@ -30,7 +30,7 @@ namespace {
 constexpr std::uint32_t selectionShade = 0x4D000000; // black at 0.3 opacity
 constexpr std::uint32_t playHeadColour = 0xFFFFFF00;
 
-QColor qcolour(const TAlphaColorF& c)
+QColor levelColour(const TAlphaColorF& c)
 {
     return QColor::fromRgbF(c.r, c.g, c.b, c.a);
 }
@@ -157,11 +157,11 @@ void TLevelChartPanel::addRecorderSeries(const THydrophone& phone, TRecorderLeve
         graph->setAdaptiveSampling(true);
     }
     QPen rmsPen = rms->pen();
-    rmsPen.setColor(qcolour(phone.color));
+    rmsPen.setColor(levelColour(phone.color));
     rmsPen.setWidthF(1.5);
     rms->setPen(rmsPen);
     QPen peakPen = peak->pen();
-    peakPen.setColor(qcolour(phone.colorPk()));
+    peakPen.setColor(levelColour(phone.colorPk()));
     peakPen.setWidthF(1);
     peak->setPen(peakPen);
     peak->setVisible(phone.visibleLpk);
@@ -232,14 +232,14 @@ void TLevelChartPanel::applySeriesLooks()
         if (auto it = phoneIDtoSeriesIndex.find(id + ":Leq"); it != phoneIDtoSeriesIndex.end()) {
             QCPGraph* rms = chLev->graph(it->second);
             QPen pen = rms->pen();
-            pen.setColor(qcolour(phone.color));
+            pen.setColor(levelColour(phone.color));
             rms->setPen(pen);
             rms->setVisible(levelsShown && phone.visibleLeq);
         }
         if (auto it = phoneIDtoSeriesIndex.find(id + ":Lpk"); it != phoneIDtoSeriesIndex.end()) {
             QCPGraph* peak = chLev->graph(it->second);
             QPen pen = peak->pen();
-            pen.setColor(qcolour(phone.colorPk()));
+            pen.setColor(levelColour(phone.colorPk()));
             peak->setPen(pen);
             peak->setVisible(levelsShown && phone.visibleLpk && linear);
         }

@@ -14,7 +14,7 @@ namespace snv {
 
 namespace {
 
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr double lineBreak = std::numeric_limits<double>::quiet_NaN();
 // Periods read at once: the slice's arrays stay small and in cache, and
 // slices are read side by side.
 constexpr std::size_t periodsPerSlice = 8192;
@@ -138,7 +138,7 @@ void addLevelPoint(TLevelSeriesPoints& points, double x, double v, double& prev,
         if (v > extent.hi)
             extent.hi = v;
     } else if (!std::isnan(prev)) {
-        points.push(x, notANumber);
+        points.push(x, lineBreak);
     }
     prev = v;
 }
@@ -173,7 +173,7 @@ void traceDrawPoints(const TLevelTrace& trace, double from, double to, int pixel
         const std::size_t first = a > 0 ? a - 1 : 0;
         const std::size_t end = std::min(n, b + 1);
         points.reserve(end - first);
-        double prev = first > 0 ? trace.levels[first - 1] : notANumber;
+        double prev = first > 0 ? trace.levels[first - 1] : lineBreak;
         TLevelExtent unused;
         for (std::size_t i = first; i < end; ++i)
             addLevelPoint(points, trace.timeAt(i), trace.levels[i], prev, unused);

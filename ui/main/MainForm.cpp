@@ -36,7 +36,7 @@ namespace snv {
 namespace {
 
 template <typename Method>
-auto command(TMainForm* form, Method method)
+auto formCommand(TMainForm* form, Method method)
 {
     return [form, method] { guarded([form, method] { (form->*method)(); }); };
 }
@@ -170,15 +170,15 @@ void TMainForm::createControls()
     acShowProperties->setShortcutContext(Qt::WindowShortcut);
     addAction(acShowProperties);
 
-    connect(btAdd, &QToolButton::clicked, this, command(this, &TMainForm::btAddClick));
-    connect(btBurger, &QToolButton::pressed, this, command(this, &TMainForm::btBurgerMouseDown));
-    connect(miRenameProject, &QAction::triggered, this, command(this, &TMainForm::miRenameProjectClick));
-    connect(miCloseProject, &QAction::triggered, this, command(this, &TMainForm::miCloseProjectClick));
-    connect(miSaveProject, &QAction::triggered, this, command(this, &TMainForm::miSaveProjectClick));
-    connect(miOpenProject, &QAction::triggered, this, command(this, &TMainForm::miOpenProjectClick));
-    connect(miAbout, &QAction::triggered, this, command(this, &TMainForm::miAboutClick));
-    connect(miPercentiles, &QAction::triggered, this, command(this, &TMainForm::miPercentilesClick));
-    connect(acShowProperties, &QAction::triggered, this, command(this, &TMainForm::acShowPropertiesExecute));
+    connect(btAdd, &QToolButton::clicked, this, formCommand(this, &TMainForm::btAddClick));
+    connect(btBurger, &QToolButton::pressed, this, formCommand(this, &TMainForm::btBurgerMouseDown));
+    connect(miRenameProject, &QAction::triggered, this, formCommand(this, &TMainForm::miRenameProjectClick));
+    connect(miCloseProject, &QAction::triggered, this, formCommand(this, &TMainForm::miCloseProjectClick));
+    connect(miSaveProject, &QAction::triggered, this, formCommand(this, &TMainForm::miSaveProjectClick));
+    connect(miOpenProject, &QAction::triggered, this, formCommand(this, &TMainForm::miOpenProjectClick));
+    connect(miAbout, &QAction::triggered, this, formCommand(this, &TMainForm::miAboutClick));
+    connect(miPercentiles, &QAction::triggered, this, formCommand(this, &TMainForm::miPercentilesClick));
+    connect(acShowProperties, &QAction::triggered, this, formCommand(this, &TMainForm::acShowPropertiesExecute));
 }
 
 QPointF TMainForm::ClientToScreen(const QPointF& point) const

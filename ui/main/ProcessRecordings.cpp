@@ -29,7 +29,7 @@ namespace snv {
 
 namespace {
 
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr double filterOff = std::numeric_limits<double>::quiet_NaN();
 
 // A recording the computation can read whose name carries recorder id and
 // start time.
@@ -143,8 +143,8 @@ TLevFileOptions TProjectCommands::levFileOptions(bool calcSpectra) const
     const TAnalysisOptions& options = state_.analysisOptions();
     TLevFileOptions o;
     o.dt = options.timePeriod;
-    o.highF = options.highPass ? options.highPassFreq : notANumber;
-    o.lowF = options.lowPass ? options.lowPassFreq : notANumber;
+    o.highF = options.highPass ? options.highPassFreq : filterOff;
+    o.lowF = options.lowPass ? options.lowPassFreq : filterOff;
     o.HPfilterOrder = options.HPfilterOrder;
     o.LPfilterOrder = options.LPfilterOrder;
     o.calcSpectra = calcSpectra;

@@ -15,7 +15,7 @@ namespace {
 
 std::atomic<IUserDialogs*> installedDialogs{nullptr};
 
-QWidget* dialogParent()
+QWidget* fileDialogParent()
 {
     return QApplication::activeWindow();
 }
@@ -42,7 +42,7 @@ int TQtUserDialogs::execModal(QDialog& dialog)
 
 std::vector<std::string> TQtUserDialogs::openFileNames(const TFileDialogSpec& spec)
 {
-    QFileDialog dialog(dialogParent());
+    QFileDialog dialog(fileDialogParent());
     prepare(dialog, spec);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
@@ -55,7 +55,7 @@ std::vector<std::string> TQtUserDialogs::openFileNames(const TFileDialogSpec& sp
 
 std::optional<std::string> TQtUserDialogs::openFileName(const TFileDialogSpec& spec)
 {
-    QFileDialog dialog(dialogParent());
+    QFileDialog dialog(fileDialogParent());
     prepare(dialog, spec);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -66,7 +66,7 @@ std::optional<std::string> TQtUserDialogs::openFileName(const TFileDialogSpec& s
 
 std::optional<std::string> TQtUserDialogs::saveFileName(const TFileDialogSpec& spec)
 {
-    QFileDialog dialog(dialogParent());
+    QFileDialog dialog(fileDialogParent());
     prepare(dialog, spec);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -78,7 +78,7 @@ std::optional<std::string> TQtUserDialogs::saveFileName(const TFileDialogSpec& s
 
 std::optional<std::string> TQtUserDialogs::existingDirectory(const std::string& title, const std::string& startDir)
 {
-    const QString folder = QFileDialog::getExistingDirectory(dialogParent(), qstr(title), qstr(startDir));
+    const QString folder = QFileDialog::getExistingDirectory(fileDialogParent(), qstr(title), qstr(startDir));
     if (folder.isEmpty())
         return std::nullopt;
     return str(folder);
@@ -89,7 +89,7 @@ std::optional<std::string> TQtUserDialogs::inputText(const std::string& caption,
 {
     bool ok = false;
     const QString text =
-        QInputDialog::getText(dialogParent(), qstr(caption), qstr(prompt), QLineEdit::Normal, qstr(defaultText), &ok);
+        QInputDialog::getText(fileDialogParent(), qstr(caption), qstr(prompt), QLineEdit::Normal, qstr(defaultText), &ok);
     if (!ok)
         return std::nullopt;
     return str(text);

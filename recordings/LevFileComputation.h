@@ -27,8 +27,7 @@ struct TBandLineRun {
 struct TLevFile::TComputation {
     double fs = 0;                       // Hz
     std::int64_t samplesPerPeriod = 0;   // when a period is a whole number of samples, else 0
-    TPeriodGrid periods;                 // from the first sample, for other periods of 1 ms or more
-    double periodSeconds = 0;
+    TPeriodGrid periods;                 // from the first sample, for other periods (1 ms or more)
     std::int64_t count = 0;              // samples in the open period
     std::int64_t lastOutSamp = 0;        // index of the open period
     std::int64_t inSample = 0;           // index of the next sample

@@ -38,9 +38,11 @@ std::int64_t wholeSamplesPerPeriod(double fs, double dt)
     return whole >= 1 && std::fabs(samples - whole) <= 1e-9 * samples ? static_cast<std::int64_t>(whole) : 0;
 }
 
+// At least one sample long, and on the millisecond grid of the program's
+// times unless a whole number of samples.
 bool periodIsUsable(double dt, double fs)
 {
-    return std::isfinite(dt) && dt > 0 && dt * fs >= 1.0;
+    return std::isfinite(dt) && dt > 0 && dt * fs >= 1.0 && (dt >= 0.001 || wholeSamplesPerPeriod(fs, dt) > 0);
 }
 
 // "12.5% in 30 s" with the user's decimal separator.
@@ -239,10 +241,8 @@ std::unique_ptr<TLevFile> TLevFile::createFromWAVChunk(const std::string& filena
     // sample (3 s / 0.1 s is a hair above 30, so no quotient is rounded up).
     auto comp = std::make_unique<TComputation>();
     comp->fs = fs;
-    comp->periodSeconds = dt;
     comp->samplesPerPeriod = wholeSamplesPerPeriod(fs, dt);
-    if (comp->samplesPerPeriod == 0 && dt >= 0.001)
-        comp->periods = TPeriodGrid::fromMillis(0, dt);
+    comp->periods = TPeriodGrid::fromMillis(0, dt);
     const auto numPeriods =
         static_cast<std::size_t>(wr.nSamples() > 0 ? comp->periodOfSample(wr.nSamples() - 1) + 1 : 1);
     lev->data.assign(numPeriods, TLeqLpk::withVal(nan));
@@ -293,10 +293,7 @@ std::int64_t TLevFile::TComputation::periodOfSample(std::int64_t s) const
 {
     if (samplesPerPeriod > 0)
         return s / samplesPerPeriod;
-    if (periods.usable())
-        return periods.periodAt(millisOfFrames(s, fs));
-    // Periods below a millisecond lie under the grid's resolution.
-    return static_cast<std::int64_t>(std::floor((static_cast<double>(s) / fs) / periodSeconds));
+    return periods.periodAt(millisOfFrames(s, fs));
 }
 
 // The first sample from fromSample on whose period lies beyond the open one;

@@ -2,13 +2,13 @@
 
 add_library(sonivel_options INTERFACE)
 target_compile_options(sonivel_options INTERFACE -Wall -Wextra)
-# GCC 12 at -O3 warns of huge, out-of-bounds or overlapping copies inside
-# libstdc++'s own string concatenation ("." + name): false positives of that
-# release (GCC bugs 105329 and 105651), gone in GCC 13.  Only those three are
-# silenced, and only where -O3 brings them out.
+# GCC 12, optimising, warns of huge, out-of-bounds or overlapping copies
+# or reads inside libstdc++'s own string concatenation ("." + name): false
+# positives of that release (GCC bugs 105329 and 105651), gone in GCC 13.
+# Only those four are silenced, and only in the optimised builds.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   target_compile_options(sonivel_options INTERFACE
-    "$<$<CONFIG:Release>:-Wno-stringop-overflow;-Wno-restrict;-Wno-array-bounds>")
+    "$<$<NOT:$<CONFIG:Debug>>:-Wno-stringop-overflow;-Wno-stringop-overread;-Wno-restrict;-Wno-array-bounds>")
 endif()
 target_compile_definitions(sonivel_options INTERFACE
   SONIVEL_VERSION_STRING="${PROJECT_VERSION}"

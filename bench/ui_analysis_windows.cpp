@@ -34,17 +34,18 @@ using namespace snv::bench;
 
 namespace {
 
-// One recorder's 30 days and the per-period levels of the whole span.
+// One recorder's 30 days and the per-period levels of the whole span, as
+// the windows' input (the windows share the levels).
 struct MonthLevels {
     THydrophones project;
-    TTimeRange selection;
-    TLevelMaps levs;
+    TPeriodLevelsInput input;
 
     MonthLevels()
     {
         fillProject(project, 1);
-        selection = TTimeRange(projectStart(), incMilliSecond(projectStart(), std::int64_t(days) * 86400 * 1000));
-        project.levelsMapsWithTimeRange(selection, noaaLowFrequency(), levs, {}, nullptr, nullptr);
+        const TTimeRange selection(projectStart(),
+                                   incMilliSecond(projectStart(), std::int64_t(days) * 86400 * 1000));
+        input = periodLevelsInput(project, selection, noaaLowFrequency(), TMedium::Water);
     }
 };
 
@@ -52,14 +53,6 @@ MonthLevels& month()
 {
     static MonthLevels m;
     return m;
-}
-
-template <class TForm>
-void fill(TForm& form, MonthLevels& m)
-{
-    form.phones = &m.project;
-    form.aTimeRange = m.selection;
-    form.weighting = noaaLowFrequency();
 }
 
 double threadCpuMs()
@@ -70,11 +63,10 @@ double threadCpuMs()
 }
 
 // Shows the window, waits for its result, hides it; the UI-thread times go
-// to the counters.  The month's levels are lent to the window meanwhile.
+// to the counters.
 template <class TForm>
-void openAndWait(benchmark::State& state, TForm& form, TLevelMaps& levs, const std::function<void()>& beforeShow)
+void openAndWait(benchmark::State& state, TForm& form, const std::function<void()>& beforeShow)
 {
-    levs.swap(month().levs);
     double showMs = 0;
     double longestMs = 0;
     double longestCpuMs = 0;
@@ -104,7 +96,6 @@ void openAndWait(benchmark::State& state, TForm& form, TLevelMaps& levs, const s
     showMs = longestMs = longestCpuMs = 0;
     for (auto _ : state)
         open();
-    levs.swap(month().levs);
     state.counters["show_ms"] = showMs;
     state.counters["longest_step_ms"] = longestMs;
     state.counters["longest_step_cpu_ms"] = longestCpuMs;
@@ -114,9 +105,9 @@ void BM_BandStatisticsWindow(benchmark::State& state)
 {
     MonthLevels& m = month();
     TBandsTimeForm form;
-    fill(form, m);
+    form.setInput(m.input);
     form.resize(860, 592);
-    openAndWait(state, form, form.levs, [&] {
+    openAndWait(state, form, [&] {
         form.cbHydrophones->blockSignals(true);
         form.cbHydrophones->clear();
         form.cbHydrophones->addItem("H1");
@@ -128,9 +119,9 @@ void BM_ExposureWindow(benchmark::State& state)
 {
     MonthLevels& m = month();
     TEnergyTimeForm form;
-    fill(form, m);
+    form.setInput(m.input);
     form.resize(978, 505);
-    openAndWait(state, form, form.levs, [&] {
+    openAndWait(state, form, [&] {
         form.cbHydrophones->blockSignals(true);
         form.cbHydrophones->clear();
         form.cbHydrophones->addItem("H1");
@@ -142,12 +133,9 @@ void BM_BandSpectrogramWindow(benchmark::State& state)
 {
     MonthLevels& m = month();
     TSpectrogram2Form form;
-    fill(form, m);
-    TLevelMaps levs;
-    form.levs = &levs;
-    form.bands = m.project[0].bands;
+    form.setInput(m.input); // lists "H1"
     form.resize(860, 528);
-    openAndWait(state, form, levs, [&] { form.setRecorderIds({"H1"}); });
+    openAndWait(state, form, [] {});
 }
 
 } // namespace

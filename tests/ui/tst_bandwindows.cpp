@@ -181,20 +181,19 @@ private slots:
         FakeUserDialogs dialogs;
         TempDir dir;
         TBandsTimeForm form;
-        showSelection(form);
-        form.medium = TMedium::Water;
+        showSelection(form, TMedium::Water);
         const std::string chartFile = dir.file("bands.jpg");
         dialogs.fileAnswers.push_back(chartFile);
         bool checked = false;
         const auto checks = [&](QDialog&) {
             QVERIFY(settled(form));
             QCOMPARE(form.cbHydrophones->count(), 3);
-            QVERIFY(form.selectedPhone != nullptr);
+            QVERIFY(form.selectedRecorder() != nullptr);
             QCOMPARE(form.chStats->graphCount(), 9);
             QCOMPARE(form.chStats->graph(3)->name(), QString("50%"));
             QCOMPARE(form.chStats->graph(7)->name(), QString("RMS"));
             // The constant band: every statistic is its level.
-            const double level = form.levs.at("H1").front().spect[constantBand];
+            const double level = form.input().levels->at("H1").front().spect[constantBand];
             const double f = project[0].bands.centreFreq(constantBand);
             for (int s : {3, 7}) {
                 auto found = form.chStats->graph(s)->data()->findBegin(f, false);
@@ -285,7 +284,7 @@ private slots:
             // Band 1 lies one band above the bottom row of the image.
             const int ih = form.pb->height() - 30;
             const int y = (ih - 1) - (ih - 1) * constantBand / (bandCount - 1);
-            const double level = bands.levs.at("H1").front().spect[constantBand];
+            const double level = bands.input().levels->at("H1").front().spect[constantBand];
             QCOMPARE(form.hoverText(form.pb->width() / 2.0, y),
                      QString::number(level, 'f', 1).replace('.', ','));
             QVERIFY(form.hoverText(10, y).isEmpty()); // over the band labels
@@ -345,7 +344,7 @@ private slots:
         bool checked = false;
         const auto checks = [&](QDialog&) {
             QVERIFY(settled(form));
-            const std::vector<TLeqLpkSEL>& periods = form.levs.at("H1");
+            const std::vector<TLeqLpkSEL>& periods = form.input().levels->at("H1");
             double energy = 0;
             for (const TLeqLpkSEL& p : periods)
                 energy += std::pow(10.0, p.Leq / 10);
@@ -417,7 +416,7 @@ private slots:
             QVERIFY(settled(form));
             QCOMPARE(completed, 1);
             const TBandStatistics expected =
-                computeBandStatistics(form.levs.at("H1"), bandWeights(project[0].bands, weighting), 1);
+                computeBandStatistics(form.input().levels->at("H1"), bandWeights(project[0].bands, weighting), 1);
             const TBandStatistics& shown = form.statistics();
             QCOMPARE(shown.counts, expected.counts);
             QCOMPARE(shown.minLev, expected.minLev);
@@ -510,7 +509,7 @@ private slots:
             gate->open();
             QVERIFY(settled(exposure));
             const TSoundExposure expected =
-                computeSoundExposure(exposure.levs.at("H1"), weighting, project.dt(), selection, 1);
+                computeSoundExposure(exposure.input().levels->at("H1"), weighting, project.dt(), selection, 1);
             QCOMPARE(exposure.srLevels->dataCount(), int(expected.levels.size()));
             QCOMPARE(exposure.srCumulative->dataCount(), int(expected.cumulativePercent.size()));
             const auto last = exposure.srCumulative->data()->constEnd() - 1;
@@ -527,12 +526,9 @@ private slots:
         TBandsTimeForm bands;
         showSelection(bands);
         TSpectrogram2Form spectrogram;
-        spectrogram.setRecorderIds({"H1", "H2", "H3"});
-        spectrogram.levs = &bands.levs;
-        spectrogram.phones = &project;
-        spectrogram.weighting = weighting;
-        spectrogram.bands = project[0].bands;
-        spectrogram.aTimeRange = selection;
+        spectrogram.setInput(bands.input()); // H1, H2, H3, the levels shared
+        QCOMPARE(spectrogram.input().levels.get(), bands.input().levels.get());
+        QCOMPARE(spectrogram.cbHydrophones->count(), 3);
         gate = std::make_unique<TGate>(spectrogram.backgroundJob());
         checked = false;
         dialogs.modalAnswers.push_back(answer([&](QDialog&) {
@@ -544,7 +540,7 @@ private slots:
             gate->open();
             QVERIFY(settled(spectrogram));
             // The cells are the engine's image between the data's limits.
-            const std::vector<TLeqLpkSEL>& periods = bands.levs.at("H1");
+            const std::vector<TLeqLpkSEL>& periods = bands.input().levels->at("H1");
             const auto range = bandSpectrogramLevelRange(periods);
             QVERIFY(range.has_value());
             const TBandSpectrogramLayout layout{spectrogram.pb->width(), spectrogram.pb->height()};
@@ -564,6 +560,46 @@ private slots:
         QVERIFY(checked);
     }
 
+    // A window keeps what it was given: the project it came from may change
+    // or go before it is shown.
+    void inputOutlivesTheProject()
+    {
+        FakeUserDialogs dialogs;
+        TBandsTimeForm bands;
+        TEnergyTimeForm exposure;
+        {
+            auto gone = std::make_unique<THydrophones>();
+            buildProject(*gone); // the same levels as project's
+            bands.setInput(periodLevelsInput(*gone, selection, weighting, TMedium::Water));
+            exposure.setInput(bands.input());
+            gone->clear();
+        }
+        TLevelMaps levels;
+        project.levelsMapsWithTimeRange(selection, weighting, levels, {}, nullptr, nullptr);
+        int checked = 0;
+        dialogs.modalAnswers.push_back(answer([&](QDialog&) {
+            QVERIFY(settled(bands));
+            QCOMPARE(bands.cbHydrophones->count(), 3);
+            QVERIFY(bands.selectedRecorder() != nullptr);
+            const TBandStatistics expected =
+                computeBandStatistics(levels.at("H1"), bandWeights(project[0].bands, weighting), 1);
+            QCOMPARE(bands.statistics().counts, expected.counts);
+            QCOMPARE(bands.statistics().maxLev, expected.maxLev);
+            ++checked;
+        }));
+        dialogs.modalAnswers.push_back(answer([&](QDialog&) {
+            QVERIFY(settled(exposure));
+            const TSoundExposure expected =
+                computeSoundExposure(levels.at("H1"), weighting, project.dt(), selection, 1);
+            QCOMPARE(exposure.exposure().totalExposure, expected.totalExposure);
+            QCOMPARE(exposure.exposure().time95, expected.time95);
+            ++checked;
+        }));
+        bands.execute();
+        exposure.execute();
+        QCOMPARE(checked, 2);
+    }
+
     // A day of 1 s periods: the exposure window draws a thinned level line,
     // thin, whose peak is still the day's highest level.
     void longExposureLineIsThinned()
@@ -578,10 +614,7 @@ private slots:
         day[0].calibration.wavFileLevel = 0;
         FakeUserDialogs dialogs;
         TEnergyTimeForm form;
-        form.aTimeRange = TTimeRange(T0(0), T0(86400));
-        day.levelsMapsWithTimeRange(form.aTimeRange, weighting, form.levs, {}, nullptr, nullptr);
-        form.phones = &day;
-        form.weighting = weighting;
+        form.setInput(periodLevelsInput(day, TTimeRange(T0(0), T0(86400)), weighting, TMedium::Water));
         bool checked = false;
         dialogs.modalAnswers.push_back(answer([&](QDialog&) {
             QVERIFY(settled(form));
@@ -633,14 +666,11 @@ private slots:
 private:
     MediumGuard water{TMedium::Water};
     // Gives a band window the project's levels over the selection, as the
-    // frame does before it opens one.
+    // "Bands" and "Exposure" commands do before they open one.
     template <class Form>
-    void showSelection(Form& form)
+    void showSelection(Form& form, TMedium medium = TMedium::Water)
     {
-        project.levelsMapsWithTimeRange(selection, weighting, form.levs, {}, nullptr, nullptr);
-        form.phones = &project;
-        form.aTimeRange = selection;
-        form.weighting = weighting;
+        form.setInput(periodLevelsInput(project, selection, weighting, medium));
     }
 
     THydrophones project;

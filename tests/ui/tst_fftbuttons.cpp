@@ -331,7 +331,8 @@ private slots:
         QTest::mouseClick(chartButtons().btEnergyVsTime, Qt::LeftButton);
         QVERIFY(messages->messages.empty() && messages->questions.empty());
         QCOMPARE(dialogs->shownDialogs, (std::vector<std::string>{"Bands", "Exposure"}));
-        for (const TLevelMaps* levs : {&bandsForm->levs, &exposureForm->levs}) {
+        for (const TLevelMaps* levs : {bandsForm->input().levels.get(), exposureForm->input().levels.get()}) {
+            QVERIFY(levs);
             QCOMPARE(levs->size(), std::size_t(1));
             const std::vector<TLeqLpkSEL>& periods = levs->at("H1");
             // One record per period starting within the selection.
@@ -342,9 +343,16 @@ private slots:
             for (const TLeqLpkSEL& period : periods)
                 QVERIFY(std::isfinite(period.Leq));
         }
-        QVERIFY(bandsForm->aTimeRange.startTime == selection.startTime && bandsForm->aTimeRange.endTime == selection.endTime);
-        QCOMPARE(bandsForm->phones, &frame->state().hydrophones());
-        QCOMPARE(exposureForm->phones, &frame->state().hydrophones());
+        const TTimeRange& shown = bandsForm->input().timeRange;
+        QVERIFY(shown.startTime == selection.startTime && shown.endTime == selection.endTime);
+        // Both list the project's recorders, with its period length and weighting.
+        const THydrophones& project = frame->state().hydrophones();
+        for (const TPeriodLevelsInput* input : {&bandsForm->input(), &exposureForm->input()}) {
+            QCOMPARE(input->recorders.size(), project.count());
+            QCOMPARE(input->recorders[0].id, project[0].id());
+            QCOMPARE(input->dt, project.dt());
+            QCOMPARE(input->weighting.fullName, frame->state().weighting().fullName);
+        }
     }
 
 private:

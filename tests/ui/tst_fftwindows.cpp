@@ -53,6 +53,19 @@ void writeToneInNoise(const std::string& fileName, double frequency, double ampl
     writeBytes(fileName, wavFile(format, samples16(samples)));
 }
 
+// One recorder "S1" whose samples the test builds for every calculation.
+TFFTWindowInput oneRecorderInput(const TTimeRange& selection, TFFTCalculation::TTraceProvider traces,
+                                 TMedium medium)
+{
+    TFFTWindowInput input;
+    input.timeRange = selection;
+    input.medium = medium;
+    input.recorderIds = {"S1"};
+    input.analysedIds = {"S1"};
+    input.traces = std::move(traces);
+    return input;
+}
+
 void addRecorder(THydrophones& project, const TempDir& dir, const std::string& id, double frequency,
                  double amplitude, unsigned seed)
 {
@@ -123,7 +136,7 @@ private slots:
         dialogs = std::make_unique<FakeUserDialogs>();
         spectrogram = std::make_unique<TSpectrogramForm>();
         form = std::make_unique<TFFTForm>();
-        form->spectrogramForm = spectrogram.get();
+        form->setSpectrogramForm(spectrogram.get());
     }
 
     void cleanup()
@@ -187,7 +200,7 @@ private slots:
     {
         std::atomic<int> alive = 0;
         std::atomic<int> provided = 0;
-        form->setInput({"S1"}, {"S1"}, selection, [&] {
+        form->setInput(oneRecorderInput(selection, [&] {
             ++provided;
             std::vector<TFFTTraceInput> traces(1);
             traces[0].hydrophoneId = "S1";
@@ -196,7 +209,7 @@ private slots:
             traces[0].timeRange = selection;
             traces[0].samples = std::make_unique<SlowSource>(alive);
             return traces;
-        }, TMedium::Air);
+        }, TMedium::Air));
         int completed = 0;
         connect(form.get(), &TFFTForm::calculationCompleted, this, [&] { ++completed; });
         answerWith([&] {
@@ -289,7 +302,7 @@ private slots:
     {
         TFFTSelection found = fftSelection(*project, selection, nullptr);
         found.recorderIds.push_back("H3"); // listed, no samples
-        form->setInput(selection, std::move(found), TMedium::Water);
+        form->setInput(fftWindowInput({selection, TMedium::Water}, std::move(found)));
         answerWith([&] {
             waitForCalculation();
             QCOMPARE(form->chSpectrum->graphCount(), 6);
@@ -366,7 +379,7 @@ private slots:
         std::atomic<int> alive = 0;
         bool slow = false;
         std::int64_t samples = 48000;
-        form->setInput({"S1"}, {"S1"}, selection, [&] {
+        form->setInput(oneRecorderInput(selection, [&] {
             std::vector<TFFTTraceInput> traces(1);
             traces[0].hydrophoneId = "S1";
             traces[0].fs = rate;
@@ -381,7 +394,7 @@ private slots:
                 traces[0].samples = std::make_unique<TFFTMemorySource>(std::move(v));
             }
             return traces;
-        }, TMedium::Water);
+        }, TMedium::Water));
         answerWith([&] {
             waitForCalculation();
             const TFFTResultSetPtr first = form->heldResults();
@@ -431,7 +444,7 @@ private slots:
 private:
     void open()
     {
-        form->setInput(selection, fftSelection(*project, selection, nullptr), TMedium::Water);
+        form->setInput(fftWindowInput({selection, TMedium::Water}, fftSelection(*project, selection, nullptr)));
     }
 
     // Shows the window modally (through the fake dialogs, as the FFT command

@@ -77,7 +77,7 @@ TBandsTimeForm::TBandsTimeForm(QWidget* owner)
 
 TBandsTimeForm::~TBandsTimeForm()
 {
-    job_->cancelAndWait(); // it reads levs
+    job_->cancelAndWait(); // it reads the levels
     if (legendColumn_ && !legendColumn_->layout())
         delete legendColumn_; // taken out of the chart while the legend is hidden
 }
@@ -160,6 +160,13 @@ void TBandsTimeForm::buildControls()
     connect(btSpectrogram, &QPushButton::clicked, this, [this] { openSpectrogram(); });
 }
 
+void TBandsTimeForm::setInput(TPeriodLevelsInput input)
+{
+    job_->cancelAndWait(); // it reads the levels
+    selectedRecorder_ = nullptr;
+    input_ = std::move(input);
+}
+
 int TBandsTimeForm::execute()
 {
     loadRecorderIds();
@@ -170,9 +177,8 @@ void TBandsTimeForm::loadRecorderIds()
 {
     updateFromCode_ = true;
     cbHydrophones->clear();
-    if (phones)
-        for (std::size_t i = 0; i < phones->count(); ++i)
-            cbHydrophones->addItem(QString::fromStdString((*phones)[i].id()));
+    for (const TAnalysisRecorder& recorder : input_.recorders)
+        cbHydrophones->addItem(QString::fromStdString(recorder.id));
     updateFromCode_ = false;
 }
 
@@ -245,22 +251,22 @@ void TBandsTimeForm::requestStatistics()
 {
     job_->cancelAndWait();
     lyCalculating->hide();
-    selectedPhone = nullptr;
+    selectedRecorder_ = nullptr;
     const std::string id = cbHydrophones->currentText().toStdString();
-    title_ = cbHydrophones->currentIndex() < 0 ? "Frequency Band Statistics" : bandStatisticsTitle(id, weighting);
+    title_ = cbHydrophones->currentIndex() < 0 ? "Frequency Band Statistics"
+                                               : bandStatisticsTitle(id, input_.weighting);
     clearChart(title_);
     if (cbHydrophones->currentIndex() < 0)
         return;
-    const auto found = levs.find(id);
-    selectedPhone = phones ? phones->phoneMatchingId(id) : nullptr;
-    if (!selectedPhone || found == levs.end() || found->second.empty() || found->second.front().spect.empty()) {
-        selectedPhone = nullptr;
+    const std::vector<TLeqLpkSEL>* found = input_.periodsOf(id);
+    const TAnalysisRecorder* recorder = input_.recorder(id);
+    if (!recorder || !found || found->empty() || found->front().spect.empty())
         return;
-    }
-    // levs stays as it is while the window is shown, and closing waits for
-    // the job: the worker may read the periods in place.
-    const std::span<const TLeqLpkSEL> periods = found->second;
-    std::vector<double> weights = bandWeights(selectedPhone->bands, weighting);
+    selectedRecorder_ = recorder;
+    // The levels stay as they are while the window is shown, and a new input
+    // or closing waits for the job: the worker may read the periods in place.
+    const std::span<const TLeqLpkSEL> periods = *found;
+    std::vector<double> weights = bandWeights(recorder->bands, input_.weighting);
     lyCalculating->showBusy("Calculating Percentiles...");
     job_->start<TBandStatistics>(
         [periods, weights = std::move(weights)](const TWrappedBool& cancel, const TBackgroundJob::TProgress&) {
@@ -280,7 +286,7 @@ void TBandsTimeForm::statisticsArrived(TBandStatistics& statistics)
 void TBandsTimeForm::drawStatistics(bool rebuild)
 {
     const std::optional<TBandLevelAxis> axis = bandLevelAxis(stats_.minLev, stats_.maxLev);
-    if (!selectedPhone || !stats_.hasLevels() || !axis) {
+    if (!selectedRecorder_ || !stats_.hasLevels() || !axis) {
         clearChart(title_);
         return;
     }
@@ -291,7 +297,7 @@ void TBandsTimeForm::drawStatistics(bool rebuild)
     if (rebuild || chStats->graphCount() == 0)
         rebuildSeries();
     chStats->yAxis->setRange(axis->bottom, axis->top);
-    const TThirdOctaveBands& bands = selectedPhone->bands;
+    const TThirdOctaveBands& bands = selectedRecorder_->bands;
     chStats->xAxis->setRange(bands.lowerEdge(0), bands.upperEdge(bands.maxBandInd()));
     auto ticker = QSharedPointer<QCPAxisTickerText>::create();
     for (const TFrequencyTick& tick : octaveBandTicks(bands, 12))
@@ -305,14 +311,14 @@ void TBandsTimeForm::drawStatistics(bool rebuild)
 void TBandsTimeForm::rebuildSeries()
 {
     chStats->clearGraphs();
-    const TThirdOctaveBands& bands = selectedPhone->bands;
+    const TThirdOctaveBands& bands = selectedRecorder_->bands;
     for (const TBandSeriesStyle& style : bandSeriesStyles) {
         QCPGraph* graph = chStats->addGraph(chStats->xAxis, chStats->yAxis);
         QPen pen(argbColour(style.colour));
         pen.setWidth(bandSeriesLineWidth);
         pen.setStyle(qtPenStyle(style.penStyle));
         graph->setPen(pen);
-        graph->setName(QString::fromStdString(bandSeriesTitle(style.statistic, medium)));
+        graph->setName(QString::fromStdString(bandSeriesTitle(style.statistic, input_.medium)));
         for (const TBandChartPoint& point : bandPercentilePoints(stats_, bands, style.statistic))
             graph->addData(point.x, point.y);
         graph->setVisible(style.activeAtFirst);
@@ -325,7 +331,7 @@ void TBandsTimeForm::rebuildSeries()
     density->addData(bands.centreFreq(0), 0);
     for (int i = 0; i < chStats->graphCount(); ++i)
         setSeriesActive(i, chStats->graph(i)->visible());
-    chStats->yAxis->setLabel(QString::fromStdString(bandLevelAxisTitle(weighting)));
+    chStats->yAxis->setLabel(QString::fromStdString(bandLevelAxisTitle(input_.weighting)));
 }
 
 void TBandsTimeForm::drawDensity()
@@ -413,7 +419,7 @@ void TBandsTimeForm::saveImage()
 
 void TBandsTimeForm::openSpectrogram()
 {
-    if (!selectedPhone)
+    if (!selectedRecorder_)
         return;
     TSpectrogram2Form* form = forms().Spectrogram2Form;
     if (!form) {
@@ -421,16 +427,11 @@ void TBandsTimeForm::openSpectrogram()
             ownSpectrogram_ = std::make_unique<TSpectrogram2Form>(this);
         form = ownSpectrogram_.get();
     }
-    std::vector<std::string> ids;
-    for (int i = 0; i < cbHydrophones->count(); ++i)
-        ids.push_back(cbHydrophones->itemText(i).toStdString());
-    form->setRecorderIds(ids);
-    form->levs = &levs;
-    form->phones = phones;
-    form->weighting = weighting;
-    form->bands = selectedPhone->bands;
-    form->aTimeRange = aTimeRange;
+    form->setInput(input_);
     form->execute();
+    // The spectrogram is shown from here alone: it need not hold the levels
+    // once closed.
+    form->setInput({});
 }
 
 } // namespace snv

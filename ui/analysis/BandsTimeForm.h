@@ -2,10 +2,7 @@
 
 #include "analysis/BandStatistics.h"
 #include "core/ColourMap.h"
-#include "core/Medium.h"
-#include "core/TimeRange.h"
-#include "dsp/Weighting.h"
-#include "recordings/Hydrophones.h"
+#include "ui/analysis/AnalysisInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,11 +30,8 @@ class TSpectrogram2Form;
 // shows "Calculating..."; choosing another recorder or closing the window
 // cancels the running computation.
 //
-// The frame fills the public inputs and calls execute():
-//   form.levs.clear();
-//   project.levelsMapsWithTimeRange(selection, weighting, form.levs, ...);
-//   form.phones = &project; form.aTimeRange = selection;
-//   form.weighting = weighting; form.medium = currentMedium;
+// The "Bands" command hands it the levels of the selection and shows it:
+//   form.setInput(periodLevelsInput(project, selection, weighting, medium));
 //   form.execute();
 class TBandsTimeForm : public QDialog {
     Q_OBJECT
@@ -45,16 +39,14 @@ public:
     explicit TBandsTimeForm(QWidget* owner = nullptr);
     ~TBandsTimeForm() override;
 
-    TLevelMaps levs;                    // per recorder, one record per period
-    TTimeRange aTimeRange;
-    TWeighting weighting;
-    TMedium medium = TMedium::Water;
-    const THydrophones* phones = nullptr; // the project's recorders, not owned
-    const THydrophone* selectedPhone = nullptr; // the recorder shown; nullptr when none
-
-    // Lists the recorders of phones, draws the first and shows the window
+    // What the next showings describe; kept until the next call.
+    void setInput(TPeriodLevelsInput input);
+    const TPeriodLevelsInput& input() const { return input_; }
+    // Lists the input's recorders, draws the first and shows the window
     // modally; QDialog::Accepted or Rejected.
     int execute();
+    // The recorder shown; nullptr when none has band levels to show.
+    const TAnalysisRecorder* selectedRecorder() const { return selectedRecorder_; }
 
     // Clears the chart and starts computing the statistics of the selected
     // recorder; they are drawn when they arrive.
@@ -105,6 +97,8 @@ private:
     void saveImage();
     void openSpectrogram();
 
+    TPeriodLevelsInput input_;
+    const TAnalysisRecorder* selectedRecorder_ = nullptr; // one of input_'s
     TColourMaps colourMaps_;
     TBackgroundJob* job_;
     std::string title_; // of the recorder requested last

@@ -80,7 +80,7 @@ TEnergyTimeForm::TEnergyTimeForm(QWidget* owner) : QDialog(owner), job_(new TBac
 
 TEnergyTimeForm::~TEnergyTimeForm()
 {
-    job_->cancelAndWait(); // it reads levs
+    job_->cancelAndWait(); // it reads the levels
 }
 
 void TEnergyTimeForm::buildControls()
@@ -175,13 +175,19 @@ void TEnergyTimeForm::buildOverlay()
     }
 }
 
+void TEnergyTimeForm::setInput(TPeriodLevelsInput input)
+{
+    job_->cancelAndWait(); // it reads the levels
+    selectedRecorder_ = nullptr;
+    input_ = std::move(input);
+}
+
 int TEnergyTimeForm::execute()
 {
     cbHydrophones->blockSignals(true);
     cbHydrophones->clear();
-    if (phones)
-        for (std::size_t i = 0; i < phones->count(); ++i)
-            cbHydrophones->addItem(QString::fromStdString((*phones)[i].id()));
+    for (const TAnalysisRecorder& recorder : input_.recorders)
+        cbHydrophones->addItem(QString::fromStdString(recorder.id));
     cbHydrophones->blockSignals(false);
     return userDialogs().execModal(*this);
 }
@@ -193,7 +199,7 @@ void TEnergyTimeForm::showEvent(QShowEvent* event)
     cbHydrophones->setEnabled(cbHydrophones->count() > 1);
     cbHydrophones->setCurrentIndex(cbHydrophones->count() > 0 ? 0 : -1);
     cbHydrophones->blockSignals(false);
-    energyChartTitle(*chEnergy)->setText(QString::fromStdString(exposureWindowTitle(weighting)));
+    energyChartTitle(*chEnergy)->setText(QString::fromStdString(exposureWindowTitle(input_.weighting)));
     energyChartTitle(*chEnergy)->setVisible(true);
     layout()->activate();
     updateExposure();
@@ -225,23 +231,23 @@ void TEnergyTimeForm::updateExposure()
     job_->cancelAndWait();
     lyCalculating->hide();
     clearDisplays();
-    selectedPhone = nullptr;
+    selectedRecorder_ = nullptr;
     const std::string id = cbHydrophones->currentText().toStdString();
-    const auto found = levs.find(id);
-    if (cbHydrophones->currentIndex() >= 0 && phones && found != levs.end() && !found->second.empty())
-        selectedPhone = phones->phoneMatchingId(id);
+    const std::vector<TLeqLpkSEL>* found = input_.periodsOf(id);
+    if (cbHydrophones->currentIndex() >= 0 && found && !found->empty())
+        selectedRecorder_ = input_.recorder(id);
     if (cbHydrophones->currentIndex() >= 0)
-        energyChartTitle(*chEnergy)->setText(QString::fromStdString(exposureChartTitle(id, weighting)));
+        energyChartTitle(*chEnergy)->setText(QString::fromStdString(exposureChartTitle(id, input_.weighting)));
     drawExposure();
-    if (!selectedPhone)
+    if (!selectedRecorder_)
         return;
-    // levs stays as it is while the window is shown, and closing waits for
-    // the job: the worker may read the periods in place.
-    const std::span<const TLeqLpkSEL> periods = found->second;
+    // The levels stay as they are while the window is shown, and a new input
+    // or closing waits for the job: the worker may read the periods in place.
+    const std::span<const TLeqLpkSEL> periods = *found;
     lyCalculating->showBusy("Calculating...");
     job_->start<TComputed>(
-        [periods, weighting = weighting, dt = phones->dt(), range = aTimeRange](const TWrappedBool& cancel,
-                                                                                 const TBackgroundJob::TProgress&) {
+        [periods, weighting = input_.weighting, dt = input_.dt,
+         range = input_.timeRange](const TWrappedBool& cancel, const TBackgroundJob::TProgress&) {
             TComputed c;
             c.exposure = computeSoundExposure(periods, weighting, dt, range, 0, &cancel);
             const TSoundExposure& e = c.exposure;
@@ -277,14 +283,14 @@ void TEnergyTimeForm::exposureArrived(TComputed& computed)
 // Axes, tables and marks of the exposure computed last.
 void TEnergyTimeForm::drawExposure()
 {
-    chEnergy->xAxis->setRange(aTimeRange.timeAtPortion(0), aTimeRange.timeAtPortion(1));
+    chEnergy->xAxis->setRange(input_.timeRange.timeAtPortion(0), input_.timeRange.timeAtPortion(1));
     TChartHelper::setTimeAxisFormat(*chEnergy);
     // Without levels the level axis has no range of its own: no numbers.
     const auto axis = exposureLevelAxis(exposure_);
     if (axis)
         chEnergy->yAxis->setRange(axis->bottom, axis->top);
     chEnergy->yAxis->setTickLabels(axis.has_value());
-    chEnergy->yAxis->setLabel(QString::fromStdString(exposureLevelAxisTitle(weighting)));
+    chEnergy->yAxis->setLabel(QString::fromStdString(exposureLevelAxisTitle(input_.weighting)));
     if (exposure_.hasExposure())
         fillTables();
     drawExposureOverlay();
@@ -294,7 +300,7 @@ void TEnergyTimeForm::drawExposure()
 
 void TEnergyTimeForm::fillTables()
 {
-    const TExposureTables tables = exposureTables(exposure_, aTimeRange);
+    const TExposureTables tables = exposureTables(exposure_, input_.timeRange);
     for (std::size_t r = 0; r < tables.percentages.size(); ++r)
         if (const auto& row = tables.percentages[r]) {
             const int i = static_cast<int>(r);
@@ -319,8 +325,8 @@ void TEnergyTimeForm::drawExposureOverlay()
         rect->setVisible(shown);
     if (!shown)
         return;
-    const double start = aTimeRange.timeAtPortion(0);
-    const double end = aTimeRange.timeAtPortion(1);
+    const double start = input_.timeRange.timeAtPortion(0);
+    const double end = input_.timeRange.timeAtPortion(1);
     const double t5 = exposure_.time5;
     const double t95 = exposure_.time95;
     overlayLines_[0]->start->setCoords(t5, 0);

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "analysis/SoundExposure.h"
-#include "core/TimeRange.h"
-#include "dsp/Weighting.h"
-#include "recordings/Hydrophones.h"
+#include "ui/analysis/AnalysisInput.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -32,26 +30,23 @@ class TCalculatingOverlay;
 // "Calculating..."; choosing another recorder or closing the window cancels
 // the running computation.
 //
-// The frame fills the public inputs and calls execute():
-//   form.levs.clear();
-//   project.levelsMapsWithTimeRange(selection, weighting, form.levs, ...);
-//   form.phones = &project; form.aTimeRange = selection;
-//   form.weighting = weighting; form.execute();
+// The "Exposure" command hands it the levels of the selection and shows it:
+//   form.setInput(periodLevelsInput(project, selection, weighting, medium));
+//   form.execute();
 class TEnergyTimeForm : public QDialog {
     Q_OBJECT
 public:
     explicit TEnergyTimeForm(QWidget* owner = nullptr);
     ~TEnergyTimeForm() override;
 
-    TLevelMaps levs; // per recorder, one record per period
-    TTimeRange aTimeRange;
-    TWeighting weighting;
-    const THydrophones* phones = nullptr;       // not owned
-    const THydrophone* selectedPhone = nullptr; // the recorder shown; nullptr when none
-
-    // Lists the recorders of phones, draws the first and shows the window
+    // What the next showings describe; kept until the next call.
+    void setInput(TPeriodLevelsInput input);
+    const TPeriodLevelsInput& input() const { return input_; }
+    // Lists the input's recorders, draws the first and shows the window
     // modally; QDialog::Accepted or Rejected.
     int execute();
+    // The recorder shown; nullptr when none has levels to show.
+    const TAnalysisRecorder* selectedRecorder() const { return selectedRecorder_; }
 
     // Clears the chart and tables and starts computing the exposure of the
     // selected recorder; it is drawn when it arrives.
@@ -91,6 +86,8 @@ private:
     void drawExposureOverlay();
     void fitTableAndTicks();
 
+    TPeriodLevelsInput input_;
+    const TAnalysisRecorder* selectedRecorder_ = nullptr; // one of input_'s
     TBackgroundJob* job_;
     TSoundExposure exposure_;
     std::array<QCPItemLine*, 4> overlayLines_{};

@@ -177,7 +177,7 @@ QWidget* TFFTForm::makeChartPanel()
     chSpectrum->setLocale(QLocale());
     TChartHelper::setStyle(*chSpectrum);
     chSpectrum->xAxis->setLabel("Frequency (Hz)");
-    chSpectrum->yAxis->setLabel(QString::fromStdString(psdAxisTitle(medium_)));
+    chSpectrum->yAxis->setLabel(QString::fromStdString(psdAxisTitle(input_.medium)));
     colourBar = new QCPColorScale(chSpectrum);
     chSpectrum->plotLayout()->addElement(0, 1, colourBar);
     colourBar->setType(QCPAxis::atRight);
@@ -298,77 +298,19 @@ void TFFTForm::connectControls()
 
 // ---- input and showing ---------------------------------------------------------
 
-namespace {
-
-// One recorder's samples as found for a showing: every calculation of the
-// showing reads them again from the start, from the recordings opened once.
-class TFoundSource final : public IFFTSampleSource {
-public:
-    explicit TFoundSource(std::shared_ptr<IFFTSampleSource> source) : source_(std::move(source))
-    {
-        source_->rewind();
-    }
-    std::int64_t length() const override { return source_->length(); }
-    void readNext(std::span<float> out) override { source_->readNext(out); }
-    void setReadThreads(unsigned threads) override { source_->setReadThreads(threads); }
-
-private:
-    std::shared_ptr<IFFTSampleSource> source_;
-};
-
-struct TFoundTrace {
-    std::string hydrophoneId;
-    double fs = 0;
-    double calibrationFactor = 0;
-    TTimeRange timeRange;
-    std::shared_ptr<IFFTSampleSource> samples;
-};
-
-} // namespace
-
-void TFFTForm::setInput(const TTimeRange& selection, TFFTSelection found, TMedium medium)
-{
-    std::vector<std::string> analysed;
-    auto traces = std::make_shared<std::vector<TFoundTrace>>();
-    for (TFFTTraceInput& trace : found.traces) {
-        analysed.push_back(trace.hydrophoneId);
-        traces->push_back({trace.hydrophoneId, trace.fs, trace.calibrationFactor, trace.timeRange,
-                           std::shared_ptr<IFFTSampleSource>(std::move(trace.samples))});
-    }
-    // Called on the worker, one calculation at a time.
-    auto provider = [traces] {
-        std::vector<TFFTTraceInput> inputs;
-        for (const TFoundTrace& trace : *traces) {
-            TFFTTraceInput input;
-            input.hydrophoneId = trace.hydrophoneId;
-            input.fs = trace.fs;
-            input.calibrationFactor = trace.calibrationFactor;
-            input.timeRange = trace.timeRange;
-            input.samples = std::make_unique<TFoundSource>(trace.samples);
-            inputs.push_back(std::move(input));
-        }
-        return inputs;
-    };
-    setInput(std::move(found.recorderIds), std::move(analysed), selection, provider, medium);
-}
-
-void TFFTForm::setInput(std::vector<std::string> recorderIds, std::vector<std::string> analysedIds,
-                        const TTimeRange& selection, TFFTCalculation::TTraceProvider provider, TMedium medium)
+void TFFTForm::setInput(TFFTWindowInput input)
 {
     calculation_->cancelAndWait();
     const QSignalBlocker blocker(cbHydrophones);
     cbHydrophones->clear();
-    for (const std::string& id : recorderIds)
+    for (const std::string& id : input.recorderIds)
         cbHydrophones->addItem(QString::fromStdString(id));
-    analysedIds_ = std::move(analysedIds);
-    aTimeRange_ = selection;
-    provider_ = std::move(provider);
-    medium_ = medium;
+    input_ = std::move(input);
 }
 
 bool TFFTForm::canShowAndInit() const
 {
-    return !analysedIds_.empty();
+    return !input_.analysedIds.empty();
 }
 
 int TFFTForm::showModal()
@@ -394,9 +336,9 @@ void TFFTForm::formShow()
         cbColorMap->addItem(QString::fromStdString(name));
     cbColorMap->setCurrentIndex(choice.selectedIndex);
     allowUpdate_ = true;
-    chSpectrum->yAxis->setLabel(QString::fromStdString(psdAxisTitle(medium_)));
+    chSpectrum->yAxis->setLabel(QString::fromStdString(psdAxisTitle(input_.medium)));
     for (std::size_t i = 0; i < std::size(spectrumPercentiles); ++i)
-        legendBoxes[i]->setText(QString::fromStdString(percentileName(spectrumPercentiles[i], medium_)));
+        legendBoxes[i]->setText(QString::fromStdString(percentileName(spectrumPercentiles[i], input_.medium)));
     held_.reset();
     if (TSpectrogramForm* form = spectrogram())
         form->setResults(nullptr);
@@ -435,7 +377,7 @@ void TFFTForm::recalculate()
     lyCalculating->show();
     lyCalculating->raise();
     disableOutputButtons();
-    calculation_->start(provider_, chosenSettings());
+    calculation_->start(input_.traces, chosenSettings());
     updateRecalculateState();
     showLegendChanged();
 }
@@ -486,7 +428,7 @@ void TFFTForm::updateRecalculateState()
 
 TSpectrogramForm* TFFTForm::spectrogram() const
 {
-    return spectrogramForm ? spectrogramForm : forms().SpectrogramForm;
+    return spectrogramForm_ ? spectrogramForm_ : forms().SpectrogramForm;
 }
 
 const TColourMap& TFFTForm::chosenColourMap() const
@@ -671,11 +613,14 @@ void TFFTForm::spectrogramClick()
         !messageBox().askYesNo(
             "Spectrum calculation parameters have changed. Do you still wish to display the Spectrograph?"))
         return;
-    std::vector<std::string> ids;
+    TFFTSpectrogramInput input;
+    input.timeRange = input_.timeRange;
+    input.medium = input_.medium;
     for (int i = 0; i < cbHydrophones->count(); ++i)
         if (!cbHydrophones->itemText(i).isEmpty())
-            ids.push_back(cbHydrophones->itemText(i).toStdString());
-    form->setInput(held_, ids, aTimeRange_, medium_);
+            input.recorderIds.push_back(cbHydrophones->itemText(i).toStdString());
+    input.results = held_;
+    form->setInput(std::move(input));
     form->showModal();
 }
 

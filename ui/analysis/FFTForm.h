@@ -1,12 +1,10 @@
 #pragma once
 
 #include "analysis/FFTResultSet.h"
-#include "analysis/FFTSelection.h"
 #include "analysis/SpectralDensity.h"
 #include "core/ColourMap.h"
-#include "core/Medium.h"
-#include "core/TimeRange.h"
 #include "ui/analysis/FFTCalculation.h"
+#include "ui/analysis/FFTWindowInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,24 +32,18 @@ class TSpectrogramForm;
 // levels.  The calculation runs on a worker; only a completed one replaces
 // what is shown.
 //
-// The FFT command fills the input with setInput, asks canShowAndInit and then
-// shows the window with showModal.
+// The FFT command hands it its input with setInput, asks canShowAndInit and
+// then shows the window with showModal.
 class TFFTForm : public QDialog {
     Q_OBJECT
 public:
     explicit TFFTForm(QWidget* owner = nullptr);
     ~TFFTForm() override;
 
-    // The recorders with data in the selection (found.recorderIds, the
-    // recorder list) and the samples found for those whose recordings could
-    // be read (found.traces, analysed).  Every calculation of the showing
-    // reads those samples again from the start: the recordings are found and
-    // opened once.
-    void setInput(const TTimeRange& selection, TFFTSelection found, TMedium medium);
-    // For callers with samples of their own: the recorder list and a builder
-    // of the traces, called on the worker for every calculation.
-    void setInput(std::vector<std::string> recorderIds, std::vector<std::string> analysedIds,
-                  const TTimeRange& selection, TFFTCalculation::TTraceProvider provider, TMedium medium);
+    // Lists the input's recorders; what the next showings analyse, kept
+    // until the next call (fftWindowInput builds it from the recordings
+    // found for a selection).
+    void setInput(TFFTWindowInput input);
     // Whether a recorder has samples to analyse.
     bool canShowAndInit() const;
     // Shows the window modally through the user dialogs.
@@ -60,7 +52,7 @@ public:
     // The window that shows the frame levels of the held results as a
     // spectrogram, opened by "Spectrogram"; the program's own when null.
     // Not owned.
-    TSpectrogramForm* spectrogramForm = nullptr;
+    void setSpectrogramForm(TSpectrogramForm* form) { spectrogramForm_ = form; }
 
     // What is held and shown, for tests and the spectrogram window.
     const TFFTResultSetPtr& heldResults() const { return held_; }
@@ -135,10 +127,8 @@ private:
     void spectrogramClick();
 
     TFFTCalculation* calculation_;
-    TFFTCalculation::TTraceProvider provider_;
-    std::vector<std::string> analysedIds_;
-    TTimeRange aTimeRange_;
-    TMedium medium_ = TMedium::Water;
+    TFFTWindowInput input_;
+    TSpectrogramForm* spectrogramForm_ = nullptr;
     TColourMaps colourMaps_;
     bool allowUpdate_ = true;
     bool canRecalculate_ = false;

@@ -68,7 +68,7 @@ TSpectrogram2Form::TSpectrogram2Form(QWidget* owner)
 
 TSpectrogram2Form::~TSpectrogram2Form()
 {
-    job_->cancelAndWait(); // it reads levs
+    job_->cancelAndWait(); // it reads the levels
 }
 
 void TSpectrogram2Form::buildControls()
@@ -144,12 +144,14 @@ void TSpectrogram2Form::buildControls()
     connect(btLevelsToFile, &QPushButton::clicked, this, [this] { saveLevels(); });
 }
 
-void TSpectrogram2Form::setRecorderIds(const std::vector<std::string>& ids)
+void TSpectrogram2Form::setInput(TPeriodLevelsInput input)
 {
+    job_->cancelAndWait(); // it reads the levels
+    input_ = std::move(input);
     updateFromCode_ = true;
     cbHydrophones->clear();
-    for (const std::string& id : ids)
-        cbHydrophones->addItem(QString::fromStdString(id));
+    for (const TAnalysisRecorder& recorder : input_.recorders)
+        cbHydrophones->addItem(QString::fromStdString(recorder.id));
     updateFromCode_ = false;
 }
 
@@ -171,7 +173,7 @@ void TSpectrogram2Form::showEvent(QShowEvent* event)
         cbColorMap->addItem(QString::fromStdString(name));
     cbColorMap->setCurrentIndex(choice.selectedIndex);
     updateFromCode_ = false;
-    lbWeighting->setText(QString::fromStdString(bandSpectrogramWeightingText(weighting)));
+    lbWeighting->setText(QString::fromStdString(bandSpectrogramWeightingText(input_.weighting)));
     layout()->activate();
     drawSpectrogram();
 }
@@ -190,20 +192,19 @@ bool TSpectrogram2Form::calculating() const
 
 std::span<const TLeqLpkSEL> TSpectrogram2Form::selectedPeriods() const
 {
-    if (!levs || cbHydrophones->currentIndex() < 0)
+    if (cbHydrophones->currentIndex() < 0)
         return {};
-    const auto found = levs->find(cbHydrophones->currentText().toStdString());
-    if (found == levs->end())
+    const std::vector<TLeqLpkSEL>* found = input_.periodsOf(cbHydrophones->currentText().toStdString());
+    if (!found)
         return {};
-    return found->second;
+    return *found;
 }
 
 const TThirdOctaveBands& TSpectrogram2Form::selectedBands() const
 {
-    if (phones)
-        if (const THydrophone* phone = phones->phoneMatchingId(cbHydrophones->currentText().toStdString()))
-            return phone->bands;
-    return bands;
+    static const TThirdOctaveBands none;
+    const TAnalysisRecorder* recorder = input_.recorder(cbHydrophones->currentText().toStdString());
+    return recorder ? recorder->bands : none;
 }
 
 const TColourMap& TSpectrogram2Form::selectedColourMap() const
@@ -239,10 +240,10 @@ void TSpectrogram2Form::drawSpectrogram()
     std::optional<std::optional<TBandLevelLimits>> range;
     if (rangeKnown)
         range = knownRange->second;
-    // levs stays as it is while the window is shown, and closing waits for
-    // the job: the worker may read the periods in place.
+    // The levels stay as they are while the window is shown, and a new input
+    // or closing waits for the job: the worker may read the periods in place.
     job_->start<TComputed>(
-        [periods, id, range, W, H, weights = bandWeights(selectedBands(), weighting), map = selectedColourMap(),
+        [periods, id, range, W, H, weights = bandWeights(selectedBands(), input_.weighting), map = selectedColourMap(),
          minText = edMinLev->text().toStdString(), maxText = edMaxLev->text().toStdString(),
          format = userFormatSettings()](const TWrappedBool& cancel, const TBackgroundJob::TProgress&) {
             TComputed c;
@@ -299,7 +300,7 @@ QImage TSpectrogram2Form::picture(const TBandImage& image, TBandLevelLimits limi
     painter.setFont(small);
     const QColor labelColour = argbColour(bandLabelColour);
     painter.setPen(labelColour);
-    for (const TBandAxisLabel& label : bandSpectrogramTimeLabels(aTimeRange, layout)) {
+    for (const TBandAxisLabel& label : bandSpectrogramTimeLabels(input_.timeRange, layout)) {
         const QString text = QString::fromStdString(label.text);
         const int w = painter.fontMetrics().horizontalAdvance(text);
         painter.drawText(QRectF(label.pos - w / 2.0, H - 30, w, 30), Qt::AlignCenter | Qt::TextDontClip, text);
@@ -360,7 +361,7 @@ void TSpectrogram2Form::saveLevels()
     try {
         runJobOffUIThread([&, id = cbHydrophones->currentText().toStdString(), shown = selectedBands(),
                            format = userFormatSettings()] {
-            writeBandSpectrogramLevels(*fileName, id, weighting, shown, periods, aTimeRange, format);
+            writeBandSpectrogramLevels(*fileName, id, input_.weighting, shown, periods, input_.timeRange, format);
         });
         setEnabled(true);
     } catch (const std::exception& e) {

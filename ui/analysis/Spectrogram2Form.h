@@ -4,10 +4,8 @@
 #include "analysis/BandSpectrogram.h"
 #include "core/ColourMap.h"
 #include "core/ThirdOctaveBands.h"
-#include "core/TimeRange.h"
 #include "dsp/LeqLpkSEL.h"
-#include "dsp/Weighting.h"
-#include "recordings/Hydrophones.h"
+#include "ui/analysis/AnalysisInput.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -34,23 +32,18 @@ class TMyCalloutPanel;
 // recorder, colour map, limit or size supersedes the one being computed, and
 // closing the window cancels it.
 //
-// The band statistics window fills the public inputs and calls execute():
-// setRecorderIds(ids); levs = &its levels; phones, weighting, bands,
-// aTimeRange; execute().
+// The band statistics window hands it its own input, levels shared, and
+// shows it: setInput(input); execute().
 class TSpectrogram2Form : public QDialog {
     Q_OBJECT
 public:
     explicit TSpectrogram2Form(QWidget* owner = nullptr);
     ~TSpectrogram2Form() override;
 
-    TLevelMaps* levs = nullptr;           // per recorder the periods; not owned
-    const THydrophones* phones = nullptr; // gives each recorder its own bands; not owned
-    double fs = 0;
-    TTimeRange aTimeRange;
-    TWeighting weighting;
-    TThirdOctaveBands bands; // used for a recorder the project does not list
-
-    void setRecorderIds(const std::vector<std::string>& ids);
+    // Lists the input's recorders; what the next showings describe, kept
+    // until the next call.
+    void setInput(TPeriodLevelsInput input);
+    const TPeriodLevelsInput& input() const { return input_; }
     // Shows the window modally; QDialog::Accepted or Rejected.
     int execute();
 
@@ -94,6 +87,7 @@ private:
     void mouseMoved(double x, double y);
     void saveLevels();
 
+    TPeriodLevelsInput input_;
     TColourMaps colourMaps_;
     TBackgroundJob* job_;
     // The level range of each recorder's periods, once computed; belongs to

@@ -155,15 +155,13 @@ void TSpectrogramForm::setResults(TFFTResultSetPtr results)
         drawSpectrogram();
 }
 
-void TSpectrogramForm::setInput(TFFTResultSetPtr results, const std::vector<std::string>& recorderIds,
-                                const TTimeRange& selection, TMedium medium)
+void TSpectrogramForm::setInput(TFFTSpectrogramInput input)
 {
-    medium_ = medium;
-    results_ = std::move(results);
-    aTimeRange_ = selection;
+    input_ = static_cast<const TAnalysisInput&>(input);
+    results_ = std::move(input.results);
     const QSignalBlocker blocker(cbHydrophones);
     cbHydrophones->clear();
-    for (const std::string& id : recorderIds)
+    for (const std::string& id : input.recorderIds)
         cbHydrophones->addItem(QString::fromStdString(id));
 }
 
@@ -296,14 +294,14 @@ void TSpectrogramForm::drawLabels(QImage& image, const TFrequencyLimits& f, cons
     small.setPixelSize(10);
     painter.setFont(small);
     painter.drawText(QRectF(W - 58, h + 4, 58, 26), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
-                     levelUnit(medium_));
+                     levelUnit(input_.medium));
     painter.save(); // the frequency axis title, upwards along the left edge
     painter.translate(0, h / 2.0);
     painter.rotate(-90);
     painter.drawText(QRectF(-h / 2.0, 0, h, 12), Qt::AlignHCenter | Qt::AlignTop, "Frequency (Hz)");
     painter.restore();
     painter.setFont(font);
-    const TTimeRange& range = trace.timeRange.exists() ? trace.timeRange : aTimeRange_;
+    const TTimeRange& range = trace.timeRange.exists() ? trace.timeRange : input_.timeRange;
     for (const TAxisLabel& label : spectrogramTimeLabels(range, W, userFormatSettings()))
         painter.drawText(QRectF(label.pos - 100, h + 6, 200, 24), Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip,
                          QString::fromStdString(label.text));

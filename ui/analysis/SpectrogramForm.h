@@ -3,8 +3,7 @@
 #include "analysis/FFTResultSet.h"
 #include "analysis/FFTSpectrogramImage.h"
 #include "core/ColourMap.h"
-#include "core/Medium.h"
-#include "core/TimeRange.h"
+#include "ui/analysis/FFTWindowInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,8 +23,9 @@ class TFFTSpectrogramPaintBox;
 // The FFT spectrogram window: the frame levels of one recorder of the FFT
 // window's last completed calculation as a colour picture over time and
 // frequency, with a level scale, frequency and time labels.  The FFT window
-// hands it its results (setResults) and, for "Spectrogram", the recorder
-// list and selection (setInput), then shows it with showModal.
+// hands it its results (setResults) and, for "Spectrogram", its recorder
+// list, selection, medium and results (setInput), then shows it with
+// showModal.
 class TSpectrogramForm : public QDialog {
     Q_OBJECT
 public:
@@ -33,8 +33,8 @@ public:
 
     // The results to show; nullptr empties the window.
     void setResults(TFFTResultSetPtr results);
-    void setInput(TFFTResultSetPtr results, const std::vector<std::string>& recorderIds,
-                  const TTimeRange& selection, TMedium medium);
+    // Lists the input's recorders and takes its results.
+    void setInput(TFFTSpectrogramInput input);
     int showModal();
 
     const TFFTResultSetPtr& results() const { return results_; }
@@ -73,9 +73,8 @@ private:
     void saveImageClick();
 
     TFFTResultSetPtr results_;
-    TTimeRange aTimeRange_;
+    TAnalysisInput input_;
     TColourMaps colourMaps_;
-    TMedium medium_ = TMedium::Water;
     bool firstOpen_ = true;
     bool updateFromCode_ = false;
     const TFFTTraceResult* drawn_ = nullptr;

@@ -58,7 +58,7 @@ void TAnalysisLaunches::showFFTForm(TFFTSelection found)
     TFFTForm* form = forms().FFTForm;
     if (!form)
         return;
-    form->setInput(state_.selection(), std::move(found), currentMedium);
+    form->setInput(fftWindowInput({state_.selection(), currentMedium}, std::move(found)));
     if (form->canShowAndInit())
         form->showModal();
     else
@@ -93,7 +93,7 @@ bool TAnalysisLaunches::locateMissingWAVFiles(TLevFileList& levFiles)
     return allChosen;
 }
 
-// The band and exposure windows take the same inputs before each showing:
+// The band and exposure windows take the same input before each showing:
 // the levels of every period of the selection, per recorder, transferred
 // behind the panel to its end (no Cancel).  The band windows place their
 // periods along the time the periods span, so that the band spectrogram's
@@ -102,26 +102,27 @@ bool TAnalysisLaunches::locateMissingWAVFiles(TLevFileList& levFiles)
 template <class TLevelsForm>
 void TAnalysisLaunches::showLevelsForm(TLevelsForm* form, bool periodsSpan)
 {
-    if (!form || !state_.selection().exists())
+    const TTimeRange selection = state_.selection();
+    if (!form || !selection.exists())
         return;
-    form->levs.clear();
+    form->setInput({}); // the last showing's levels go before the new ones are read
+    const THydrophones& phones = state_.hydrophones();
+    TPeriodLevelsInput input;
     {
         TLongStep step(steps_, "Transfering data.", false);
         step.cancel().set(false);
-        state_.hydrophones().levelsMapsWithTimeRange(state_.selection(), state_.weighting(), form->levs, {},
-                                                     &step.progress(), &step.cancel());
+        input = periodLevelsInput(phones, selection, state_.weighting(), currentMedium, &step.progress(),
+                                  &step.cancel());
     }
-    form->weighting = state_.weighting();
-    form->phones = &state_.hydrophones();
-    const TTimeRange span = state_.hydrophones().levelsMapsSpan(state_.selection());
-    form->aTimeRange = periodsSpan && span.exists() ? span : state_.selection();
+    const TTimeRange span = phones.levelsMapsSpan(selection);
+    if (periodsSpan && span.exists())
+        input.timeRange = span;
+    form->setInput(std::move(input));
     form->execute();
 }
 
 void TAnalysisLaunches::bands()
 {
-    if (TBandsTimeForm* form = forms().BandsTimeForm)
-        form->medium = currentMedium;
     showLevelsForm(forms().BandsTimeForm, true);
 }
 

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/Medium.h"
+#include "core/ThirdOctaveBands.h"
+#include "core/TimeRange.h"
+#include "dsp/Weighting.h"
+#include "recordings/Hydrophones.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace snv {
+
+// What every analysis window is opened on, handed over in one call and kept
+// by the window: it reads nothing of the project or the settings while open.
+struct TAnalysisInput {
+    // The time the window describes: the selection, or the time its periods span.
+    TTimeRange timeRange;
+    // Names the levels' reference pressure.
+    TMedium medium = TMedium::Water;
+};
+
+// A recorder of the project as the level windows list it.
+struct TAnalysisRecorder {
+    std::string id;
+    TThirdOctaveBands bands;
+};
+
+// The band statistics, band spectrogram and exposure windows: the weighted
+// levels of every period of the selection, per recorder.  The levels are
+// shared read-only between the windows of one showing, not copied.
+struct TPeriodLevelsInput : TAnalysisInput {
+    TWeighting weighting;
+    std::shared_ptr<const TLevelMaps> levels;
+    // Every recorder of the project in project order, whether or not it has
+    // levels in the selection.
+    std::vector<TAnalysisRecorder> recorders;
+    // The project's period length, s.
+    double dt = 0;
+
+    // The levels of a recorder; nullptr when it has none.
+    const std::vector<TLeqLpkSEL>* periodsOf(const std::string& id) const;
+    // The listed recorder of that id; nullptr when none.
+    const TAnalysisRecorder* recorder(const std::string& id) const;
+};
+
+// The project's recorders in project order, each with its bands.
+std::vector<TAnalysisRecorder> analysisRecorders(const THydrophones& phones);
+
+// The level windows' input over the periods of a selection: the project's
+// levels of every period, read under the weighting (progress and cancel as
+// for THydrophones::levelsMapsWithTimeRange), the recorders and the period
+// length.  The time range is the selection; the caller may set another.
+TPeriodLevelsInput periodLevelsInput(const THydrophones& phones, const TTimeRange& selection,
+                                     const TWeighting& weighting, TMedium medium, IProgress* progress = nullptr,
+                                     TWrappedBool* cancel = nullptr);
+
+} // namespace snv

@@ -54,9 +54,9 @@ THydrophone* THydrophones::addLevFile(std::unique_ptr<TLevFile>& levFile)
     return phones_.back().get();
 }
 
-bool THydrophones::canTakeLevFile(const std::string& lvxFileName, double fileDt, bool report) const
+bool THydrophones::canTakeLevFile(const std::string& lvxFileName, double levFileDt, bool report) const
 {
-    if (!phones_.empty() && !(std::fabs(fileDt - dt()) <= dt() / 1000)) {
+    if (!phones_.empty() && !(std::fabs(levFileDt - dt()) <= dt() / 1000)) {
         if (report)
             showMessage(differentPeriodMessage(lvxFileName));
         return false;

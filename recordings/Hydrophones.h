@@ -69,7 +69,7 @@ public:
     // when its period differs from the project's or some recorder already
     // holds a level file of that name (writing it would replace that file).
     // Quiet (report false) it only answers.
-    bool canTakeLevFile(const std::string& lvxFileName, double fileDt, bool report = true) const;
+    bool canTakeLevFile(const std::string& lvxFileName, double levFileDt, bool report = true) const;
     THydrophone* phoneMatchingLevFile(const TLevFile& levFile) const;
     THydrophone* phoneMatchingId(const std::string& id) const;
     int phoneIndexMatchingId(const std::string& id) const;

@@ -97,7 +97,7 @@ private slots:
     void delegateIsRequired()
     {
         try {
-            TMainFrame orphan(nullptr, nullptr);
+            TMainFrame orphan(nullptr, nullptr, services.services);
             QFAIL("created without a delegate");
         } catch (const std::invalid_argument& e) {
             QCOMPARE(QString(e.what()), QString("Mainframe delegate cannot be null"));

@@ -15,7 +15,10 @@
 
 #include "BenchProject.h"
 
+#include "core/Clipboard.h"
+#include "core/EventLog.h"
 #include "dsp/Weighting.h"
+#include "recordings/MyAudio.h"
 #include "ui/main/BandChartPanel.h"
 #include "ui/main/BandTablePanel.h"
 #include "ui/main/LevelChartPanel.h"
@@ -44,8 +47,17 @@ public:
     QPointF ClientToScreen(const QPointF& point) const override { return point; }
 };
 
+class BenchClipboard final : public IClipboard {
+public:
+    void setText(const std::string&) override {}
+};
+
 // One frame holding the long project, made on first use.
 struct FrameProject {
+    TEventLog log;
+    BenchClipboard clipboard;
+    TMyAudio audio{log};
+    TAppServices services{log, clipboard, audio};
     QWidget window;
     BenchDelegate delegate;
     TMainFrame* frame;
@@ -53,7 +65,7 @@ struct FrameProject {
     FrameProject()
     {
         window.resize(1600, 900);
-        frame = new TMainFrame(&window, &delegate);
+        frame = new TMainFrame(&window, &delegate, services);
         frame->setGeometry(0, 0, 1600, 900);
         fillProject(frame->state().hydrophones());
         window.show();
@@ -119,7 +131,8 @@ void BM_PanReplot(benchmark::State& state)
 {
     FrameProject& project = frameProject();
     THydrophones& phones = project.frame->state().hydrophones();
-    TProjectState chartState;
+    TEventLog log;
+    TProjectState chartState(log);
     chartState.loadWeightings(TMedium::Water, "");
     QWidget host;
     TProcessingPanel steps(&host, &host);
@@ -191,7 +204,8 @@ private:
 
 void BM_TablesEightRecorders(benchmark::State& state)
 {
-    TProjectState tableState;
+    TEventLog log;
+    TProjectState tableState(log);
     tableState.loadWeightings(TMedium::Water, "");
     THydrophones& phones = tableState.hydrophones();
     for (int r = 0; r < 8; ++r) {

@@ -4,15 +4,12 @@
 
 namespace snv {
 
+// The clipboard as the program's copy commands see it; the program hands its
+// windows the system's.
 class IClipboard {
 public:
     virtual ~IClipboard() = default;
     virtual void setText(const std::string& text) = 0;
 };
-
-// Installs the program's clipboard (nullptr: no clipboard, setting text does
-// nothing).  The caller keeps ownership.
-void installClipboard(IClipboard* clipboard);
-IClipboard* clipboard();
 
 } // namespace snv

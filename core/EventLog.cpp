@@ -28,8 +28,6 @@ TDateTime localNow()
     return encodeDateTime(parts);
 }
 
-TLogScope::TLogScope(std::string name) : TLogScope(eventLog(), std::move(name)) {}
-
 TLogScope::TLogScope(TEventLog& log, std::string name) : log_(log), name_(std::move(name))
 {
     log_.writeToFiles(TLogLevel::enter, name_, {});

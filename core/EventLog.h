@@ -23,8 +23,6 @@ class TEventLog;
 // sends that text to the log files as well.
 class TLogScope {
 public:
-    // A scope of the program's event log.
-    explicit TLogScope(std::string name);
     TLogScope(TEventLog& log, std::string name);
     ~TLogScope();
     TLogScope(const TLogScope&) = delete;
@@ -109,14 +107,9 @@ private:
     std::shared_ptr<TLogFiles> files_;
 };
 
-// The program's one event log, created on first use, which also installs the
-// handler of unhandled exceptions.
-TEventLog& eventLog();
-
-// Makes std::terminate log an unhandled exception ("ERROR: ", "STACK TRACE: ")
-// to the event log, its files and standard error before the program aborts.
-// Called by eventLog() on creation; calling it again does no harm.
-void installUnhandledExceptionHandler();
+// The message of an exception as an unhandled one is shown: its own text, or
+// "Unknown exception" when it carries none.
+std::string unhandledExceptionMessage(std::exception_ptr error);
 
 // The current local date and time, to the millisecond.
 TDateTime localNow();

@@ -3,10 +3,6 @@
 #include "core/EventLogStackTrace.h"
 #include "core/MessageBox.h"
 
-#include <atomic>
-#include <cstdio>
-#include <cstdlib>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -45,54 +41,9 @@ std::vector<std::string> exceptionMessages(std::exception_ptr error)
     return messages;
 }
 
-// The terminate handler may run while static objects are being destroyed;
-// the global log is not touched once it is gone.
-std::atomic<bool> globalEventLogDestroyed{false};
-
-struct GlobalEventLog {
-    ~GlobalEventLog() { globalEventLogDestroyed = true; }
-    TEventLog log;
-};
-
-[[noreturn]] void onTerminate() noexcept
-{
-    static std::atomic<bool> entered{false};
-    if (entered.exchange(true)) {
-        std::abort();
-    }
-    std::exception_ptr error = std::current_exception();
-    if (!error) {
-        error = std::make_exception_ptr(std::runtime_error("terminate called without an active exception"));
-    }
-    std::string message;
-    std::string trace;
-    try {
-        if (!globalEventLogDestroyed) {
-            message = eventLog().logUnhandledException(error);
-            eventLog().flushLogFiles();
-        } else {
-            message = exceptionMessages(error).front();
-        }
-        trace = currentStackTrace(1);
-    } catch (...) {
-        message = unknownExceptionText;
-    }
-    std::fprintf(stderr, "ERROR: %s\nSTACK TRACE: %s\n", message.c_str(), trace.c_str());
-    std::fflush(stderr);
-    std::abort();
-}
-
 } // namespace
 
-TEventLog& eventLog()
-{
-    static GlobalEventLog instance;
-    static const bool handlerInstalled = (installUnhandledExceptionHandler(), true);
-    (void)handlerInstalled;
-    return instance.log;
-}
-
-void installUnhandledExceptionHandler() { std::set_terminate(&onTerminate); }
+std::string unhandledExceptionMessage(std::exception_ptr error) { return exceptionMessages(error).front(); }
 
 std::string TEventLog::logUnhandledException(std::exception_ptr error)
 {

@@ -62,15 +62,15 @@ std::optional<std::string> userDesktopFolder()
     return desktopFromUserDirs(*home).value_or(joinPath(*home, "Desktop"));
 }
 
-void TFileLocations::Init()
+void TFileLocations::Init(TEventLog& log)
 {
     std::optional<std::string> localAppData;
     if (std::string path = THelper::GetLocalAppDataPath(); !path.empty())
         localAppData = std::move(path);
-    Init(localAppData, userDesktopFolder(), userHomeFolder());
+    Init(log, localAppData, userDesktopFolder(), userHomeFolder());
 }
 
-void TFileLocations::Init(const std::optional<std::string>& localAppData, const std::optional<std::string>& desktop,
+void TFileLocations::Init(TEventLog& log, const std::optional<std::string>& localAppData, const std::optional<std::string>& desktop,
                           const std::optional<std::string>& home)
 {
     namespace fs = std::filesystem;
@@ -91,8 +91,7 @@ void TFileLocations::Init(const std::optional<std::string>& localAppData, const 
         std::error_code ec;
         std::error_code homeError;
         if (!fs::is_directory(userDesktop, ec) && home && fs::is_directory(*home, homeError)) {
-            eventLog().log("User Desktop path " + userDesktop + " not found; the home folder " + *home +
-                           " serves instead");
+            log.log("User Desktop path " + userDesktop + " not found; the home folder " + *home + " serves instead");
             userDesktop = *home;
         } else if (!fs::is_directory(userDesktop, ec)) {
             std::string reason = ec.message();

@@ -8,6 +8,8 @@
 
 namespace snv {
 
+class TEventLog;
+
 // The per-user folders of the program.
 struct TFileLocations {
     std::string LocalAppDataPath;
@@ -26,10 +28,10 @@ struct TFileLocations {
     // weightings folder (its parents must exist).  Problems are shown as
     // messages; a folder the platform cannot name leaves its fields empty.
     // Many accounts have no desktop folder: the home folder then serves,
-    // with a line in the event log and no message.
-    void Init();
+    // with a line in log and no message.
+    void Init(TEventLog& log);
     // The same from given folders; nullopt stands for a failed platform query.
-    void Init(const std::optional<std::string>& localAppData, const std::optional<std::string>& desktop,
+    void Init(TEventLog& log, const std::optional<std::string>& localAppData, const std::optional<std::string>& desktop,
               const std::optional<std::string>& home = std::nullopt);
 };
 

@@ -65,7 +65,6 @@ public:
     static std::vector<std::string> GetFilenamesInDir(const std::string& path);
     // The user's data folder (XDG_DATA_HOME or ~/.local/share), no trailing '/'.
     static std::string GetLocalAppDataPath();
-    static void setClipboard(const std::string& text);
 
     static std::int64_t nextPow2(std::int64_t value);
     static bool linearRegression(std::span<const std::pair<double, double>> points, double& m,

@@ -1,5 +1,4 @@
 #include "core/AtomicFile.h"
-#include "core/Clipboard.h"
 #include "core/Errors.h"
 #include "core/Helper.h"
 
@@ -82,12 +81,6 @@ std::string THelper::GetLocalAppDataPath()
     while (result.size() > 1 && result.back() == '/')
         result.pop_back();
     return result;
-}
-
-void THelper::setClipboard(const std::string& text)
-{
-    if (IClipboard* board = clipboard())
-        board->setText(text);
 }
 
 } // namespace snv

@@ -1,4 +1,3 @@
-#include "core/Clipboard.h"
 #include "core/MessageBox.h"
 
 #include <atomic>
@@ -20,7 +19,6 @@ public:
 
 std::atomic<IMessageBox*> installedMessageBox{nullptr};
 thread_local IMessageBox* threadMessageBox = nullptr;
-std::atomic<IClipboard*> installedClipboard{nullptr};
 
 } // namespace
 
@@ -36,9 +34,5 @@ IMessageBox& messageBox()
     IMessageBox* box = installedMessageBox.load();
     return box ? *box : fallback;
 }
-
-void installClipboard(IClipboard* board) { installedClipboard.store(board); }
-
-IClipboard* clipboard() { return installedClipboard.load(); }
 
 } // namespace snv

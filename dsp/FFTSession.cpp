@@ -6,6 +6,7 @@ namespace snv {
 
 namespace {
 
+// Mirrors the FFT library's one set-up per thread (see the header).
 thread_local bool threadHoldsSession = false;
 
 } // namespace

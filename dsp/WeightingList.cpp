@@ -17,10 +17,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void logLine(const std::string& text)
+void logLine(TEventLog& log, const std::string& text)
 {
-    TLogScope scope("TWeightingList.loadFromFolder");
-    eventLog().log(&scope, text);
+    TLogScope scope(log, "TWeightingList.loadFromFolder");
+    log.log(&scope, text);
 }
 
 bool isWeightingFileName(const fs::path& path)
@@ -33,7 +33,7 @@ bool isWeightingFileName(const fs::path& path)
 
 // The weighting files directly in the folder, by name; nullopt when the
 // folder cannot be listed.
-std::optional<std::vector<fs::path>> weightingFiles(const std::string& folder, std::string& problem)
+std::optional<std::vector<fs::path>> weightingFiles(const std::string& folder, std::string& problem, TEventLog& log)
 {
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
@@ -48,7 +48,7 @@ std::optional<std::vector<fs::path>> weightingFiles(const std::string& folder, s
             files.push_back(it->path());
     }
     if (ec)
-        logLine("Listing of the weightings folder " + folder + " stopped early: " + ec.message());
+        logLine(log, "Listing of the weightings folder " + folder + " stopped early: " + ec.message());
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -114,12 +114,12 @@ void TWeightingList::loadDefault(TMedium medium)
     sortWeightingList();
 }
 
-void TWeightingList::loadFromFolder(TMedium medium, const std::string& weightingsFolder)
+void TWeightingList::loadFromFolder(TMedium medium, const std::string& weightingsFolder, TEventLog& log)
 {
     std::string problem;
-    const auto files = weightingFiles(weightingsFolder, problem);
+    const auto files = weightingFiles(weightingsFolder, problem, log);
     if (!files) {
-        logLine("Weightings folder \"" + weightingsFolder + "\" cannot be read (" + problem
+        logLine(log, "Weightings folder \"" + weightingsFolder + "\" cannot be read (" + problem
                 + "); only the built-in weightings are available.");
         return;
     }
@@ -127,10 +127,10 @@ void TWeightingList::loadFromFolder(TMedium medium, const std::string& weighting
         std::string reason;
         const TFileResult result = readWeightingFile(path, medium, *this, reason);
         if (result == TFileResult::Unreadable) {
-            logLine("Weighting file " + path.string() + " skipped: " + reason + ".");
+            logLine(log, "Weighting file " + path.string() + " skipped: " + reason + ".");
             showMessage("Error reading " + path.string() + ".\r\nThe file may be corrupt.");
         } else if (result == TFileResult::TooLarge) {
-            logLine(reason);
+            logLine(log, reason);
             showMessage(reason);
         }
     }

@@ -10,6 +10,8 @@
 
 namespace snv {
 
+class TEventLog;
+
 // The weightings of one medium that the project frame offers, sorted by
 // category and label.  Each weighting keeps its address for the list's life.
 class TWeightingList {
@@ -28,8 +30,8 @@ public:
     // read, holds no JSON object or no weighting label is reported
     // ("Error reading <path>.\r\nThe file may be corrupt.") and skipped; a
     // file of another medium, or naming none, is skipped quietly.  A missing
-    // folder is logged and adds nothing.  Never throws for bad files.
-    void loadFromFolder(TMedium medium, const std::string& weightingsFolder);
+    // folder is logged to log and adds nothing.  Never throws for bad files.
+    void loadFromFolder(TMedium medium, const std::string& weightingsFolder, TEventLog& log);
     // By category + weightingLabel, compared by character codes; weightings of
     // equal keys keep their order.
     void sortWeightingList();

@@ -12,7 +12,8 @@
 namespace {
 
 // FFTW's planner keeps global tables: making and destroying plans must not
-// overlap.  Running a plan may overlap anything.
+// overlap.  Running a plan may overlap anything.  The lock is process-wide
+// because the resource it guards is.
 std::mutex& plannerMutex()
 {
     static std::mutex mutex;
@@ -20,7 +21,8 @@ std::mutex& plannerMutex()
 }
 
 // The prepared transform of the calling thread.  Each thread has its own, so
-// threads set up, transform and release without waiting for each other.
+// threads set up, transform and release without waiting for each other; the
+// library's functions name no transform, so the thread is what selects it.
 // FFTW's real-to-complex plan computes bins 0 to N/2; the library mirrors the
 // rest, unless only the half spectrum is asked for.  The half-spectrum plan
 // runs in place.

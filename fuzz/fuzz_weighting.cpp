@@ -1,6 +1,7 @@
 // Weighting files on arbitrary bytes: reading never throws or crashes, a
 // weighting read writes a file that reads back to the same weighting, its
 // gains can be evaluated anywhere, and a folder holding the file loads.
+#include "core/EventLog.h"
 #include "core/MessageBox.h"
 #include "dsp/Weighting.h"
 #include "dsp/WeightingFile.h"
@@ -63,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fclose(f);
         TWeightingList list;
         list.loadDefault(TMedium::Water);
-        list.loadFromFolder(TMedium::Water, scratchFolder());
+        TEventLog log;
+        list.loadFromFolder(TMedium::Water, scratchFolder(), log);
         if (list.size() < 7)
             std::abort();
     }

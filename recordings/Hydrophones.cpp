@@ -28,7 +28,9 @@ bool isNull(TDateTime t) { return std::isnan(t) || t == nullDate; }
 
 } // namespace
 
-THydrophones::THydrophones() = default;
+THydrophones::THydrophones() : THydrophones(std::random_device{}()) {}
+
+THydrophones::THydrophones(std::uint_fast32_t colourSeed) : colourRandom_(colourSeed) {}
 
 THydrophones::~THydrophones() = default;
 
@@ -155,11 +157,10 @@ TAlphaColorF THydrophones::defaultColor(int ind)
         const std::uint32_t c = defaultColors[static_cast<std::size_t>(ind)];
         return {colourByte(c, 16), colourByte(c, 8), colourByte(c, 0), colourByte(c, 24)};
     }
-    static std::minstd_rand random(std::random_device{}());
     std::uniform_int_distribution<int> byte(0, 254);
-    const float r = static_cast<float>(byte(random)) / 255.0f;
-    const float g = static_cast<float>(byte(random)) / 255.0f;
-    const float b = static_cast<float>(byte(random)) / 255.0f;
+    const float r = static_cast<float>(byte(colourRandom_)) / 255.0f;
+    const float g = static_cast<float>(byte(colourRandom_)) / 255.0f;
+    const float b = static_cast<float>(byte(colourRandom_)) / 255.0f;
     return {r, g, b, 1.0f};
 }
 

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,10 @@ using TLevelMaps = std::map<std::string, std::vector<TLeqLpkSEL>>;
 // are 1 ... totalSamples.  Every recorder is read on that one grid.
 class THydrophones {
 public:
+    // Colours beyond the table come from a generator seeded once from the
+    // system's random source; a given seed makes them repeatable.
     THydrophones();
+    explicit THydrophones(std::uint_fast32_t colourSeed);
     ~THydrophones();
     THydrophones(const THydrophones&) = delete;
     THydrophones& operator=(const THydrophones&) = delete;
@@ -86,7 +90,7 @@ public:
                                  std::vector<THydrophone*>& phoneArray);
     void generateColors();
     // The table colour for indices 0 ... 25, a random opaque colour beyond.
-    static TAlphaColorF defaultColor(int ind);
+    TAlphaColorF defaultColor(int ind);
 
     // ---- Span and grid --------------------------------------------------------
 
@@ -154,6 +158,7 @@ private:
     // reads; false when fewer than two.
     bool mapPeriodRange(const TTimeRange& tr, std::int64_t& i, std::int64_t& endInd) const;
     std::vector<std::unique_ptr<THydrophone>> phones_;
+    std::minstd_rand colourRandom_;
 };
 
 } // namespace snv

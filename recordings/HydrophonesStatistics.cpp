@@ -201,9 +201,9 @@ class TSegmentStatistics {
 public:
     TSegmentStatistics(const THydrophone& phone, const TLevFileTimeline& timeline, const TSelection& selection,
                        const std::vector<double>& gains, TSharedProgress& progress, std::int64_t first,
-                       std::int64_t last)
+                       std::int64_t last, std::vector<double>& weightedSums)
         : phone_(phone), timeline_(timeline), selection_(selection), gains_(gains), progress_(progress),
-          f_(phone.calibration.calibrationFactor()), first_(first), last_(last)
+          f_(phone.calibration.calibrationFactor()), first_(first), last_(last), weightedSums_(weightedSums)
     {
     }
 
@@ -316,7 +316,7 @@ private:
     {
         const std::size_t bandCount = gains_.size();
         std::vector<double> energies(energyBlock);
-        // Scratch kept by the thread from segment to segment: fresh pages
+        // Scratch kept by the worker from segment to segment: fresh pages
         // cost more here than the sums themselves.
         weightedSums_.assign(out.periodsWithData, 0.0);
         for (const TRun& run : out.runs) {
@@ -390,10 +390,8 @@ private:
     const double f_;
     const std::int64_t first_;
     const std::int64_t last_;
-    static thread_local std::vector<double> weightedSums_;
+    std::vector<double>& weightedSums_;
 };
-
-thread_local std::vector<double> TSegmentStatistics::weightedSums_;
 
 // The segments of one recorder joined in order, and what is worked out from
 // the whole selection: percentiles and events.
@@ -522,10 +520,12 @@ class TTaskRunner {
 public:
     explicit TTaskRunner(TSharedProgress& progress) : progress_(progress) {}
 
-    // Runs task(0) .. task(n - 1) on up to one thread per processor (or here,
-    // when the work is small), stepping the progress (periods / perPosition)
-    // and reading the cancel flag on the calling thread.  A task returns
-    // false when it stopped early.  False when cancelled or stopped.
+    // Runs task(0, scratch) .. task(n - 1, scratch) on up to one thread per
+    // processor (or here, when the work is small), stepping the progress
+    // (periods / perPosition) and reading the cancel flag on the calling
+    // thread.  scratch is the running thread's own buffer, kept from task to
+    // task.  A task returns false when it stopped early.  False when
+    // cancelled or stopped.
     template <class Task>
     bool run(std::size_t n, Task task, bool small, double perPosition, IProgress* progressBar,
              TWrappedBool* cancelPointer)
@@ -533,12 +533,13 @@ public:
         next_ = 0;
         finishedThreads_ = 0;
         const auto work = [&] {
+            std::vector<double> scratch;
             for (;;) {
                 const std::size_t i = next_.fetch_add(1);
                 if (i >= n || progress_.stopRequested())
                     return;
                 try {
-                    if (!task(i)) {
+                    if (!task(i, scratch)) {
                         stopped_ = true;
                         return;
                     }
@@ -620,13 +621,13 @@ bool computeRecorders(std::vector<TRecorderStatistics>& recorders, const TSelect
     TTaskRunner runner(progress);
 
     std::vector<std::vector<TSegmentTotals>> segments(recorders.size(), std::vector<TSegmentTotals>(segmentCount));
-    const auto segmentTask = [&](std::size_t task) {
+    const auto segmentTask = [&](std::size_t task, std::vector<double>& scratch) {
         const std::size_t r = task / segmentCount;
         const std::size_t k = task % segmentCount;
         const std::int64_t first = selection.first + static_cast<std::int64_t>(k) * segmentPeriods;
         const std::int64_t last = std::min(selection.last, first + segmentPeriods - 1);
         TSegmentStatistics stats(recorders[r].phone(), recorders[r].timeline(), selection, recorders[r].gains(),
-                                 progress, first, last);
+                                 progress, first, last, scratch);
         return stats.compute(segments[r][k]);
     };
     if (!runner.run(recorders.size() * segmentCount, segmentTask, small, perPosition, progressBar, cancelPointer))
@@ -642,7 +643,7 @@ bool computeRecorders(std::vector<TRecorderStatistics>& recorders, const TSelect
         for (std::size_t b = 0; b <= recorders[r].bandCount(); ++b)
             tasks.emplace_back(r, b);
     }
-    const auto percentileTask = [&](std::size_t task) {
+    const auto percentileTask = [&](std::size_t task, std::vector<double>&) {
         const auto [r, b] = tasks[task];
         if (b < recorders[r].bandCount())
             recorders[r].bandPercentiles(b);

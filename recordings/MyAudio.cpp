@@ -19,7 +19,8 @@ void quietJackMessage(const char*) {}
 // ALSA and JACK print dozens of lines to standard error while PortAudio
 // probes for devices, more so on a machine without a sound card.  JACK comes
 // in as a dependency of PortAudio; its setters are looked up at run time so
-// that the program does not link JACK itself.
+// that the program does not link JACK itself.  The handlers are the
+// libraries' own process-wide settings, so they are set once per process.
 void silenceAudioLibraryMessages()
 {
     static std::once_flag once;
@@ -76,12 +77,6 @@ TMyAudio::~TMyAudio()
     if (valid) {
         Pa_Terminate();
     }
-}
-
-TMyAudio& TMyAudio::instance()
-{
-    static TMyAudio player;
-    return player;
 }
 
 int TMyAudio::outputDevice() const { return Pa_GetDefaultOutputDevice(); }

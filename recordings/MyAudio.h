@@ -53,15 +53,11 @@ public:
 
     // Initialises PortAudio (with the audio libraries' messages to standard
     // error silenced) and logs the outcome to log, which must outlive the player.
-    explicit TMyAudio(TEventLog& log = eventLog());
+    explicit TMyAudio(TEventLog& log);
     // Closes an open stream without calling back, then terminates PortAudio.
     virtual ~TMyAudio();
     TMyAudio(const TMyAudio&) = delete;
     TMyAudio& operator=(const TMyAudio&) = delete;
-
-    // The program's single player, on the program's event log, created on
-    // first use and destroyed at exit.  Tests construct players of their own.
-    static TMyAudio& instance();
 
     // PortAudio initialised without error.
     bool isValid() const { return valid; }

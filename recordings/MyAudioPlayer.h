@@ -5,10 +5,10 @@
 
 namespace snv {
 
-// The frame's player on a TMyAudio (the program's single one by default).
+// The frame's player on a TMyAudio, which the program owns.
 class TMyAudioPlayer final : public IAudioPlayer {
 public:
-    explicit TMyAudioPlayer(TMyAudio& audio = TMyAudio::instance()) : audio_(audio) {}
+    explicit TMyAudioPlayer(TMyAudio& audio) : audio_(audio) {}
 
     bool isValid() const override { return audio_.isValid(); }
     bool isPlaying() const override { return audio_.isPlaying(); }

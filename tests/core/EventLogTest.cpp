@@ -406,28 +406,37 @@ TEST_F(EventLogTest, RTLExceptionStackLogsTypeAndMessage)
                                                "Main exception handler"}));
 }
 
-namespace {
-void throwFatal() { throw std::runtime_error("fatal boom"); }
-} // namespace
-
-TEST(EventLogDeathTest, TerminateLogsErrorAndStackBeforeAborting)
+// Two logs, as two programs' or a test's beside the program's, share
+// neither lines nor files.
+TEST_F(EventLogTest, TwoLogsShareNeitherLinesNorFiles)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(
-        {
-            installUnhandledExceptionHandler();
-            auto escape = []() noexcept { throwFatal(); };
-            escape();
-        },
-        "ERROR: fatal boom.*STACK TRACE: ");
+    test::TempDir first;
+    test::TempDir second;
+    TEventLog other{&fixedTime};
+    ASSERT_TRUE(log.setupLogFiles(first.path()));
+    ASSERT_TRUE(other.setupLogFiles(second.path()));
+    {
+        TLogScope scope(log, "first");
+        log.log("only in the first", &scope);
+    }
+    {
+        TLogScope scope(other, "second");
+        other.log("only in the second", &scope);
+    }
+
+    ASSERT_EQ(log.count(), 1u);
+    ASSERT_EQ(other.count(), 1u);
+    EXPECT_EQ(textOf(log.lines().back()), "only in the first");
+    EXPECT_EQ(textOf(other.lines().back()), "only in the second");
+    EXPECT_NE(log.logFileName().parent_path(), other.logFileName().parent_path());
+    log.flushLogFiles();
+    other.flushLogFiles();
+    EXPECT_TRUE(contains(test::readBytes(log.logFileName().string()), "only in the first"));
+    EXPECT_FALSE(contains(test::readBytes(other.logFileName().string()), "only in the first"));
 }
 
-TEST(EventLogGlobal, OneProgramWideLog)
+TEST(EventLogMessages, UnhandledExceptionMessageIsTheOutermostTextOrUnknown)
 {
-    EXPECT_EQ(&eventLog(), &eventLog());
-    const std::size_t before = eventLog().count();
-    TLogScope scope("globalScope");
-    eventLog().log("from the global log", &scope);
-    EXPECT_EQ(eventLog().count(), std::min(before + 1, TEventLog::maxLinesBeforeAppend + 1));
-    EXPECT_EQ(textOf(eventLog().lines().back()), "from the global log");
+    EXPECT_EQ(unhandledExceptionMessage(std::make_exception_ptr(std::runtime_error("fatal boom"))), "fatal boom");
+    EXPECT_EQ(unhandledExceptionMessage(std::make_exception_ptr(42)), "Unknown exception");
 }

@@ -25,6 +25,7 @@ TEST(FileLocations, JoinPathInsertsOneDelimiter)
 
 TEST(FileLocations, InitFillsPathsAndCreatesTheWeightingsFolder)
 {
+    TEventLog log;
     TempDir dir;
     const std::string local = dir.path().string();
     fs::create_directories(dir.path() / "Tarnwick Varezured" / "Sonivel");
@@ -32,7 +33,7 @@ TEST(FileLocations, InitFillsPathsAndCreatesTheWeightingsFolder)
     RecordingMessageBox box;
 
     TFileLocations locations;
-    locations.Init(local, dir.file("Desktop"));
+    locations.Init(log, local, dir.file("Desktop"));
 
     EXPECT_EQ(locations.LocalAppDataPath, local);
     EXPECT_EQ(locations.AppDataPath, "");
@@ -44,19 +45,20 @@ TEST(FileLocations, InitFillsPathsAndCreatesTheWeightingsFolder)
     EXPECT_TRUE(box.messages.empty());
 
     // Again, with everything present: nothing to report.
-    locations.Init(local + "/", dir.file("Desktop"));
+    locations.Init(log, local + "/", dir.file("Desktop"));
     EXPECT_EQ(locations.VendorDataPath, local + "/Tarnwick Varezured");
     EXPECT_TRUE(box.messages.empty());
 }
 
 TEST(FileLocations, FailuresAreShownAndStartUpGoesOn)
 {
+    TEventLog log;
     TempDir dir;
     RecordingMessageBox box;
     TFileLocations locations;
     // The program's data folder was never made, so the weightings folder
     // cannot be created below it; there is no desktop folder.
-    locations.Init(dir.path().string(), dir.file("Desktop"));
+    locations.Init(log, dir.path().string(), dir.file("Desktop"));
     ASSERT_EQ(box.messages.size(), 2u);
     EXPECT_EQ(box.messages[0].rfind("Weightings directory add failed with error: ", 0), 0u) << box.messages[0];
     EXPECT_GT(box.messages[0].size(), std::string("Weightings directory add failed with error: ").size());
@@ -68,16 +70,16 @@ TEST(FileLocations, FailuresAreShownAndStartUpGoesOn)
 // folder serves, with a log line and no message.
 TEST(FileLocations, WithoutADesktopFolderTheHomeFolderServes)
 {
+    TEventLog log;
     TempDir dir;
     fs::create_directories(dir.path() / "Tarnwick Varezured" / "Sonivel");
     RecordingMessageBox box;
-    const std::size_t linesBefore = eventLog().count();
     TFileLocations locations;
-    locations.Init(dir.path().string(), dir.file("Desktop"), dir.path().string());
+    locations.Init(log, dir.path().string(), dir.file("Desktop"), dir.path().string());
     EXPECT_EQ(locations.userDesktop, dir.path().string());
     EXPECT_TRUE(box.messages.empty());
-    const std::vector<std::string> lines = eventLog().lines();
-    ASSERT_EQ(lines.size(), linesBefore + 1);
+    const std::vector<std::string> lines = log.lines();
+    ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines.back().find("User Desktop path " + dir.file("Desktop") + " not found; the home folder " +
                                 dir.path().string() + " serves instead"),
               std::string::npos)
@@ -94,7 +96,7 @@ TEST(FileLocations, WithoutADesktopFolderTheHomeFolderServes)
     ::setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
     ::setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
     TFileLocations fromPlatform;
-    fromPlatform.Init();
+    fromPlatform.Init(log);
     EXPECT_EQ(fromPlatform.userDesktop, dir.path().string());
     EXPECT_TRUE(box.messages.empty());
     if (oldHome)
@@ -113,9 +115,10 @@ TEST(FileLocations, WithoutADesktopFolderTheHomeFolderServes)
 
 TEST(FileLocations, FailedPlatformQueriesLeaveTheirFieldsEmpty)
 {
+    TEventLog log;
     RecordingMessageBox box;
     TFileLocations locations;
-    locations.Init(std::nullopt, std::nullopt);
+    locations.Init(log, std::nullopt, std::nullopt);
     EXPECT_EQ(locations.LocalAppDataPath, "");
     EXPECT_EQ(locations.WeightingsPath, "");
     EXPECT_EQ(locations.SonivelDataPath, "");
@@ -155,6 +158,7 @@ TEST(FileLocations, DesktopFromTheUserDirsFile)
 
 TEST(FileLocations, InitUsesTheUsersDataFolder)
 {
+    TEventLog log;
     TempDir dir;
     const char* old = std::getenv("XDG_DATA_HOME");
     const std::string saved = old ? old : "";
@@ -162,7 +166,7 @@ TEST(FileLocations, InitUsesTheUsersDataFolder)
     fs::create_directories(dir.path() / "Tarnwick Varezured" / "Sonivel");
     RecordingMessageBox box;
     TFileLocations locations;
-    locations.Init();
+    locations.Init(log);
     EXPECT_EQ(locations.SonivelDataPath, dir.file("Tarnwick Varezured/Sonivel"));
     EXPECT_TRUE(fs::is_directory(dir.path() / "Tarnwick Varezured" / "Sonivel" / "Weightings"));
     if (old)

@@ -286,10 +286,3 @@ TEST(HelperFiles, LocalAppDataPathHasNoTrailingDelimiter)
     }
 }
 
-TEST(HelperFiles, SetClipboardUsesTheInstalledClipboard)
-{
-    THelper::setClipboard("nowhere"); // no clipboard: nothing happens
-    test::RecordingClipboard board;
-    THelper::setClipboard("a\tb\r\n");
-    EXPECT_EQ(board.text, "a\tb\r\n");
-}

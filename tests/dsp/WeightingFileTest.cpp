@@ -59,9 +59,9 @@ std::string fileOfPoints(const std::string& label, std::size_t n)
     return text + "]}\r\n";
 }
 
-bool logHas(const std::string& text)
+bool logHas(const TEventLog& log, const std::string& text)
 {
-    for (const std::string& line : eventLog().lines())
+    for (const std::string& line : log.lines())
         if (line.find(text) != std::string::npos)
             return true;
     return false;
@@ -239,6 +239,7 @@ TEST(WeightingFile, AFifoOrDeviceIsRefusedAtOnce)
 // built, with a message that says so; one at the limit is read.
 TEST(WeightingFile, ATableTooLargeForAnyWeightingIsRefused)
 {
+    TEventLog log;
     TempDir dir;
     const std::string atLimit = dir.file("limit.snvw");
     const std::string beyond = dir.file("beyond.snvw");
@@ -263,11 +264,11 @@ TEST(WeightingFile, ATableTooLargeForAnyWeightingIsRefused)
     RecordingMessageBox messages;
     TWeightingList list;
     list.loadDefault(TMedium::Water);
-    ASSERT_NO_THROW(list.loadFromFolder(TMedium::Water, dir.path().string()));
+    ASSERT_NO_THROW(list.loadFromFolder(TMedium::Water, dir.path().string(), log));
     EXPECT_EQ(labelsOf(list), (std::vector<std::string>{"Unweighted", "NOAA-HF", "NOAA-LF", "NOAA-MF", "NOAA-OW",
                                                         "NOAA-PW", "NOAA-SI", "Limit"}));
     EXPECT_EQ(messages.messages, std::vector<std::string>{refusal});
-    EXPECT_TRUE(logHas(refusal));
+    EXPECT_TRUE(logHas(log, refusal));
 }
 
 TEST(WeightingFile, FileNameIsTheLabelInTheFolder)
@@ -282,6 +283,7 @@ TEST(WeightingFile, FileNameIsTheLabelInTheFolder)
 // weightings load all the same.
 TEST(WeightingFolder, BadFilesAreSkippedAndEverythingElseLoads)
 {
+    TEventLog log;
     struct Case {
         const char* name;
         std::string content;
@@ -315,7 +317,7 @@ TEST(WeightingFolder, BadFilesAreSkippedAndEverythingElseLoads)
     RecordingMessageBox messages;
     TWeightingList list;
     list.loadDefault(TMedium::Water);
-    ASSERT_NO_THROW(list.loadFromFolder(TMedium::Water, dir.path().string()));
+    ASSERT_NO_THROW(list.loadFromFolder(TMedium::Water, dir.path().string(), log));
     EXPECT_EQ(labelsOf(list), (std::vector<std::string>{"Unweighted", "NOAA-HF", "NOAA-LF", "NOAA-MF",
                                                         "NOAA-OW", "NOAA-PW", "NOAA-SI", "Good",
                                                         "Upper"}));
@@ -329,32 +331,34 @@ TEST(WeightingFolder, BadFilesAreSkippedAndEverythingElseLoads)
     std::vector<std::string> shown = messages.messages;
     std::sort(shown.begin(), shown.end());
     EXPECT_EQ(shown, expected);
-    EXPECT_TRUE(logHas(dir.file("array.snvw") + " skipped: the JSON is array, not an object."));
+    EXPECT_TRUE(logHas(log, dir.file("array.snvw") + " skipped: the JSON is array, not an object."));
 
     // The air file belongs to the air list.
     TWeightingList air;
     air.loadDefault(TMedium::Air);
-    air.loadFromFolder(TMedium::Air, dir.path().string());
+    air.loadFromFolder(TMedium::Air, dir.path().string(), log);
     EXPECT_EQ(labelsOf(air), (std::vector<std::string>{"Unweighted", "A", "C", "AirOne"}));
 }
 
 TEST(WeightingFolder, AMissingFolderLeavesTheBuiltInWeightings)
 {
+    TEventLog log;
     RecordingMessageBox messages;
     TempDir dir;
     const std::string missing = dir.file("gone");
     TWeightingList list;
     list.loadDefault(TMedium::Water);
-    ASSERT_NO_THROW(list.loadFromFolder(TMedium::Water, missing));
+    ASSERT_NO_THROW(list.loadFromFolder(TMedium::Water, missing, log));
     EXPECT_EQ(list.size(), 7u);
     EXPECT_TRUE(messages.messages.empty());
-    EXPECT_TRUE(logHas("Weightings folder \"" + missing + "\" cannot be read"));
-    ASSERT_NO_THROW(list.loadFromFolder(TMedium::Water, ""));
+    EXPECT_TRUE(logHas(log, "Weightings folder \"" + missing + "\" cannot be read"));
+    ASSERT_NO_THROW(list.loadFromFolder(TMedium::Water, "", log));
     EXPECT_EQ(list.size(), 7u);
 }
 
 TEST(WeightingFolder, SavedWeightingsComeBackSortedAfterThePresets)
 {
+    TEventLog log;
     TempDir dir;
     for (const char* label : {"Zeta", "Alpha"}) {
         TWeighting w;
@@ -369,7 +373,7 @@ TEST(WeightingFolder, SavedWeightingsComeBackSortedAfterThePresets)
     RecordingMessageBox messages;
     TWeightingList list;
     list.loadDefault(TMedium::Water);
-    list.loadFromFolder(TMedium::Water, dir.path().string());
+    list.loadFromFolder(TMedium::Water, dir.path().string(), log);
     EXPECT_EQ(labelsOf(list), (std::vector<std::string>{"Unweighted", "NOAA-AB", "NOAA-HF", "NOAA-LF",
                                                         "NOAA-MF", "NOAA-OW", "NOAA-PW", "NOAA-SI",
                                                         "Alpha", "Zeta"}));

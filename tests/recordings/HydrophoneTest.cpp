@@ -84,10 +84,22 @@ TEST(Hydrophone, IdentitySpanAndColours)
 
     phone.color = {1, 0.5f, 0, 1};
     EXPECT_EQ(phone.colorPk(), (TAlphaColorF{0.6f, 0.3f, 0, 1}));
-    EXPECT_EQ(THydrophones::defaultColor(0), (TAlphaColorF{0, 193 / 255.0f, 222 / 255.0f, 1}));
-    const TAlphaColorF random = THydrophones::defaultColor(26);
+    THydrophones project;
+    EXPECT_EQ(project.defaultColor(0), (TAlphaColorF{0, 193 / 255.0f, 222 / 255.0f, 1}));
+    const TAlphaColorF random = project.defaultColor(26);
     EXPECT_EQ(random.a, 1);
     EXPECT_LE(random.r, 254 / 255.0f);
+}
+
+TEST(Hydrophones, ColoursBeyondTheTableRepeatForOneSeedAndDifferBetweenProjects)
+{
+    // Each project draws from its own generator: one project's draws do not
+    // move another's, and one seed gives the same colours again.
+    THydrophones first(7);
+    THydrophones second(7);
+    const TAlphaColorF drawn = first.defaultColor(30);
+    EXPECT_EQ(second.defaultColor(30), drawn);
+    EXPECT_NE(first.defaultColor(30), drawn);
 }
 
 TEST(Hydrophones, ProjectRefusesAnotherPeriodAndGroupsFilesById)

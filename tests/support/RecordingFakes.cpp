@@ -10,8 +10,4 @@ RecordingMessageBox::RecordingMessageBox(bool a)
 
 RecordingMessageBox::~RecordingMessageBox() { installMessageBox(nullptr); }
 
-RecordingClipboard::RecordingClipboard() { installClipboard(this); }
-
-RecordingClipboard::~RecordingClipboard() { installClipboard(nullptr); }
-
 } // namespace snv::test

@@ -40,8 +40,6 @@ public:
 
 class RecordingClipboard final : public IClipboard {
 public:
-    RecordingClipboard();
-    ~RecordingClipboard() override;
     void setText(const std::string& t) override { text = t; }
     std::string text;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppTestServices.h"
 #include "FakeUserDialogs.h"
 #include "WindowDelegate.h"
 #include "support/RecordingFakes.h"
@@ -43,7 +44,9 @@ protected:
         window = std::make_unique<QWidget>();
         window->resize(width, height);
         delegate = std::make_unique<WindowDelegate>(*window);
-        frame = new TMainFrame(window.get(), delegate.get());
+        if (!services)
+            services = std::make_unique<AppTestServices>();
+        frame = new TMainFrame(window.get(), delegate.get(), services->services);
         frame->setGeometry(0, 0, width, height);
     }
 
@@ -85,6 +88,7 @@ protected:
         fileLocations = TFileLocations{};
     }
 
+    std::unique_ptr<AppTestServices> services; // kept from test to test, as the program's
     std::unique_ptr<TempDir> folder;
     std::unique_ptr<RecordingMessageBox> messages;
     std::unique_ptr<FakeUserDialogs> dialogs;

@@ -2,6 +2,7 @@
 // on a generated reference, its load/clear states, the hint, and the frame's
 // Calibrate command.
 
+#include "AppTestServices.h"
 #include "FakeUserDialogs.h"
 #include "Screenshot.h"
 #include "WindowDelegate.h"
@@ -458,10 +459,11 @@ private slots:
     {
         form.reset();
         assignSettingsStartValues();
+        test::AppTestServices services; // outlives the window and its frame
         QWidget window;
         window.resize(1000, 700);
         test::WindowDelegate delegate(window);
-        auto* frame = new TMainFrame(&window, &delegate);
+        auto* frame = new TMainFrame(&window, &delegate, services.services);
         frame->commandBar().btCalibrate->click();
         frame->commandBar().btCalibrate->click();
         QCOMPARE(dialogs->shownDialogs, (std::vector<std::string>{"Calibrate", "Calibrate"}));

@@ -583,7 +583,7 @@ private slots:
         QFETCH(QString, copied);
         test::RecordingClipboard clipboard;
         clipboard.text = "previous";
-        TMessagesForm form;
+        TMessagesForm form(nullptr, clipboard);
         std::vector<std::string> strings;
         for (const QString& line : lines)
             strings.push_back(line.toStdString());

@@ -133,8 +133,9 @@ private slots:
     void init()
     {
         prepareFolders();
-        clipboard = std::make_unique<test::RecordingClipboard>();
         createFrame();
+        clipboard = &services->clipboard;
+        clipboard->text.clear();
         forms().ChangePhoneName = new TChangePhoneName(window.get());
         forms().SelectPhoneForm = new TSelectPhoneForm(window.get());
         QVERIFY(showFrame());
@@ -168,7 +169,7 @@ private slots:
         forms().ChangePhoneName = nullptr;
         forms().SelectPhoneForm = nullptr;
         dropFrame();
-        clipboard.reset();
+        clipboard = nullptr;
     }
 
     // The column folds to its narrow width and opens to show the commands,
@@ -476,7 +477,7 @@ private:
         dialogs->fileAnswers.push_back(fileName);
     }
 
-    std::unique_ptr<test::RecordingClipboard> clipboard;
+    test::RecordingClipboard* clipboard = nullptr; // the frame's
     TExportsPanel* panel = nullptr;
 };
 

@@ -4,6 +4,7 @@
 // a generated project; the band and exposure windows opened on the
 // selection's levels.
 
+#include "AppTestServices.h"
 #include "FakeUserDialogs.h"
 #include "Screenshot.h"
 #include "WindowDelegate.h"
@@ -109,7 +110,7 @@ private slots:
         exposureForm = new TEnergyTimeForm(window.get());
         forms().EnergyTimeForm = exposureForm;
         delegate = std::make_unique<WindowDelegate>(*window);
-        frame = new TMainFrame(window.get(), delegate.get());
+        frame = new TMainFrame(window.get(), delegate.get(), services.services);
         frame->setGeometry(0, 0, 1100, 750);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -386,6 +387,7 @@ private:
     std::unique_ptr<test::TempDir> folder;
     std::unique_ptr<QueuedMessageBox> messages;
     std::unique_ptr<test::FakeUserDialogs> dialogs;
+    test::AppTestServices services;
     std::unique_ptr<QWidget> window;
     std::unique_ptr<WindowDelegate> delegate;
     TFFTForm* fftForm = nullptr;

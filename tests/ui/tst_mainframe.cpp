@@ -1,6 +1,7 @@
 // The project frame's shell: its controls, the processing panel, long steps,
 // and the set-up and options commands.
 
+#include "AppTestServices.h"
 #include "FakeUserDialogs.h"
 #include "WindowDelegate.h"
 #include "support/RecordingFakes.h"
@@ -79,7 +80,7 @@ private slots:
         window = std::make_unique<QWidget>();
         window->resize(1000, 700);
         delegate = std::make_unique<WindowDelegate>(*window);
-        frame = new TMainFrame(window.get(), delegate.get());
+        frame = new TMainFrame(window.get(), delegate.get(), services.services);
         frame->setGeometry(0, 0, 1000, 700);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -96,7 +97,7 @@ private slots:
     void delegateIsRequired()
     {
         try {
-            TMainFrame orphan(nullptr, nullptr);
+            TMainFrame orphan(nullptr, nullptr, services.services);
             QFAIL("created without a delegate");
         } catch (const std::invalid_argument& e) {
             QCOMPARE(QString(e.what()), QString("Mainframe delegate cannot be null"));
@@ -411,6 +412,7 @@ private slots:
     }
 
 private:
+    test::AppTestServices services;
     std::unique_ptr<test::TempDir> folder;
     std::unique_ptr<QWidget> window;
     std::unique_ptr<WindowDelegate> delegate;

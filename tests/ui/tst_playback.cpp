@@ -345,7 +345,8 @@ private slots:
     void realPlayerPlaysOrSaysWhy()
     {
         addRecording(*project, *folder, "H1", 0, 10);
-        TMyAudio audio;
+        TEventLog log;
+        TMyAudio audio(log);
         {
             TMyAudioPlayer real(audio);
             TPlaybackPanel own(nullptr, &real);

@@ -660,7 +660,7 @@ private slots:
         QVERIFY2(messages->messages.empty(), firstMessage());
         QVERIFY(stepsSeen.count(kept) == 1);
         bool logged = false;
-        for (const std::string& line : eventLog().lines())
+        for (const std::string& line : services->log.lines())
             logged = logged || line.find(lvx + " replaced: " + kept.toStdString()) != std::string::npos;
         QVERIFY(logged);
         const auto expectKept = [&] {

@@ -48,7 +48,7 @@ private slots:
     void init()
     {
         assignSettingsStartValues();
-        state = std::make_unique<TProjectState>();
+        state = std::make_unique<TProjectState>(log);
         state->loadWeightings(TMedium::Water, "");
         test::TLevFileSpec h1;
         h1.id = "H1";
@@ -201,6 +201,7 @@ private slots:
     }
 
 private:
+    TEventLog log;
     std::unique_ptr<TProjectState> state;
 };
 

@@ -2,6 +2,7 @@
 // date conversions, texts, and the path of an error no command handled.
 
 #include "support/RecordingFakes.h"
+#include "support/TempDir.h"
 
 #include "core/DateTime.h"
 #include "core/EventLog.h"
@@ -16,11 +17,21 @@
 #include <QProgressBar>
 #include <QtTest>
 
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
 #include <stdexcept>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace snv;
 
 namespace {
+
+[[noreturn]] void throwFatal() { throw std::runtime_error("fatal boom"); }
 
 class ThrowingObject final : public QObject {
 public:
@@ -198,11 +209,13 @@ private slots:
     void unhandledErrorIsReported()
     {
         test::RecordingMessageBox box;
+        TEventLog log;
+        TUnhandledErrorLog unhandled(log);
         ThrowingObject target;
         QEvent event(QEvent::User);
         QVERIFY(!QCoreApplication::sendEvent(&target, &event));
         QCOMPARE(box.messages, std::vector<std::string>{"the disk is full"});
-        const std::vector<std::string> lines = eventLog().lines();
+        const std::vector<std::string> lines = log.lines();
         QVERIFY(std::any_of(lines.begin(), lines.end(),
                             [](const std::string& l) { return l.ends_with("ERROR: the disk is full"); }));
 
@@ -210,6 +223,52 @@ private slots:
         QCOMPARE(box.messages.back(), std::string("from a slot"));
         QCoreApplication::sendEvent(&target, &event);
         QCOMPARE(box.messages.size(), std::size_t(3));
+    }
+
+    // Without a log for them, such errors go to standard error alone: nothing
+    // is shown and the program goes on.
+    void unhandledErrorWithoutALogGoesOn()
+    {
+        test::RecordingMessageBox box;
+        guarded([] { throw std::logic_error("nowhere to log"); });
+        QVERIFY(box.messages.empty());
+    }
+
+    // An exception that ends the program through std::terminate goes to the
+    // log, its file and standard error ("ERROR: ", "STACK TRACE: ") before
+    // the abort.  Run in a child process, which the abort ends.
+    void terminateLogsErrorAndStackBeforeAborting()
+    {
+        test::TempDir logs;
+        int pipeEnds[2];
+        QVERIFY(::pipe(pipeEnds) == 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::dup2(pipeEnds[1], STDERR_FILENO);
+            ::close(pipeEnds[0]);
+            TEventLog log;
+            log.setupLogFiles(logs.path());
+            TUnhandledErrorLog unhandled(log);
+            auto escape = []() noexcept { throwFatal(); };
+            escape();
+            std::_Exit(0);
+        }
+        ::close(pipeEnds[1]);
+        std::string written;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+            written.append(buffer, static_cast<std::size_t>(n));
+        ::close(pipeEnds[0]);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT);
+        QVERIFY2(std::regex_search(written, std::regex("ERROR: fatal boom[\\s\\S]*STACK TRACE: ")), written.c_str());
+
+        std::string logged;
+        for (const auto& entry : std::filesystem::directory_iterator(logs.path()))
+            logged += test::readBytes(entry.path().string());
+        QVERIFY2(logged.find("ERROR: fatal boom") != std::string::npos, logged.c_str());
     }
 };
 

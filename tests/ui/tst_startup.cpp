@@ -1,6 +1,7 @@
 // Start-up on an empty home, the main window, the messages window and a
 // screenshot of the main window.
 
+#include "AppTestServices.h"
 #include "FakeUserDialogs.h"
 #include "Screenshot.h"
 #include "support/RecordingFakes.h"
@@ -76,9 +77,9 @@ private slots:
     void initTestCase()
     {
         messages = std::make_unique<test::RecordingMessageBox>();
-        clipboard = std::make_unique<test::RecordingClipboard>();
+        services = std::make_unique<test::AppTestServices>();
         dialogs = std::make_unique<test::FakeUserDialogs>();
-        program = std::make_unique<TProgram>();
+        program = std::make_unique<TProgram>(services->services);
     }
 
     void cleanupTestCase()
@@ -149,7 +150,7 @@ private slots:
         for (const std::string& folder : {vendor, sonivel, logs, sonivel + "Weightings"})
             QVERIFY2(fs::is_directory(folder), folder.c_str());
 
-        const std::vector<std::string> lines = eventLog().lines();
+        const std::vector<std::string> lines = services->log.lines();
         const int vendorLine = lineEndingWith(lines, "Create Tarnwick Varezured directory " + vendor);
         const int sonivelLine = lineEndingWith(lines, "Create Sonivel directory " + sonivel);
         const int logsLine = lineEndingWith(lines, "Create logs directory " + logs);
@@ -160,8 +161,8 @@ private slots:
         QVERIFY(logsLine < versionLine);
 
         // The log files are in the Logs folder.
-        QVERIFY(!eventLog().logFileName().empty());
-        QCOMPARE(eventLog().logFileName().parent_path(), fs::path(logs).parent_path());
+        QVERIFY(!services->log.logFileName().empty());
+        QCOMPARE(services->log.logFileName().parent_path(), fs::path(logs).parent_path());
 
         // The settings file holds the start values.
         const std::string iniFile = (sonivelFolder() / "Sonivel.ini").string();
@@ -208,8 +209,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(main));
 
         for (const std::string& added : {std::string("first added line"), std::string("second added line")}) {
-            eventLog().log(added);
-            const std::vector<std::string> lines = eventLog().lines();
+            services->log.log(added);
+            const std::vector<std::string> lines = services->log.lines();
             QString shown;
             dialogs->modalAnswers.push_back([&shown](QDialog& dialog) {
                 auto& form = dynamic_cast<TMessagesForm&>(dialog);
@@ -224,8 +225,8 @@ private slots:
             for (const std::string& line : lines)
                 expected << QString::fromStdString(line);
             QCOMPARE(shown, expected.join('\n'));
-            QCOMPARE(QString::fromStdString(clipboard->text), expected.join("\r\n"));
-            QVERIFY(clipboard->text.ends_with(added));
+            QCOMPARE(QString::fromStdString(services->clipboard.text), expected.join("\r\n"));
+            QVERIFY(services->clipboard.text.ends_with(added));
         }
         QCOMPARE(dialogs->shownDialogs.size(), std::size_t(2));
     }
@@ -372,7 +373,7 @@ private:
     }
 
     std::unique_ptr<test::RecordingMessageBox> messages;
-    std::unique_ptr<test::RecordingClipboard> clipboard;
+    std::unique_ptr<test::AppTestServices> services;
     std::unique_ptr<test::FakeUserDialogs> dialogs;
     std::unique_ptr<TProgram> program;
 };

@@ -3,6 +3,7 @@
 // the program goes on to its main window, and the missing desktop folder
 // is taken quietly.
 
+#include "AppTestServices.h"
 #include "support/TempDir.h"
 
 #include "core/EventLog.h"
@@ -41,7 +42,8 @@ class TestStartupMessage : public QObject {
 private slots:
     void aStartUpMessageNeitherEndsTheProgramNorHidesBehindTheSplash()
     {
-        TQtServices services; // real message boxes
+        TQtServices qtServices; // real message boxes
+        test::AppTestServices services;
         QStringList boxTexts;
         bool splashVisibleUnderABox = false;
         bool quitOnClosingTheBox = false;
@@ -68,7 +70,7 @@ private slots:
         });
         watcher.start();
 
-        TProgram program;
+        TProgram program(services.services);
         const int code = program.run();
         watcher.stop();
 
@@ -85,7 +87,7 @@ private slots:
         // No desktop folder: the home folder serves, without a message.
         QCOMPARE(fileLocations.userDesktop, home->path().string());
         bool logged = false;
-        for (const std::string& line : eventLog().lines())
+        for (const std::string& line : services.log.lines())
             logged = logged || line.find("the home folder " + home->path().string() + " serves instead") !=
                                    std::string::npos;
         QVERIFY(logged);

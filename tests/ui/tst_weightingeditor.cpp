@@ -7,6 +7,7 @@
 #include "support/RecordingFakes.h"
 #include "support/TempDir.h"
 
+#include "core/EventLog.h"
 #include "core/FormatSettings.h"
 #include "core/Settings.h"
 #include "dsp/WeightingFile.h"
@@ -106,7 +107,8 @@ private slots:
             ++rebuilds;
             TWeightingList list;
             list.loadDefault(form->medium);
-            list.loadFromFolder(form->medium, fileLocations.WeightingsPath);
+            TEventLog log;
+            list.loadFromFolder(form->medium, fileLocations.WeightingsPath, log);
             listed.clear();
             for (const auto& w : list.items())
                 listed.push_back(w->weightingLabel);

@@ -43,8 +43,8 @@ std::string chartImageTitle(const std::string& parameterText, const TWeighting& 
 }
 
 TExportCommands::TExportCommands(TProjectState& state, TSelectionStatistics& statistics, ILongSteps& steps,
-                                 IBandChartImage& chart)
-    : state_(state), statistics_(statistics), steps_(steps), chart_(chart)
+                                 IBandChartImage& chart, IClipboard& clipboard)
+    : state_(state), statistics_(statistics), steps_(steps), chart_(chart), clipboard_(clipboard)
 {
 }
 
@@ -67,7 +67,7 @@ void TExportCommands::overviewTableToClipboard()
     const TOverviewInputs inputs = overviewInputs(state_, statistics_);
     const QString legend = tableText(legendTable(phones, state_.weighting().linear, inputs.format.decimalSeparator));
     const QString levels = tableText(overviewTable(stats, phones, inputs));
-    THelper::setClipboard(overviewClipboardText(str(legend), str(levels)));
+    clipboard_.setText(overviewClipboardText(str(legend), str(levels)));
 }
 
 void TExportCommands::bandTableToClipboard()
@@ -75,7 +75,7 @@ void TExportCommands::bandTableToClipboard()
     const std::vector<TLevelsStatistics>& stats = statistics_.current();
     const TTextTable table = bandTable(stats, state_.hydrophones(), state_.weighting(), currentMedium,
                                        userFormatSettings().decimalSeparator);
-    THelper::setClipboard(str(tableText(table)));
+    clipboard_.setText(str(tableText(table)));
 }
 
 void TExportCommands::saveChartImage()
@@ -126,7 +126,7 @@ void TExportCommands::sampleLevelsToClipboard()
         showMessage(result.refusal);
         return;
     }
-    THelper::setClipboard(result.text);
+    clipboard_.setText(result.text);
 }
 
 void TExportCommands::sampleLevelsToFile()

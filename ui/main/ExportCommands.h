@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Clipboard.h"
 #include "core/FormatSettings.h"
 #include "core/TimeRange.h"
 #include "recordings/ProjectExports.h"
@@ -33,7 +34,7 @@ std::string chartImageTitle(const std::string& parameterText, const TWeighting& 
 class TExportCommands {
 public:
     TExportCommands(TProjectState& state, TSelectionStatistics& statistics, ILongSteps& steps,
-                    IBandChartImage& chart);
+                    IBandChartImage& chart, IClipboard& clipboard);
 
     void overviewTableToClipboard();
     void bandTableToClipboard();
@@ -66,6 +67,7 @@ private:
     TSelectionStatistics& statistics_;
     ILongSteps& steps_;
     IBandChartImage& chart_;
+    IClipboard& clipboard_;
 };
 
 } // namespace snv

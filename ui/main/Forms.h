@@ -64,14 +64,15 @@ public:
     TFormRegistry(const TFormRegistry&) = delete;
     TFormRegistry& operator=(const TFormRegistry&) = delete;
 
-    // TForm is constructed from its owner (a QWidget*, nullptr for the first).
-    template <typename TForm>
-    void add(std::string name, TForm*& reference)
+    // TForm is constructed from its owner (a QWidget*, nullptr for the first)
+    // and then the arguments given, which must outlive the window.
+    template <typename TForm, typename... TArgs>
+    void add(std::string name, TForm*& reference, TArgs&... args)
     {
         entries_.push_back(TEntry{
             std::move(name),
-            [&reference](QWidget* owner) -> std::unique_ptr<QWidget> {
-                auto form = std::make_unique<TForm>(owner);
+            [&reference, &args...](QWidget* owner) -> std::unique_ptr<QWidget> {
+                auto form = std::make_unique<TForm>(owner, args...);
                 reference = form.get();
                 return form;
             },

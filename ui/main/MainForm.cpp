@@ -43,7 +43,7 @@ auto formCommand(TMainForm* form, Method method)
 
 // Creates a missing folder, logging the attempt; a failure is shown and
 // logged and start-up goes on.
-void createUserFolder(const std::string& path, const std::string& createLine,
+void createUserFolder(TEventLog& log, const std::string& path, const std::string& createLine,
                       const std::function<std::string(const std::string& error)>& failureText, bool withParents,
                       const TLogScope& scope)
 {
@@ -51,7 +51,7 @@ void createUserFolder(const std::string& path, const std::string& createLine,
     std::error_code ec;
     if (fs::is_directory(path, ec))
         return;
-    eventLog().log(createLine + path, &scope);
+    log.log(createLine + path, &scope);
     ec.clear();
     const bool made = withParents ? fs::create_directories(path, ec) : fs::create_directory(path, ec);
     std::error_code check;
@@ -60,7 +60,7 @@ void createUserFolder(const std::string& path, const std::string& createLine,
             ec = std::make_error_code(std::errc::io_error);
         const std::string text = failureText(ec.message());
         showMessage(text);
-        eventLog().log(text, &scope);
+        log.log(text, &scope);
     }
 }
 
@@ -90,20 +90,20 @@ TUserFolders userFolders(const std::string& localAppDataPath)
     return folders;
 }
 
-TMainForm::TMainForm(QWidget* owner)
-    : QMainWindow(owner)
+TMainForm::TMainForm(QWidget* owner, TAppServices& services)
+    : QMainWindow(owner), services_(services)
 {
     setWindowTitle(qstr(mainFormCaption(appVersionString())));
     createControls();
 
     QThreadPool::globalInstance()->setMaxThreadCount(2 * std::max(1, QThread::idealThreadCount()));
     setupLog();
-    fileLocations.Init();
-    TLogScope scope("FormCreate");
+    fileLocations.Init(services_.log);
+    TLogScope scope(services_.log, "FormCreate");
     updateFromCode = true;
     assignSettingsStartValues();
     for (const std::string& problem : loadSettings())
-        eventLog().log(problem, &scope);
+        services_.log.log(problem, &scope);
 
     buttons.clear();
     frames.clear();
@@ -188,16 +188,16 @@ QPointF TMainForm::ClientToScreen(const QPointF& point) const
 
 void TMainForm::setupLog()
 {
-    TLogScope scope("setupLog");
+    TLogScope scope(services_.log, "setupLog");
     const TUserFolders folders = userFolders(THelper::GetLocalAppDataPath());
     // The user's data folder itself may be missing on a new account.
-    createUserFolder(folders.vendor, "Create Tarnwick Varezured directory ",
+    createUserFolder(services_.log, folders.vendor, "Create Tarnwick Varezured directory ",
                      [](const std::string& error) { return "Tarnwick Varezured directory add failed with error: " + error; },
                      true, scope);
-    createUserFolder(folders.sonivel, "Create Sonivel directory ",
+    createUserFolder(services_.log, folders.sonivel, "Create Sonivel directory ",
                      [](const std::string& error) { return "Sonivel directory add failed with error: " + error; },
                      false, scope);
-    createUserFolder(folders.logs, "Create logs directory ",
+    createUserFolder(services_.log, folders.logs, "Create logs directory ",
                      [&folders](const std::string& error) {
                          return "Logs directory create at " + folders.logs +
                                 " failed. Error logging will not function and may cause further unhandled errors. "
@@ -207,13 +207,13 @@ void TMainForm::setupLog()
                      false, scope);
     std::error_code ec;
     if (std::filesystem::is_directory(folders.logs, ec))
-        eventLog().setupLogFiles(folders.logs);
-    eventLog().init();
+        services_.log.setupLogFiles(folders.logs);
+    services_.log.init();
 }
 
 TMainFrame* TMainForm::createFrame()
 {
-    auto frame = std::make_unique<TMainFrame>(lyFrames, this);
+    auto frame = std::make_unique<TMainFrame>(lyFrames, this, services_);
     TMainFrame* result = frame.get();
     frameLayout_->addWidget(result);
     frames.push_back(std::move(frame));
@@ -285,7 +285,7 @@ void TMainForm::acShowPropertiesExecute()
     TMessagesForm* messages = forms().MessagesForm;
     if (!messages)
         return;
-    messages->setStrings(eventLog().lines());
+    messages->setStrings(services_.log.lines());
     userDialogs().execModal(*messages);
 }
 

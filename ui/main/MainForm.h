@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/main/AppServices.h"
 #include "ui/main/MyForm.h"
 
 #include <QMainWindow>
@@ -26,7 +27,8 @@ class TMainFrame;
 class TMainForm : public QMainWindow, public IMyForm {
     Q_OBJECT
 public:
-    explicit TMainForm(QWidget* owner = nullptr);
+    // The services must outlive the window.
+    TMainForm(QWidget* owner, TAppServices& services);
     ~TMainForm() override;
 
     QPointF ClientToScreen(const QPointF& point) const override;
@@ -80,6 +82,8 @@ protected:
 private:
     void createControls();
     TMainFrame* createFrame();
+
+    TAppServices& services_;
     bool anyFrameBusy() const;
     // Closes the window once no frame runs a step (a close asked for meanwhile).
     void closeWhenIdle();

@@ -97,10 +97,10 @@ TViewType viewTypeOf(const TProjectState& state)
     return TViewType::kNoCharts;
 }
 
-TMainFrame::TMainFrame(QWidget* owner, IMyForm* delegateForm)
-    : QWidget(owner), state_(std::make_unique<TProjectState>())
+TMainFrame::TMainFrame(QWidget* owner, IMyForm* delegateForm, TAppServices& services)
+    : QWidget(owner), services_(services), state_(std::make_unique<TProjectState>(services.log))
 {
-    TLogScope scope("Create");
+    TLogScope scope(services_.log, "Create");
     if (!delegateForm)
         throw std::invalid_argument("Mainframe delegate cannot be null");
     delegate_ = delegateForm;
@@ -138,7 +138,7 @@ void TMainFrame::createModel()
     processing_ = new TProcessingPanel(this, lyContent_);
 
     statistics_ = std::make_unique<TSelectionStatistics>(*state_, *processing_);
-    projectCommands_ = std::make_unique<TProjectCommands>(*state_, *processing_);
+    projectCommands_ = std::make_unique<TProjectCommands>(*state_, *processing_, services_.log);
     settingsCommands_ = std::make_unique<TSettingsCommands>(*state_);
     tagCommands_ = std::make_unique<TTagCommands>(*state_, *processing_);
     analysisLaunches_ = std::make_unique<TAnalysisLaunches>(*state_, *processing_);
@@ -196,7 +196,7 @@ void TMainFrame::createCharts(QWidget* parent)
 
     chartButtons_ = new TChartButtons(*state_, *analysisLaunches_, pnMainChart_);
     column->addWidget(chartButtons_);
-    playback_ = new TPlaybackPanel(chartButtons_);
+    playback_ = new TPlaybackPanel(chartButtons_, services_.audio);
     chartButtons_->lyAudio->addWidget(playback_);
     playback_->connectTo(*state_);
 }
@@ -209,11 +209,12 @@ void TMainFrame::createTabs(QWidget* parent)
     tcAnalysis_ = new QTabWidget(lyBottom);
     // The band chart first: the exports save its image.
     bandChart_ = new TBandChartPanel(*state_, *statistics_, tcAnalysis_);
-    exportCommands_ = std::make_unique<TExportCommands>(*state_, *statistics_, *processing_, *bandChart_);
+    exportCommands_ = std::make_unique<TExportCommands>(*state_, *statistics_, *processing_, *bandChart_,
+                                                       services_.clipboard);
     recorderCommands_ = std::make_unique<TRecorderCommands>(*state_, *projectCommands_, *exportCommands_);
     overview_ = new TOverviewPanel(*state_, *statistics_, tcAnalysis_);
     bandTable_ = new TBandTablePanel(*state_, *statistics_, tcAnalysis_);
-    timePeriods_ = new TTimePeriodPanel(*state_, *processing_, tcAnalysis_);
+    timePeriods_ = new TTimePeriodPanel(*state_, *processing_, services_.clipboard, tcAnalysis_);
     tcAnalysis_->addTab(overview_, QStringLiteral("Selection Overview"));
     tcAnalysis_->addTab(bandChart_, QStringLiteral("Chart"));
     tcAnalysis_->addTab(bandTable_, QStringLiteral("Table"));
@@ -250,7 +251,7 @@ void TMainFrame::connectPanels()
 
 void TMainFrame::FrameShow()
 {
-    TLogScope scope("FrameShow");
+    TLogScope scope(services_.log, "FrameShow");
     levelChart_->mbDown = false;
     processing_->showPanel(false);
     tcAnalysis_->setCurrentWidget(overview_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/main/AppServices.h"
 #include "ui/main/MyForm.h"
 #include "ui/main/ProjectState.h"
 
@@ -62,8 +63,9 @@ std::int64_t nowMillis();
 class TMainFrame : public QWidget {
     Q_OBJECT
 public:
-    // Throws std::invalid_argument without a delegate.
-    TMainFrame(QWidget* owner, IMyForm* delegate);
+    // Throws std::invalid_argument without a delegate.  The services must
+    // outlive the frame.
+    TMainFrame(QWidget* owner, IMyForm* delegate, TAppServices& services);
     ~TMainFrame() override;
 
     void FrameShow();
@@ -133,6 +135,7 @@ private:
 
     std::string projectName_ = "New Project";
     IMyForm* delegate_ = nullptr;
+    TAppServices& services_;
     TViewType viewType_ = TViewType::kLevels;
 
     std::unique_ptr<TProjectState> state_;

@@ -9,8 +9,8 @@
 
 namespace snv {
 
-TMessagesForm::TMessagesForm(QWidget* owner)
-    : QDialog(owner)
+TMessagesForm::TMessagesForm(QWidget* owner, IClipboard& clipboard)
+    : QDialog(owner), clipboard_(clipboard)
 {
     setWindowTitle(QStringLiteral("Messages"));
     resize(640, 480);
@@ -59,7 +59,7 @@ std::string TMessagesForm::memoText() const
 
 void TMessagesForm::btCopyToClipboardClick()
 {
-    THelper::setClipboard(memoText());
+    clipboard_.setText(memoText());
 }
 
 std::string joinLinesCRLF(const std::vector<std::string>& lines)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Clipboard.h"
+
 #include <QDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -9,11 +11,11 @@
 
 namespace snv {
 
-// The event log, line by line, with a button that copies it.
+// The event log, line by line, with a button that copies it to clipboard.
 class TMessagesForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TMessagesForm(QWidget* owner = nullptr);
+    TMessagesForm(QWidget* owner, IClipboard& clipboard);
 
     // The memo shows exactly these lines, in order.
     void setStrings(const std::vector<std::string>& strings);
@@ -25,6 +27,9 @@ public:
     QPlainTextEdit* mmMessages;
     QPushButton* btOK;
     QPushButton* btCopyToClipboard;
+
+private:
+    IClipboard& clipboard_;
 };
 
 // Lines joined by CRLF, nothing after the last.

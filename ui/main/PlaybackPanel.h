@@ -18,6 +18,7 @@ namespace snv {
 class THydrophone;
 class THydrophones;
 class TMenuItem;
+class TMyAudio;
 class TProjectState;
 
 // The project frame's audio controls: play/stop, play-once/loop and the
@@ -30,13 +31,15 @@ class TProjectState;
 // and the play head goes to the state's play position.  Destroying the
 // panel stops playback first.
 //
-// The player defaults to the program's sound card (TMyAudio::instance());
-// tests pass a player and a clock of their own.
+// The program plays on its sound card; tests pass a player and a clock of
+// their own.
 class TPlaybackPanel : public QWidget {
     Q_OBJECT
 public:
-    // player nullptr: the program's player.  clock empty: a steady clock.
-    explicit TPlaybackPanel(QWidget* parent = nullptr, IAudioPlayer* player = nullptr, TMillisClock clock = {});
+    // Plays on audio, which must outlive the panel.
+    TPlaybackPanel(QWidget* parent, TMyAudio& audio);
+    // Plays on player (not null, outliving the panel).  clock empty: a steady clock.
+    TPlaybackPanel(QWidget* parent, IAudioPlayer* player, TMillisClock clock = {});
     ~TPlaybackPanel() override;
 
     // Follows the state: its recorders and selection; the play head goes to
@@ -68,6 +71,7 @@ signals:
     void playHeadMoved(double playbackHeadTime);
 
 private:
+    void setUp(IAudioPlayer& player, TMillisClock clock);
     void createControls();
     void updateEnabled();
     void showPlaying(bool playing);

@@ -206,7 +206,7 @@ THydrophone* TProjectCommands::addBatchResult(TLevFileBatch& levFiles, std::size
     const TKeptWork kept = keepCarriedOver(carried, *phone, phones.tags);
     if (kept.tags > 0 || kept.calibration) {
         step.setStepName(writingLevFileText(kept));
-        eventLog().log(added->LVXFilename + " replaced: " + writingLevFileText(kept));
+        log_.log(added->LVXFilename + " replaced: " + writingLevFileText(kept));
         QCoreApplication::processEvents();
     }
     added->writeXML(&phones.tags, phone->calibration.simpleXML());

@@ -1,6 +1,7 @@
 #include "ui/main/Program.h"
 
 #include "core/EventLog.h"
+#include "recordings/MyAudio.h"
 #include "ui/analysis/BandsTimeForm.h"
 #include "ui/analysis/EnergyTimeForm.h"
 #include "ui/analysis/FFTForm.h"
@@ -27,7 +28,7 @@
 
 namespace snv {
 
-TProgram::TProgram() = default;
+TProgram::TProgram(TAppServices& services) : services_(services) {}
 
 TProgram::~TProgram()
 {
@@ -52,7 +53,7 @@ void TProgram::listForms()
     // Every window of the program, in creation order; the windows not built
     // yet hold their places by name.
     TForms& f = forms();
-    registry_.add("MainForm", f.MainForm);
+    registry_.add("MainForm", f.MainForm, services_);
     registry_.addPlaceholder("CalibrationForm");
     registry_.add("ColorPickerForm", f.ColorPickerForm);
     registry_.addPlaceholder("ShowWAVForm");
@@ -62,7 +63,7 @@ void TProgram::listForms()
     registry_.add("BandsTimeForm", f.BandsTimeForm);
     registry_.add("AnalysisOptionsForm", f.AnalysisOptionsForm);
     registry_.add("EnergyTimeForm", f.EnergyTimeForm);
-    registry_.add("MessagesForm", f.MessagesForm);
+    registry_.add("MessagesForm", f.MessagesForm, services_.clipboard);
     registry_.add("FFTForm", f.FFTForm);
     registry_.add("SpectrogramForm", f.SpectrogramForm);
     registry_.add("Spectrogram2Form", f.Spectrogram2Form);
@@ -107,10 +108,14 @@ int TProgram::run()
 
 int runSonivel(int argc, char* argv[])
 {
-    eventLog(); // the event log first: it handles what escapes everything else
+    // The event log first: it takes what escapes everything else.
+    TEventLog log;
+    TUnhandledErrorLog unhandledErrors(log);
     TSonivelApplication app(argc, argv);
-    TQtServices services;
-    TProgram program;
+    TQtServices qtServices;
+    TMyAudio audio(log);
+    TAppServices services{log, qtServices.clipboard(), audio};
+    TProgram program(services);
     return program.run();
 }
 

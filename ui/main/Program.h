@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/main/AppServices.h"
 #include "ui/main/Forms.h"
 
 namespace snv {
@@ -7,11 +8,11 @@ namespace snv {
 // The program's start-up, in order: the splash window, the list of windows,
 // the wait for the splash's two seconds, then the creation of every listed
 // window and the main window shown maximised.  Needs the application object;
-// the program's services (message boxes, clipboard, locale) are installed by
-// the caller.
+// the program's message boxes and locale are installed by the caller, and
+// the services it hands the windows must outlive it.
 class TProgram {
 public:
-    TProgram();
+    explicit TProgram(TAppServices& services);
     ~TProgram();
     TProgram(const TProgram&) = delete;
     TProgram& operator=(const TProgram&) = delete;
@@ -27,10 +28,12 @@ public:
     const TFormRegistry& registry() const { return registry_; }
 
 private:
+    TAppServices& services_;
     TFormRegistry registry_;
 };
 
-// The program's entry: the application object, its services and the start-up.
+// The program's entry: the event log, the application object, its services
+// and the start-up.
 int runSonivel(int argc, char* argv[]);
 
 } // namespace snv

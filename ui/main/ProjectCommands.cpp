@@ -53,7 +53,10 @@ std::string readTextOrEmpty(const std::string& fileName)
 
 } // namespace
 
-TProjectCommands::TProjectCommands(TProjectState& state, ILongSteps& steps) : state_(state), steps_(steps) {}
+TProjectCommands::TProjectCommands(TProjectState& state, ILongSteps& steps, TEventLog& log)
+    : state_(state), steps_(steps), log_(log)
+{
+}
 
 // ---- Open ---------------------------------------------------------------------------
 

@@ -10,6 +10,7 @@
 namespace snv {
 
 class ILongSteps;
+class TEventLog;
 class THydrophone;
 class TProjectState;
 
@@ -20,7 +21,8 @@ class TProjectState;
 // tells the state what it changed once it is done, so the views redraw once.
 class TProjectCommands {
 public:
-    TProjectCommands(TProjectState& state, ILongSteps& steps);
+    // Replaced level files are noted in log.
+    TProjectCommands(TProjectState& state, ILongSteps& steps, TEventLog& log);
 
     // "Process": the chosen recordings become level files beside them, added
     // in the order chosen, then shown, unless the last one was refused or
@@ -69,6 +71,7 @@ private:
 
     TProjectState& state_;
     ILongSteps& steps_;
+    TEventLog& log_;
 };
 
 } // namespace snv

@@ -17,8 +17,9 @@ bool sameTimeRange(const TTimeRange& a, const TTimeRange& b)
     return same(a.startTime, b.startTime) && same(a.endTime, b.endTime);
 }
 
-TProjectState::TProjectState(QObject* parent)
+TProjectState::TProjectState(TEventLog& log, QObject* parent)
     : QObject(parent),
+      log_(log),
       hydrophones_(std::make_unique<THydrophones>()),
       playPosition_(std::numeric_limits<double>::quiet_NaN()),
       colourMaps_(std::make_unique<TColourMaps>(TColourMap::defaultColourMaps())),
@@ -115,7 +116,7 @@ void TProjectState::loadWeightings(TMedium medium, const std::string& folder)
     // bad file lets windows repaint with the current weighting.
     auto list = std::make_unique<TWeightingList>();
     list->loadDefault(medium);
-    list->loadFromFolder(medium, folder);
+    list->loadFromFolder(medium, folder, log_);
     weightingList_ = std::move(list);
     weighting_ = &(*weightingList_)[0];
     notify(TStateChange::WeightingList | TStateChange::Weighting);

@@ -2,6 +2,7 @@
 
 #include "core/AnalysisOptions.h"
 #include "core/ColourMap.h"
+#include "core/EventLog.h"
 #include "core/EventSettings.h"
 #include "core/Medium.h"
 #include "core/TimeRange.h"
@@ -49,7 +50,8 @@ bool sameTimeRange(const TTimeRange& a, const TTimeRange& b);
 class TProjectState : public QObject {
     Q_OBJECT
 public:
-    explicit TProjectState(QObject* parent = nullptr);
+    // Problems met while reading a weightings folder go to log.
+    explicit TProjectState(TEventLog& log, QObject* parent = nullptr);
     ~TProjectState() override;
 
     // ---- Recorders and tags ----------------------------------------------------------
@@ -114,6 +116,7 @@ signals:
 private:
     void notify(TStateChanges what);
 
+    TEventLog& log_;
     std::unique_ptr<THydrophones> hydrophones_;
     TTimeRange selection_;
     TTimeRange displayTimeRange_;

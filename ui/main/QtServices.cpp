@@ -74,13 +74,8 @@ TQtServices::TQtServices()
 {
     setUserFormatSettings(formatSettingsFromLocale(QLocale::system()));
     installMessageBox(&messageBox_);
-    installClipboard(&clipboard_);
 }
 
-TQtServices::~TQtServices()
-{
-    installClipboard(nullptr);
-    installMessageBox(nullptr);
-}
+TQtServices::~TQtServices() { installMessageBox(nullptr); }
 
 } // namespace snv

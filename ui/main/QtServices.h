@@ -22,15 +22,17 @@ public:
     void setText(const std::string& text) override;
 };
 
-// The program's services for the engine, installed for the object's lifetime:
-// message boxes, the clipboard and the user's format settings from the
-// system locale.  Needs the application object.
+// The program's Qt services: message boxes (installed for the object's
+// lifetime), the clipboard, and the user's format settings from the system
+// locale.  Needs the application object.
 class TQtServices {
 public:
     TQtServices();
     ~TQtServices();
     TQtServices(const TQtServices&) = delete;
     TQtServices& operator=(const TQtServices&) = delete;
+
+    IClipboard& clipboard() { return clipboard_; }
 
 private:
     TQtMessageBox messageBox_;

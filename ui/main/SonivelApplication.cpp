@@ -1,10 +1,58 @@
 #include "ui/main/SonivelApplication.h"
 
 #include "core/EventLog.h"
+#include "core/EventLogStackTrace.h"
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
 
 namespace snv {
+
+namespace {
+
+// std::terminate calls a plain function and Qt hands escaped exceptions to
+// the application object, neither with a way to name the program's log: this
+// pointer is the one piece of the program kept outside its objects.  Set
+// only by TUnhandledErrorLog, which the program's entry owns beside the log.
+std::atomic<TEventLog*> unhandledErrorLog{nullptr};
+
+[[noreturn]] void onTerminate() noexcept
+{
+    static std::atomic<bool> entered{false};
+    if (entered.exchange(true))
+        std::abort();
+    std::exception_ptr error = std::current_exception();
+    if (!error)
+        error = std::make_exception_ptr(std::runtime_error("terminate called without an active exception"));
+    std::string message;
+    std::string trace;
+    try {
+        if (TEventLog* log = unhandledErrorLog.load()) {
+            message = log->logUnhandledException(error);
+            log->flushLogFiles();
+        } else {
+            message = unhandledExceptionMessage(error);
+        }
+        trace = currentStackTrace(1);
+    } catch (...) {
+        message = "Unknown exception";
+    }
+    std::fprintf(stderr, "ERROR: %s\nSTACK TRACE: %s\n", message.c_str(), trace.c_str());
+    std::fflush(stderr);
+    std::abort();
+}
+
+} // namespace
+
+TUnhandledErrorLog::TUnhandledErrorLog(TEventLog& log) : previous_(unhandledErrorLog.exchange(&log))
+{
+    std::set_terminate(&onTerminate);
+}
+
+TUnhandledErrorLog::~TUnhandledErrorLog() { unhandledErrorLog.store(previous_); }
 
 TSonivelApplication::TSonivelApplication(int& argc, char** argv)
     : QApplication(argc, argv)
@@ -24,7 +72,10 @@ bool TSonivelApplication::notify(QObject* receiver, QEvent* event)
 void reportUnhandledException(std::exception_ptr error) noexcept
 {
     try {
-        eventLog().onApplicationException(error);
+        if (TEventLog* log = unhandledErrorLog.load())
+            log->onApplicationException(error);
+        else
+            std::fprintf(stderr, "Sonivel: %s\n", unhandledExceptionMessage(error).c_str());
     } catch (...) {
         // Showing the error failed as well; the log holds what it could.
         std::fputs("Sonivel: an error could not be reported\n", stderr);

@@ -7,9 +7,28 @@
 
 namespace snv {
 
+class TEventLog;
+
+// Sends the errors that no handler caught to log while the object lives:
+// those that escape an event or a guarded command (logged and shown; the
+// program goes on), and those that end the program through std::terminate
+// ("ERROR: " and "STACK TRACE: " to the log, its files and standard error,
+// then abort).  Without one, such errors go to standard error only.  The
+// latest made serves until it goes; log must outlive it.
+class TUnhandledErrorLog {
+public:
+    explicit TUnhandledErrorLog(TEventLog& log);
+    ~TUnhandledErrorLog();
+    TUnhandledErrorLog(const TUnhandledErrorLog&) = delete;
+    TUnhandledErrorLog& operator=(const TUnhandledErrorLog&) = delete;
+
+private:
+    TEventLog* previous_;
+};
+
 // The application object.  An exception that no handler caught while an event
-// was delivered goes to the event log's handler of unhandled exceptions (it
-// is logged and shown) and the program goes on.
+// was delivered goes to the handler of unhandled exceptions (it is logged and
+// shown) and the program goes on.
 class TSonivelApplication : public QApplication {
     Q_OBJECT
 public:

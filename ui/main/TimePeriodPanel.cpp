@@ -53,8 +53,8 @@ TDateTime readLocalDateTime(const QString& text)
 
 } // namespace
 
-TTimePeriodPanel::TTimePeriodPanel(TProjectState& state, ILongSteps& steps, QWidget* parent)
-    : QWidget(parent), state_(state), steps_(steps)
+TTimePeriodPanel::TTimePeriodPanel(TProjectState& state, ILongSteps& steps, IClipboard& clipboard, QWidget* parent)
+    : QWidget(parent), state_(state), steps_(steps), clipboard_(clipboard)
 {
     auto* row = new QHBoxLayout(this);
     sgSetTimePeriod = recorderGrid(this, {QStringLiteral("Source"), QStringLiteral("Start Time"),
@@ -167,7 +167,7 @@ void TTimePeriodPanel::sgSetTimePeriodSelectCell(int row)
 
 void TTimePeriodPanel::btTabletoClipboard_TPClick()
 {
-    THelper::setClipboard(str(TStringGridHelper::asText(*sgSetTimePeriod)));
+    clipboard_.setText(str(TStringGridHelper::asText(*sgSetTimePeriod)));
 }
 
 void TTimePeriodPanel::setPeriodEdits(TDateTime start, TDateTime end)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Clipboard.h"
 #include "core/DateTime.h"
 #include "ui/main/GridCellDelegate.h"
 #include "ui/main/LevelTables.h"
@@ -24,7 +25,8 @@ class ILongSteps;
 class TTimePeriodPanel : public QWidget {
     Q_OBJECT
 public:
-    TTimePeriodPanel(TProjectState& state, ILongSteps& steps, QWidget* parent);
+    // Copies go to clipboard.
+    TTimePeriodPanel(TProjectState& state, ILongSteps& steps, IClipboard& clipboard, QWidget* parent);
 
     // Refills the table while the tab is shown and the project has
     // recorders; edits out of the project's span are refused with a message.
@@ -65,6 +67,7 @@ protected:
 private:
     TProjectState& state_;
     ILongSteps& steps_;
+    IClipboard& clipboard_;
 };
 
 } // namespace snv

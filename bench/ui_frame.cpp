@@ -46,6 +46,7 @@ public:
 
 // One frame holding the long project, made on first use.
 struct FrameProject {
+    TProgramSettings settings; // outlives the frame
     QWidget window;
     BenchDelegate delegate;
     TMainFrame* frame;
@@ -53,7 +54,7 @@ struct FrameProject {
     FrameProject()
     {
         window.resize(1600, 900);
-        frame = new TMainFrame(&window, &delegate);
+        frame = new TMainFrame(&window, &delegate, settings);
         frame->setGeometry(0, 0, 1600, 900);
         fillProject(frame->state().hydrophones());
         window.show();
@@ -119,7 +120,8 @@ void BM_PanReplot(benchmark::State& state)
 {
     FrameProject& project = frameProject();
     THydrophones& phones = project.frame->state().hydrophones();
-    TProjectState chartState;
+    TProgramSettings settings;
+    TProjectState chartState(settings);
     chartState.loadWeightings(TMedium::Water, "");
     QWidget host;
     TProcessingPanel steps(&host, &host);
@@ -191,7 +193,8 @@ private:
 
 void BM_TablesEightRecorders(benchmark::State& state)
 {
-    TProjectState tableState;
+    TProgramSettings settings;
+    TProjectState tableState(settings);
     tableState.loadWeightings(TMedium::Water, "");
     THydrophones& phones = tableState.hydrophones();
     for (int r = 0; r < 8; ++r) {

@@ -30,10 +30,10 @@ protected:
     // made yet.
     void prepareFolders()
     {
-        assignSettingsStartValues();
+        programSettings = TProgramSettings{};
         folder = std::make_unique<TempDir>();
-        fileLocations.SonivelDataPath = folder->path().string();
-        fileLocations.WeightingsPath = (folder->path() / "Weightings").string();
+        programSettings.fileLocations.SonivelDataPath = folder->path().string();
+        programSettings.fileLocations.WeightingsPath = (folder->path() / "Weightings").string();
     }
 
     void createFrame(int width = 1200, int height = 800)
@@ -43,7 +43,7 @@ protected:
         window = std::make_unique<QWidget>();
         window->resize(width, height);
         delegate = std::make_unique<WindowDelegate>(*window);
-        frame = new TMainFrame(window.get(), delegate.get());
+        frame = new TMainFrame(window.get(), delegate.get(), programSettings);
         frame->setGeometry(0, 0, width, height);
     }
 
@@ -82,9 +82,11 @@ protected:
         dialogs.reset();
         messages.reset();
         folder.reset();
-        fileLocations = TFileLocations{};
+        programSettings = TProgramSettings{};
     }
 
+    // The program's settings as the main window owns them; they outlive the frame.
+    TProgramSettings programSettings;
     std::unique_ptr<TempDir> folder;
     std::unique_ptr<RecordingMessageBox> messages;
     std::unique_ptr<FakeUserDialogs> dialogs;

@@ -631,7 +631,6 @@ private slots:
     }
 
 private:
-    MediumGuard water{TMedium::Water};
     // Gives a band window the project's levels over the selection, as the
     // frame does before it opens one.
     template <class Form>

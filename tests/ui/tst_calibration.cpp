@@ -457,11 +457,11 @@ private slots:
     void calibrateButtonShowsTheOneDialog()
     {
         form.reset();
-        assignSettingsStartValues();
+        TProgramSettings settings;
         QWidget window;
         window.resize(1000, 700);
         test::WindowDelegate delegate(window);
-        auto* frame = new TMainFrame(&window, &delegate);
+        auto* frame = new TMainFrame(&window, &delegate, settings);
         frame->commandBar().btCalibrate->click();
         frame->commandBar().btCalibrate->click();
         QCOMPARE(dialogs->shownDialogs, (std::vector<std::string>{"Calibrate", "Calibrate"}));

@@ -47,8 +47,8 @@ class TestProjectModel : public QObject {
 private slots:
     void init()
     {
-        assignSettingsStartValues();
-        state = std::make_unique<TProjectState>();
+        settings = TProgramSettings{};
+        state = std::make_unique<TProjectState>(settings);
         state->loadWeightings(TMedium::Water, "");
         test::TLevFileSpec h1;
         h1.id = "H1";
@@ -201,6 +201,7 @@ private slots:
     }
 
 private:
+    TProgramSettings settings; // outlives the state
     std::unique_ptr<TProjectState> state;
 };
 

@@ -97,16 +97,16 @@ private slots:
         folder = std::make_unique<test::TempDir>();
         std::filesystem::create_directories(folder->path() / "Weightings");
         std::filesystem::create_directories(folder->path() / "Desktop");
-        fileLocations.WeightingsPath = (folder->path() / "Weightings").string();
-        fileLocations.userDesktop = (folder->path() / "Desktop").string();
         form = std::make_unique<TUserWeightingsForm>();
+        form->fileLocations.WeightingsPath = (folder->path() / "Weightings").string();
+        form->fileLocations.userDesktop = (folder->path() / "Desktop").string();
         rebuilds = 0;
         listed.clear();
         connect(form.get(), &TUserWeightingsForm::weightingListChanged, this, [this] {
             ++rebuilds;
             TWeightingList list;
             list.loadDefault(form->medium);
-            list.loadFromFolder(form->medium, fileLocations.WeightingsPath);
+            list.loadFromFolder(form->medium, form->fileLocations.WeightingsPath);
             listed.clear();
             for (const auto& w : list.items())
                 listed.push_back(w->weightingLabel);
@@ -116,7 +116,6 @@ private slots:
     {
         form.reset();
         folder.reset();
-        fileLocations = TFileLocations{};
     }
 
     // Computations without widgets ------------------------------------------
@@ -543,7 +542,7 @@ private slots:
         const TFileDialogSpec& spec = dialogs.fileSpecs[0];
         QCOMPARE(spec.filter, std::string("Sonivel weighting (*.snvw)|*.snvw"));
         QCOMPARE(spec.defaultExt, std::string("snvw"));
-        QCOMPARE(spec.initialDir, fileLocations.WeightingsPath);
+        QCOMPARE(spec.initialDir, form->fileLocations.WeightingsPath);
         QCOMPARE(spec.fileName, std::string("Seal"));
         QVERIFY(spec.overwritePrompt);
         TWeighting saved;
@@ -559,7 +558,7 @@ private slots:
     void aFailedSaveSaysSo()
     {
         test::RecordingMessageBox box;
-        fileLocations.WeightingsPath = (folder->path() / "removed").string();
+        form->fileLocations.WeightingsPath = (folder->path() / "removed").string();
         TWeighting w;
         w.init("Lost", TMedium::Water);
         open(w, TMedium::Water);
@@ -647,7 +646,7 @@ private slots:
         dialogs.fileAnswers.push_back(file);
         form->btImport->click();
 
-        QCOMPARE(dialogs.fileSpecs.back().initialDir, fileLocations.userDesktop);
+        QCOMPARE(dialogs.fileSpecs.back().initialDir, form->fileLocations.userDesktop);
         QCOMPARE(dialogs.fileSpecs.back().filter, std::string("Sonivel weighting (*.snvw)|*.snvw"));
         QVERIFY(form->formWeighting == imported);
         QCOMPARE(form->edWeightLabel->text(), QString("Imported"));

@@ -294,7 +294,7 @@ void TEnergyTimeForm::drawExposure()
 
 void TEnergyTimeForm::fillTables()
 {
-    const TExposureTables tables = exposureTables(exposure_, aTimeRange);
+    const TExposureTables tables = exposureTables(exposure_, aTimeRange, userFormatSettings());
     for (std::size_t r = 0; r < tables.percentages.size(); ++r)
         if (const auto& row = tables.percentages[r]) {
             const int i = static_cast<int>(r);

@@ -58,7 +58,7 @@ void TAnalysisLaunches::showFFTForm(TFFTSelection found)
     TFFTForm* form = forms().FFTForm;
     if (!form)
         return;
-    form->setInput(state_.selection(), std::move(found), currentMedium);
+    form->setInput(state_.selection(), std::move(found), state_.medium());
     if (form->canShowAndInit())
         form->showModal();
     else
@@ -121,7 +121,7 @@ void TAnalysisLaunches::showLevelsForm(TLevelsForm* form, bool periodsSpan)
 void TAnalysisLaunches::bands()
 {
     if (TBandsTimeForm* form = forms().BandsTimeForm)
-        form->medium = currentMedium;
+        form->medium = state_.medium();
     showLevelsForm(forms().BandsTimeForm, true);
 }
 

@@ -62,8 +62,9 @@ std::int64_t nowMillis();
 class TMainFrame : public QWidget {
     Q_OBJECT
 public:
-    // Throws std::invalid_argument without a delegate.
-    TMainFrame(QWidget* owner, IMyForm* delegate);
+    // Throws std::invalid_argument without a delegate.  The program-wide
+    // settings outlive the frame.
+    TMainFrame(QWidget* owner, IMyForm* delegate, TProgramSettings& settings);
     ~TMainFrame() override;
 
     void FrameShow();

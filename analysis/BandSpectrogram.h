@@ -45,7 +45,7 @@ std::optional<TBandLevelLimits> bandSpectrogramLevelRange(std::span<const TLeqLp
 // min < max.
 std::optional<TBandLevelLimits> bandSpectrogramLimits(const std::string& minText, const std::string& maxText,
                                                       std::optional<TBandLevelLimits> dataRange,
-                                                      const TFormatSettings& format = userFormatSettings());
+                                                      const TFormatSettings& format = TFormatSettings{});
 
 // The band of pixel row y (0 at the top) of an image ih rows high showing nb
 // bands: Round((nb - 1)(ih - 1 - y) / (ih - 1)), at most nb - 1; band 0 at

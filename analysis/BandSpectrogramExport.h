@@ -32,7 +32,7 @@ namespace snv {
 bool writeBandSpectrogramLevels(const std::string& fileName, const std::string& recorderId,
                                 const TWeighting& weighting, const TThirdOctaveBands& bands,
                                 std::span<const TLeqLpkSEL> periods, const TTimeRange& timeRange,
-                                const TFormatSettings& format = userFormatSettings(), IProgress* progress = nullptr);
+                                const TFormatSettings& format = TFormatSettings{}, IProgress* progress = nullptr);
 
 // One level with one decimal in the locale ("123.5", "87,5"); "NAN" when it
 // is not a finite number.

@@ -27,7 +27,7 @@ inline constexpr TAlphaColor bandLevelLabelColour = 0xFF000000;
 // selection at portion p, about one per 100 px of W; each text centred on x
 // in a 30 px high box whose top is H - 30, tick from (x, H - 30) to (x, H - 24).
 std::vector<TBandAxisLabel> bandSpectrogramTimeLabels(const TTimeRange& timeRange, TBandSpectrogramLayout layout,
-                                                      const TFormatSettings& format = userFormatSettings());
+                                                      const TFormatSettings& format = TFormatSettings{});
 
 // Band labels on the left: the labelled octave frequencies between the
 // nominal frequencies of the first and last band, every (count div 5)-th by

@@ -34,7 +34,7 @@ struct TExposureTables {
 };
 
 TExposureTables exposureTables(const TSoundExposure& exposure, const TTimeRange& timeRange,
-                               const TFormatSettings& format = userFormatSettings());
+                               const TFormatSettings& format = TFormatSettings{});
 
 // The SEL of a share of the total exposure, 10 log10(share Etot), rounded to
 // four significant digits and written with one decimal (157.34 gives
@@ -43,7 +43,7 @@ std::string exposureSELText(double sel, char decimalSeparator);
 // "dd mmm yy", e.g. "05 Mar 24".
 std::string exposureDateText(TDateTime t);
 // "hh:nn:ss.zzz" with the locale's time separator.
-std::string exposureTimeText(TDateTime t, const TFormatSettings& format = userFormatSettings());
+std::string exposureTimeText(TDateTime t, const TFormatSettings& format = TFormatSettings{});
 // Between the 5 % and 95 % points: whole milliseconds below 10 000 ("9999
 // ms"), else whole seconds, truncated ("12 s").
 std::string exposurePartDurationText(double millis);

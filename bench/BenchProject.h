@@ -61,7 +61,6 @@ inline std::unique_ptr<TLevFile> hourFile(const std::string& id, int hour, Level
 // Fills an empty project with the first `recorders` recorders, calibrated.
 inline void fillProject(THydrophones& made, int recorders = recorderCount)
 {
-    currentMedium = TMedium::Water;
     for (int r = 0; r < recorders; ++r) {
         Levels levels(static_cast<std::uint64_t>(r + 1));
         const std::string id = "H" + std::to_string(r + 1);

@@ -59,7 +59,6 @@ std::unique_ptr<TLevFile> exportHourFile(const std::string& id, int hour)
 THydrophones& exportsProject()
 {
     static const std::unique_ptr<THydrophones> p = [] {
-        currentMedium = TMedium::Water;
         auto made = std::make_unique<THydrophones>();
         for (int r = 0; r < recorderCount; ++r) {
             const std::string id = "H" + std::to_string(r + 1);

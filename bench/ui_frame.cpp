@@ -58,6 +58,7 @@ struct FrameProject {
     BenchClipboard clipboard;
     TMyAudio audio{log};
     TAppServices services{log, clipboard, audio};
+    TProgramSettings settings; // outlives the frame
     QWidget window;
     BenchDelegate delegate;
     TMainFrame* frame;
@@ -65,7 +66,7 @@ struct FrameProject {
     FrameProject()
     {
         window.resize(1600, 900);
-        frame = new TMainFrame(&window, &delegate, services);
+        frame = new TMainFrame(&window, &delegate, services, settings);
         frame->setGeometry(0, 0, 1600, 900);
         fillProject(frame->state().hydrophones());
         window.show();
@@ -132,7 +133,8 @@ void BM_PanReplot(benchmark::State& state)
     FrameProject& project = frameProject();
     THydrophones& phones = project.frame->state().hydrophones();
     TEventLog log;
-    TProjectState chartState(log);
+    TProgramSettings settings;
+    TProjectState chartState(settings, log);
     chartState.loadWeightings(TMedium::Water, "");
     QWidget host;
     TProcessingPanel steps(&host, &host);
@@ -205,7 +207,8 @@ private:
 void BM_TablesEightRecorders(benchmark::State& state)
 {
     TEventLog log;
-    TProjectState tableState(log);
+    TProgramSettings settings;
+    TProjectState tableState(settings, log);
     tableState.loadWeightings(TMedium::Water, "");
     THydrophones& phones = tableState.hydrophones();
     for (int r = 0; r < 8; ++r) {

@@ -15,38 +15,31 @@
 
 namespace snv {
 
-TMedium currentMedium = TMedium::Water;
-bool showHints = true;
-TAnalysisOptions defaultAnalysisOptions;
-TEventSettings defaultEventSettings;
-TDayNightDefinition dayNightDefinition;
-TFileLocations fileLocations;
-
-void assignSettingsStartValues()
+void assignSettingsStartValues(TProgramSettings& settings)
 {
-    currentMedium = TMedium::Water;
-    showHints = true;
-    defaultAnalysisOptions = TAnalysisOptions{};
-    defaultEventSettings = TEventSettings{};
-    dayNightDefinition = TDayNightDefinition{};
+    settings.currentMedium = TMedium::Water;
+    settings.showHints = true;
+    settings.defaultAnalysisOptions = TAnalysisOptions{};
+    settings.defaultEventSettings = TEventSettings{};
+    settings.dayNightDefinition = TDayNightDefinition{};
 }
 
-TStoredSettings currentStoredSettings()
+TStoredSettings currentStoredSettings(const TProgramSettings& p)
 {
-    return TStoredSettings{fileLocations.WeightingsPath, showHints,           currentMedium,
-                           defaultAnalysisOptions,      defaultEventSettings, dayNightDefinition,
-                           fileLocations.FFmpegPath};
+    return TStoredSettings{p.fileLocations.WeightingsPath, p.showHints,           p.currentMedium,
+                           p.defaultAnalysisOptions,      p.defaultEventSettings, p.dayNightDefinition,
+                           p.fileLocations.FFmpegPath};
 }
 
-void applyStoredSettings(const TStoredSettings& settings)
+void applyStoredSettings(TProgramSettings& p, const TStoredSettings& settings)
 {
-    fileLocations.WeightingsPath = settings.weightingsPath;
-    showHints = settings.showHints;
-    currentMedium = settings.medium;
-    defaultAnalysisOptions = settings.analysisOptions;
-    defaultEventSettings = settings.eventSettings;
-    dayNightDefinition = settings.dayNight;
-    fileLocations.FFmpegPath = settings.ffmpegPath;
+    p.fileLocations.WeightingsPath = settings.weightingsPath;
+    p.showHints = settings.showHints;
+    p.currentMedium = settings.medium;
+    p.defaultAnalysisOptions = settings.analysisOptions;
+    p.defaultEventSettings = settings.eventSettings;
+    p.dayNightDefinition = settings.dayNight;
+    p.fileLocations.FFmpegPath = settings.ffmpegPath;
 }
 
 namespace {
@@ -272,30 +265,30 @@ std::vector<std::string> readSettings(const TIniFile& ini, TStoredSettings& sett
     return problems;
 }
 
-std::string settingsFileName()
+std::string settingsFileName(const TFileLocations& locations)
 {
-    if (fileLocations.SonivelDataPath.empty())
+    if (locations.SonivelDataPath.empty())
         return {};
-    return joinPath(fileLocations.SonivelDataPath, "Sonivel.ini");
+    return joinPath(locations.SonivelDataPath, "Sonivel.ini");
 }
 
-std::vector<std::string> loadSettings()
+std::vector<std::string> loadSettings(TProgramSettings& settings)
 {
-    const std::string fileName = settingsFileName();
+    const std::string fileName = settingsFileName(settings.fileLocations);
     if (fileName.empty())
         return {"The program's data folder is not known: the settings file is neither read nor "
                 "written, and the settings keep their start values"};
-    return loadSettingsFile(fileName);
+    return loadSettingsFile(fileName, settings);
 }
 
-std::vector<std::string> loadSettingsFile(const std::string& fileName)
+std::vector<std::string> loadSettingsFile(const std::string& fileName, TProgramSettings& program)
 {
     namespace fs = std::filesystem;
     const std::string prefix = "Settings file " + fileName + ": ";
     std::error_code ec;
     if (fs::status(fileName, ec).type() == fs::file_type::not_found) {
         try {
-            saveSettingsFile(fileName);
+            saveSettingsFile(fileName, program);
         } catch (const EFileError& e) {
             return {prefix + "not written. " + e.what()};
         }
@@ -306,27 +299,27 @@ std::vector<std::string> loadSettingsFile(const std::string& fileName)
     } catch (const EFileError& e) {
         return {prefix + "cannot be read, the settings keep their start values. " + e.what()};
     }
-    TStoredSettings settings = currentStoredSettings();
-    std::vector<std::string> problems = readSettings(ini, settings);
-    applyStoredSettings(settings);
+    TStoredSettings settings = currentStoredSettings(program);
+    std::vector<std::string> problems = readSettings(ini, settings, program.localFormatSettings);
+    applyStoredSettings(program, settings);
     for (std::string& problem : problems)
         problem = prefix + problem;
     return problems;
 }
 
-void saveSettings()
+void saveSettings(const TProgramSettings& settings)
 {
-    const std::string fileName = settingsFileName();
+    const std::string fileName = settingsFileName(settings.fileLocations);
     if (fileName.empty())
         throw EFileError("The program's data folder is not known: the settings are not saved.");
-    saveSettingsFile(fileName);
+    saveSettingsFile(fileName, settings);
 }
 
-void saveSettingsFile(const std::string& fileName)
+void saveSettingsFile(const std::string& fileName, const TProgramSettings& settings)
 {
     TIniFile ini = TIniFile::fromFile(fileName);
     try {
-        writeSettings(ini, currentStoredSettings());
+        writeSettings(ini, currentStoredSettings(settings), settings.localFormatSettings);
     } catch (const EConvertError& e) {
         throw EFileError("Settings file " + fileName + " not written. " + e.what());
     }

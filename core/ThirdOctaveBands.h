@@ -32,7 +32,7 @@ struct TThirdOctaveBands {
 
     double nominalFreq(int ind) const;
     std::string nominalFreqLabel(int ind,
-                                 const TFormatSettings& format = userFormatSettings()) const;
+                                 const TFormatSettings& format = TFormatSettings{}) const;
     double centreFreq(int ind) const;
     double upperEdge(int ind) const;
     double lowerEdge(int ind) const;

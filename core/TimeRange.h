@@ -65,7 +65,7 @@ struct TTimeRange {
     // Labels at whole units of the time base, about one per 100 pixels of an
     // axis w pixels long.  A range of no length gets one label at its start;
     // a range not set, running backwards, or an axis of no width gets none.
-    TTimeLabels getTimeLabels(double w, const TFormatSettings& format = userFormatSettings()) const;
+    TTimeLabels getTimeLabels(double w, const TFormatSettings& format = TFormatSettings{}) const;
 
 private:
     static constexpr TDateTime nan() { return std::numeric_limits<double>::quiet_NaN(); }

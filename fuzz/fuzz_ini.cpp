@@ -60,9 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (std::FILE* f = std::fopen(scratchFile().c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);
-        assignSettingsStartValues();
-        fileLocations = TFileLocations{};
-        loadSettingsFile(scratchFile());
+        TProgramSettings program;
+        loadSettingsFile(scratchFile(), program);
     }
     return 0;
 }

@@ -137,7 +137,8 @@ bool TCalibration::readFromCALFile(const std::string& filename)
     return isOK();
 }
 
-std::string TCalibration::writeCALFile(const TLevFile& levFile, double actualSoundLevel, double wavFileLevel)
+std::string TCalibration::writeCALFile(const TLevFile& levFile, double actualSoundLevel, double wavFileLevel,
+                                       const TFormatSettings& format)
 {
     const std::string filename = getCALFileName(levFile);
     requireFiniteLevels(filename, actualSoundLevel, wavFileLevel);
@@ -146,16 +147,17 @@ std::string TCalibration::writeCALFile(const TLevFile& levFile, double actualSou
     appendElement(text, "wavFilename", levFile.WAVFilename);
     appendElement(text, "lvxFilename", levFile.LVXFilename);
     appendElement(text, "phoneID", levFile.hydrophoneID);
-    appendElement(text, "startTime", formatDateTime("yyyy/mm/dd hh:nn:ss", levFile.startTime, userFormatSettings()));
+    appendElement(text, "startTime", formatDateTime("yyyy/mm/dd hh:nn:ss", levFile.startTime, format));
     appendLevels(text, actualSoundLevel, wavFileLevel);
     text += "</calibration>";
     writeCalibrationText(filename, text);
     return filename;
 }
 
-std::string TCalibration::writeCALFile(const TLevFile& levFile, double inputLevel, const TTimeRange& timeSelection)
+std::string TCalibration::writeCALFile(const TLevFile& levFile, double inputLevel, const TTimeRange& timeSelection,
+                                       const TFormatSettings& format)
 {
-    return writeCALFile(levFile, inputLevel, levFile.averageLevelWithTimeSelection(timeSelection));
+    return writeCALFile(levFile, inputLevel, levFile.averageLevelWithTimeSelection(timeSelection), format);
 }
 
 std::string TCalibration::writeDefaultCALFile(const std::string& filename, double actualSoundLevel,

@@ -42,13 +42,16 @@ public:
     // rather than keeping an older level.
     bool readFromCALFile(const std::string& filename);
 
-    // The full form beside the level file's recording (getCALFileName);
-    // returns its name.  Written through a temporary file; throws EFileError
-    // when it cannot be written or a name is not UTF-8.
-    static std::string writeCALFile(const TLevFile& levFile, double actualSoundLevel, double wavFileLevel);
+    // The full form beside the level file's recording (getCALFileName), the
+    // start time with the separators of format (the user's locale); returns
+    // its name.  Written through a temporary file; throws EFileError when it
+    // cannot be written or a name is not UTF-8.
+    static std::string writeCALFile(const TLevFile& levFile, double actualSoundLevel, double wavFileLevel,
+                                    const TFormatSettings& format);
     // The same with the measured level averaged over a selection given in
     // seconds from the start of the level file.
-    static std::string writeCALFile(const TLevFile& levFile, double inputLevel, const TTimeRange& timeSelection);
+    static std::string writeCALFile(const TLevFile& levFile, double inputLevel, const TTimeRange& timeSelection,
+                                    const TFormatSettings& format);
     // The short form (version and both levels) to filename; returns filename.
     static std::string writeDefaultCALFile(const std::string& filename, double actualSoundLevel,
                                            double wavFileLevel);

@@ -22,7 +22,7 @@ class THydrophones;
 struct TExportScope {
     TTimeRange selection;
     TWeighting weighting;
-    TFormatSettings format = userFormatSettings();
+    TFormatSettings format = TFormatSettings{};
     TMedium medium = TMedium::Water;
 };
 

@@ -85,21 +85,21 @@ std::string saveAllTags(THydrophones& project, IProgress* progress = nullptr);
 // ---- Texts ---------------------------------------------------------------------------
 
 // "yy/mm/dd hh:nn - name", with " (Excluded)" for an excluded tag.
-std::string tagListText(const TTag& tag, const TFormatSettings& format = userFormatSettings());
+std::string tagListText(const TTag& tag, const TFormatSettings& format = TFormatSettings{});
 
 struct TTagListEntry {
     std::string text;
     std::size_t tagIndex = 0;
 };
 // One entry per tag, sorted by text.
-std::vector<TTagListEntry> tagListEntries(const TTagList& tags, const TFormatSettings& format = userFormatSettings());
+std::vector<TTagListEntry> tagListEntries(const TTagList& tags, const TFormatSettings& format = TFormatSettings{});
 // The entry of a tag index; none when the list has no such entry.
 std::optional<std::size_t> entryOfTag(const std::vector<TTagListEntry>& entries, std::size_t tagIndex);
 
 // The hint over the level chart at a time within a tag: the time
 // ("yyyy/mm/dd hh:nn:ss"), the tag's name and "(Excluded) " + comment or the
 // comment alone, one a line.
-std::string tagHintText(const TTag& tag, TDateTime pointerTime, const TFormatSettings& format = userFormatSettings());
+std::string tagHintText(const TTag& tag, TDateTime pointerTime, const TFormatSettings& format = TFormatSettings{});
 
 // The first tag that contains the time.
 std::optional<std::size_t> tagIndexAtTime(const TTagList& tags, TDateTime time);

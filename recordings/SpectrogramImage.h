@@ -57,7 +57,7 @@ struct TSpectrogramAxisLabel {
 // Every fourth band from band 0, at its band index, reading its nominal
 // frequency ("12.5", "1.25k", "125k"; the axis is titled in Hz).
 std::vector<TSpectrogramAxisLabel> spectrogramFrequencyLabels(const TThirdOctaveBands& bands,
-                                                   const TFormatSettings& format = userFormatSettings());
+                                                   const TFormatSettings& format = TFormatSettings{});
 // "SPL (" + the weighting's unit + ")"; "SPL (dB)" without a weighting or unit.
 std::string spectrogramLevelTitle(const TWeighting* weighting);
 

@@ -12,7 +12,6 @@ using namespace snv::test;
 // same band statistics as the project's own statistics of that selection.
 TEST(BandStatisticsOfProject, SameAsTheProjectStatisticsOfTheSelection)
 {
-    MediumGuard water(TMedium::Water);
     THydrophones project;
     std::mt19937 random(21);
     std::normal_distribution<double> level(-60, 8);

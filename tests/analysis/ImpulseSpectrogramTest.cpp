@@ -45,7 +45,6 @@ std::vector<TLeqLpkSEL> impulseSelection(THydrophones& project)
 
 TEST(ImpulseSpectrogram, EveryImpulseShowsInTheImageAndTheExport)
 {
-    MediumGuard water(TMedium::Water);
     THydrophones project;
     const std::vector<TLeqLpkSEL> periods = impulseSelection(project);
     ASSERT_EQ(periods.size(), static_cast<std::size_t>(periodCount));
@@ -131,7 +130,6 @@ TEST(ImpulseSpectrogram, ColumnsCoverEveryPeriodOnce)
 // its own start (the selection's start plus i / n of its length would not).
 TEST(ImpulseSpectrogram, ExportedRowsAreThePeriodStarts)
 {
-    MediumGuard water(TMedium::Water);
     THydrophones project;
     addCalibrated(project, constantFile("H1", T0(), 0.1, 30, 70, {60}));
     const TTimeRange selection(T0(0.05), T0(2.95)); // periods 1 ... 28 lie in it

@@ -22,18 +22,9 @@ class Settings : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setUserFormatSettings(TFormatSettings::invariant());
-        assignSettingsStartValues();
-        fileLocations = TFileLocations{};
-        fileLocations.SonivelDataPath = dir.path().string();
-        fileLocations.WeightingsPath = dir.file("Weightings");
-        iniFile = settingsFileName();
-    }
-    void TearDown() override
-    {
-        setUserFormatSettings(TFormatSettings::invariant());
-        assignSettingsStartValues();
-        fileLocations = TFileLocations{};
+        settings.fileLocations.SonivelDataPath = dir.path().string();
+        settings.fileLocations.WeightingsPath = dir.file("Weightings");
+        iniFile = settingsFileName(settings.fileLocations);
     }
 
     static TStoredSettings startValues(const std::string& weightingsPath)
@@ -44,6 +35,7 @@ protected:
     }
 
     TempDir dir;
+    TProgramSettings settings;
     std::string iniFile;
 };
 
@@ -73,6 +65,19 @@ const char* const startFileText = "[Settings]\r\n"
                                   "nightStartTime=22:00:00\r\n"
                                   "nightEndTime=07:00:00\r\n";
 
+// Every stored value away from its start value.
+TStoredSettings everyValueChanged()
+{
+    TStoredSettings changed;
+    changed.weightingsPath = "/data/user weightings,old\\2019";
+    changed.showHints = false;
+    changed.medium = TMedium::Air;
+    changed.analysisOptions = {true, false, 0.125, 20000.5, 3.15, 4, 8, 9};
+    changed.eventSettings = {true, 97.25, TEventType::LpkThreshold, TTriggerSlope::Falling, 2.5};
+    changed.dayNight = {false, 5, 23.5 / 24, 6.25 / 24};
+    return changed;
+}
+
 bool endsLinesWithCrLfOnly(const std::string& text)
 {
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -95,9 +100,9 @@ std::string withWeightings(const std::string& path)
 
 TEST_F(Settings, StartValues)
 {
-    EXPECT_EQ(currentMedium, TMedium::Water);
-    EXPECT_TRUE(showHints);
-    const TAnalysisOptions& a = defaultAnalysisOptions;
+    EXPECT_EQ(settings.currentMedium, TMedium::Water);
+    EXPECT_TRUE(settings.showHints);
+    const TAnalysisOptions& a = settings.defaultAnalysisOptions;
     EXPECT_FALSE(a.lowPass);
     EXPECT_TRUE(a.highPass);
     EXPECT_EQ(a.timePeriod, 0.1);
@@ -106,57 +111,96 @@ TEST_F(Settings, StartValues)
     EXPECT_EQ(a.HPfilterOrder, 6);
     EXPECT_EQ(a.LPfilterOrder, 6);
     EXPECT_EQ(a.minNumFFTLinesInBand, 9);
-    const TEventSettings& e = defaultEventSettings;
+    const TEventSettings& e = settings.defaultEventSettings;
     EXPECT_FALSE(e.enabled);
     EXPECT_EQ(e.threshold, 120);
     EXPECT_EQ(e.eventType, TEventType::LeqThreshold);
     EXPECT_EQ(e.triggerSlope, TTriggerSlope::Rising);
     EXPECT_EQ(e.slopeThreshold, 5);
-    EXPECT_FALSE(dayNightDefinition.showDayNightLevel);
-    EXPECT_EQ(dayNightDefinition.nightPenaltydB, 10);
-    EXPECT_DOUBLE_EQ(dayNightDefinition.nightStartTime * 24, 22);
-    EXPECT_DOUBLE_EQ(dayNightDefinition.nightEndTime * 24, 7);
+    EXPECT_FALSE(settings.dayNightDefinition.showDayNightLevel);
+    EXPECT_EQ(settings.dayNightDefinition.nightPenaltydB, 10);
+    EXPECT_DOUBLE_EQ(settings.dayNightDefinition.nightStartTime * 24, 22);
+    EXPECT_DOUBLE_EQ(settings.dayNightDefinition.nightEndTime * 24, 7);
 }
 
 TEST_F(Settings, FirstStartWritesTheStartValuesAndReadsThemBackUnchanged)
 {
     ASSERT_EQ(iniFile, dir.file("Sonivel.ini"));
-    EXPECT_TRUE(loadSettings().empty());
+    EXPECT_TRUE(loadSettings(settings).empty());
     EXPECT_EQ(readBytes(iniFile), withWeightings(dir.file("Weightings")));
-    EXPECT_EQ(currentStoredSettings(), startValues(dir.file("Weightings")));
+    EXPECT_EQ(currentStoredSettings(settings), startValues(dir.file("Weightings")));
 
     // A second start reads the file and leaves it as it is.
-    assignSettingsStartValues();
-    EXPECT_TRUE(loadSettings().empty());
-    EXPECT_EQ(currentStoredSettings(), startValues(dir.file("Weightings")));
+    assignSettingsStartValues(settings);
+    EXPECT_TRUE(loadSettings(settings).empty());
+    EXPECT_EQ(currentStoredSettings(settings), startValues(dir.file("Weightings")));
     EXPECT_EQ(readBytes(iniFile), withWeightings(dir.file("Weightings")));
 }
 
 TEST_F(Settings, EveryStoredValueSurvivesARewrite)
 {
-    TStoredSettings changed;
-    changed.weightingsPath = "/data/user weightings,old\\2019";
-    changed.showHints = false;
-    changed.medium = TMedium::Air;
-    changed.analysisOptions = {true, false, 0.125, 20000.5, 3.15, 4, 8, 9};
-    changed.eventSettings = {true, 97.25, TEventType::LpkThreshold, TTriggerSlope::Falling, 2.5};
-    changed.dayNight = {false, 5, 23.5 / 24, 6.25 / 24};
-    applyStoredSettings(changed);
-    saveSettings();
+    const TStoredSettings changed = everyValueChanged();
+    applyStoredSettings(settings, changed);
+    saveSettings(settings);
 
-    assignSettingsStartValues();
-    fileLocations.WeightingsPath.clear();
-    EXPECT_TRUE(loadSettings().empty());
-    EXPECT_EQ(currentStoredSettings(), changed);
+    assignSettingsStartValues(settings);
+    settings.fileLocations.WeightingsPath.clear();
+    EXPECT_TRUE(loadSettings(settings).empty());
+    EXPECT_EQ(currentStoredSettings(settings), changed);
+}
+
+TEST_F(Settings, SavedSettingsReopenInAFreshObject)
+{
+    TStoredSettings changed = everyValueChanged();
+    changed.ffmpegPath = "/opt/ffmpeg";
+    applyStoredSettings(settings, changed);
+    saveSettings(settings);
+
+    // A new start: a fresh object that knows only the data folder.
+    TProgramSettings reopened;
+    reopened.fileLocations.SonivelDataPath = dir.path().string();
+    EXPECT_TRUE(loadSettings(reopened).empty());
+    EXPECT_EQ(currentStoredSettings(reopened), changed);
+    EXPECT_EQ(currentStoredSettings(settings), changed);
+}
+
+TEST_F(Settings, TwoSettingsObjectsAreIndependent)
+{
+    TempDir otherDir;
+    TProgramSettings other;
+    other.fileLocations.SonivelDataPath = otherDir.path().string();
+    other.fileLocations.WeightingsPath = otherDir.file("Weightings");
+
+    writeBytes(iniFile, "[Settings]\r\nMedium=Air\r\nShowHints=0\r\n"
+                        "[DefaultAnalysisOptions]\r\nTimePeriod=2\r\n");
+    EXPECT_TRUE(loadSettings(settings).empty());
+    EXPECT_EQ(settings.currentMedium, TMedium::Air);
+    EXPECT_EQ(currentStoredSettings(other), startValues(otherDir.file("Weightings")));
+
+    // Loading the other changes nothing in the first, and writes only its own file.
+    EXPECT_TRUE(loadSettings(other).empty());
+    EXPECT_EQ(other.currentMedium, TMedium::Water);
+    EXPECT_TRUE(other.showHints);
+    EXPECT_EQ(other.defaultAnalysisOptions.timePeriod, 0.1);
+    EXPECT_EQ(settings.currentMedium, TMedium::Air);
+    EXPECT_FALSE(settings.showHints);
+    EXPECT_EQ(settings.defaultAnalysisOptions.timePeriod, 2);
+    EXPECT_EQ(readBytes(otherDir.file("Sonivel.ini")), withWeightings(otherDir.file("Weightings")));
+
+    // Start values given to one leave the other alone.
+    assignSettingsStartValues(settings);
+    EXPECT_EQ(settings.currentMedium, TMedium::Water);
+    other.currentMedium = TMedium::Air;
+    EXPECT_EQ(settings.currentMedium, TMedium::Water);
 }
 
 TEST_F(Settings, FileWithOnlySomeKeys)
 {
     writeBytes(iniFile, "[Settings]\r\nMedium=Air\r\n");
-    EXPECT_TRUE(loadSettings().empty());
+    EXPECT_TRUE(loadSettings(settings).empty());
     TStoredSettings expected = startValues(dir.file("Weightings"));
     expected.medium = TMedium::Air;
-    EXPECT_EQ(currentStoredSettings(), expected);
+    EXPECT_EQ(currentStoredSettings(settings), expected);
     // Reading does not write.
     EXPECT_EQ(readBytes(iniFile), "[Settings]\r\nMedium=Air\r\n");
 }
@@ -164,46 +208,46 @@ TEST_F(Settings, FileWithOnlySomeKeys)
 TEST_F(Settings, LowPassMeansTwoThingsInTwoSections)
 {
     writeBytes(iniFile, "[DefaultEventSettings]\nLowPass=-1\n");
-    EXPECT_TRUE(loadSettings().empty());
-    EXPECT_TRUE(defaultEventSettings.enabled);
-    EXPECT_FALSE(defaultAnalysisOptions.lowPass);
+    EXPECT_TRUE(loadSettings(settings).empty());
+    EXPECT_TRUE(settings.defaultEventSettings.enabled);
+    EXPECT_FALSE(settings.defaultAnalysisOptions.lowPass);
 
     writeBytes(iniFile, "[DefaultAnalysisOptions]\nLowPass=-1\n[DefaultEventSettings]\nLowPass=0\n");
-    EXPECT_TRUE(loadSettings().empty());
-    EXPECT_FALSE(defaultEventSettings.enabled);
-    EXPECT_TRUE(defaultAnalysisOptions.lowPass);
+    EXPECT_TRUE(loadSettings(settings).empty());
+    EXPECT_FALSE(settings.defaultEventSettings.enabled);
+    EXPECT_TRUE(settings.defaultAnalysisOptions.lowPass);
 }
 
 TEST_F(Settings, AcceptedSpellings)
 {
     struct Case {
         const char* line;
-        void (*check)();
+        void (*check)(const TProgramSettings&);
     };
     const Case cases[] = {
-        {"[Settings]\nShowHints=0", [] { EXPECT_FALSE(showHints); }},
-        {"[Settings]\nShowHints=FALSE", [] { EXPECT_FALSE(showHints); }},
-        {"[Settings]\nShowHints=0,0", [] { EXPECT_FALSE(showHints); }},
-        {"[DefaultAnalysisOptions]\nLowPass=1", [] { EXPECT_TRUE(defaultAnalysisOptions.lowPass); }},
-        {"[DefaultAnalysisOptions]\nLowPass=true", [] { EXPECT_TRUE(defaultAnalysisOptions.lowPass); }},
-        {"[DefaultAnalysisOptions]\nLowPass=2.5", [] { EXPECT_TRUE(defaultAnalysisOptions.lowPass); }},
-        {"[Settings]\nMedium=aIR", [] { EXPECT_EQ(currentMedium, TMedium::Air); }},
-        {"[DefaultAnalysisOptions]\nTimePeriod=0,5", [] { EXPECT_EQ(defaultAnalysisOptions.timePeriod, 0.5); }},
-        {"[DefaultAnalysisOptions]\nTimePeriod= 1.25E-1 ", [] { EXPECT_EQ(defaultAnalysisOptions.timePeriod, 0.125); }},
-        {"[DefaultAnalysisOptions]\nHPfilterOrder=+8", [] { EXPECT_EQ(defaultAnalysisOptions.HPfilterOrder, 8); }},
-        {"[DefaultAnalysisOptions]\nLPfilterOrder=-2", [] { EXPECT_EQ(defaultAnalysisOptions.LPfilterOrder, -2); }},
-        {"[DefaultEventSettings]\nEventType=lpkthreshold", [] { EXPECT_EQ(defaultEventSettings.eventType, TEventType::LpkThreshold); }},
-        {"[DefaultEventSettings]\nTriggerSlope=FALLING", [] { EXPECT_EQ(defaultEventSettings.triggerSlope, TTriggerSlope::Falling); }},
-        {"[DayNightDefinition]\nnightStartTime=23:30", [] { EXPECT_DOUBLE_EQ(dayNightDefinition.nightStartTime * 24, 23.5); }},
-        {"[DayNightDefinition]\nnightEndTime=6:15:30.500", [] { EXPECT_DOUBLE_EQ(dayNightDefinition.nightEndTime * 86400, 6 * 3600 + 15 * 60 + 30.5); }},
-        {"[Settings]\nWeightingsFilePath=C:\\Users\\a,b\\Weightings", [] { EXPECT_EQ(fileLocations.WeightingsPath, "C:\\Users\\a,b\\Weightings"); }},
+        {"[Settings]\nShowHints=0", [](const TProgramSettings& loaded) { EXPECT_FALSE(loaded.showHints); }},
+        {"[Settings]\nShowHints=FALSE", [](const TProgramSettings& loaded) { EXPECT_FALSE(loaded.showHints); }},
+        {"[Settings]\nShowHints=0,0", [](const TProgramSettings& loaded) { EXPECT_FALSE(loaded.showHints); }},
+        {"[DefaultAnalysisOptions]\nLowPass=1", [](const TProgramSettings& loaded) { EXPECT_TRUE(loaded.defaultAnalysisOptions.lowPass); }},
+        {"[DefaultAnalysisOptions]\nLowPass=true", [](const TProgramSettings& loaded) { EXPECT_TRUE(loaded.defaultAnalysisOptions.lowPass); }},
+        {"[DefaultAnalysisOptions]\nLowPass=2.5", [](const TProgramSettings& loaded) { EXPECT_TRUE(loaded.defaultAnalysisOptions.lowPass); }},
+        {"[Settings]\nMedium=aIR", [](const TProgramSettings& loaded) { EXPECT_EQ(loaded.currentMedium, TMedium::Air); }},
+        {"[DefaultAnalysisOptions]\nTimePeriod=0,5", [](const TProgramSettings& loaded) { EXPECT_EQ(loaded.defaultAnalysisOptions.timePeriod, 0.5); }},
+        {"[DefaultAnalysisOptions]\nTimePeriod= 1.25E-1 ", [](const TProgramSettings& loaded) { EXPECT_EQ(loaded.defaultAnalysisOptions.timePeriod, 0.125); }},
+        {"[DefaultAnalysisOptions]\nHPfilterOrder=+8", [](const TProgramSettings& loaded) { EXPECT_EQ(loaded.defaultAnalysisOptions.HPfilterOrder, 8); }},
+        {"[DefaultAnalysisOptions]\nLPfilterOrder=-2", [](const TProgramSettings& loaded) { EXPECT_EQ(loaded.defaultAnalysisOptions.LPfilterOrder, -2); }},
+        {"[DefaultEventSettings]\nEventType=lpkthreshold", [](const TProgramSettings& loaded) { EXPECT_EQ(loaded.defaultEventSettings.eventType, TEventType::LpkThreshold); }},
+        {"[DefaultEventSettings]\nTriggerSlope=FALLING", [](const TProgramSettings& loaded) { EXPECT_EQ(loaded.defaultEventSettings.triggerSlope, TTriggerSlope::Falling); }},
+        {"[DayNightDefinition]\nnightStartTime=23:30", [](const TProgramSettings& loaded) { EXPECT_DOUBLE_EQ(loaded.dayNightDefinition.nightStartTime * 24, 23.5); }},
+        {"[DayNightDefinition]\nnightEndTime=6:15:30.500", [](const TProgramSettings& loaded) { EXPECT_DOUBLE_EQ(loaded.dayNightDefinition.nightEndTime * 86400, 6 * 3600 + 15 * 60 + 30.5); }},
+        {"[Settings]\nWeightingsFilePath=C:\\Users\\a,b\\Weightings", [](const TProgramSettings& loaded) { EXPECT_EQ(loaded.fileLocations.WeightingsPath, "C:\\Users\\a,b\\Weightings"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        assignSettingsStartValues();
+        assignSettingsStartValues(settings);
         writeBytes(iniFile, c.line);
-        EXPECT_TRUE(loadSettings().empty());
-        c.check();
+        EXPECT_TRUE(loadSettings(settings).empty());
+        c.check(settings);
     }
 }
 
@@ -245,15 +289,15 @@ TEST_F(Settings, BadValuesKeepTheirSettingAndAreReported)
     for (const Case& c : cases) {
         const std::string line = std::string(c.key) + "=" + c.value;
         SCOPED_TRACE(line);
-        assignSettingsStartValues();
+        assignSettingsStartValues(settings);
         writeBytes(iniFile, "[" + std::string(c.section) + "]\r\n" + line + "\r\n");
-        const std::vector<std::string> problems = loadSettings();
+        const std::vector<std::string> problems = loadSettings(settings);
         ASSERT_EQ(problems.size(), 1u);
         EXPECT_NE(problems[0].find(iniFile), std::string::npos) << problems[0];
         EXPECT_NE(problems[0].find("[" + std::string(c.section) + "] " + line + " is not " + c.expected),
                   std::string::npos)
             << problems[0];
-        EXPECT_EQ(currentStoredSettings(), start);
+        EXPECT_EQ(currentStoredSettings(settings), start);
     }
 }
 
@@ -261,21 +305,21 @@ TEST_F(Settings, GoodValuesAroundBadOnesAreTaken)
 {
     writeBytes(iniFile, "[Settings]\nMedium=Sea\nShowHints=0\n"
                         "[DefaultAnalysisOptions]\nTimePeriod=0.2\nHPfilterOrder=x\nLPfilterOrder=4\n");
-    const std::vector<std::string> problems = loadSettings();
+    const std::vector<std::string> problems = loadSettings(settings);
     ASSERT_EQ(problems.size(), 2u);
     EXPECT_NE(problems[0].find("Medium=Sea is not Water or Air; the setting keeps Water"), std::string::npos);
     EXPECT_NE(problems[1].find("HPfilterOrder=x is not a whole number; the setting keeps 6"), std::string::npos);
-    EXPECT_EQ(currentMedium, TMedium::Water);
-    EXPECT_FALSE(showHints);
-    EXPECT_EQ(defaultAnalysisOptions.timePeriod, 0.2);
-    EXPECT_EQ(defaultAnalysisOptions.HPfilterOrder, 6);
-    EXPECT_EQ(defaultAnalysisOptions.LPfilterOrder, 4);
+    EXPECT_EQ(settings.currentMedium, TMedium::Water);
+    EXPECT_FALSE(settings.showHints);
+    EXPECT_EQ(settings.defaultAnalysisOptions.timePeriod, 0.2);
+    EXPECT_EQ(settings.defaultAnalysisOptions.HPfilterOrder, 6);
+    EXPECT_EQ(settings.defaultAnalysisOptions.LPfilterOrder, 4);
 }
 
 TEST_F(Settings, ProblemTextsShowOutsideTextSafely)
 {
     writeBytes(iniFile, "[Settings]\nMedium=Sea\x1b[31m" + std::string(200, 'x') + "\n");
-    const std::vector<std::string> problems = loadSettings();
+    const std::vector<std::string> problems = loadSettings(settings);
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0].find('\x1b'), std::string::npos);
     EXPECT_NE(problems[0].find("Medium=Sea?[31mxxx"), std::string::npos);
@@ -295,12 +339,12 @@ TEST_F(Settings, UnknownLinesSurviveARewriteAndKeysMatchIgnoringCase)
                                  "[defaultanalysisoptions]\n"
                                  "TIMEPERIOD=0,25\n";
     writeBytes(iniFile, original);
-    EXPECT_TRUE(loadSettings().empty());
-    EXPECT_EQ(currentMedium, TMedium::Air);
-    EXPECT_EQ(defaultAnalysisOptions.timePeriod, 0.25);
+    EXPECT_TRUE(loadSettings(settings).empty());
+    EXPECT_EQ(settings.currentMedium, TMedium::Air);
+    EXPECT_EQ(settings.defaultAnalysisOptions.timePeriod, 0.25);
 
-    defaultEventSettings.threshold = 130;
-    saveSettings();
+    settings.defaultEventSettings.threshold = 130;
+    saveSettings(settings);
     const std::string text = readBytes(iniFile);
     EXPECT_TRUE(endsLinesWithCrLfOnly(text));
     EXPECT_EQ(text.substr(0, text.find("[Plugins]")),
@@ -315,17 +359,17 @@ TEST_F(Settings, UnknownLinesSurviveARewriteAndKeysMatchIgnoringCase)
               std::string::npos);
     EXPECT_NE(text.find("Threshold=130\r\n"), std::string::npos);
 
-    const TStoredSettings written = currentStoredSettings();
-    assignSettingsStartValues();
-    EXPECT_TRUE(loadSettings().empty());
-    EXPECT_EQ(currentStoredSettings(), written);
+    const TStoredSettings written = currentStoredSettings(settings);
+    assignSettingsStartValues(settings);
+    EXPECT_TRUE(loadSettings(settings).empty());
+    EXPECT_EQ(currentStoredSettings(settings), written);
 }
 
 TEST_F(Settings, WrittenFileUsesCrLfOnly)
 {
     writeBytes(iniFile, "[Settings]\nMedium=Air\rShowHints=0\n\n[Other]\r\nX=1");
-    EXPECT_TRUE(loadSettings().empty());
-    saveSettings();
+    EXPECT_TRUE(loadSettings(settings).empty());
+    saveSettings(settings);
     const std::string text = readBytes(iniFile);
     EXPECT_TRUE(endsLinesWithCrLfOnly(text));
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 18 + 5 + 1 + 4); // keys, headers, X=1, blank lines
@@ -335,41 +379,41 @@ TEST_F(Settings, NightTimesFollowTheLocale)
 {
     TFormatSettings dotted = TFormatSettings::invariant();
     dotted.timeSeparator = '.';
-    setUserFormatSettings(dotted);
-    saveSettings();
+    settings.localFormatSettings = dotted;
+    saveSettings(settings);
     const std::string text = readBytes(iniFile);
     EXPECT_NE(text.find("nightStartTime=22.00.00\r\n"), std::string::npos);
     EXPECT_NE(text.find("nightEndTime=07.00.00\r\n"), std::string::npos);
 
-    assignSettingsStartValues();
+    assignSettingsStartValues(settings);
     writeBytes(iniFile, "[DayNightDefinition]\nnightStartTime=21.30.00\nnightEndTime=08:00:00\n");
-    EXPECT_TRUE(loadSettings().empty());
-    EXPECT_DOUBLE_EQ(dayNightDefinition.nightStartTime * 24, 21.5);
-    EXPECT_DOUBLE_EQ(dayNightDefinition.nightEndTime * 24, 8);
+    EXPECT_TRUE(loadSettings(settings).empty());
+    EXPECT_DOUBLE_EQ(settings.dayNightDefinition.nightStartTime * 24, 21.5);
+    EXPECT_DOUBLE_EQ(settings.dayNightDefinition.nightEndTime * 24, 8);
 }
 
 TEST_F(Settings, EmptyWeightingsFolderNamesNone)
 {
     writeBytes(iniFile, "[Settings]\nWeightingsFilePath=\n");
-    EXPECT_TRUE(loadSettings().empty());
-    EXPECT_EQ(fileLocations.WeightingsPath, dir.file("Weightings"));
+    EXPECT_TRUE(loadSettings(settings).empty());
+    EXPECT_EQ(settings.fileLocations.WeightingsPath, dir.file("Weightings"));
 }
 
 TEST_F(Settings, FFmpegPathIsReadWhenGivenAndWrittenOnlyWhenSet)
 {
     writeBytes(iniFile, "[settings]\r\nffmpegpath= /opt/ffmpeg/bin/ffmpeg \r\n");
-    EXPECT_TRUE(loadSettings().empty());
-    EXPECT_EQ(fileLocations.FFmpegPath, "/opt/ffmpeg/bin/ffmpeg");
-    saveSettings();
+    EXPECT_TRUE(loadSettings(settings).empty());
+    EXPECT_EQ(settings.fileLocations.FFmpegPath, "/opt/ffmpeg/bin/ffmpeg");
+    saveSettings(settings);
     EXPECT_NE(readBytes(iniFile).find("ffmpegpath=/opt/ffmpeg/bin/ffmpeg\r\n"), std::string::npos);
 
     // A file without the key keeps it unset, and the key is not written.
     TempDir other;
-    fileLocations = TFileLocations{};
-    fileLocations.SonivelDataPath = other.path().string();
-    EXPECT_TRUE(loadSettings().empty());
-    EXPECT_EQ(fileLocations.FFmpegPath, "");
-    EXPECT_EQ(readBytes(settingsFileName()).find("FFmpegPath"), std::string::npos);
+    settings.fileLocations = TFileLocations{};
+    settings.fileLocations.SonivelDataPath = other.path().string();
+    EXPECT_TRUE(loadSettings(settings).empty());
+    EXPECT_EQ(settings.fileLocations.FFmpegPath, "");
+    EXPECT_EQ(readBytes(settingsFileName(settings.fileLocations)).find("FFmpegPath"), std::string::npos);
 }
 
 TEST_F(Settings, UnreadableFileKeepsStartValuesAndIsNotOverwritten)
@@ -377,48 +421,48 @@ TEST_F(Settings, UnreadableFileKeepsStartValuesAndIsNotOverwritten)
     const TStoredSettings start = startValues(dir.file("Weightings"));
     const std::string utf16("\xFF\xFE[\0S\0]\0\r\0\n\0M\0=\0A\0", 18);
     writeBytes(iniFile, utf16);
-    std::vector<std::string> problems = loadSettings();
+    std::vector<std::string> problems = loadSettings(settings);
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].find("cannot be read"), std::string::npos) << problems[0];
     EXPECT_NE(problems[0].find("not a text file"), std::string::npos) << problems[0];
-    EXPECT_EQ(currentStoredSettings(), start);
-    EXPECT_THROW(saveSettings(), EFileError);
+    EXPECT_EQ(currentStoredSettings(settings), start);
+    EXPECT_THROW(saveSettings(settings), EFileError);
     EXPECT_EQ(readBytes(iniFile), utf16);
 
     std::filesystem::remove(iniFile);
     std::filesystem::create_directory(iniFile);
-    problems = loadSettings();
+    problems = loadSettings(settings);
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].find("is not a file"), std::string::npos) << problems[0];
-    EXPECT_EQ(currentStoredSettings(), start);
-    EXPECT_THROW(saveSettings(), EFileError);
+    EXPECT_EQ(currentStoredSettings(settings), start);
+    EXPECT_THROW(saveSettings(settings), EFileError);
     EXPECT_TRUE(std::filesystem::is_directory(iniFile));
 }
 
 TEST_F(Settings, FileThatCannotBeWrittenAtFirstStartIsReported)
 {
-    fileLocations.SonivelDataPath = dir.file("missing folder");
-    const std::vector<std::string> problems = loadSettings();
+    settings.fileLocations.SonivelDataPath = dir.file("missing folder");
+    const std::vector<std::string> problems = loadSettings(settings);
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].find("not written"), std::string::npos) << problems[0];
-    EXPECT_EQ(currentStoredSettings(), startValues(dir.file("Weightings")));
+    EXPECT_EQ(currentStoredSettings(settings), startValues(dir.file("Weightings")));
 }
 
 TEST_F(Settings, UnknownDataFolder)
 {
-    fileLocations.SonivelDataPath.clear();
-    EXPECT_EQ(settingsFileName(), "");
-    EXPECT_EQ(loadSettings().size(), 1u);
-    EXPECT_THROW(saveSettings(), EFileError);
+    settings.fileLocations.SonivelDataPath.clear();
+    EXPECT_EQ(settingsFileName(settings.fileLocations), "");
+    EXPECT_EQ(loadSettings(settings).size(), 1u);
+    EXPECT_THROW(saveSettings(settings), EFileError);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 TEST_F(Settings, PathWithLineBreakIsNotWrittenAndTheFileStays)
 {
-    saveSettings();
+    saveSettings(settings);
     const std::string before = readBytes(iniFile);
-    fileLocations.WeightingsPath = "/tmp/a\n[Settings]\nMedium=Air";
-    EXPECT_THROW(saveSettings(), EFileError);
+    settings.fileLocations.WeightingsPath = "/tmp/a\n[Settings]\nMedium=Air";
+    EXPECT_THROW(saveSettings(settings), EFileError);
     EXPECT_EQ(readBytes(iniFile), before);
 }
 

@@ -259,14 +259,17 @@ TEST(TimeRange, LabelTextsForEachTimeBase)
     }
 }
 
-TEST(TimeRange, LabelsFollowTheUserLocaleByDefault)
+TEST(TimeRange, LabelsFollowTheGivenLocale)
 {
     TFormatSettings dashes;
     dashes.dateSeparator = '-';
     dashes.timeSeparator = 'h';
+    EXPECT_EQ(texts(TTimeRange(at(10, 15, 30), at(16, 15, 30)).getTimeLabels(300, dashes)),
+              (std::vector<std::string>{"01-05 11h00", "01-05 13h00", "01-05 15h00"}));
+    // Without one, the neutral separators, whatever the user's locale.
     UserFormatScope scope(dashes);
     EXPECT_EQ(texts(TTimeRange(at(10, 15, 30), at(16, 15, 30)).getTimeLabels(300)),
-              (std::vector<std::string>{"01-05 11h00", "01-05 13h00", "01-05 15h00"}));
+              (std::vector<std::string>{"01/05 11:00", "01/05 13:00", "01/05 15:00"}));
 }
 
 TEST(TimeRange, LabelCountFollowsTheAxisWidth)

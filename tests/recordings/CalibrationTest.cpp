@@ -134,9 +134,7 @@ TEST(Calibration, FullFormBesideTheRecordingEscapedAndLocaleIndependent)
     TFormatSettings local;
     local.decimalSeparator = ',';
     local.dateSeparator = '.';
-    setUserFormatSettings(local);
-    const std::string name = TCalibration::writeCALFile(lev, 94.25, -80.5);
-    setUserFormatSettings(TFormatSettings::invariant());
+    const std::string name = TCalibration::writeCALFile(lev, 94.25, -80.5, local);
 
     EXPECT_EQ(name, dir.file("R&D <1> Ü_20230105_123000.cal"));
     EXPECT_EQ(readBytes(name),
@@ -171,7 +169,7 @@ TEST(Calibration, ShortFormAndAverageOfASelection)
     lev.WAVFilename = dir.file("ref.wav");
     lev.dt = 0.01;
     lev.data = {{-20, -10}, {-30, -10}, {-40, -10}};
-    TCalibration::writeCALFile(lev, 120, TTimeRange(0.0, 0.01));
+    TCalibration::writeCALFile(lev, 120, TTimeRange(0.0, 0.01), TFormatSettings{});
     TCalibration cal;
     ASSERT_TRUE(cal.readFromCALFile(dir.file("ref.cal")));
     EXPECT_NEAR(cal.wavFileLevel, 10 * std::log10(0.011 / 2), 1e-12);
@@ -193,10 +191,10 @@ TEST(Calibration, ARefusedWriteLeavesThePreviousFile)
     TempDir dir;
     TLevFile lev;
     lev.WAVFilename = dir.file("ref.wav");
-    const std::string name = TCalibration::writeCALFile(lev, 94, -80);
+    const std::string name = TCalibration::writeCALFile(lev, 94, -80, TFormatSettings{});
     const std::string before = readBytes(name);
     lev.hydrophoneID = "bad \xFF byte";
-    EXPECT_THROW(TCalibration::writeCALFile(lev, 100, -80), EFileError);
+    EXPECT_THROW(TCalibration::writeCALFile(lev, 100, -80, TFormatSettings{}), EFileError);
     EXPECT_EQ(readBytes(name), before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
               1);
@@ -232,11 +230,11 @@ TEST(Calibration, NothingNotFiniteIsWrittenOrEmbedded)
     TempDir dir;
     TLevFile lev;
     lev.WAVFilename = dir.file("ref.wav");
-    const std::string name = TCalibration::writeCALFile(lev, 94, -80);
+    const std::string name = TCalibration::writeCALFile(lev, 94, -80, TFormatSettings{});
     const std::string before = readBytes(name);
     // The level of a silent selection is -inf dB.
-    EXPECT_THROW(TCalibration::writeCALFile(lev, 94, -inf), EFileError);
-    EXPECT_THROW(TCalibration::writeCALFile(lev, inf, -80), EFileError);
+    EXPECT_THROW(TCalibration::writeCALFile(lev, 94, -inf, TFormatSettings{}), EFileError);
+    EXPECT_THROW(TCalibration::writeCALFile(lev, inf, -80, TFormatSettings{}), EFileError);
     EXPECT_THROW(TCalibration::writeDefaultCALFile(name, 94, noLevel), EFileError);
     EXPECT_EQ(readBytes(name), before);
 }
@@ -267,7 +265,7 @@ TEST(Calibration, AFactorBeyondTheDoublesIsNoCalibration)
 
     TLevFile lev;
     lev.WAVFilename = dir.file("ref.wav");
-    EXPECT_THROW(TCalibration::writeCALFile(lev, 1e308, -1e308), EFileError);
+    EXPECT_THROW(TCalibration::writeCALFile(lev, 1e308, -1e308, TFormatSettings{}), EFileError);
     EXPECT_THROW(TCalibration::writeDefaultCALFile(dir.file("short.cal"), -1e308, 1e308), EFileError);
     EXPECT_FALSE(std::filesystem::exists(dir.file("ref.cal")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("short.cal")));

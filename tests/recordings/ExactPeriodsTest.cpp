@@ -75,7 +75,6 @@ std::unique_ptr<TLevFile> numberedFile(const std::string& id, TDateTime start, d
 // trace are checked in their own tests.)
 TEST(ExactPeriods, EveryPeriodIsReadAtItsOwnTimeAtEveryLength)
 {
-    MediumGuard water(TMedium::Water);
     // A seventh of them under the sanitizers, whose bookkeeping of every
     // array element is slow.
     constexpr std::int64_t n = 1000000 / sanitizerStride;
@@ -205,7 +204,6 @@ SampleRows sampleRowsOf(const std::string& text)
 // every reading names its period.
 TEST(ExactPeriods, EveryPeriodOfAProjectIsReadOnceAtItsOwnTime)
 {
-    MediumGuard water(TMedium::Water);
     for (const double dt : {0.1, 0.3, 0.333333, 0.125, 1.0}) {
         SCOPED_TRACE(testing::Message() << "dt = " << dt);
         THydrophones project;
@@ -283,7 +281,6 @@ TEST(ExactPeriods, EveryPeriodOfAProjectIsReadOnceAtItsOwnTime)
 // selection, every period counted: one number for both.
 TEST(ExactPeriods, TheOverallLevelOfARecorderCoveringPartOfTheSelectionIsOneNumber)
 {
-    MediumGuard water(TMedium::Water);
     THydrophones project;
     fortyPlusK(project, 0.1);
     // B holds 60 dB over periods 10 ... 17 only.
@@ -314,7 +311,6 @@ TEST(ExactPeriods, TheOverallLevelOfARecorderCoveringPartOfTheSelectionIsOneNumb
 // statistics read.
 TEST(ExactPeriods, ANewLevelFileHoldsThePeriodsTheStatisticsRead)
 {
-    MediumGuard water(TMedium::Water);
     struct Case {
         double dt, from, to;  // seconds from the start
         int first, count;     // the periods that lie in [from, to]
@@ -353,7 +349,6 @@ TEST(ExactPeriods, ANewLevelFileHoldsThePeriodsTheStatisticsRead)
 // by the statistics, the chart and the sample levels.
 TEST(ExactPeriods, FilesOfOneRecordingContinueTheGridAcrossTheirJoin)
 {
-    MediumGuard water(TMedium::Water);
     for (const double dt : {0.333333, 1.0 / 3.0, 0.1, 0.3}) {
         SCOPED_TRACE(testing::Message() << "dt = " << dt);
         const auto periods = static_cast<std::int64_t>(std::llround(600 / dt));
@@ -400,7 +395,6 @@ TEST(ExactPeriods, FilesOfOneRecordingContinueTheGridAcrossTheirJoin)
 // alike, and the chart takes in the period holding its last millisecond.
 TEST(ExactPeriods, ARecorderOffTheGridIsDrawnAsTheStatisticsReadIt)
 {
-    MediumGuard water(TMedium::Water);
     THydrophones project;
     fortyPlusK(project, 0.1);
     std::vector<double> levels;

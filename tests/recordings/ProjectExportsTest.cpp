@@ -98,7 +98,6 @@ TEST(ProjectExports, WeightedTextComputesTheWeightedLevelAndHasNoPeaks)
 
 TEST(ProjectExports, AirTitlesAndMillisecondTimes)
 {
-    MediumGuard air(TMedium::Air);
     THydrophones project;
     addCalibrated(project, levFile("M", T0(), 0.1, std::vector<double>(12, 55.0)));
     const auto scope = scopeOf({T0(0.9), T0(1.0)}, unweighted(), TMedium::Air);

@@ -85,14 +85,4 @@ inline std::vector<std::string> tagTexts(const TTagList& tags)
     return texts;
 }
 
-// Sets the program-wide medium for a test and restores it.
-class MediumGuard {
-public:
-    explicit MediumGuard(TMedium medium) : saved_(currentMedium) { currentMedium = medium; }
-    ~MediumGuard() { currentMedium = saved_; }
-
-private:
-    TMedium saved_;
-};
-
 } // namespace snv::test

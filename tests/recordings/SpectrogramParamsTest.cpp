@@ -44,7 +44,6 @@ struct Project {
 
 TEST(SpectrogramParams, LoadCacheHoldsTheRecorderOverTheProjectSpan)
 {
-    MediumGuard water(TMedium::Water);
     Project project;
     TSpectrogramParams params;
     test::RecordingProgress progress;
@@ -74,7 +73,6 @@ TEST(SpectrogramParams, LoadCacheHoldsTheRecorderOverTheProjectSpan)
 
 TEST(SpectrogramParams, NothingToDrawLeavesEmptyCaches)
 {
-    MediumGuard water(TMedium::Water);
     Project project;
     TSpectrogramParams params;
     params.loadCache(project.phones, "H1", nullptr);
@@ -106,7 +104,6 @@ TEST(SpectrogramParams, NothingToDrawLeavesEmptyCaches)
 
 TEST(SpectrogramParams, WeightedRangeReachesOneDecibelBeyondTheWeightedLevels)
 {
-    MediumGuard water(TMedium::Water);
     Project project;
     TSpectrogramParams params;
     params.loadCache(project.phones, "H1", nullptr);
@@ -126,7 +123,6 @@ TEST(SpectrogramParams, WeightedRangeReachesOneDecibelBeyondTheWeightedLevels)
 
 TEST(SpectrogramParams, DisplayIndicesCountSignedRowsFromTheCacheStart)
 {
-    MediumGuard water(TMedium::Water);
     Project project; // 20 rows of 1 s from T0()
     TSpectrogramParams params;
     params.loadCache(project.phones, "H1", nullptr);
@@ -158,7 +154,6 @@ TEST(SpectrogramParams, DisplayIndicesCountSignedRowsFromTheCacheStart)
 
 TEST(SpectrogramParams, ClearEmptiesTheCaches)
 {
-    MediumGuard water(TMedium::Water);
     Project project;
     TSpectrogramParams params;
     params.loadCache(project.phones, "H1", nullptr);
@@ -171,7 +166,6 @@ TEST(SpectrogramParams, ClearEmptiesTheCaches)
 
 TEST(SpectrogramParams, ALoadStartedDuringAnotherLeavesTheCachesToTheLater)
 {
-    MediumGuard water(TMedium::Water);
     Project project;
     TSpectrogramParams params;
     // Pending messages run a handler that picks H2 while H1 loads.

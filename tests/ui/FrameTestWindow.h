@@ -31,10 +31,10 @@ protected:
     // made yet.
     void prepareFolders()
     {
-        assignSettingsStartValues();
+        programSettings = TProgramSettings{};
         folder = std::make_unique<TempDir>();
-        fileLocations.SonivelDataPath = folder->path().string();
-        fileLocations.WeightingsPath = (folder->path() / "Weightings").string();
+        programSettings.fileLocations.SonivelDataPath = folder->path().string();
+        programSettings.fileLocations.WeightingsPath = (folder->path() / "Weightings").string();
     }
 
     void createFrame(int width = 1200, int height = 800)
@@ -46,7 +46,7 @@ protected:
         delegate = std::make_unique<WindowDelegate>(*window);
         if (!services)
             services = std::make_unique<AppTestServices>();
-        frame = new TMainFrame(window.get(), delegate.get(), services->services);
+        frame = new TMainFrame(window.get(), delegate.get(), services->services, programSettings);
         frame->setGeometry(0, 0, width, height);
     }
 
@@ -85,10 +85,12 @@ protected:
         dialogs.reset();
         messages.reset();
         folder.reset();
-        fileLocations = TFileLocations{};
+        programSettings = TProgramSettings{};
     }
 
     std::unique_ptr<AppTestServices> services; // kept from test to test, as the program's
+    // The program's settings as the main window owns them; they outlive the frame.
+    TProgramSettings programSettings;
     std::unique_ptr<TempDir> folder;
     std::unique_ptr<RecordingMessageBox> messages;
     std::unique_ptr<FakeUserDialogs> dialogs;

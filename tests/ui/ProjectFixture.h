@@ -41,7 +41,7 @@ inline std::unique_ptr<TLevFile> makeLevFile(const TLevFileSpec& spec)
     file->startTime = spec.start;
     file->dt = spec.dt;
     file->CALFileName = spec.calFileName;
-    file->bands.init(currentMedium);
+    file->bands.init(TMedium::Water);
     file->bands.setMaxBandInd(spec.bandCount - 1);
     file->data.resize(static_cast<std::size_t>(spec.periods));
     for (int i = 0; i < spec.periods; ++i)

@@ -664,7 +664,6 @@ private slots:
     }
 
 private:
-    MediumGuard water{TMedium::Water};
     // Gives a band window the project's levels over the selection, as the
     // "Bands" and "Exposure" commands do before they open one.
     template <class Form>

@@ -458,12 +458,12 @@ private slots:
     void calibrateButtonShowsTheOneDialog()
     {
         form.reset();
-        assignSettingsStartValues();
+        TProgramSettings settings;
         test::AppTestServices services; // outlives the window and its frame
         QWidget window;
         window.resize(1000, 700);
         test::WindowDelegate delegate(window);
-        auto* frame = new TMainFrame(&window, &delegate, services.services);
+        auto* frame = new TMainFrame(&window, &delegate, services.services, settings);
         frame->commandBar().btCalibrate->click();
         frame->commandBar().btCalibrate->click();
         QCOMPARE(dialogs->shownDialogs, (std::vector<std::string>{"Calibrate", "Calibrate"}));

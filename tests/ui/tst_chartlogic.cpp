@@ -246,7 +246,6 @@ private slots:
     // levels and the level extent.
     void recorderTraces()
     {
-        currentMedium = TMedium::Water;
         THydrophones phones;
         test::TLevFileSpec first;
         first.id = "H0";

@@ -139,11 +139,11 @@ private slots:
         TFormatSettings format;
         format.dateSeparator = static_cast<char>(dateSeparator.unicode());
         format.timeSeparator = static_cast<char>(timeSeparator.unicode());
-        setUserFormatSettings(format);
         TTag tag{encodeDateTime({2019, 3, 12, 22, 15, 30, 0}), encodeDateTime({2019, 3, 13, 1, 2, 3, 0}), "t", "",
                  false};
         TTagForm form;
         form.tag = &tag;
+        form.format = format;
         form.FormShow();
         QCOMPARE(form.lbTime->text(), text);
     }
@@ -249,8 +249,8 @@ private slots:
         format.shortDatePattern = "dd/mm/yyyy";
         format.timeSeparator = ':';
         format.longTimePattern = "hh:nn:ss";
-        setUserFormatSettings(format);
         TWAVImportParams form;
+        form.format = format;
         form.FormShow();
         QCOMPARE(form.deStart->displayFormat(), QString("dd.MM.yyyy"));
         QCOMPARE(form.teStart->displayFormat(), QString("HH:mm:ss"));

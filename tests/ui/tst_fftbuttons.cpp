@@ -95,10 +95,10 @@ class TestFFTButtons : public QObject {
 private slots:
     void init()
     {
-        assignSettingsStartValues();
+        settings = TProgramSettings{};
         folder = std::make_unique<test::TempDir>();
-        fileLocations.SonivelDataPath = folder->path().string();
-        fileLocations.WeightingsPath = (folder->path() / "Weightings").string();
+        settings.fileLocations.SonivelDataPath = folder->path().string();
+        settings.fileLocations.WeightingsPath = (folder->path() / "Weightings").string();
         messages = std::make_unique<QueuedMessageBox>();
         dialogs = std::make_unique<test::FakeUserDialogs>();
         window = std::make_unique<QWidget>();
@@ -110,7 +110,7 @@ private slots:
         exposureForm = new TEnergyTimeForm(window.get());
         forms().EnergyTimeForm = exposureForm;
         delegate = std::make_unique<WindowDelegate>(*window);
-        frame = new TMainFrame(window.get(), delegate.get(), services.services);
+        frame = new TMainFrame(window.get(), delegate.get(), services.services, settings);
         frame->setGeometry(0, 0, 1100, 750);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -126,7 +126,7 @@ private slots:
         dialogs.reset();
         messages.reset();
         folder.reset();
-        fileLocations = TFileLocations{};
+        settings = TProgramSettings{};
     }
 
     // FFT, Bands and Exposure work on the selection: disabled without one,
@@ -384,6 +384,7 @@ private:
         messages->messages.clear();
     }
 
+    TProgramSettings settings; // outlives the frame
     std::unique_ptr<test::TempDir> folder;
     std::unique_ptr<QueuedMessageBox> messages;
     std::unique_ptr<test::FakeUserDialogs> dialogs;

@@ -115,8 +115,6 @@ class TestLevelTables : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { assignSettingsStartValues(); }
-
     void legendRows()
     {
         Project project;

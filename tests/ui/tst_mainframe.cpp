@@ -73,14 +73,14 @@ class TestMainFrame : public QObject {
 private slots:
     void init()
     {
-        assignSettingsStartValues();
+        settings = TProgramSettings{};
         folder = std::make_unique<test::TempDir>();
-        fileLocations.SonivelDataPath = folder->path().string();
-        fileLocations.WeightingsPath = (folder->path() / "Weightings").string();
+        settings.fileLocations.SonivelDataPath = folder->path().string();
+        settings.fileLocations.WeightingsPath = (folder->path() / "Weightings").string();
         window = std::make_unique<QWidget>();
         window->resize(1000, 700);
         delegate = std::make_unique<WindowDelegate>(*window);
-        frame = new TMainFrame(window.get(), delegate.get(), services.services);
+        frame = new TMainFrame(window.get(), delegate.get(), services.services, settings);
         frame->setGeometry(0, 0, 1000, 700);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -91,13 +91,13 @@ private slots:
     {
         window.reset();
         folder.reset();
-        fileLocations = TFileLocations{};
+        settings = TProgramSettings{};
     }
 
     void delegateIsRequired()
     {
         try {
-            TMainFrame orphan(nullptr, nullptr, services.services);
+            TMainFrame orphan(nullptr, nullptr, services.services, settings);
             QFAIL("created without a delegate");
         } catch (const std::invalid_argument& e) {
             QCOMPARE(QString(e.what()), QString("Mainframe delegate cannot be null"));
@@ -131,8 +131,8 @@ private slots:
         QVERIFY(!frame->processing().cancelFlag().isSet());
         QVERIFY(!frame->tagsPanel().tagToEdit());
         QCOMPARE(frame->bandChart().percentiles, (TPercentiles{TPercentile::L10, TPercentile::L90}));
-        QCOMPARE(frame->state().analysisOptions(), defaultAnalysisOptions);
-        QCOMPARE(frame->state().eventSettings(), defaultEventSettings);
+        QCOMPARE(frame->state().analysisOptions(), settings.defaultAnalysisOptions);
+        QCOMPARE(frame->state().eventSettings(), settings.defaultEventSettings);
         // No recorder shows a series yet.
         QCOMPARE(frame->viewType(), TViewType::kNoCharts);
         QVERIFY(frame->levelChart().isHidden());
@@ -174,7 +174,7 @@ private slots:
         QCOMPARE(selected, QStringList{QString::fromStdString(frame->weighting().weightingLabel)});
 
         // In air, the air weightings.
-        currentMedium = TMedium::Air;
+        settings.currentMedium = TMedium::Air;
         frame->weightings().updateWeightingList();
         QCOMPARE(frame->state().weightingList().size(), std::size_t(3));
         QCOMPARE(&frame->weighting(), &frame->state().weightingList()[0]);
@@ -307,8 +307,8 @@ private slots:
         QCOMPARE(frame->state().analysisOptions().timePeriod, 1.0);
         QVERIFY(frame->state().analysisOptions().lowPass);
         QCOMPARE(frame->state().analysisOptions().HPfilterOrder, 8);
-        QCOMPARE(defaultAnalysisOptions, frame->state().analysisOptions());
-        const TStoredSettings stored = storedSettings(settingsFileName());
+        QCOMPARE(settings.defaultAnalysisOptions, frame->state().analysisOptions());
+        const TStoredSettings stored = storedSettings(settingsFileName(settings.fileLocations));
         QCOMPARE(stored.analysisOptions.timePeriod, 1.0);
         QCOMPARE(stored.analysisOptions.lowPassFreq, 20000.0);
         QVERIFY(stored.analysisOptions.lowPass);
@@ -326,8 +326,8 @@ private slots:
         frame->commandBar().btAnalysisOptions->click();
         forms().AnalysisOptionsForm = nullptr;
         QCOMPARE(frame->state().analysisOptions().timePeriod, 0.1);
-        QCOMPARE(defaultAnalysisOptions.timePeriod, 0.1);
-        QVERIFY(!std::filesystem::exists(settingsFileName()));
+        QCOMPARE(settings.defaultAnalysisOptions.timePeriod, 0.1);
+        QVERIFY(!std::filesystem::exists(settingsFileName(settings.fileLocations)));
     }
 
     // Options: the hints switch and the folder change; the medium stays.
@@ -336,7 +336,7 @@ private slots:
         test::FakeUserDialogs dialogs;
         TUserOptionsForm form;
         forms().UserOptionsForm = &form;
-        currentMedium = TMedium::Air;
+        settings.currentMedium = TMedium::Air;
         dialogs.directoryAnswers.push_back("/data/my weightings");
         dialogs.modalAnswers.push_back(test::acceptAfter([](QDialog& dialog) {
             auto& options = dynamic_cast<TUserOptionsForm&>(dialog);
@@ -347,10 +347,10 @@ private slots:
         frame->commandBar().miOptions->trigger();
         forms().UserOptionsForm = nullptr;
 
-        QVERIFY(!showHints);
-        QCOMPARE(fileLocations.WeightingsPath, std::string("/data/my weightings"));
-        QCOMPARE(currentMedium, TMedium::Air);
-        const TStoredSettings stored = storedSettings(settingsFileName());
+        QVERIFY(!settings.showHints);
+        QCOMPARE(settings.fileLocations.WeightingsPath, std::string("/data/my weightings"));
+        QCOMPARE(settings.currentMedium, TMedium::Air);
+        const TStoredSettings stored = storedSettings(settingsFileName(settings.fileLocations));
         QVERIFY(!stored.showHints);
         QCOMPARE(stored.medium, TMedium::Air);
         QCOMPARE(stored.weightingsPath, std::string("/data/my weightings"));
@@ -413,6 +413,7 @@ private slots:
 
 private:
     test::AppTestServices services;
+    TProgramSettings settings; // outlives the frame
     std::unique_ptr<test::TempDir> folder;
     std::unique_ptr<QWidget> window;
     std::unique_ptr<WindowDelegate> delegate;

@@ -47,8 +47,8 @@ class TestProjectModel : public QObject {
 private slots:
     void init()
     {
-        assignSettingsStartValues();
-        state = std::make_unique<TProjectState>(log);
+        settings = TProgramSettings{};
+        state = std::make_unique<TProjectState>(settings, log);
         state->loadWeightings(TMedium::Water, "");
         test::TLevFileSpec h1;
         h1.id = "H1";
@@ -202,6 +202,7 @@ private slots:
 
 private:
     TEventLog log;
+    TProgramSettings settings; // outlives the state
     std::unique_ptr<TProjectState> state;
 };
 

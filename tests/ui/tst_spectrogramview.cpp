@@ -62,7 +62,6 @@ std::unique_ptr<TLevFile> sixHours(const std::string& id, int fromHour, double o
 // Two calibrated recorders of one day each.
 std::unique_ptr<THydrophones> twoRecorders()
 {
-    currentMedium = TMedium::Water;
     auto phones = std::make_unique<THydrophones>();
     for (const auto& [id, offset] : {std::pair<std::string, double>{"North", 0}, {"South", -6}}) {
         for (int hour = 0; hour < 24; hour += 6) {

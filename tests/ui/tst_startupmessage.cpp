@@ -85,7 +85,7 @@ private slots:
         QVERIFY(QApplication::quitOnLastWindowClosed());
 
         // No desktop folder: the home folder serves, without a message.
-        QCOMPARE(fileLocations.userDesktop, home->path().string());
+        QCOMPARE(forms().MainForm->settings().fileLocations.userDesktop, home->path().string());
         bool logged = false;
         for (const std::string& line : services.log.lines())
             logged = logged || line.find("the home folder " + home->path().string() + " serves instead") !=

@@ -119,7 +119,7 @@ class TestTags : public QObject, protected test::FrameTestWindow {
     double overallLevel(int row) const
     {
         QTableWidget& grid = *frame->overview().sgLevelsOverall;
-        const QString rms = QString::fromStdString(percentileName(TPercentile::Leq, currentMedium)) + " ";
+        const QString rms = QString::fromStdString(percentileName(TPercentile::Leq, programSettings.currentMedium)) + " ";
         for (int c = 0; c < grid.columnCount(); ++c)
             if (grid.horizontalHeaderItem(c) && grid.horizontalHeaderItem(c)->text().startsWith(rms))
                 return grid.item(row, c)->text().replace(',', '.').toDouble();

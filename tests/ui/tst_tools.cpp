@@ -62,13 +62,13 @@ private slots:
         const std::string script = folder->file("ffmpeg");
         test::writeBytes(script, "#!/bin/sh\nsleep 0.2\ncat \"${3#file:}\" > \"${4#file:}\"\n");
         ::chmod(script.c_str(), 0755);
-        fileLocations.FFmpegPath = script;
-        fileLocations.SonivelDataPath = folder->path().string();
+        locations.FFmpegPath = script;
+        locations.SonivelDataPath = folder->path().string();
     }
 
     void cleanup()
     {
-        fileLocations.FFmpegPath.clear();
+        locations = TFileLocations{};
         box.reset();
         dialogs.reset();
         folder.reset();
@@ -77,6 +77,7 @@ private slots:
     void controls()
     {
         TToolsForm form;
+        form.fileLocations = locations;
         QCOMPARE(form.windowTitle(), QString("Tools"));
         QCOMPARE(form.btExtract01dBAudio->text(), QString("Extract and Convert 01dB mpeg3 Audio"));
         QCOMPARE(form.btExtract01dBLevelsAudio->text(), QString("Extract and Convert 01dB Levels and Audio"));
@@ -87,6 +88,7 @@ private slots:
     void levelsAndAudioWithButtonsDisabledWhileRunning()
     {
         TToolsForm form;
+        form.fileLocations = locations;
         form.show();
         dialogs->directoryAnswers = {root.string(), destination.string()};
         bool sawRunning = false;
@@ -121,6 +123,7 @@ private slots:
     void audioOnly()
     {
         TToolsForm form;
+        form.fileLocations = locations;
         dialogs->directoryAnswers = {root.string(), destination.string()};
         form.btExtract01dBAudio->click();
         QCOMPARE(filesIn(destination).size(), std::size_t(2));
@@ -129,6 +132,7 @@ private slots:
     void emptyRootAndFailuresAreReported()
     {
         TToolsForm form;
+        form.fileLocations = locations;
         const fs::path empty = folder->path() / "empty";
         fs::create_directories(empty);
         dialogs->directoryAnswers = {empty.string(), destination.string()};
@@ -147,6 +151,7 @@ private slots:
     void cancelledFolderDialogsConvertNothing()
     {
         TToolsForm form;
+        form.fileLocations = locations;
         form.btExtract01dBLevelsAudio->click(); // root dialog cancelled
         dialogs->directoryAnswers = {root.string()};
         form.btExtract01dBAudio->click();       // destination dialog cancelled
@@ -165,6 +170,7 @@ private:
         QVERIFY(widget.grab().save(screenshots + "/tools.png"));
     }
 
+    TFileLocations locations; // what the program would hand the dialog
     std::unique_ptr<test::TempDir> folder;
     std::unique_ptr<test::FakeUserDialogs> dialogs;
     std::unique_ptr<test::RecordingMessageBox> box;

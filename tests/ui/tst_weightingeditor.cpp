@@ -98,9 +98,9 @@ private slots:
         folder = std::make_unique<test::TempDir>();
         std::filesystem::create_directories(folder->path() / "Weightings");
         std::filesystem::create_directories(folder->path() / "Desktop");
-        fileLocations.WeightingsPath = (folder->path() / "Weightings").string();
-        fileLocations.userDesktop = (folder->path() / "Desktop").string();
         form = std::make_unique<TUserWeightingsForm>();
+        form->fileLocations.WeightingsPath = (folder->path() / "Weightings").string();
+        form->fileLocations.userDesktop = (folder->path() / "Desktop").string();
         rebuilds = 0;
         listed.clear();
         connect(form.get(), &TUserWeightingsForm::weightingListChanged, this, [this] {
@@ -108,7 +108,7 @@ private slots:
             TWeightingList list;
             list.loadDefault(form->medium);
             TEventLog log;
-            list.loadFromFolder(form->medium, fileLocations.WeightingsPath, log);
+            list.loadFromFolder(form->medium, form->fileLocations.WeightingsPath, log);
             listed.clear();
             for (const auto& w : list.items())
                 listed.push_back(w->weightingLabel);
@@ -118,7 +118,6 @@ private slots:
     {
         form.reset();
         folder.reset();
-        fileLocations = TFileLocations{};
     }
 
     // Computations without widgets ------------------------------------------
@@ -545,7 +544,7 @@ private slots:
         const TFileDialogSpec& spec = dialogs.fileSpecs[0];
         QCOMPARE(spec.filter, std::string("Sonivel weighting (*.snvw)|*.snvw"));
         QCOMPARE(spec.defaultExt, std::string("snvw"));
-        QCOMPARE(spec.initialDir, fileLocations.WeightingsPath);
+        QCOMPARE(spec.initialDir, form->fileLocations.WeightingsPath);
         QCOMPARE(spec.fileName, std::string("Seal"));
         QVERIFY(spec.overwritePrompt);
         TWeighting saved;
@@ -561,7 +560,7 @@ private slots:
     void aFailedSaveSaysSo()
     {
         test::RecordingMessageBox box;
-        fileLocations.WeightingsPath = (folder->path() / "removed").string();
+        form->fileLocations.WeightingsPath = (folder->path() / "removed").string();
         TWeighting w;
         w.init("Lost", TMedium::Water);
         open(w, TMedium::Water);
@@ -649,7 +648,7 @@ private slots:
         dialogs.fileAnswers.push_back(file);
         form->btImport->click();
 
-        QCOMPARE(dialogs.fileSpecs.back().initialDir, fileLocations.userDesktop);
+        QCOMPARE(dialogs.fileSpecs.back().initialDir, form->fileLocations.userDesktop);
         QCOMPARE(dialogs.fileSpecs.back().filter, std::string("Sonivel weighting (*.snvw)|*.snvw"));
         QVERIFY(form->formWeighting == imported);
         QCOMPARE(form->edWeightLabel->text(), QString("Imported"));

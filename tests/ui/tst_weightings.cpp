@@ -160,7 +160,7 @@ private slots:
     {
         prepareFolders();
         setUserFormatSettings(TFormatSettings::invariant());
-        std::filesystem::create_directories(fileLocations.WeightingsPath);
+        std::filesystem::create_directories(programSettings.fileLocations.WeightingsPath);
         createFrame(1200, 760);
         QVERIFY(showFrame());
         panel = &frame->weightings();
@@ -287,7 +287,7 @@ private slots:
             const char* command;
             std::function<void()> run;
         };
-        const std::string saved = (std::filesystem::path(fileLocations.WeightingsPath) / "Quiet.snvw").string();
+        const std::string saved = (std::filesystem::path(programSettings.fileLocations.WeightingsPath) / "Quiet.snvw").string();
         const Case cases[] = {
             {"editor saves", [&] {
                  dialogs->fileAnswers.push_back(saved);
@@ -388,7 +388,7 @@ private slots:
         clickNode(*tree, nodeWithText(*tree, "NOAA-HF"));
         QVERIFY(std::abs(chartMean(*frame, "H1") - weightedLevel(-70, hfGain)) < chartTolerance);
 
-        const std::filesystem::path settings = std::filesystem::path(settingsFileName());
+        const std::filesystem::path settings = std::filesystem::path(settingsFileName(programSettings.fileLocations));
         std::filesystem::remove(settings);
         frame->settingsCommands().userOptions(); // cancelled
         QCOMPARE(frame->weighting().weightingLabel, std::string("NOAA-HF"));
@@ -410,11 +410,11 @@ private slots:
     {
         TUserOptionsForm options;
         forms().UserOptionsForm = &options;
-        currentMedium = TMedium::Air;
+        programSettings.currentMedium = TMedium::Air;
         frame->weightings().updateWeightingList();
         dialogs->modalAnswers.push_back(test::acceptAfter());
         frame->settingsCommands().userOptions();
-        QVERIFY(currentMedium == TMedium::Air);
+        QVERIFY(programSettings.currentMedium == TMedium::Air);
         QVERIFY(options.cbMedium->isHidden());
         QCOMPARE(frame->state().weightingList().size(), std::size_t(3));
         int listed = 0;
@@ -422,10 +422,10 @@ private slots:
             listed += tree->topLevelItem(i)->childCount();
         QCOMPARE(listed, 3);
         QCOMPARE(frame->commandBar().lbMedium->text(), QString("Air"));
-        std::ifstream file(settingsFileName());
+        std::ifstream file(settingsFileName(programSettings.fileLocations));
         const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         QVERIFY(text.find("Air") != std::string::npos);
-        currentMedium = TMedium::Water;
+        programSettings.currentMedium = TMedium::Water;
     }
 
     // Add and Edit open the editor; a weighting it saves appears in the tree
@@ -441,7 +441,7 @@ private slots:
         QCOMPARE(cellText(*frame->overview().sgLevelsOverall, 0, overviewColumn(*frame->overview().sgLevelsOverall, "Peak")),
                  QString("N/A"));
 
-        const std::string saved = (std::filesystem::path(fileLocations.WeightingsPath) / "Quiet.snvw").string();
+        const std::string saved = (std::filesystem::path(programSettings.fileLocations.WeightingsPath) / "Quiet.snvw").string();
         bool listedWhileOpen = false;
         dialogs->fileAnswers.push_back(saved);
         dialogs->modalAnswers.push_back([&](QDialog&) {
@@ -508,7 +508,7 @@ private slots:
         TAnalysisOptionsForm setUp;
         forms().AnalysisOptionsForm = &setUp;
         const TAnalysisOptions before = frame->state().analysisOptions();
-        const std::filesystem::path settings = std::filesystem::path(settingsFileName());
+        const std::filesystem::path settings = std::filesystem::path(settingsFileName(programSettings.fileLocations));
         std::filesystem::remove(settings);
         frame->settingsCommands().analysisSetUp();
         QCOMPARE(frame->state().analysisOptions(), before);
@@ -521,7 +521,7 @@ private slots:
         }));
         frame->settingsCommands().analysisSetUp();
         QCOMPARE(frame->state().analysisOptions().timePeriod, 2.0);
-        QCOMPARE(defaultAnalysisOptions.timePeriod, 2.0);
+        QCOMPARE(programSettings.defaultAnalysisOptions.timePeriod, 2.0);
         QVERIFY(std::filesystem::exists(settings));
         QVERIFY(!frame->chartButtons().btFFT->isEnabled());
     }
@@ -560,7 +560,7 @@ private slots:
             {panel->btWeightings, "List available Weightings"},
             {frame->commandBar().btBurger, "User settings and information"},
         };
-        showHints = true;
+        programSettings.showHints = true;
         for (const Case& c : cases) {
             enter(c.control);
             QVERIFY2(hints.coHints->isVisible(), c.text);
@@ -580,10 +580,10 @@ private slots:
         saveScreenshot(*window, "frame_button_hint.png");
         leave(frame->commandBar().btBurger);
 
-        showHints = false;
+        programSettings.showHints = false;
         enter(frame->commandBar().btOpenMultipleWAV);
         QVERIFY(hints.coHints->isHidden());
-        showHints = true;
+        programSettings.showHints = true;
     }
 
     // The frame's menu: About, Notes and Options; Help and Tools stay hidden.

@@ -300,7 +300,7 @@ void TEnergyTimeForm::drawExposure()
 
 void TEnergyTimeForm::fillTables()
 {
-    const TExposureTables tables = exposureTables(exposure_, input_.timeRange);
+    const TExposureTables tables = exposureTables(exposure_, input_.timeRange, userFormatSettings());
     for (std::size_t r = 0; r < tables.percentages.size(); ++r)
         if (const auto& row = tables.percentages[r]) {
             const int i = static_cast<int>(r);

@@ -300,7 +300,7 @@ QImage TSpectrogram2Form::picture(const TBandImage& image, TBandLevelLimits limi
     painter.setFont(small);
     const QColor labelColour = argbColour(bandLabelColour);
     painter.setPen(labelColour);
-    for (const TBandAxisLabel& label : bandSpectrogramTimeLabels(input_.timeRange, layout)) {
+    for (const TBandAxisLabel& label : bandSpectrogramTimeLabels(input_.timeRange, layout, userFormatSettings())) {
         const QString text = QString::fromStdString(label.text);
         const int w = painter.fontMetrics().horizontalAdvance(text);
         painter.drawText(QRectF(label.pos - w / 2.0, H - 30, w, 30), Qt::AlignCenter | Qt::TextDontClip, text);

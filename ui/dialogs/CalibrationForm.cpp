@@ -236,7 +236,7 @@ void TCalibrationForm::btCreateCALFileClick()
     lbInfo->show();
     try {
         const std::string written =
-            TCalibration::writeCALFile(*levFile, levels.actualSoundLevel, levels.wavFileLevel);
+            TCalibration::writeCALFile(*levFile, levels.actualSoundLevel, levels.wavFileLevel, format);
         lbInfo->setText(qstr(calibrationWrittenText(written)));
     } catch (const EFileError& e) {
         showMessage(e.what());

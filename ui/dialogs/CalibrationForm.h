@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FormatSettings.h"
 #include "core/TimeRange.h"
 #include "core/WrappedBool.h"
 #include "recordings/LevFile.h"
@@ -58,6 +59,10 @@ public:
     const TLevFile* reference() const { return levFile.get(); }
     // The calibration window, seconds from the start of the reference.
     const TTimeRange& selection() const { return timeSelection; }
+
+    // The user's locale, for the start time in the calibration file; set by
+    // whoever opens the dialog.
+    TFormatSettings format;
     bool referenceLoaded() const { return !toggleLoadClear; }
     bool computing() const { return computing_; }
 

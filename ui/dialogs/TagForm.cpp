@@ -50,7 +50,7 @@ void TTagForm::FormShow()
 {
     if (!tag)
         return;
-    lbTime->setText(qstr(tagTimeText(*tag)));
+    lbTime->setText(qstr(tagTimeText(*tag, format)));
     edName->setText(qstr(tag->name));
     mmComment->setPlainText(qstr(tag->comment));
     cbExcludeFromCalcs->setChecked(tag->exclude);
@@ -72,9 +72,8 @@ void TTagForm::btOkClick()
     accept();
 }
 
-std::string tagTimeText(const TTag& tag)
+std::string tagTimeText(const TTag& tag, const TFormatSettings& format)
 {
-    const TFormatSettings& format = userFormatSettings();
     const std::string pattern = "yyyy/mm/dd hh:nn:ss";
     return "Time: " + formatDateTime(pattern, tag.startTime, format) + " to " +
            formatDateTime(pattern, tag.endTime, format);

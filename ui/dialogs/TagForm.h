@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FormatSettings.h"
 #include "core/Tag.h"
 
 #include <QCheckBox>
@@ -22,6 +23,8 @@ public:
     explicit TTagForm(QWidget* owner = nullptr);
 
     TTag* tag = nullptr;
+    // The user's locale for the tag's times; set before showing.
+    TFormatSettings format;
 
     void FormShow();
     void btOkClick();
@@ -38,7 +41,7 @@ protected:
 };
 
 // "Time: " + start + " to " + end, as "yyyy/mm/dd hh:nn:ss" in the user's separators.
-std::string tagTimeText(const TTag& tag);
+std::string tagTimeText(const TTag& tag, const TFormatSettings& format);
 // The message for a tag name the dialog refuses; nullopt when it is accepted.
 std::optional<std::string> tagNameProblem(const std::string& name);
 

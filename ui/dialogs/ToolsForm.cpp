@@ -1,7 +1,6 @@
 #include "ui/dialogs/ToolsForm.h"
 
 #include "core/MessageBox.h"
-#include "core/Settings.h"
 #include "recordings/MeterConversion.h"
 #include "ui/dialogs/DialogButtons.h"
 #include "ui/main/ProgressBarProgress.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FileLocations.h"
+
 #include <QDialog>
 
 class QPushButton;
@@ -18,6 +20,10 @@ public:
     void btExtract01dBAudioClick();
     void btExtract01dBLevelsAudioClick();
     bool running() const { return running_; }
+
+    // Where the folder choice starts and which ffmpeg runs; set by whoever
+    // opens the dialog.
+    TFileLocations fileLocations;
 
     QPushButton* btExtract01dBAudio;
     QPushButton* btExtract01dBLevelsAudio;

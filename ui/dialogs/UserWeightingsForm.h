@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FileLocations.h"
+#include "core/FormatSettings.h"
 #include "core/Medium.h"
 #include "core/ThirdOctaveBands.h"
 #include "dsp/Weighting.h"
@@ -44,6 +46,11 @@ public:
     bool editWeighting(const TWeighting& weighting, TMedium newMedium);
 
     TMedium medium = TMedium::Water;
+    // The weightings folder (Save, Save As) and the desktop (Import); set by
+    // whoever opens the editor.
+    TFileLocations fileLocations;
+    // The user's locale for the gains' decimal separator.
+    TFormatSettings format;
     TThirdOctaveBands attenChartFreq;
     TWeighting formWeighting;
 

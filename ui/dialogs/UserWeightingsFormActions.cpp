@@ -34,11 +34,6 @@ namespace {
 
 const char* const weightingFilter = "Sonivel weighting (*.snvw)|*.snvw";
 
-char decimalSeparator()
-{
-    return userFormatSettings().decimalSeparator;
-}
-
 void setPoints(QCPGraph& series, const std::vector<double>& freqs, const std::vector<double>& values)
 {
     series.setData(QVector<double>(freqs.begin(), freqs.end()), QVector<double>(values.begin(), values.end()),
@@ -129,7 +124,7 @@ void TUserWeightingsForm::FormShow()
 void TUserWeightingsForm::showTableValues()
 {
     const QSignalBlocker quiet(sgTabularDef);
-    const char separator = decimalSeparator();
+    const char separator = format.decimalSeparator;
     for (int row = 0; row < tableRows; ++row) {
         const bool band = row <= attenChartFreq.maxBandInd();
         sgTabularDef->item(row, 0)->setText(
@@ -225,7 +220,7 @@ void TUserWeightingsForm::makeTableFromFormula()
     {
         const QSignalBlocker quiet(sgTabularDef);
         for (std::size_t i = 0; i < curves.gains.size(); ++i)
-            setGainCell(static_cast<int>(i), gainText(curves.gains[i], decimalSeparator()));
+            setGainCell(static_cast<int>(i), gainText(curves.gains[i], format.decimalSeparator));
     }
     formWeighting.weightedThreshold = formWeighting.K + formWeighting.C;
     fillBox(*nbExpGain, formWeighting.weightedThreshold);
@@ -240,7 +235,7 @@ void TUserWeightingsForm::updateChartFromTable()
     texts.reserve(tableRows);
     for (int row = 0; row < tableRows; ++row)
         texts.push_back(gainCell(row));
-    formWeighting.freqAttenList = tableFromGainTexts(texts, attenChartFreq, decimalSeparator());
+    formWeighting.freqAttenList = tableFromGainTexts(texts, attenChartFreq, format.decimalSeparator);
     formWeighting.weightedThreshold = nbExpGain->value();
     plotCurves(*psAttenPlotTabular, psExpFuncTabular);
 }

@@ -90,7 +90,6 @@ void TWAVImportParams::FormShow()
     }
     resize(width(), wavImportFormHeight(numberOfChannels));
 
-    const TFormatSettings& format = userFormatSettings();
     deStart->setDisplayFormat(toQtDateTimeFormat(format.shortDatePattern, format));
     teStart->setDisplayFormat(toQtDateTimeFormat(format.longTimePattern, format));
 }

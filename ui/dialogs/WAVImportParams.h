@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FormatSettings.h"
 #include "core/WAVTypes.h"
 
 #include <QComboBox>
@@ -27,6 +28,8 @@ public:
 
     int numberOfChannels = 1;
     int channel = 0; // 0-based
+    // The user's locale for the date and time boxes; set before showing.
+    TFormatSettings format;
 
     // Offers ids in the Source ID box; the id shown stays that of the
     // previous showing (empty at the first), so that OK never files a

@@ -58,7 +58,7 @@ void TAnalysisLaunches::showFFTForm(TFFTSelection found)
     TFFTForm* form = forms().FFTForm;
     if (!form)
         return;
-    form->setInput(fftWindowInput({state_.selection(), currentMedium}, std::move(found)));
+    form->setInput(fftWindowInput({state_.selection(), state_.medium()}, std::move(found)));
     if (form->canShowAndInit())
         form->showModal();
     else
@@ -111,7 +111,7 @@ void TAnalysisLaunches::showLevelsForm(TLevelsForm* form, bool periodsSpan)
     {
         TLongStep step(steps_, "Transfering data.", false);
         step.cancel().set(false);
-        input = periodLevelsInput(phones, selection, state_.weighting(), currentMedium, &step.progress(),
+        input = periodLevelsInput(phones, selection, state_.weighting(), state_.medium(), &step.progress(),
                                   &step.cancel());
     }
     const TTimeRange span = phones.levelsMapsSpan(selection);

@@ -85,7 +85,7 @@ TBandChartPanel::TBandChartPanel(TProjectState& state, TSelectionStatistics& sta
     ltParameters->setMaximumWidth(120);
     row->addWidget(ltParameters);
 
-    fillParameterList(currentMedium);
+    fillParameterList(state_.medium());
 
     connect(ltParameters, &QListWidget::itemClicked, this, [this] { updateBandChart(); });
     connect(chYMax, &QCheckBox::toggled, this, [this] { updateBandChart(); });
@@ -155,7 +155,7 @@ void TBandChartPanel::updateBandChart()
     const THydrophones& phones = state_.hydrophones();
     const TWeighting& weighting = state_.weighting();
     // The band chart always names the RMS statistic in its title.
-    const std::string parameterName = percentileName(TPercentile::Leq, currentMedium);
+    const std::string parameterName = percentileName(TPercentile::Leq, state_.medium());
     chSpectrumBands->clearPlottables();
     const bool automaticMaximum = chYMax->isChecked();
     fixedAxisMaximum_ = startAxisMaximum;
@@ -171,7 +171,7 @@ void TBandChartPanel::updateBandChart()
                         weighting.toMWString()));
 
     const TBandStatistic statistic = chosenStatistic();
-    const char separator = userFormatSettings().decimalSeparator;
+    const char separator = state_.localFormat().decimalSeparator;
     auto ticker = QSharedPointer<QCPAxisTickerText>::create();
     int lastBand = 0;
     double highest = 0;

@@ -38,7 +38,7 @@ TBandTablePanel::TBandTablePanel(TProjectState& state, TSelectionStatistics& sta
 void TBandTablePanel::updateBandTable()
 {
     const TTextTable table = bandTable(statistics_.statistics(), state_.hydrophones(), state_.weighting(),
-                                       currentMedium, userFormatSettings().decimalSeparator);
+                                       state_.medium(), state_.localFormat().decimalSeparator);
     fillGrid(*sgBands, table);
     TStringGridHelper::autoSizeColumn(*sgBands, 0, 80);
     TStringGridHelper::autoSizeColumn(*sgBands, 1, 90);

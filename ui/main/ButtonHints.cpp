@@ -70,8 +70,8 @@ QRect hintGeometry(const QRect& control, int width, int height, int frameWidth)
     return box;
 }
 
-TButtonHints::TButtonHints(QWidget* frame)
-    : QObject(frame), frame_(frame)
+TButtonHints::TButtonHints(QWidget* frame, const TProgramSettings& settings)
+    : QObject(frame), frame_(frame), settings_(settings)
 {
     coHints = new QFrame(frame);
     coHints->setObjectName(QStringLiteral("coHints"));
@@ -98,7 +98,7 @@ void TButtonHints::attach(QWidget* control, int tag)
 
 void TButtonHints::btMouseEnter(QWidget* control)
 {
-    if (!showHints || !control)
+    if (!settings_.showHints || !control)
         return;
     const auto found = tags_.find(control);
     lbHints->setText(QString::fromStdString(hintText(found == tags_.end() ? 0 : found->second)));

@@ -12,6 +12,8 @@ class QWidget;
 
 namespace snv {
 
+struct TProgramSettings;
+
 // The hint of the frame's control with the given tag; tag 0 and unknown
 // tags give "Hint not available".
 std::string hintText(int tag);
@@ -26,8 +28,9 @@ QRect hintGeometry(const QRect& control, int width, int height, int frameWidth);
 class TButtonHints : public QObject {
     Q_OBJECT
 public:
-    // The callout is a child of frame, above its other controls.
-    explicit TButtonHints(QWidget* frame);
+    // The callout is a child of frame, above its other controls; the
+    // settings (their hints switch) outlive it.
+    TButtonHints(QWidget* frame, const TProgramSettings& settings);
 
     // control shows the hint with the tag while the mouse is over it.
     void attach(QWidget* control, int tag);
@@ -43,6 +46,7 @@ protected:
 
 private:
     QWidget* frame_;
+    const TProgramSettings& settings_;
     std::map<const QObject*, int> tags_;
 };
 

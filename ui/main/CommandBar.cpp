@@ -33,7 +33,7 @@ auto command(F f)
 
 TCommandBar::TCommandBar(TProjectState& state, TProjectCommands& project, TSettingsCommands& settings,
                          IMyForm& delegate, QWidget* parent)
-    : QWidget(parent), project_(project), delegate_(delegate)
+    : QWidget(parent), state_(state), project_(project), delegate_(delegate)
 {
     setObjectName(QStringLiteral("lyTopButtons"));
     setAttribute(Qt::WA_StyledBackground);
@@ -85,7 +85,7 @@ TCommandBar::TCommandBar(TProjectState& state, TProjectCommands& project, TSetti
 
 void TCommandBar::showMedium()
 {
-    lbMedium->setText(currentMedium == TMedium::Air ? QStringLiteral("Air") : QStringLiteral("Water"));
+    lbMedium->setText(state_.medium() == TMedium::Air ? QStringLiteral("Air") : QStringLiteral("Water"));
 }
 
 void TCommandBar::btOpenMultipleWAVClick()
@@ -102,6 +102,7 @@ void TCommandBar::btCalibrateClick()
     auto* form = owner->findChild<TCalibrationForm*>(QString(), Qt::FindDirectChildrenOnly);
     if (!form)
         form = new TCalibrationForm(owner);
+    form->format = state_.localFormat();
     userDialogs().execModal(*form);
 }
 
@@ -127,8 +128,10 @@ void TCommandBar::miPercentilesClick()
 void TCommandBar::miToolsClick()
 {
     // The converter keeps nothing between runs; its result means nothing here.
-    if (TToolsForm* form = forms().ToolsForm)
+    if (TToolsForm* form = forms().ToolsForm) {
+        form->fileLocations = state_.programSettings().fileLocations;
         userDialogs().execModal(*form);
+    }
 }
 
 } // namespace snv

@@ -53,6 +53,7 @@ public:
 private:
     void showMedium();
 
+    const TProjectState& state_;
     TProjectCommands& project_;
     IMyForm& delegate_;
 };

@@ -53,8 +53,8 @@ TExportScope TExportCommands::exportScope() const
     TExportScope scope;
     scope.selection = state_.selection();
     scope.weighting = state_.weighting();
-    scope.format = userFormatSettings();
-    scope.medium = currentMedium;
+    scope.format = state_.localFormat();
+    scope.medium = state_.medium();
     return scope;
 }
 
@@ -73,8 +73,8 @@ void TExportCommands::overviewTableToClipboard()
 void TExportCommands::bandTableToClipboard()
 {
     const std::vector<TLevelsStatistics>& stats = statistics_.current();
-    const TTextTable table = bandTable(stats, state_.hydrophones(), state_.weighting(), currentMedium,
-                                       userFormatSettings().decimalSeparator);
+    const TTextTable table = bandTable(stats, state_.hydrophones(), state_.weighting(), state_.medium(),
+                                       state_.localFormat().decimalSeparator);
     clipboard_.setText(str(tableText(table)));
 }
 
@@ -89,7 +89,7 @@ void TExportCommands::saveChartImage()
     if (!fileName)
         return;
     const std::string title =
-        chartImageTitle(chart_.chosenParameterName(), state_.weighting(), state_.selection(), userFormatSettings());
+        chartImageTitle(chart_.chosenParameterName(), state_.weighting(), state_.selection(), state_.localFormat());
     try {
         chart_.saveImage(*fileName, title);
     } catch (const EFileError& e) {

@@ -438,7 +438,7 @@ void TLevelChartPanel::updateHint(double x, double y)
         return;
     }
     const QString comment = qstr(tag->exclude ? "(Excluded) " + tag->comment : tag->comment);
-    hint->setWith(qstr(formatDateTime("yyyy/mm/dd hh:nn:ss", t, userFormatSettings())), qstr(tag->name), comment, x,
+    hint->setWith(qstr(formatDateTime("yyyy/mm/dd hh:nn:ss", t, state_.localFormat())), qstr(tag->name), comment, x,
                   y);
     hint->show();
 }

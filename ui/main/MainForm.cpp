@@ -19,6 +19,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFontMetrics>
+#include <QLocale>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QThread>
@@ -98,11 +99,12 @@ TMainForm::TMainForm(QWidget* owner, TAppServices& services)
 
     QThreadPool::globalInstance()->setMaxThreadCount(2 * std::max(1, QThread::idealThreadCount()));
     setupLog();
-    fileLocations.Init(services_.log);
+    settings_.fileLocations.Init(services_.log);
+    settings_.localFormatSettings = formatSettingsFromLocale(QLocale::system());
     TLogScope scope(services_.log, "FormCreate");
     updateFromCode = true;
-    assignSettingsStartValues();
-    for (const std::string& problem : loadSettings())
+    assignSettingsStartValues(settings_);
+    for (const std::string& problem : loadSettings(settings_))
         services_.log.log(problem, &scope);
 
     buttons.clear();
@@ -213,7 +215,7 @@ void TMainForm::setupLog()
 
 TMainFrame* TMainForm::createFrame()
 {
-    auto frame = std::make_unique<TMainFrame>(lyFrames, this, services_);
+    auto frame = std::make_unique<TMainFrame>(lyFrames, this, services_, settings_);
     TMainFrame* result = frame.get();
     frameLayout_->addWidget(result);
     frames.push_back(std::move(frame));

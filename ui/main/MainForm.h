@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Settings.h"
 #include "ui/main/AppServices.h"
 #include "ui/main/MyForm.h"
 
@@ -23,7 +24,8 @@ class TMainFrame;
 
 // The program's main window: one project frame, the hidden project tab bar,
 // and Ctrl+P for the messages window.  Its construction sets up the per-user
-// folders, the log and the settings.
+// folders, the log and the settings.  It owns the program-wide settings, which
+// its frames (and through their state, their panels and commands) refer to.
 class TMainForm : public QMainWindow, public IMyForm {
     Q_OBJECT
 public:
@@ -32,6 +34,8 @@ public:
     ~TMainForm() override;
 
     QPointF ClientToScreen(const QPointF& point) const override;
+
+    const TProgramSettings& settings() const { return settings_; }
 
     void setupLog();
     void addProjectButton(TMainFrame* frame);
@@ -91,6 +95,7 @@ private:
     bool closePending_ = false;
     void setButtonText(TButtonFrame& button, const std::string& text);
 
+    TProgramSettings settings_;
     QHBoxLayout* buttonRow_ = nullptr;
     QVBoxLayout* frameLayout_ = nullptr;
     bool shownOnce_ = false;

@@ -2,7 +2,6 @@
 
 #include "core/EventLog.h"
 #include "core/Helper.h"
-#include "core/Settings.h"
 #include "ui/main/AnalysisLaunches.h"
 #include "ui/main/BandChartPanel.h"
 #include "ui/main/BandTablePanel.h"
@@ -97,8 +96,9 @@ TViewType viewTypeOf(const TProjectState& state)
     return TViewType::kNoCharts;
 }
 
-TMainFrame::TMainFrame(QWidget* owner, IMyForm* delegateForm, TAppServices& services)
-    : QWidget(owner), services_(services), state_(std::make_unique<TProjectState>(services.log))
+TMainFrame::TMainFrame(QWidget* owner, IMyForm* delegateForm, TAppServices& services,
+                       TProgramSettings& settings)
+    : QWidget(owner), services_(services), state_(std::make_unique<TProjectState>(settings, services.log))
 {
     TLogScope scope(services_.log, "Create");
     if (!delegateForm)
@@ -130,7 +130,8 @@ void TMainFrame::createModel()
 {
     // The weightings of the medium first: everything that shows a level
     // reads the current one.
-    state_->loadWeightings(currentMedium, fileLocations.WeightingsPath);
+    const TProgramSettings& settings = state_->programSettings();
+    state_->loadWeightings(settings.currentMedium, settings.fileLocations.WeightingsPath);
     lyContent_ = new QWidget(this);
     auto* frameLayout = new QVBoxLayout(this);
     frameLayout->setContentsMargins(0, 0, 0, 0);
@@ -396,7 +397,7 @@ void TMainFrame::alignLevelChartWithSpectrogram()
 
 void TMainFrame::installButtonHints()
 {
-    hints_ = new TButtonHints(this);
+    hints_ = new TButtonHints(this, state_->programSettings());
     const TCommandBar& bar = *commandBar_;
     const TChartButtons& buttons = *chartButtons_;
     const std::pair<QWidget*, int> tagged[] = {

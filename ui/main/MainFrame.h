@@ -63,9 +63,9 @@ std::int64_t nowMillis();
 class TMainFrame : public QWidget {
     Q_OBJECT
 public:
-    // Throws std::invalid_argument without a delegate.  The services must
-    // outlive the frame.
-    TMainFrame(QWidget* owner, IMyForm* delegate, TAppServices& services);
+    // Throws std::invalid_argument without a delegate.  The services and the
+    // program-wide settings outlive the frame.
+    TMainFrame(QWidget* owner, IMyForm* delegate, TAppServices& services, TProgramSettings& settings);
     ~TMainFrame() override;
 
     void FrameShow();

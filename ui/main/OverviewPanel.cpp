@@ -64,7 +64,7 @@ void TOverviewPanel::onStateChanged(TStateChanges what)
 void TOverviewPanel::updateLegend()
 {
     const TTextTable table =
-        legendTable(state_.hydrophones(), state_.weighting().linear, userFormatSettings().decimalSeparator);
+        legendTable(state_.hydrophones(), state_.weighting().linear, state_.localFormat().decimalSeparator);
     sgLegend->setRowCount(static_cast<int>(table.rows.size()));
     sgLegend->scrollToTop();
     for (std::size_t r = 0; r < table.rows.size(); ++r)

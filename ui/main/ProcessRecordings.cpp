@@ -131,6 +131,7 @@ std::optional<TLevFileBatchItem> TProjectCommands::chosenRecording(const std::st
         form->setSourceIds(ids);
     }
     form->numberOfChannels = info.channels;
+    form->format = state_.localFormat();
     if (userDialogs().execModal(*form) != QDialog::Accepted) {
         steps_.cancelFlag().set(true);
         return std::nullopt;
@@ -149,7 +150,7 @@ TLevFileOptions TProjectCommands::levFileOptions(bool calcSpectra) const
     o.LPfilterOrder = options.LPfilterOrder;
     o.calcSpectra = calcSpectra;
     o.minNumFreqsInBand = options.minNumFFTLinesInBand;
-    o.medium = currentMedium;
+    o.medium = state_.medium();
     return o;
 }
 

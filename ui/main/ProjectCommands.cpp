@@ -89,7 +89,7 @@ void TProjectCommands::loadLVXFiles(const std::vector<std::string>& files)
         step.progress().setMaximum(fileCount);
         int done = 0;
         for (const std::string& file : files) {
-            std::unique_ptr<TLevFile> levFile = TLevFile::createFromXML(file, phones.tags, currentMedium);
+            std::unique_ptr<TLevFile> levFile = TLevFile::createFromXML(file, phones.tags, state_.medium());
             // A file that could not be read has been reported by the reader;
             // the files after it are still loaded.
             if (!levFile->data.empty()) {

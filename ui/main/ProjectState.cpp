@@ -1,7 +1,5 @@
 #include "ui/main/ProjectState.h"
 
-#include "core/Settings.h"
-
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -17,14 +15,15 @@ bool sameTimeRange(const TTimeRange& a, const TTimeRange& b)
     return same(a.startTime, b.startTime) && same(a.endTime, b.endTime);
 }
 
-TProjectState::TProjectState(TEventLog& log, QObject* parent)
+TProjectState::TProjectState(TProgramSettings& settings, TEventLog& log, QObject* parent)
     : QObject(parent),
+      programSettings_(settings),
       log_(log),
       hydrophones_(std::make_unique<THydrophones>()),
       playPosition_(std::numeric_limits<double>::quiet_NaN()),
       colourMaps_(std::make_unique<TColourMaps>(TColourMap::defaultColourMaps())),
-      analysisOptions_(defaultAnalysisOptions),
-      eventSettings_(defaultEventSettings)
+      analysisOptions_(settings.defaultAnalysisOptions),
+      eventSettings_(settings.defaultEventSettings)
 {
 }
 
@@ -128,6 +127,12 @@ void TProjectState::selectWeighting(std::size_t index)
         return;
     weighting_ = &(*weightingList_)[index];
     notify(TStateChange::Weighting);
+}
+
+void TProjectState::setProgramSettings(const TProgramSettings& settings)
+{
+    programSettings_ = settings;
+    notify(TStateChange::Options);
 }
 
 void TProjectState::setAnalysisOptions(const TAnalysisOptions& options)

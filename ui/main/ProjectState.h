@@ -5,6 +5,7 @@
 #include "core/EventLog.h"
 #include "core/EventSettings.h"
 #include "core/Medium.h"
+#include "core/Settings.h"
 #include "core/TimeRange.h"
 #include "dsp/WeightingList.h"
 #include "recordings/Hydrophones.h"
@@ -29,7 +30,7 @@ enum class TStateChange : unsigned {
     Tags = 1u << 5,
     Recorders = 1u << 6,        // recorders, their level files or calibration
     RecorderLooks = 1u << 7,    // colours, shown series, the spectrogram recorder
-    Options = 1u << 8,          // analysis options and event settings
+    Options = 1u << 8,          // analysis options, event settings, program settings
     PlayPosition = 1u << 9,
     ViewToggles = 1u << 10, // "Time Trace" and "Spectrogram" on or off
 };
@@ -41,7 +42,9 @@ bool sameTimeRange(const TTimeRange& a, const TTimeRange& b);
 
 // What one project frame works on: the recorders with their tags, the time
 // selection, the span the charts show, the play position, the weighting,
-// the analysis options and which charts are on.  Every setter tells the
+// the analysis options and which charts are on; and the program-wide
+// settings (medium, locale, day-night definition...), which the program
+// owns and every frame's state refers to.  Every setter tells the
 // listeners what changed through changed(); the views subscribe and redraw
 // themselves, the selection statistics recompute themselves.
 //
@@ -50,8 +53,10 @@ bool sameTimeRange(const TTimeRange& a, const TTimeRange& b);
 class TProjectState : public QObject {
     Q_OBJECT
 public:
-    // Problems met while reading a weightings folder go to log.
-    explicit TProjectState(TEventLog& log, QObject* parent = nullptr);
+    // Problems met while reading a weightings folder go to log.  The settings
+    // outlive the state; the analysis options and event settings start as
+    // their defaults.
+    TProjectState(TProgramSettings& settings, TEventLog& log, QObject* parent = nullptr);
     ~TProjectState() override;
 
     // ---- Recorders and tags ----------------------------------------------------------
@@ -95,6 +100,13 @@ public:
     void setEventSettings(const TEventSettings& settings);
     const TColourMaps& colourMaps() const { return *colourMaps_; }
 
+    // ---- Program settings ---------------------------------------------------------------------
+    const TProgramSettings& programSettings() const { return programSettings_; }
+    TMedium medium() const { return programSettings_.currentMedium; }
+    const TFormatSettings& localFormat() const { return programSettings_.localFormatSettings; }
+    // Changes the program-wide settings, told as an options change.
+    void setProgramSettings(const TProgramSettings& settings);
+
     // ---- Which charts are on ----------------------------------------------------------------
     bool levelsShown() const { return levelsShown_; }
     void setLevelsShown(bool shown);
@@ -116,6 +128,7 @@ signals:
 private:
     void notify(TStateChanges what);
 
+    TProgramSettings& programSettings_;
     TEventLog& log_;
     std::unique_ptr<THydrophones> hydrophones_;
     TTimeRange selection_;

@@ -95,7 +95,7 @@ void TRecorderCommands::showPhoneSummary(int row)
     if (row < 0 || static_cast<std::size_t>(row) >= phones.count())
         return;
     const THydrophone& phone = phones[static_cast<std::size_t>(row)];
-    const TFormatSettings& format = userFormatSettings();
+    const TFormatSettings& format = state_.localFormat();
     const auto time = [&format](TDateTime t) { return formatDateTime("yyyy/mm/dd hh:nn:ss", t, format); };
     const std::string crlf = "\r\n";
 

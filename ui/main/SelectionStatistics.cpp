@@ -68,7 +68,7 @@ void TSelectionStatistics::refresh(bool recalculating)
     {
         TLongStep step(steps_, recalculating ? "Processing levels." : "Processing data.");
         std::vector<TLevelsStatistics> stats = state_.hydrophones().levelsWithTimeRange(
-            now.selection, state_.weighting(), now.eventSettings, dayNightDefinition, &step.progress(),
+            now.selection, state_.weighting(), now.eventSettings, state_.programSettings().dayNightDefinition, &step.progress(),
             &step.cancel());
         ++computations_;
         stats_ = std::move(stats);
@@ -91,9 +91,9 @@ TOverviewInputs overviewInputs(const TProjectState& state, const TSelectionStati
     inputs.weighting = &state.weighting();
     inputs.eventSettings = state.eventSettings();
     inputs.tags = &state.tags();
-    inputs.dayNight = dayNightDefinition.showDayNightLevel;
-    inputs.medium = currentMedium;
-    inputs.format = userFormatSettings();
+    inputs.dayNight = state.programSettings().dayNightDefinition.showDayNightLevel;
+    inputs.medium = state.medium();
+    inputs.format = state.localFormat();
     return inputs;
 }
 

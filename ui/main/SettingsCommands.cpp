@@ -24,9 +24,11 @@ void TSettingsCommands::analysisSetUp()
     TStateBatch batch(state_);
     state_.setAnalysisOptions(form->analysisOptions());
     state_.setEventSettings(form->eventSettings());
-    defaultAnalysisOptions = state_.analysisOptions();
-    defaultEventSettings = state_.eventSettings();
-    saveSettings();
+    TProgramSettings settings = state_.programSettings();
+    settings.defaultAnalysisOptions = state_.analysisOptions();
+    settings.defaultEventSettings = state_.eventSettings();
+    state_.setProgramSettings(settings);
+    saveSettings(settings);
 }
 
 void TSettingsCommands::userOptions()
@@ -34,25 +36,28 @@ void TSettingsCommands::userOptions()
     TUserOptionsForm* form = forms().UserOptionsForm;
     if (!form)
         return;
+    TProgramSettings settings = state_.programSettings();
     TUserOptions options;
-    options.showHints = showHints;
-    options.weightingsPath = fileLocations.WeightingsPath;
-    options.medium = currentMedium;
-    options.dayNight = dayNightDefinition;
+    options.showHints = settings.showHints;
+    options.weightingsPath = settings.fileLocations.WeightingsPath;
+    options.medium = settings.currentMedium;
+    options.dayNight = settings.dayNightDefinition;
     form->setValues(options);
     form->lbMedium->hide();
     form->cbMedium->hide();
     if (userDialogs().execModal(*form) != QDialog::Accepted)
         return;
     options = form->values();
-    showHints = options.showHints;
-    fileLocations.WeightingsPath = options.weightingsPath;
-    currentMedium = options.medium;
-    dayNightDefinition = options.dayNight;
+    settings.showHints = options.showHints;
+    settings.fileLocations.WeightingsPath = options.weightingsPath;
+    settings.currentMedium = options.medium;
+    settings.dayNightDefinition = options.dayNight;
+    TStateBatch batch(state_);
+    state_.setProgramSettings(settings);
     // Everything that shows a level follows the new current weighting, the
     // level chart and the spectrogram included.
-    state_.loadWeightings(currentMedium, fileLocations.WeightingsPath);
-    saveSettings();
+    state_.loadWeightings(settings.currentMedium, settings.fileLocations.WeightingsPath);
+    saveSettings(settings);
 }
 
 } // namespace snv

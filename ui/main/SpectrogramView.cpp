@@ -161,6 +161,7 @@ void TSpectrogramView::createChart()
 
 void TSpectrogramView::connectTo(TProjectState& state, ILongSteps& steps)
 {
+    format_ = state.localFormat();
     setRecorders(&state.hydrophones());
     setWeighting(&state.weighting());
     setColourMap(state.colourMaps().find("ROYGBIV"));
@@ -314,7 +315,7 @@ bool TSpectrogramView::setFrequencyLabels()
         const double bands = params_.bands.bandsLength();
         const double pixelsPerBand = chSpectrogram->axisRect()->height() / bands;
         const double lineHeight = QFontMetricsF(chSpectrogram->yAxis->tickLabelFont()).height();
-        labels = spacedFrequencyLabels(spectrogramFrequencyLabels(params_.bands), pixelsPerBand, lineHeight);
+        labels = spacedFrequencyLabels(spectrogramFrequencyLabels(params_.bands, format_), pixelsPerBand, lineHeight);
     }
     QMap<double, QString> ticks;
     for (const TSpectrogramAxisLabel& label : labels)
@@ -465,7 +466,7 @@ void TSpectrogramView::showHint(double x, double y)
         hint->hide();
         return;
     }
-    const QString time = qstr(formatDateTime("yyyy/mm/dd hh:nn:ss", timeAtX(x), userFormatSettings()));
+    const QString time = qstr(formatDateTime("yyyy/mm/dd hh:nn:ss", timeAtX(x), format_));
     const QString comment = (tag->exclude ? QStringLiteral("(Excluded) ") : QString()) + qstr(tag->comment);
     hint->setWith(time, qstr(tag->name), comment, x, y);
     hint->show();

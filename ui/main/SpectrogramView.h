@@ -122,6 +122,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The user's numbers and date-times, from the project's settings.
+    TFormatSettings format_;
     void createChart();
     void onMousePress(QMouseEvent* event);
     void onMouseMove(QMouseEvent* event);

@@ -17,9 +17,10 @@ TTagText textOf(const TTag& tag)
 }
 
 // Shows the tag dialog over tag; true when it was closed with OK.
-bool runTagForm(TTagForm& form, TTag& tag)
+bool runTagForm(TTagForm& form, TTag& tag, const TFormatSettings& format)
 {
     form.tag = &tag;
+    form.format = format;
     const int answer = userDialogs().execModal(form);
     form.tag = nullptr;
     return answer == QDialog::Accepted;
@@ -44,7 +45,7 @@ bool TTagCommands::addTag()
     TTag tag;
     tag.startTime = selection.startTime;
     tag.endTime = selection.endTime;
-    if (!runTagForm(*form, tag))
+    if (!runTagForm(*form, tag, state_.localFormat()))
         return false;
 
     TTagChange change;
@@ -70,7 +71,7 @@ void TTagCommands::editTag(const TTagRef& ref)
         return;
     // The dialog edits a copy: the tag's times are not its to change.
     TTag edited = phones.tags[*index];
-    if (!runTagForm(*form, edited))
+    if (!runTagForm(*form, edited, state_.localFormat()))
         return;
 
     TTagChange change;

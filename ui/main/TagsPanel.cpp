@@ -185,7 +185,7 @@ void TTagsPanel::rebuildList()
     const QSignalBlocker blocker(ltTags);
     ltTags->clear();
     entryTags_.clear();
-    for (const TTagListEntry& entry : tagListEntries(tags)) {
+    for (const TTagListEntry& entry : tagListEntries(tags, state_.localFormat())) {
         auto* item = new QListWidgetItem(qstr(entry.text), ltTags);
         item->setToolTip(item->text());
         entryTags_.push_back(TTagRef::of(tags, entry.tagIndex));

@@ -41,9 +41,8 @@ TDateTime timePart(TDateTime t)
 }
 
 // A date-time written by localDateTimeText, read back.
-TDateTime readLocalDateTime(const QString& text)
+TDateTime readLocalDateTime(const QString& text, const TFormatSettings& format)
 {
-    const TFormatSettings& format = userFormatSettings();
     const QDateTime dt = QDateTime::fromString(
         text, toQtDateTimeFormat(format.shortDatePattern + " " + format.longTimePattern, format));
     if (!dt.isValid())
@@ -144,10 +143,10 @@ void TTimePeriodPanel::updateSetTimePeriod()
         TLongStep step(steps_, "Processing data.");
         for (const TTimeRange& range : timePeriods(start, end, periodSeconds()))
             periods.push_back({range, state_.hydrophones().levelsWithTimeRange(range, state_.weighting(),
-                                                                               state_.eventSettings(), dayNightDefinition,
+                                                                               state_.eventSettings(), state_.programSettings().dayNightDefinition,
                                                                                &step.progress(), &step.cancel())});
     }
-    showTable(timePeriodTable(periods, phones, state_.weighting(), currentMedium, userFormatSettings()));
+    showTable(timePeriodTable(periods, phones, state_.weighting(), state_.medium(), state_.localFormat()));
 }
 
 void TTimePeriodPanel::tiSetTimePeriodClick()
@@ -217,8 +216,8 @@ void TTimePeriodPanel::clearTable()
 
 TTimeRange TTimePeriodPanel::rowRange(int row) const
 {
-    TTimeRange range(readLocalDateTime(cellText(*sgSetTimePeriod, row, 1)),
-                     readLocalDateTime(cellText(*sgSetTimePeriod, row, 2)));
+    TTimeRange range(readLocalDateTime(cellText(*sgSetTimePeriod, row, 1), state_.localFormat()),
+                     readLocalDateTime(cellText(*sgSetTimePeriod, row, 2), state_.localFormat()));
     range.checkReverse();
     return range;
 }

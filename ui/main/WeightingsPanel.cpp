@@ -117,7 +117,7 @@ TWeightingsPanel::TWeightingsPanel(TProjectState& state, QWidget* calloutHost, Q
 void TWeightingsPanel::updateWeightingList()
 {
     weightingDesc->hide();
-    state_.loadWeightings(currentMedium, fileLocations.WeightingsPath);
+    state_.loadWeightings(state_.medium(), state_.programSettings().fileLocations.WeightingsPath);
     rebuildTree();
 }
 
@@ -216,6 +216,8 @@ void TWeightingsPanel::runEditor(Open open)
     if (!form)
         return;
     weightingDesc->hide();
+    form->fileLocations = state_.programSettings().fileLocations;
+    form->format = state_.localFormat();
     // While the editor is open the tree follows what it writes; the rest of
     // the frame follows the new current weighting once, after it closes.
     TStateBatch batch(state_);
@@ -230,13 +232,13 @@ void TWeightingsPanel::runEditor(Open open)
 
 void TWeightingsPanel::btWeightingAddClick()
 {
-    runEditor([](TUserWeightingsForm& form) { form.addWeighting(currentMedium); });
+    runEditor([this](TUserWeightingsForm& form) { form.addWeighting(state_.medium()); });
 }
 
 void TWeightingsPanel::btWeightingsEditClick()
 {
     // The editor works on its own copy, taken before anything can rebuild the list.
-    runEditor([this](TUserWeightingsForm& form) { form.editWeighting(state_.weighting(), currentMedium); });
+    runEditor([this](TUserWeightingsForm& form) { form.editWeighting(state_.weighting(), state_.medium()); });
 }
 
 void TWeightingsPanel::btWeightingsClick()

@@ -111,6 +111,22 @@ private slots:
         dropFrame();
     }
 
+    // Loading a project reads the recorders' levels once and draws the
+    // level chart once: the looks, span and margins the load also sets
+    // are drawn with it.
+    void loadDrawsTheLevelChartOnce()
+    {
+        TLevelChartPanel& levels = frame->levelChart();
+        const int reloads = levels.reloads();
+        const int replots = levels.replots();
+        frame->projectCommands().loadLVXFiles({});
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(levels.reloads(), reloads + 1);
+        QCOMPARE(levels.replots(), replots + 1);
+        QCOMPARE(chart->graphCount(), 4);
+    }
+
     // An Lpk and an Leq series per calibrated recorder; the gap breaks the
     // line; the axes span the project and the levels.
     void levelChartSeries()

@@ -17,6 +17,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -64,6 +65,9 @@ TLevelChartPanel::TLevelChartPanel(TProjectState& state, ILongSteps& steps, QWid
     hint->raise();
 
     connect(chLev, &QCustomPlot::beforeReplot, this, [this] {
+        // A replot made now serves the requested one too.
+        replotRequested_ = false;
+        ++replots_;
         if (chLev->graphCount() > 0)
             TChartHelper::setTimeAxisFormat(*chLev);
         chooseSeriesDetail();
@@ -78,6 +82,7 @@ TLevelChartPanel::TLevelChartPanel(TProjectState& state, ILongSteps& steps, QWid
 
 void TLevelChartPanel::onStateChanged(TStateChanges what)
 {
+    const bool reloading = what & (TStateChange::Recorders | TStateChange::Weighting);
     if (what & TStateChange::Recorders) {
         reload();
     } else if (what & TStateChange::Weighting) {
@@ -85,9 +90,10 @@ void TLevelChartPanel::onStateChanged(TStateChanges what)
         TLongStep step(steps_, "Processing charts.");
         reload();
     }
-    if (what & (TStateChange::RecorderLooks | TStateChange::ViewToggles | TStateChange::Weighting))
+    // A reload has drawn the series' looks and the shown span already.
+    if (!reloading && (what & (TStateChange::RecorderLooks | TStateChange::ViewToggles)))
         applySeriesLooks();
-    if (what & TStateChange::ShownSpan)
+    if (!reloading && (what & TStateChange::ShownSpan))
         showDisplayRange();
     if (what & TStateChange::Tags) {
         drawTags();
@@ -97,6 +103,19 @@ void TLevelChartPanel::onStateChanged(TStateChanges what)
     if (what & (TStateChange::SelectionDragged | TStateChange::SelectionMade | TStateChange::PlayPosition |
                 TStateChange::RecorderLooks | TStateChange::ViewToggles))
         drawTimeSelection();
+}
+
+void TLevelChartPanel::requestReplot()
+{
+    // QCustomPlot's own queued replot would still run after a replot made
+    // meanwhile, drawing the whole chart twice.
+    if (replotRequested_)
+        return;
+    replotRequested_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (replotRequested_)
+            chLev->replot();
+    });
 }
 
 void TLevelChartPanel::reload()
@@ -244,7 +263,7 @@ void TLevelChartPanel::applySeriesLooks()
             peak->setVisible(levelsShown && phone.visibleLpk && linear);
         }
     }
-    chLev->replot(QCustomPlot::rpQueuedReplot);
+    requestReplot();
 }
 
 bool TLevelChartPanel::hasActiveSeries() const
@@ -261,7 +280,7 @@ void TLevelChartPanel::showDisplayRange()
     if (range.exists())
         chLev->xAxis->setRange(range.startTime, range.endTime);
     TChartHelper::setTimeAxisFormat(*chLev);
-    chLev->replot(QCustomPlot::rpQueuedReplot);
+    requestReplot();
 }
 
 void TLevelChartPanel::setSideMargins(int left, int right)

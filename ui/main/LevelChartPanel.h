@@ -41,6 +41,12 @@ public:
     void reload();
     // How many times the recorders' levels were read.
     int reloads() const { return reloads_; }
+    // A replot once the window messages in hand have run: the requests of
+    // one change (a load sets series, looks, span and margins) and a replot
+    // made meanwhile share one drawing.
+    void requestReplot();
+    // How many times the chart was drawn.
+    int replots() const { return replots_; }
     // Makes the shown span the selection (Ctrl+A).
     void chartsSelectAll();
 
@@ -118,6 +124,8 @@ private:
     TProjectState& state_;
     ILongSteps& steps_;
     int reloads_ = 0;
+    int replots_ = 0;
+    bool replotRequested_ = false;
     std::vector<TSeriesData> seriesData_;
     std::vector<TRecorderLevels> loaded_;
     std::vector<TRecorderLevels> spare_;

@@ -344,7 +344,10 @@ void TMainFrame::updateLevelChartMargins()
 {
     // Only under the spectrogram does the level chart take its side margins
     // from another chart (alignLevelChartWithSpectrogram).
-    levelChart_->chLev->axisRect()->setAutoMargins(QCP::msAll);
+    QCustomPlot& chLev = *levelChart_->chLev;
+    const QMargins marginsBefore = chLev.plotLayout()->margins();
+    const QCP::MarginSides autoBefore = chLev.axisRect()->autoMargins();
+    chLev.axisRect()->setAutoMargins(QCP::msAll);
     switch (viewType_) {
     case TViewType::kSpectrogram:
         levelChart_->setSideMargins(56, 32);
@@ -358,7 +361,9 @@ void TMainFrame::updateLevelChartMargins()
     case TViewType::kNoCharts:
         break;
     }
-    levelChart_->chLev->replot(QCustomPlot::rpQueuedReplot);
+    // Margins as they were need no drawing (a load has just drawn the chart).
+    if (chLev.plotLayout()->margins() != marginsBefore || chLev.axisRect()->autoMargins() != autoBefore)
+        levelChart_->requestReplot();
     chartButtons_->setSideMargins(55, pnSpectrogram_->isVisible() ? 64 : 2);
     if (viewType_ == TViewType::kLevelsSpectrogram)
         alignLevelChartWithSpectrogram();
@@ -390,7 +395,7 @@ void TMainFrame::alignLevelChartWithSpectrogram()
     margins.setLeft(leftMargin);
     margins.setRight(rightMargin);
     levelsRect.setMargins(margins);
-    levels.replot(QCustomPlot::rpQueuedReplot);
+    levelChart_->requestReplot();
 }
 
 // ---- Hints ----------------------------------------------------------------------------

@@ -31,6 +31,32 @@ inline std::vector<detail::TBiquadCoeffs> coeffsOf(const TCascadeBiquadDef& def)
     return c;
 }
 
+// Sections in series, each a direct form run sample after sample in extended
+// precision: far less rounding than any double evaluation.  The first
+// section takes `before` as the input before the first (the DC blocker starts from
+// the first sample); the others start from rest.
+inline std::vector<long double> extendedRecursion(const std::vector<detail::TBiquadCoeffs>& sections,
+                                                  const std::vector<double>& x, double before)
+{
+    std::vector<long double> y(x.begin(), x.end());
+    long double xPrev = before;
+    for (const detail::TBiquadCoeffs& c : sections) {
+        long double x1 = xPrev, x2 = 0, y1 = 0, y2 = 0;
+        for (long double& v : y) {
+            const long double out = static_cast<long double>(c.b0) * v + static_cast<long double>(c.b1) * x1 +
+                                    static_cast<long double>(c.b2) * x2 - static_cast<long double>(c.a1) * y1 -
+                                    static_cast<long double>(c.a2) * y2;
+            x2 = x1;
+            x1 = v;
+            y2 = y1;
+            y1 = out;
+            v = out;
+        }
+        xPrev = 0;
+    }
+    return y;
+}
+
 inline double rms(const std::vector<double>& x)
 {
     double s = 0;

@@ -24,12 +24,7 @@ namespace {
 
 std::vector<detail::TBlockDecimatorFn> kernels()
 {
-    std::vector<detail::TBlockDecimatorFn> k{detail::blockDecimatorGeneric};
-    if (detail::processorHasAvx2Fma())
-        k.push_back(detail::blockDecimatorAvx2);
-    if (detail::processorHasAvx512Fma())
-        k.push_back(detail::blockDecimatorAvx512);
-    return k;
+    return runnableKernels(detail::blockDecimatorGeneric, detail::blockDecimatorAvx2, detail::blockDecimatorAvx512);
 }
 
 } // namespace

@@ -44,12 +44,7 @@ const ChainCase chainCases[] = {
 
 std::vector<detail::TBlockFilterFn> kernels()
 {
-    std::vector<detail::TBlockFilterFn> k{detail::blockFilterGeneric};
-    if (detail::processorHasAvx2Fma())
-        k.push_back(detail::blockFilterAvx2);
-    if (detail::processorHasAvx512Fma())
-        k.push_back(detail::blockFilterAvx512);
-    return k;
+    return runnableKernels(detail::blockFilterGeneric, detail::blockFilterAvx2, detail::blockFilterAvx512);
 }
 
 struct Designs {

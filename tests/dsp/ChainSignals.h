@@ -4,6 +4,7 @@
 
 #include "dsp/CascadeBiquadDef.h"
 #include "dsp/BiquadKernel.h"
+#include "dsp/BlockKernels.h"
 
 #include <cmath>
 #include <cstddef>
@@ -21,6 +22,19 @@ inline std::vector<double> noiseWithOffset(std::size_t n, unsigned seed)
     for (std::size_t i = 0; i < n; ++i)
         x[i] = 0.05 + dist(gen) + 0.2 * std::sin(0.001 * static_cast<double>(i));
     return x;
+}
+
+// The kernels this processor runs: the plain one, and the AVX2 and AVX-512
+// ones where it has them.
+template <class Kernel>
+std::vector<Kernel> runnableKernels(Kernel generic, Kernel avx2, Kernel avx512)
+{
+    std::vector<Kernel> k{generic};
+    if (detail::processorHasAvx2Fma())
+        k.push_back(avx2);
+    if (detail::processorHasAvx512Fma())
+        k.push_back(avx512);
+    return k;
 }
 
 inline std::vector<detail::TBiquadCoeffs> coeffsOf(const TCascadeBiquadDef& def)

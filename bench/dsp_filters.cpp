@@ -1,7 +1,7 @@
 // Throughput of the filters that run over every sample of a recording in the
 // level computation, on chunks of 8192 samples (the FFT length at 96 kHz).
 
-#include "dsp/BiquadChain.h"
+#include "dsp/BlockDecimator.h"
 #include "dsp/BiquadKernel.h"
 #include "dsp/BlockFilter.h"
 #include "dsp/CascadeBiquadFilter.h"

@@ -37,19 +37,14 @@ TBlockFilter::TBlockFilter(std::vector<detail::TBiquadCoeffs> sections, detail::
     matrix_.assign(rows * cols, 0.0);
     // Column j: the outputs and the final state from state e_j (j below the
     // state's size) or from a unit input at step j - stateCols_.
-    std::vector<long double> s(stateCols_);
+    std::vector<long double> outputs(blockLength), s(stateCols_);
     for (std::size_t j = 0; j < cols; ++j) {
-        std::fill(s.begin(), s.end(), 0.0L);
-        if (j < stateCols_)
-            s[j] = 1;
+        chain_.unitResponse(j, outputs, s);
         double* column = matrix_.data() + j * rows;
-        for (std::size_t k = 0; k < blockLength; ++k)
-            column[k] = static_cast<double>(chain_.step(s, j >= stateCols_ && k == j - stateCols_ ? 1.0L : 0.0L));
-        for (std::size_t r = 0; r < stateCols_; ++r)
-            column[blockLength + r] = static_cast<double>(s[r]);
+        std::copy(outputs.begin(), outputs.end(), column);
+        std::copy(s.begin(), s.end(), column + blockLength);
     }
     state_.assign(stateRows_, 0.0);
-    spare_.assign(stateRows_, 0.0);
     scratch_.assign(stateRows_, 0.0);
 }
 
@@ -70,7 +65,7 @@ void TBlockFilter::runStaged(bool advance)
         state = scratch_.data();
         last = differenced_ ? &lastInput : nullptr;
     }
-    kernel_(matrix_.data(), stateRows_, stateCols_, state, spare_.data(), last, staging_.data(), stagingOut_.data(), 1);
+    kernel_(matrix_.data(), stateRows_, stateCols_, state, last, staging_.data(), stagingOut_.data(), 1);
 }
 
 void TBlockFilter::filter(std::span<const double> x, std::span<double> y)
@@ -89,7 +84,7 @@ void TBlockFilter::filter(std::span<const double> x, std::span<double> y)
         pos = take;
     }
     const std::size_t blocks = (x.size() - pos) / blockLength;
-    kernel_(matrix_.data(), stateRows_, stateCols_, state_.data(), spare_.data(), differenced_ ? &lastInput_ : nullptr,
+    kernel_(matrix_.data(), stateRows_, stateCols_, state_.data(), differenced_ ? &lastInput_ : nullptr,
             x.data() + pos, y.data() + pos, blocks);
     pos += blocks * blockLength;
     if (pos < x.size()) {

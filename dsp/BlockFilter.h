@@ -60,7 +60,6 @@ private:
     std::size_t stateRows_;  // padded to whole vectors
     TAlignedVector<double> matrix_;
     std::vector<double> state_;    // at the start of the open block
-    std::vector<double> spare_;
     std::vector<double> scratch_;  // a state that is thrown away
     std::array<double, blockLength> staging_{};  // inputs of the open block, the rest zero
     std::array<double, blockLength> stagingOut_{};

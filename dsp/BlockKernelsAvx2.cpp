@@ -2,15 +2,16 @@
 // processor has both.
 #include "dsp/BlockKernels.h"
 
-namespace snv::detail {
+#include <array>
 
-#define SNV_KERNEL_NAME columnProductAvx2
-#include "dsp/BlockKernels.inc"
-#undef SNV_KERNEL_NAME
+namespace snv::detail {
 
 #define SNV_BLOCK_FILTER_NAME blockFilterAvx2
 #define SNV_BLOCK_FILTER_LANES 4
 #include "dsp/BlockFilterKernel.inc"
+#define SNV_BLOCK_DECIMATOR_NAME blockDecimatorAvx2
+#include "dsp/BlockDecimatorKernel.inc"
+#undef SNV_BLOCK_DECIMATOR_NAME
 #undef SNV_BLOCK_FILTER_LANES
 #undef SNV_BLOCK_FILTER_NAME
 

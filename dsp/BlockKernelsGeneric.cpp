@@ -1,15 +1,16 @@
 #include "dsp/BlockKernels.h"
 
-namespace snv::detail {
+#include <array>
 
-#define SNV_KERNEL_NAME columnProductGeneric
-#include "dsp/BlockKernels.inc"
-#undef SNV_KERNEL_NAME
+namespace snv::detail {
 
 // Two doubles, an SSE2 register.
 #define SNV_BLOCK_FILTER_NAME blockFilterGeneric
 #define SNV_BLOCK_FILTER_LANES 2
 #include "dsp/BlockFilterKernel.inc"
+#define SNV_BLOCK_DECIMATOR_NAME blockDecimatorGeneric
+#include "dsp/BlockDecimatorKernel.inc"
+#undef SNV_BLOCK_DECIMATOR_NAME
 #undef SNV_BLOCK_FILTER_LANES
 #undef SNV_BLOCK_FILTER_NAME
 
@@ -33,11 +34,11 @@ bool processorHasAvx512Fma()
 #endif
 }
 
-TColumnProductFn columnProduct()
+TBlockDecimatorFn blockDecimator()
 {
-    static const TColumnProductFn chosen = processorHasAvx512Fma() ? columnProductAvx512
-                                           : processorHasAvx2Fma() ? columnProductAvx2
-                                                                   : columnProductGeneric;
+    static const TBlockDecimatorFn chosen = processorHasAvx512Fma() ? blockDecimatorAvx512
+                                            : processorHasAvx2Fma() ? blockDecimatorAvx2
+                                                                    : blockDecimatorGeneric;
     return chosen;
 }
 

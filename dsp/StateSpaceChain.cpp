@@ -1,5 +1,6 @@
 #include "dsp/StateSpaceChain.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -95,6 +96,16 @@ long double TStateSpaceChain::step(std::span<long double> state, long double u) 
         s += sec.order;
     }
     return v;
+}
+
+void TStateSpaceChain::unitResponse(std::size_t j, std::span<long double> outputs,
+                                    std::span<long double> state) const
+{
+    std::fill(state.begin(), state.end(), 0.0L);
+    if (j < stateSize_)
+        state[j] = 1;
+    for (std::size_t k = 0; k < outputs.size(); ++k)
+        outputs[k] = step(state, j >= stateSize_ && k == j - stateSize_ ? 1.0L : 0.0L);
 }
 
 detail::TBiquadCoeffs dcBlockerStage(double a) { return {1.0, -1.0, 0.0, -a, 0.0}; }

@@ -20,7 +20,8 @@ namespace snv {
 // parameters come from the coefficients in extended precision.
 //
 // The system is stepped in extended precision only; block forms that run in
-// double precision (TBlockFilter, TBlockDecimator) are built from it.
+// double precision (TBlockFilter, TBlockDecimator) are built from its unit
+// responses.
 class TStateSpaceChain {
 public:
     explicit TStateSpaceChain(const std::vector<detail::TBiquadCoeffs>& sections);
@@ -31,6 +32,12 @@ public:
     // One input through every section; state (stateSize() values) moves on.
     // Returns the last section's output (the input for no sections).
     long double step(std::span<long double> state, long double u) const;
+
+    // One column of a block form over outputs.size() inputs: from a unit
+    // value of the state's element j (j < stateSize()), or from rest with a
+    // unit input at step j - stateSize() and zero at the others.
+    // outputs[k] := the output at step k; state := the state after the last.
+    void unitResponse(std::size_t j, std::span<long double> outputs, std::span<long double> state) const;
 
 private:
     struct TSection {

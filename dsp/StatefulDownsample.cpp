@@ -30,7 +30,7 @@ std::optional<TCascadeBiquadDef> TStatefulDownsample::antialiasForDownsampleBy(d
 
 TStatefulDownsample::TStatefulDownsample(double fs, int aDownsampleBy, int inLength)
     : filter_(antialiasOrThrow(fs, aDownsampleBy)),
-      decimator_(TBiquadChain(filter_.stageCoeffs()), static_cast<std::size_t>(aDownsampleBy)),
+      decimator_(filter_.stageCoeffs(), static_cast<std::size_t>(aDownsampleBy)),
       inLength_(inLength >= 0 ? static_cast<std::size_t>(inLength) : 0), downsampleBy_(aDownsampleBy)
 {
     if (inLength < 0)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/CascadeBiquadDef.h"
-#include "dsp/BiquadChain.h"
+#include "dsp/BlockDecimator.h"
 #include "dsp/CascadeBiquadFilter.h"
 
 #include <optional>

@@ -44,12 +44,7 @@ const ChainCase chainCases[] = {
 
 std::vector<detail::TBlockFilterFn> kernels()
 {
-    std::vector<detail::TBlockFilterFn> k{detail::blockFilterGeneric};
-    if (detail::processorHasAvx2Fma())
-        k.push_back(detail::blockFilterAvx2);
-    if (detail::processorHasAvx512Fma())
-        k.push_back(detail::blockFilterAvx512);
-    return k;
+    return runnableKernels(detail::blockFilterGeneric, detail::blockFilterAvx2, detail::blockFilterAvx512);
 }
 
 struct Designs {
@@ -94,30 +89,6 @@ std::vector<double> doubleRecursion(const Designs& d, const std::vector<double>&
     return y;
 }
 
-// The same in extended precision: far less rounding than any double
-// evaluation.
-std::vector<long double> extendedRecursion(const std::vector<detail::TBiquadCoeffs>& sections,
-                                           const std::vector<double>& x)
-{
-    std::vector<long double> y(x.begin(), x.end());
-    long double xPrev = x[0];
-    for (const detail::TBiquadCoeffs& c : sections) {
-        long double x1 = xPrev, x2 = 0, y1 = 0, y2 = 0;
-        for (long double& v : y) {
-            const long double out = static_cast<long double>(c.b0) * v + static_cast<long double>(c.b1) * x1 +
-                                    static_cast<long double>(c.b2) * x2 - static_cast<long double>(c.a1) * y1 -
-                                    static_cast<long double>(c.a2) * y2;
-            x2 = x1;
-            x1 = v;
-            y2 = y1;
-            y1 = out;
-            v = out;
-        }
-        xPrev = 0;  // only the DC blocker starts from the first sample
-    }
-    return y;
-}
-
 std::vector<double> blockFiltered(const std::vector<detail::TBiquadCoeffs>& sections, const std::vector<double>& x,
                                   std::size_t chunk, detail::TBlockFilterFn kernel)
 {
@@ -147,7 +118,7 @@ TEST(BlockFilter, AgreesWithTheRecursionAndWithExtendedPrecision)
         const std::vector<detail::TBiquadCoeffs> sections = sectionsOf(d);
         const std::vector<double> x = noiseWithOffset(40000, 3);
         const std::vector<double> recursion = doubleRecursion(d, x);
-        const std::vector<long double> extended = extendedRecursion(sections, x);
+        const std::vector<long double> extended = extendedRecursion(sections, x, x[0]);
         const double scale = rms(recursion);
         for (const detail::TBlockFilterFn kernel : kernels()) {
             const std::vector<double> y = blockFiltered(sections, x, x.size(), kernel);
@@ -256,10 +227,10 @@ TEST(BlockFilterKernels, AgreeWithThePlainProduct)
             }
             for (const detail::TBlockFilterFn kernel : kernels())
                 for (const bool inPlace : {false, true}) {
-                    std::vector<double> state = state0, spare(stateRows, -7.0), data = in, out(in.size(), -7.0);
+                    std::vector<double> state = state0, data = in, out(in.size(), -7.0);
                     double last = before;
                     double* target = inPlace ? data.data() : out.data();
-                    kernel(m.data(), stateRows, stateCols, state.data(), spare.data(), differenced ? &last : nullptr,
+                    kernel(m.data(), stateRows, stateCols, state.data(), differenced ? &last : nullptr,
                            data.data(), target, blocks);
                     const std::string where = std::to_string(stateCols) + " states" + (inPlace ? ", in place" : "") +
                                               (differenced ? ", differences" : "");

@@ -1,6 +1,7 @@
 #include "analysis/BandSpectrogram.h"
 
 #include "core/ColumnItems.h"
+#include "core/NotANumber.h"
 #include "core/ThreadCount.h"
 #include "recordings/ParallelMap.h"
 
@@ -13,8 +14,6 @@
 namespace snv {
 
 namespace {
-
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 double levelAt(std::span<const TLeqLpkSEL> periods, int t, int b)
 {

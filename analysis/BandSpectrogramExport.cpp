@@ -4,6 +4,7 @@
 #include "core/AtomicFile.h"
 #include "core/DateTime.h"
 #include "core/FloatText.h"
+#include "core/TextLines.h"
 
 #include <charconv>
 #include <cmath>
@@ -12,7 +13,6 @@ namespace snv {
 
 namespace {
 
-constexpr const char* crlf = "\r\n";
 constexpr std::size_t rowsPerProgressStep = 1000;
 
 void appendLevel(std::string& out, double level, char decimalSeparator)

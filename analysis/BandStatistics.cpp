@@ -1,6 +1,7 @@
 #include "analysis/BandStatistics.h"
 
 #include "analysis/BandEnergies.h"
+#include "core/NotANumber.h"
 #include "core/ThreadCount.h"
 #include "recordings/LevelEnergy.h"
 #include "recordings/ParallelMap.h"
@@ -11,8 +12,6 @@
 namespace snv {
 
 namespace {
-
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 // Levels are counted into buckets of 1/8 dB from -500 dB to 500 dB, with
 // one bucket below and one above for anything outside.  The bucket of a level

@@ -1,5 +1,6 @@
 #include "analysis/FFTLineStatistics.h"
 
+#include "core/NotANumber.h"
 #include "core/ThreadCount.h"
 
 #include <algorithm>
@@ -13,7 +14,6 @@ namespace snv {
 
 namespace {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 // Lines counted together: their bins stay in a core's cache while the frames
 // are read row by row.  Fewer lines when the levels span a very wide range.
 constexpr int linesPerGroup = 256;

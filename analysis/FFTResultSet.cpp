@@ -1,5 +1,7 @@
 #include "analysis/FFTResultSet.h"
 
+#include "core/NotANumber.h"
+
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -11,8 +13,6 @@
 namespace snv {
 
 namespace {
-
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 double at(const std::vector<double>& v, int line)
 {

@@ -3,6 +3,7 @@
 #include "analysis/FFTNumberText.h"
 #include "core/AtomicFile.h"
 #include "core/DateTime.h"
+#include "core/TextLines.h"
 
 #include <algorithm>
 #include <array>
@@ -14,13 +15,11 @@ namespace snv {
 
 namespace {
 
-constexpr const char* crlf = "\r\n";
-
 // Round(y) with halves to even for |y| < 2^51, without a library call or a
 // branch: adding and taking away 1.5 * 2^52 leaves y rounded by the
 // processor's rounding mode, to nearest even (the program never changes
 // it, and strict floating point keeps the two steps).
-long long roundHalfEven(double y)
+long long roundHalfEvenToInteger(double y)
 {
     constexpr double shifter = 6755399441055744.0;
     return static_cast<long long>((y + shifter) - shifter);
@@ -53,7 +52,7 @@ public:
             const std::string text = fixedOneDecimal(level, separator_);
             return std::copy(text.begin(), text.end(), out);
         }
-        const long long t = roundHalfEven(tenths);
+        const long long t = roundHalfEvenToInteger(tenths);
         if (t < first || t >= first + count) {
             const std::string text = fixedOneDecimal(static_cast<double>(t) / 10.0, separator_);
             return std::copy(text.begin(), text.end(), out);

@@ -4,6 +4,7 @@
 #include "analysis/FFTLineStatistics.h"
 #include "core/Errors.h"
 #include "core/Helper.h"
+#include "core/NotANumber.h"
 
 #include <chrono>
 #include <cmath>
@@ -15,13 +16,12 @@ namespace snv {
 
 namespace {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 // Per line, what the statistics and density rows take beside the matrix.
 constexpr double bytesPerLine = 1024;
 
 using Clock = std::chrono::steady_clock;
 
-bool cancelled(const TFFTCalculationOptions& o) { return o.cancel && o.cancel->isSet(); }
+bool calculationCancelled(const TFFTCalculationOptions& o) { return o.cancel && o.cancel->isSet(); }
 
 // Reports progress at most once per interval.
 class ProgressThrottle {
@@ -139,7 +139,7 @@ TFFTCalculationResult calculateFFTStatistics(std::vector<TFFTTraceInput> traces,
     } catch (const std::bad_alloc&) {
         return outcome(TFFTOutcome::Failed, "Not enough memory for the FFT results of the selected time range.");
     }
-    if (cancelled(options))
+    if (calculationCancelled(options))
         return outcome(TFFTOutcome::Cancelled);
     return {TFFTOutcome::Completed, {}, std::move(results)};
 }

@@ -1,6 +1,7 @@
 #include "analysis/SoundExposure.h"
 
 #include "analysis/BandEnergies.h"
+#include "core/NotANumber.h"
 #include "core/ThreadCount.h"
 #include "recordings/LevelEnergy.h"
 #include "recordings/ParallelMap.h"
@@ -12,12 +13,11 @@ namespace snv {
 
 namespace {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr std::size_t periodsPerWorker = 1 << 16;
 // How many periods a worker goes through between looks at the cancel flag.
-constexpr std::size_t periodsBetweenCancelChecks = 4096;
+constexpr std::size_t periodsBetweenExposureCancelChecks = 4096;
 
-bool cancelled(const TWrappedBool* cancel) { return cancel && cancel->isSet(); }
+bool exposureCancelled(const TWrappedBool* cancel) { return cancel && cancel->isSet(); }
 
 // The energy gains 10^(gain/10) of the weighting at the bands of the
 // periods, kept while the band layout stays the same, and room for the
@@ -80,7 +80,7 @@ void periodSeries(std::span<const TLeqLpkSEL> periods, const TWeighting& weighti
     parallelMap<char>(workers, static_cast<unsigned>(workers), [&](std::size_t w) {
         TGainCache cache(weighting);
         for (std::size_t i = n * w / workers; i < n * (w + 1) / workers; ++i) {
-            if (i % periodsBetweenCancelChecks == 0 && cancelled(cancel))
+            if (i % periodsBetweenExposureCancelChecks == 0 && exposureCancelled(cancel))
                 break;
             const double level = levelOf(periods[i], weighting, cache);
             e.levels[i] = level;
@@ -110,7 +110,7 @@ void findShare(const TSoundExposure& e, double target, double& fraction, TDateTi
     }
 }
 
-double roundToTens(double x) { return std::nearbyint(x / 10) * 10; }
+double roundExposureToTens(double x) { return std::nearbyint(x / 10) * 10; }
 
 } // namespace
 
@@ -126,7 +126,7 @@ TSoundExposure computeSoundExposure(std::span<const TLeqLpkSEL> periods, const T
     TSoundExposure e;
     const std::size_t n = periods.size();
     periodSeries(periods, weighting, dt, timeRange, maxWorkers, cancel, e);
-    if (cancelled(cancel))
+    if (exposureCancelled(cancel))
         return {};
     double sum = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -153,8 +153,8 @@ std::optional<TExposureLevelAxis> exposureLevelAxis(const TSoundExposure& exposu
 {
     if (std::isnan(exposure.lowest) || std::isnan(exposure.highest))
         return std::nullopt;
-    return TExposureLevelAxis{roundToTens(std::floor(exposure.lowest)) - 10,
-                              roundToTens(std::ceil(exposure.highest)) + 10};
+    return TExposureLevelAxis{roundExposureToTens(std::floor(exposure.lowest)) - 10,
+                              roundExposureToTens(std::ceil(exposure.highest)) + 10};
 }
 
 std::optional<TExposureOverlay> exposureOverlay(const TSoundExposure& exposure, double xs, double xw, double yt,

@@ -7,7 +7,7 @@ namespace snv {
 
 namespace {
 
-int roundToTens(double x) { return static_cast<int>(std::nearbyint(x / 10.0)) * 10; }
+int roundToWholeTens(double x) { return static_cast<int>(std::nearbyint(x / 10.0)) * 10; }
 
 } // namespace
 
@@ -19,7 +19,7 @@ std::optional<TDensityLevelRange> densityLevelRange(const TFFTLineStatistics& st
         return std::nullopt;
     TDensityLevelRange r;
     r.lo = static_cast<int>(std::floor(lowest / 10.0)) * 10;
-    r.hi = roundToTens(highest) + 10;
+    r.hi = roundToWholeTens(highest) + 10;
     return r;
 }
 

@@ -2,12 +2,12 @@
 
 #include "analysis/FFTNumberText.h"
 #include "core/AtomicFile.h"
+#include "core/TextLines.h"
 
 namespace snv {
 
 namespace {
 
-constexpr const char* crlf = "\r\n";
 constexpr int progressEveryRows = 16;
 
 std::string percentileIdentifier(TPercentile p)

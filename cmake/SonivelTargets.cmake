@@ -39,22 +39,22 @@ set(SONIVEL_ENGINE_PCH
   <sstream> <stdexcept> <string> <string_view> <thread> <utility> <vector>)
 
 # A source compiled with options of its own (an instruction set, say) cannot
-# use its target's precompiled header; it is compiled without it.
-function(_sonivel_skip_pch_where_options_differ target)
+# use its target's precompiled header, nor share a batch with other files
+# (the batch would take its options); it is compiled alone, without either.
+function(_sonivel_compile_alone_where_options_differ target)
   get_target_property(_sources ${target} SOURCES)
   foreach(_source IN LISTS _sources)
     foreach(_property COMPILE_OPTIONS COMPILE_FLAGS COMPILE_DEFINITIONS)
       get_source_file_property(_value ${_source} ${_property})
       if(_value)
-        set_source_files_properties(${_source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        set_source_files_properties(${_source} PROPERTIES
+          SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
       endif()
     endforeach()
   endforeach()
 endfunction()
 
-# Precompiles the given headers for a target of two or more sources.  The
-# check for sources with options of their own runs when the calling
-# CMakeLists.txt has set them all.
+# Precompiles the given headers for a target of two or more sources.
 function(sonivel_precompile_headers target)
   get_target_property(_sources ${target} SOURCES)
   list(LENGTH _sources _count)
@@ -62,7 +62,30 @@ function(sonivel_precompile_headers target)
     return()
   endif()
   target_precompile_headers(${target} PRIVATE ${ARGN})
-  cmake_language(EVAL CODE "cmake_language(DEFER CALL _sonivel_skip_pch_where_options_differ [[${target}]])")
+  _sonivel_compile_alone_later(${target})
+endfunction()
+
+# The check for sources with options of their own runs when the calling
+# CMakeLists.txt has set them all; once per target.
+function(_sonivel_compile_alone_later target)
+  get_target_property(_deferred ${target} _SONIVEL_ALONE_CHECK)
+  if(NOT _deferred)
+    set_target_properties(${target} PROPERTIES _SONIVEL_ALONE_CHECK ON)
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _sonivel_compile_alone_where_options_differ [[${target}]])")
+  endif()
+endfunction()
+
+# Unity build: a target's files are compiled in batches, so the headers they
+# share are parsed once per batch.  What a file keeps in its anonymous
+# namespace therefore shares a batch with its neighbours' and must not clash.
+# Off with -DSONIVEL_UNITY=OFF (to find which file a message comes from, say).
+option(SONIVEL_UNITY "Compile each library's files in batches (unity build)" ON)
+set(SONIVEL_ENGINE_UNITY_BATCH 8 CACHE STRING "Files per batch in the engine libraries")
+function(sonivel_unity_build target batch_size)
+  if(SONIVEL_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch_size})
+    _sonivel_compile_alone_later(${target})
+  endif()
 endfunction()
 
 # Collects every .cpp of a folder into one static library.  The folder's
@@ -74,6 +97,7 @@ function(sonivel_folder_library target)
   target_link_libraries(${target} PUBLIC sonivel_options)
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   sonivel_precompile_headers(${target} ${SONIVEL_ENGINE_PCH})
+  sonivel_unity_build(${target} ${SONIVEL_ENGINE_UNITY_BATCH})
 endfunction()
 
 # One GoogleTest executable per tested folder.

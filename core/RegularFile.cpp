@@ -13,7 +13,7 @@ namespace snv {
 
 namespace {
 
-[[noreturn]] void refuse(const std::string& fileName, const struct stat& info)
+[[noreturn]] void refuseIrregularFile(const std::string& fileName, const struct stat& info)
 {
     if (S_ISDIR(info.st_mode))
         throw EFileError("Cannot open file \"" + fileName + "\". " + std::strerror(EISDIR));
@@ -39,7 +39,7 @@ int openRegularFile(const std::string& fileName)
     if (::stat(fileName.c_str(), &info) != 0)
         throw EFileError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
     if (!S_ISREG(info.st_mode))
-        refuse(fileName, info);
+        refuseIrregularFile(fileName, info);
     // Without waiting, should the name have become a FIFO since.
     const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
@@ -51,7 +51,7 @@ int openRegularFile(const std::string& fileName)
         ::close(fd);
         if (!known)
             throw EFileError("Cannot open file \"" + fileName + "\". " + reason);
-        refuse(fileName, opened);
+        refuseIrregularFile(fileName, opened);
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;

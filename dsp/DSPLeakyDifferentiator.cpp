@@ -6,7 +6,7 @@ namespace snv {
 
 namespace {
 
-constexpr std::size_t progressStep = 5'000'000;
+constexpr std::size_t differentiatorProgressStep = 5'000'000;
 
 // The step is skipped when the current or the already processed previous
 // sample is NaN, so a gap does not poison the rest of the array.
@@ -26,7 +26,7 @@ void differentiate(double p, std::span<T> x, IProgress* pb)
         const double cur = x[i];
         x[i] = static_cast<T>((p * static_cast<double>(x[i - 1]) + cur) - prev);
         prev = cur;
-        if (pb != nullptr && i % progressStep == 0) {
+        if (pb != nullptr && i % differentiatorProgressStep == 0) {
             pb->setPosition(static_cast<double>(i));
             pb->processMessages();
         }

@@ -7,13 +7,13 @@ namespace snv {
 namespace {
 
 // NaN equals NaN here: two tables read from the same file compare equal.
-bool sameValue(double x, double y) { return x == y || (std::isnan(x) && std::isnan(y)); }
+bool sameOrBothNaN(double x, double y) { return x == y || (std::isnan(x) && std::isnan(y)); }
 
 } // namespace
 
 bool TFreqAtten::operator==(const TFreqAtten& other) const
 {
-    return sameValue(freq, other.freq) && sameValue(atten, other.atten);
+    return sameOrBothNaN(freq, other.freq) && sameOrBothNaN(atten, other.atten);
 }
 
 const TJSONFieldTable& TFreqAtten::jsonFields() const

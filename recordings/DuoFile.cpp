@@ -22,7 +22,7 @@ pugi::xml_node childElement(pugi::xml_node node, std::string_view name)
     return {};
 }
 
-std::string textOf(pugi::xml_node element) { return element.text().get(); }
+std::string elementText(pugi::xml_node element) { return element.text().get(); }
 
 // A number is True when it is not 0; otherwise "True" or "False" in any case.
 bool parseBoolean(std::string_view text)
@@ -89,7 +89,7 @@ void readFlags(pugi::xml_node storeNode, const std::array<std::string_view, N>& 
     for (std::size_t i = 0; i < N; ++i) {
         tempString = names[i];
         if (pugi::xml_node element = childElement(storeNode, names[i]))
-            flags[i] = parseBoolean(textOf(element));
+            flags[i] = parseBoolean(elementText(element));
     }
 }
 
@@ -100,7 +100,7 @@ void readTexts(pugi::xml_node parent, const std::array<std::string_view, N>& nam
     for (std::size_t i = 0; i < N; ++i) {
         tempString = names[i];
         if (pugi::xml_node element = childElement(parent, names[i]))
-            texts[i] = textOf(element);
+            texts[i] = elementText(element);
     }
 }
 
@@ -193,14 +193,14 @@ void TDuoFile::ReadXMLInfos(pugi::xml_node BasketNode)
     const pugi::xml_node site = childElement(BasketNode, "SiteName");
     const pugi::xml_node info = childElement(BasketNode, "SiteInformation");
     const pugi::xml_node active = childElement(BasketNode, "ActiveConfiguration");
-    if (active && !isPlainFileName(textOf(active)))
-        throw EConvertError("The active configuration '" + textOf(active) + "' is not a plain file name");
+    if (active && !isPlainFileName(elementText(active)))
+        throw EConvertError("The active configuration '" + elementText(active) + "' is not a plain file name");
     if (site)
-        SiteName = textOf(site);
+        SiteName = elementText(site);
     if (info)
-        SiteInfo = textOf(info);
+        SiteInfo = elementText(info);
     if (active)
-        ActiveConfiguration = textOf(active);
+        ActiveConfiguration = elementText(active);
 }
 
 void TDuoFile::ReadXMLConfiguration(pugi::xml_node BasketNode)
@@ -224,19 +224,19 @@ void TDuoFile::ReadXMLConfiguration(pugi::xml_node BasketNode)
 void TDuoFile::ReadXMLProduct(pugi::xml_node node)
 {
     if (pugi::xml_node serial = childElement(node, "Serial"))
-        SerialNumber = textOf(serial);
+        SerialNumber = elementText(serial);
 }
 
 void TDuoFile::ReadXMLVersion(pugi::xml_node node)
 {
     if (pugi::xml_node product = childElement(node, "Product"))
-        Product = textOf(product);
+        Product = elementText(product);
 }
 
 void TDuoFile::ReadXMLSettings(pugi::xml_node node)
 {
     if (pugi::xml_node rate = childElement(childElement(node, "Signals"), "SamplingFrequency"))
-        SamplingFrequency = parsePointNumber(textOf(rate));
+        SamplingFrequency = parsePointNumber(elementText(rate));
 }
 
 void TDuoFile::ReadStoreLocations(const std::string& folder)

@@ -2,6 +2,7 @@
 
 #include "core/Helper.h"
 #include "core/MessageBox.h"
+#include "core/NotANumber.h"
 #include "core/TextCase.h"
 #include "dsp/Weighting.h"
 #include "recordings/LevelEnergy.h"
@@ -13,8 +14,6 @@
 namespace snv {
 
 namespace {
-
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 bool hasStart(const TLevFile& file) { return !std::isnan(file.startTime) && file.startTime != nullDate; }
 

@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "core/Helper.h"
 #include "core/MessageBox.h"
+#include "core/NotANumber.h"
 #include "core/SampleFrames.h"
 #include "recordings/SampleGroup.h"
 #include "recordings/SampleWindowBudget.h"
@@ -15,8 +16,6 @@
 namespace snv {
 
 namespace {
-
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 enum class Depth { Int16, Int24, Int32, Float32 };
 

@@ -2,6 +2,7 @@
 
 #include "core/Helper.h"
 #include "core/MessageBox.h"
+#include "core/NotANumber.h"
 #include "dsp/DSP.h"
 
 #include <algorithm>
@@ -13,8 +14,6 @@
 namespace snv {
 
 namespace {
-
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 constexpr std::array<std::uint32_t, 26> defaultColors = {
     0xFF00C1DE, 0xFFFF595A, 0xFFF5CE3E, 0xFF38BE14, 0xFF8D9EBC, 0xFFFF661A, 0xFFBA3ABA,

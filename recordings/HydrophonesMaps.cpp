@@ -1,5 +1,6 @@
 #include "recordings/Hydrophones.h"
 
+#include "core/NotANumber.h"
 
 #include <algorithm>
 #include <limits>
@@ -8,8 +9,6 @@
 namespace snv {
 
 namespace {
-
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 // The calibrated levels and band spectrum of one project period, starting
 // at t, into a map record; NaN where the recorder has no value.

@@ -19,6 +19,7 @@
 
 #include "core/DoubleList.h"
 #include "core/Helper.h"
+#include "core/NotANumber.h"
 #include "core/ThreadCount.h"
 #include "recordings/LevelEnergy.h"
 #include "recordings/LevelPercentiles.h"
@@ -40,7 +41,6 @@ namespace snv {
 
 namespace {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
 // Periods between two looks at the stop flag and the progress count.
@@ -667,7 +667,7 @@ TLevelsStatistics setUpStatistics(const THydrophone& phone)
     return s;
 }
 
-std::vector<double> linearGains(const THydrophone& phone, const TWeighting& weighting)
+std::vector<double> weightingGains(const THydrophone& phone, const TWeighting& weighting)
 {
     std::vector<double> gains = phone.weightArray(weighting);
     for (double& g : gains)
@@ -711,7 +711,7 @@ std::vector<TLevelsStatistics> THydrophones::levelsWithTimeRange(const TTimeRang
     std::vector<TRecorderStatistics> recorders;
     recorders.reserve(phones_.size());
     for (const auto& phone : phones_)
-        recorders.emplace_back(*phone, selection, linearGains(*phone, weighting));
+        recorders.emplace_back(*phone, selection, weightingGains(*phone, weighting));
     if (n > 0 && !computeRecorders(recorders, selection, progressBar, cancelPointer))
         return {};
 

@@ -1,6 +1,7 @@
 #include "recordings/LevFile.h"
 
 #include "core/Helper.h"
+#include "core/NotANumber.h"
 #include "recordings/LevFileComputation.h"
 #include "recordings/WAVReader.h"
 
@@ -13,8 +14,6 @@
 namespace snv {
 
 namespace {
-
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 bool fileExists(const std::string& name)
 {

@@ -4,6 +4,7 @@
 #include "core/FFTParameter.h"
 #include "core/FormatSettings.h"
 #include "core/MessageBox.h"
+#include "core/NotANumber.h"
 #include "core/SampleFrames.h"
 #include "dsp/CascadeBiquadFilter.h"
 #include "dsp/DSP.h"
@@ -25,7 +26,6 @@ namespace snv {
 
 namespace {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double dcBlockerCoefficient = 0.99998;
 constexpr std::int64_t chunksPerProgressStep = 40;
 constexpr double lowestBandFrequency = 11.0;  // Hz: the first band is 12.5 Hz

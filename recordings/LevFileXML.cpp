@@ -25,7 +25,7 @@ namespace snv {
 
 namespace {
 
-constexpr double version1Correction = -90.309;  // version-1 levels were 20 log10 32768 dB higher
+constexpr double version1LevelCorrection = -90.309;  // version-1 levels were 20 log10 32768 dB higher
 
 const char* const msgHeader = "Unable to find file header, check file type";
 const char* const msgVersion = "LVX file is corrupt or a currently unsupported version, please recreate";
@@ -249,7 +249,7 @@ std::string readDocument(const pugi::xml_document& doc, TLevFile& lev, std::vect
     const int version = knownVersion(root);
     if (version == 0)
         return msgVersion;
-    lev.LVXverLevCorrection = version == 1 ? version1Correction : 0;
+    lev.LVXverLevCorrection = version == 1 ? version1LevelCorrection : 0;
 
     if (const auto t = textOf(root.child("hydrophoneID")); !t.empty())
         lev.hydrophoneID = t;

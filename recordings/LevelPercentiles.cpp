@@ -1,5 +1,7 @@
 #include "recordings/LevelPercentiles.h"
 
+#include "core/NotANumber.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -8,8 +10,6 @@
 namespace snv {
 
 namespace {
-
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 // Below this many values they are simply all kept.
 constexpr std::size_t keepAllBelow = 256;

@@ -18,12 +18,12 @@ namespace snv {
 
 namespace {
 
-constexpr double missing = std::numeric_limits<double>::quiet_NaN();
+constexpr double missingLevel = std::numeric_limits<double>::quiet_NaN();
 constexpr const char* readError = "EReadError:Stream read error";
 // Records read at once: a window of a day's spectra is read in pieces.
 constexpr std::int64_t recordsPerRead = 4096;
 
-double levelOf(const unsigned char* bytes)
+double levelOfRecord(const unsigned char* bytes)
 {
     const auto raw = static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
     return static_cast<std::int16_t>(raw) / 100.0;
@@ -36,12 +36,12 @@ std::int64_t roundedCount(double value)
 }
 
 // A descriptor closed when it goes.
-class TFileDescriptor {
+class TStoreFileDescriptor {
 public:
-    explicit TFileDescriptor(int fd) : fd_(fd) {}
-    ~TFileDescriptor() { ::close(fd_); }
-    TFileDescriptor(const TFileDescriptor&) = delete;
-    TFileDescriptor& operator=(const TFileDescriptor&) = delete;
+    explicit TStoreFileDescriptor(int fd) : fd_(fd) {}
+    ~TStoreFileDescriptor() { ::close(fd_); }
+    TStoreFileDescriptor(const TStoreFileDescriptor&) = delete;
+    TStoreFileDescriptor& operator=(const TStoreFileDescriptor&) = delete;
     int get() const { return fd_; }
 
 private:
@@ -84,7 +84,7 @@ TMeterStore TMeterStore::open(const std::string& fileName, TKind kind)
     TMeterStore store = holdingNothing(fileName, kind);
     struct stat info {};
     try {
-        const TFileDescriptor fd(openRegularFile(fileName));
+        const TStoreFileDescriptor fd(openRegularFile(fileName));
         if (::fstat(fd.get(), &info) != 0)
             throw EFileError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
     } catch (const EFileError& e) {
@@ -113,7 +113,7 @@ std::vector<std::vector<double>> TMeterStore::read(std::int64_t first, std::int6
     const auto width = static_cast<std::size_t>(std::max<std::int64_t>(count, 0));
     std::vector<std::vector<double>> rows(static_cast<std::size_t>(valuesPerRecord()));
     for (std::vector<double>& row : rows)
-        row.assign(width, missing);
+        row.assign(width, missingLevel);
     const std::int64_t from = std::clamp<std::int64_t>(first, 0, wholeRecords_);
     const std::int64_t to = std::clamp<std::int64_t>(first + static_cast<std::int64_t>(width), 0, wholeRecords_);
     if (from >= to)
@@ -125,7 +125,7 @@ std::vector<std::vector<double>> TMeterStore::read(std::int64_t first, std::int6
         showMessage(failureMessage("EFOpenError:" + std::string(e.what())));
         return rows;
     }
-    const TFileDescriptor closing(fd);
+    const TStoreFileDescriptor closing(fd);
     const std::int64_t bytesPerRecord = recordBytes(kind_);
     std::vector<unsigned char> bytes(static_cast<std::size_t>(std::min(recordsPerRead, to - from) * bytesPerRecord));
     for (std::int64_t r = from; r < to; r += recordsPerRead) {
@@ -138,7 +138,7 @@ std::vector<std::vector<double>> TMeterStore::read(std::int64_t first, std::int6
             double* out = rows[v].data() + (r - first);
             const unsigned char* in = bytes.data() + 2 * v;
             for (std::int64_t k = 0; k < n; ++k)
-                out[k] = levelOf(in + k * bytesPerRecord);
+                out[k] = levelOfRecord(in + k * bytesPerRecord);
         }
     }
     return rows;
@@ -163,14 +163,14 @@ TDateTime timeOfDayFromToken(std::string_view token)
     int digits[6];
     for (std::size_t i = 0; i < 6; ++i) {
         if (token[i] < '0' || token[i] > '9')
-            return missing;
+            return missingLevel;
         digits[i] = token[i] - '0';
     }
     const int hour = digits[0] * 10 + digits[1];
     const int minute = digits[2] * 10 + digits[3];
     const int second = digits[4] * 10 + digits[5];
     if (hour > 23 || minute > 59 || second > 59)
-        return missing;
+        return missingLevel;
     return (hour * 3600 + minute * 60 + second) / secsPerDay;
 }
 

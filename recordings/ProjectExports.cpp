@@ -4,6 +4,7 @@
 #include "core/Errors.h"
 #include "core/FloatText.h"
 #include "core/Helper.h"
+#include "core/NotANumber.h"
 #include "recordings/Hydrophones.h"
 
 #include <algorithm>
@@ -15,7 +16,6 @@ namespace snv {
 
 namespace {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr std::string_view crlf = "\r\n";
 
 std::string number(double value, const TFormatSettings& format)
@@ -251,7 +251,7 @@ bool sameFile(const std::string& a, const std::string& b)
     return sameFileKey(a) == sameFileKey(b);
 }
 
-std::string trimmed(const std::string& text)
+std::string trimmedOfWhitespace(const std::string& text)
 {
     const auto first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos)
@@ -413,9 +413,9 @@ TSaveTarget saveTargetState(const THydrophones& project, const std::string& file
 std::string newLevFileRefusal(const THydrophones& project, const TTimeRange& selection, const std::string& phoneId,
                               const std::string& newId)
 {
-    if (trimmed(newId).empty())
+    if (trimmedOfWhitespace(newId).empty())
         return "The recorder id of the new level file cannot be empty.";
-    if (trimmed(phoneId).empty() || !project.phoneMatchingId(phoneId))
+    if (trimmedOfWhitespace(phoneId).empty() || !project.phoneMatchingId(phoneId))
         return "No recorder of the project has the id \"" + phoneId + "\".";
     if (!selection.exists())
         return "Select a time range first.";
@@ -427,7 +427,7 @@ std::string newLevFileRefusal(const THydrophones& project, const TTimeRange& sel
 {
     if (std::string refusal = newLevFileRefusal(project, selection, phoneId, newId); !refusal.empty())
         return refusal;
-    if (trimmed(fileName).empty())
+    if (trimmedOfWhitespace(fileName).empty())
         return "No file name was given for the new level file.";
     if (saveTargetState(project, fileName).openInProject)
         return fileName + " is a level file of the project and cannot be replaced.";
@@ -517,7 +517,7 @@ TNewLevFileResult createNewLevFile(const THydrophones& project, const TTimeRange
 
     const TLevFile& model = phone.levFile(0);
     out.bands = phone.bands;
-    out.hydrophoneID = trimmed(newId);
+    out.hydrophoneID = trimmedOfWhitespace(newId);
     out.startTime = grid.timeOf(first - 1);
     out.dt = model.dt;
     out.bits = model.bits;

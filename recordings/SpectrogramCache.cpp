@@ -11,15 +11,15 @@ namespace snv {
 
 namespace {
 
-constexpr std::size_t hugePage = std::size_t{2} << 20;
+constexpr std::size_t cacheHugePage = std::size_t{2} << 20;
 
 // Uninitialised memory for n bytes; blocks of several huge pages are aligned
 // to them and offered to the system as huge pages.
 std::uint8_t* allocateCells(std::size_t n)
 {
     void* p = nullptr;
-    if (n >= 2 * hugePage) {
-        p = std::aligned_alloc(hugePage, (n + hugePage - 1) / hugePage * hugePage);
+    if (n >= 2 * cacheHugePage) {
+        p = std::aligned_alloc(cacheHugePage, (n + cacheHugePage - 1) / cacheHugePage * cacheHugePage);
 #ifdef MADV_HUGEPAGE
         if (p)
             madvise(p, n, MADV_HUGEPAGE);

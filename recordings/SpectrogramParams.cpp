@@ -1,6 +1,7 @@
 #include "recordings/SpectrogramParams.h"
 
 #include "core/Helper.h"
+#include "core/NotANumber.h"
 #include "core/TimeRange.h"
 #include "dsp/Weighting.h"
 #include "recordings/Hydrophones.h"
@@ -12,7 +13,6 @@ namespace snv {
 
 namespace {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double noLowest = 999;
 constexpr double noHighest = -999;
 constexpr std::size_t progressRows = 10000;

@@ -5,16 +5,10 @@
 
 namespace snv {
 
-namespace {
-
-std::size_t roundUpTo8(std::size_t v) { return (v + 7) / 8 * 8; }
-
-} // namespace
-
 TBlockDecimator::TBlockDecimator(const std::vector<detail::TBiquadCoeffs>& sections, std::size_t D,
                                  detail::TBlockDecimatorFn kernel)
     : chain_(sections), kernel_(kernel), D_(D), stateCols_(chain_.stateSize()),
-      stateRows_(roundUpTo8(stateCols_))
+      stateRows_(detail::paddedStateRows(stateCols_))
 {
     if (D_ < 1)
         throw std::invalid_argument("The decimation factor must be at least 1.");

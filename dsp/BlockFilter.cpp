@@ -7,8 +7,6 @@ namespace snv {
 
 namespace {
 
-std::size_t roundUpTo8(std::size_t v) { return (v + 7) / 8 * 8; }
-
 // A numerator b0 (1 - z^-1).
 bool takesDifferences(const std::vector<detail::TBiquadCoeffs>& sections)
 {
@@ -27,7 +25,7 @@ std::vector<detail::TBiquadCoeffs> withoutDifference(std::vector<detail::TBiquad
 
 TBlockFilter::TBlockFilter(std::vector<detail::TBiquadCoeffs> sections, detail::TBlockFilterFn kernel)
     : differenced_(takesDifferences(sections)), chain_(withoutDifference(std::move(sections))), kernel_(kernel),
-      stateCols_(chain_.stateSize()), stateRows_(roundUpTo8(stateCols_))
+      stateCols_(chain_.stateSize()), stateRows_(detail::paddedStateRows(stateCols_))
 {
     if (stateRows_ > detail::blockFilterMaxStates)
         throw std::invalid_argument("Too many filter sections for the block form.");

@@ -19,6 +19,9 @@ bool processorHasAvx512Fma();
 inline constexpr std::size_t blockFilterLength = 16;
 inline constexpr std::size_t blockFilterMaxStates = 48;
 
+// State rows are padded to whole vectors of eight doubles.
+constexpr std::size_t paddedStateRows(std::size_t states) { return (states + 7) / 8 * 8; }
+
 // Runs `blocks` blocks of blockFilterLength inputs through the block form of
 // a linear system.  For each block, with v the state followed by the block's
 // inputs: out[0 .. 16) := rows 0 .. 15 of m times v, and the state := rows

@@ -1,7 +1,6 @@
 #include "core/EventLog.h"
 
 #include "core/AppVersion.h"
-#include "core/FormatSettings.h"
 
 #include <chrono>
 #include <ctime>
@@ -47,6 +46,12 @@ TEventLog::TEventLog() : TEventLog(&localNow) {}
 TEventLog::TEventLog(TClock clock) : clock_(std::move(clock)) {}
 
 TEventLog::~TEventLog() = default;
+
+void TEventLog::setFormat(const TFormatSettings& format)
+{
+    std::lock_guard lock(formatMutex_);
+    format_ = format;
+}
 
 bool TEventLog::setupLogFiles(const std::filesystem::path& logsFolder)
 {
@@ -127,7 +132,10 @@ void TEventLog::writeToFiles(TLogLevel level, std::string_view scope, std::strin
 
 std::string TEventLog::stamped(std::string_view text) const
 {
-    const TFormatSettings& format = userFormatSettings();
+    const TFormatSettings format = [this] {
+        std::lock_guard lock(formatMutex_);
+        return format_;
+    }();
     const TDateTime now = clock_();
     std::string line = formatDateTime(format.shortDatePattern, now, format);
     line += ' ';

@@ -2,6 +2,7 @@
 
 #include "core/DateTime.h"
 #include "core/EventLogFiles.h"
+#include "core/FormatSettings.h"
 
 #include <cstddef>
 #include <deque>
@@ -62,6 +63,10 @@ public:
     std::filesystem::path logFileName() const;
     void flushLogFiles();
 
+    // The date and time patterns and separators of the lines' stamps from now
+    // on; neutral until set (the program sets the user's locale at start-up).
+    void setFormat(const TFormatSettings& format);
+
     // Logs "Sonivel version: " and the program's version through the scope
     // "init"; the first line of a run.
     void init();
@@ -101,6 +106,8 @@ private:
     std::shared_ptr<TLogFiles> logFiles() const;
 
     TClock clock_;
+    mutable std::mutex formatMutex_;
+    TFormatSettings format_;
     mutable std::mutex linesMutex_;
     std::deque<std::string> lines_;
     mutable std::mutex filesMutex_;

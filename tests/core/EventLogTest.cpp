@@ -66,8 +66,6 @@ bool contains(const std::string& haystack, const std::string& needle)
 
 class EventLogTest : public ::testing::Test {
 protected:
-    void TearDown() override { setUserFormatSettings(TFormatSettings::invariant()); }
-
     TEventLog log{&fixedTime};
 };
 
@@ -108,12 +106,15 @@ TEST_F(EventLogTest, LineIsDateBlankTimeBlankTextInTheUsersFormat)
         format.timeSeparator = c.timeSeparator;
         format.shortDatePattern = c.shortDate;
         format.longTimePattern = c.longTime;
-        setUserFormatSettings(format);
         TEventLog fresh(&fixedTime);
+        fresh.setFormat(format);
         fresh.log("hello");
         ASSERT_EQ(fresh.count(), 1u);
         EXPECT_EQ(fresh.lines().front(), c.expected) << c.shortDate << ' ' << c.longTime;
     }
+    // A log whose format was never set stamps in the neutral one.
+    log.log("hello");
+    EXPECT_EQ(log.lines().front(), "2024/01/31 14:05:09 hello");
 }
 
 TEST_F(EventLogTest, AppendToLastExtendsTheLastLineOnly)

@@ -18,6 +18,7 @@
 #include "ui/dialogs/WAVImportParams.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/MessagesForm.h"
+#include "ui/main/QtDateTime.h"
 #include "ui/main/QtServices.h"
 #include "ui/main/SonivelApplication.h"
 #include "ui/main/SplashForm.h"
@@ -112,6 +113,8 @@ int runSonivel(int argc, char* argv[])
     TEventLog log;
     TUnhandledErrorLog unhandledErrors(log);
     TSonivelApplication app(argc, argv);
+    // Stamps in the user's locale from here on, as the main window's settings take it.
+    log.setFormat(formatSettingsFromLocale(QLocale::system()));
     TQtServices qtServices;
     TMyAudio audio(log);
     TAppServices services{log, qtServices.clipboard(), audio};

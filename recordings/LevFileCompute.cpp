@@ -46,12 +46,12 @@ bool periodIsUsable(double dt, double fs)
 }
 
 // "12.5% in 30 s" with the user's decimal separator.
-std::string progressText(double percent, std::int64_t seconds)
+std::string progressText(double percent, std::int64_t seconds, const TFormatSettings& format)
 {
     char buffer[64];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, percent, std::chars_format::fixed, 1);
     std::string text(buffer, ec == std::errc() ? end : buffer);
-    const char separator = userFormatSettings().decimalSeparator;
+    const char separator = format.decimalSeparator;
     for (char& c : text)
         if (c == '.')
             c = separator;
@@ -194,8 +194,8 @@ std::unique_ptr<TLevFile> TLevFile::createFromWavFilename(const std::string& fil
             progress->setPosition(static_cast<double>(c));
             const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(
                 std::chrono::steady_clock::now() - started);
-            progress->setStepText(
-                progressText(static_cast<double>(c) * 100.0 / static_cast<double>(progressMax), elapsed.count()));
+            progress->setStepText(progressText(static_cast<double>(c) * 100.0 / static_cast<double>(progressMax),
+                                               elapsed.count(), options.format));
             progress->processMessages();
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FormatSettings.h"
 #include "core/Medium.h"
 
 namespace snv {
@@ -14,6 +15,7 @@ struct TLevFileOptions {
     bool calcSpectra = true;
     int minNumFreqsInBand = 9;
     TMedium medium = TMedium::Water; // whose third-octave bands the spectra have
+    TFormatSettings format;          // the user's, for the progress text
 };
 
 } // namespace snv

@@ -413,13 +413,12 @@ TEST(LevFileCompute, ProgressEveryFortyChunksWithTheUsersDecimalSeparator)
     const auto file = writeFloatWav(dir, "long.wav", 48000, sine(200 * N + 100, 48000, 1000, 0.5));
     TFormatSettings comma;
     comma.decimalSeparator = ',';
-    setUserFormatSettings(comma);
     TWrappedBool cancel;
     CancellingProgress progress(cancel, -1);
     LevelRun run;
     run.spectra = false;
+    run.format = comma;
     auto lev = computeLevels(file, run, nullptr, &progress, &cancel);
-    setUserFormatSettings(TFormatSettings::invariant());
     ASSERT_TRUE(lev);
     EXPECT_EQ(progress.maximum, 200);
     EXPECT_EQ(progress.positions, (std::vector<double>{40, 80, 120, 160, 200}));

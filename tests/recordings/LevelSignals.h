@@ -66,6 +66,7 @@ struct LevelRun {
     int LPorder = 6;
     bool spectra = true;
     int minLines = 9;
+    TFormatSettings format;
 };
 
 // The run as the computation's options.
@@ -79,6 +80,7 @@ inline TLevFileOptions levFileOptions(const LevelRun& r)
     o.LPfilterOrder = r.LPorder;
     o.calcSpectra = r.spectra;
     o.minNumFreqsInBand = r.minLines;
+    o.format = r.format;
     return o;
 }
 

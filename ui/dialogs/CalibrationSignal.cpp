@@ -35,9 +35,10 @@ constexpr int filterOrder = 6;
 constexpr int minimumLinesInBand = 9;
 
 // The reference level series: short periods, no pre-filter, no spectra.
-TLevFileOptions referenceOptions()
+TLevFileOptions referenceOptions(const TFormatSettings& format)
 {
     TLevFileOptions options;
+    options.format = format;
     options.dt = referencePeriod;
     options.highF = noFilter;
     options.lowF = noFilter;
@@ -210,7 +211,7 @@ bool TCalibrationForm::loadReference()
         TComputingGuard guard([this](bool on) { setComputing(on); });
         TProgressBarProgress progress(pbCalculating, nullptr);
         try {
-            levFile = TLevFile::createFromWavFilename(*fileName, nullptr, wr, referenceOptions(), cancel, &progress);
+            levFile = TLevFile::createFromWavFilename(*fileName, nullptr, wr, referenceOptions(format), cancel, &progress);
         } catch (const std::exception&) {
             wr.clear();
             throw;

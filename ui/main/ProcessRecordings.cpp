@@ -151,6 +151,7 @@ TLevFileOptions TProjectCommands::levFileOptions(bool calcSpectra) const
     o.calcSpectra = calcSpectra;
     o.minNumFreqsInBand = options.minNumFFTLinesInBand;
     o.medium = state_.medium();
+    o.format = state_.localFormat();
     return o;
 }
 

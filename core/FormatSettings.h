@@ -16,6 +16,8 @@ struct TFormatSettings {
 
     // Neutral settings: '.', '/', ':' whatever the user's locale.
     static TFormatSettings invariant() { return {}; }
+
+    bool operator==(const TFormatSettings&) const = default;
 };
 
 // The user's format settings as the program filled them at start-up from

@@ -258,12 +258,10 @@ private slots:
     {
         FakeUserDialogs dialogs;
         TempDir dir;
-        TFormatSettings comma = userFormatSettings();
-        const TFormatSettings saved = comma;
+        TFormatSettings comma;
         comma.decimalSeparator = ',';
-        setUserFormatSettings(comma);
         TBandsTimeForm bands;
-        showSelection(bands);
+        showSelection(bands, TMedium::Water, comma);
         const std::string levelsFile = dir.file("levels.txt");
         dialogs.fileAnswers.push_back(levelsFile);
         bool checked = false;
@@ -326,7 +324,6 @@ private slots:
         };
         dialogs.modalAnswers.push_back(answer(checks));
         bands.execute();
-        setUserFormatSettings(saved);
         QVERIFY(checked);
     }
 
@@ -667,9 +664,11 @@ private:
     // Gives a band window the project's levels over the selection, as the
     // "Bands" and "Exposure" commands do before they open one.
     template <class Form>
-    void showSelection(Form& form, TMedium medium = TMedium::Water)
+    void showSelection(Form& form, TMedium medium = TMedium::Water, const TFormatSettings& format = {})
     {
-        form.setInput(periodLevelsInput(project, selection, weighting, medium));
+        TPeriodLevelsInput input = periodLevelsInput(project, selection, weighting, medium);
+        input.format = format;
+        form.setInput(std::move(input));
     }
 
     THydrophones project;

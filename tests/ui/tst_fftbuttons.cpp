@@ -322,11 +322,14 @@ private slots:
     }
 
     // Bands and Exposure open on the levels of every period of the
-    // selection, per recorder, with the selection and the weighting.
+    // selection, per recorder, with the selection, the weighting and the
+    // user's locale.
     void bandsAndExposureOpenOnTheSelectionsLevels()
     {
         processTone(2);
         selectAll();
+        settings.localFormatSettings.decimalSeparator = ',';
+        settings.localFormatSettings.dateSeparator = '.';
         const TTimeRange selection = frame->state().selection();
         QTest::mouseClick(chartButtons().btBandsTimeView, Qt::LeftButton);
         QTest::mouseClick(chartButtons().btEnergyVsTime, Qt::LeftButton);
@@ -353,6 +356,8 @@ private slots:
             QCOMPARE(input->recorders[0].id, project[0].id());
             QCOMPARE(input->dt, project.dt());
             QCOMPARE(input->weighting.fullName, frame->state().weighting().fullName);
+            QCOMPARE(input->format.decimalSeparator, ',');
+            QCOMPARE(input->format.dateSeparator, '.');
         }
     }
 

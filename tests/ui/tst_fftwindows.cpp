@@ -302,7 +302,7 @@ private slots:
     {
         TFFTSelection found = fftSelection(*project, selection, nullptr);
         found.recorderIds.push_back("H3"); // listed, no samples
-        form->setInput(fftWindowInput({selection, TMedium::Water}, std::move(found)));
+        form->setInput(fftWindowInput({selection, TMedium::Water, TFormatSettings::invariant()}, std::move(found)));
         answerWith([&] {
             waitForCalculation();
             QCOMPARE(form->chSpectrum->graphCount(), 6);
@@ -444,7 +444,8 @@ private slots:
 private:
     void open()
     {
-        form->setInput(fftWindowInput({selection, TMedium::Water}, fftSelection(*project, selection, nullptr)));
+        form->setInput(fftWindowInput({selection, TMedium::Water, TFormatSettings::invariant()},
+                                      fftSelection(*project, selection, nullptr)));
     }
 
     // Shows the window modally (through the fake dialogs, as the FFT command

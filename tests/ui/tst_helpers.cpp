@@ -60,7 +60,6 @@ class TestHelpers : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { setUserFormatSettings(TFormatSettings::invariant()); }
 
     // Pixel and axis values, worked by hand: an axis from 0 to 100 over 200
     // pixels from pixel 10 (horizontal), 300 pixels from pixel 5 (vertical).
@@ -152,7 +151,7 @@ private slots:
         QCustomPlot chart;
         const double start = 43536.5; // 2019-03-12 12:00
         chart.xAxis->setRange(start, start + spanDays);
-        TChartHelper::setTimeAxisFormat(chart);
+        TChartHelper::setTimeAxisFormat(chart, TFormatSettings::invariant());
         QCOMPARE(chart.xAxis->label(), title);
         auto ticker = chart.xAxis->ticker().dynamicCast<TDateTimeAxisTicker>();
         QVERIFY(ticker);
@@ -168,7 +167,7 @@ private slots:
         QCustomPlot chart;
         const double start = encodeDateTime({2019, 3, 12, 22, 17, 0, 0});
         chart.xAxis->setRange(start, start + 3);
-        TChartHelper::setTimeAxisFormat(chart);
+        TChartHelper::setTimeAxisFormat(chart, TFormatSettings::invariant());
         QVector<double> ticks;
         QVector<QString> labels;
         chart.xAxis->ticker()->generate(chart.xAxis->range(), QLocale::c(), 'g', 6, ticks, nullptr, &labels);
@@ -179,6 +178,24 @@ private slots:
             QVERIFY2(pattern.match(labels[i]).hasMatch(), qPrintable(labels[i]));
         }
         QVERIFY(labels.contains(QStringLiteral("03/14 00")));
+    }
+
+    // The labels take the separators of the locale given, also when the axis
+    // had a ticker of another locale already.
+    void timeAxisLabelsInTheGivenLocale()
+    {
+        QCustomPlot chart;
+        const double start = encodeDateTime({2019, 3, 12, 22, 17, 0, 0});
+        chart.xAxis->setRange(start, start + 3);
+        TChartHelper::setTimeAxisFormat(chart, TFormatSettings::invariant());
+        TFormatSettings dots;
+        dots.dateSeparator = '.';
+        TChartHelper::setTimeAxisFormat(chart, dots);
+        QVector<double> ticks;
+        QVector<QString> labels;
+        chart.xAxis->ticker()->generate(chart.xAxis->range(), QLocale::c(), 'g', 6, ticks, nullptr, &labels);
+        QVERIFY(labels.contains(QStringLiteral("03.14 00")));
+        QVERIFY(!labels.contains(QStringLiteral("03/14 00")));
     }
 
     void niceSteps_data()

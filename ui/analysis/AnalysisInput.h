@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FormatSettings.h"
 #include "core/Medium.h"
 #include "core/ThirdOctaveBands.h"
 #include "core/TimeRange.h"
@@ -19,6 +20,8 @@ struct TAnalysisInput {
     TTimeRange timeRange;
     // Names the levels' reference pressure.
     TMedium medium = TMedium::Water;
+    // The user's locale, for the numbers and times the window writes.
+    TFormatSettings format;
 };
 
 // A recorder of the project as the level windows list it.

@@ -18,9 +18,9 @@ struct TFrequencyTick {
 // Ticks at the octave bands (nominal 1 kHz times a power of two) of the
 // layout, every second octave when more than maxTicks would be drawn.
 std::vector<TFrequencyTick> octaveBandTicks(const TThirdOctaveBands& bands, int maxTicks,
-                                            const TFormatSettings& format = userFormatSettings());
+                                            const TFormatSettings& format = TFormatSettings{});
 
 // A nominal frequency as a short label: kHz with a "k" from 1000 Hz up.
-std::string shortFrequencyText(double nominalHz, const TFormatSettings& format = userFormatSettings());
+std::string shortFrequencyText(double nominalHz, const TFormatSettings& format = TFormatSettings{});
 
 } // namespace snv

@@ -300,7 +300,7 @@ void TBandsTimeForm::drawStatistics(bool rebuild)
     const TThirdOctaveBands& bands = selectedRecorder_->bands;
     chStats->xAxis->setRange(bands.lowerEdge(0), bands.upperEdge(bands.maxBandInd()));
     auto ticker = QSharedPointer<QCPAxisTickerText>::create();
-    for (const TFrequencyTick& tick : octaveBandTicks(bands, 12))
+    for (const TFrequencyTick& tick : octaveBandTicks(bands, 12, input_.format))
         ticker->addTick(tick.freq, QString::fromStdString(tick.text));
     chStats->xAxis->setTicker(ticker);
     chStats->xAxis->setSubTicks(false);

@@ -284,7 +284,7 @@ void TEnergyTimeForm::exposureArrived(TComputed& computed)
 void TEnergyTimeForm::drawExposure()
 {
     chEnergy->xAxis->setRange(input_.timeRange.timeAtPortion(0), input_.timeRange.timeAtPortion(1));
-    TChartHelper::setTimeAxisFormat(*chEnergy);
+    TChartHelper::setTimeAxisFormat(*chEnergy, input_.format);
     // Without levels the level axis has no range of its own: no numbers.
     const auto axis = exposureLevelAxis(exposure_);
     if (axis)
@@ -300,7 +300,7 @@ void TEnergyTimeForm::drawExposure()
 
 void TEnergyTimeForm::fillTables()
 {
-    const TExposureTables tables = exposureTables(exposure_, input_.timeRange, userFormatSettings());
+    const TExposureTables tables = exposureTables(exposure_, input_.timeRange, input_.format);
     for (std::size_t r = 0; r < tables.percentages.size(); ++r)
         if (const auto& row = tables.percentages[r]) {
             const int i = static_cast<int>(r);

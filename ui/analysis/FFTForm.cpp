@@ -591,7 +591,7 @@ void TFFTForm::levelsToFileClick()
     const TSpectralDensityMap map = *shown_;
     try {
         runJobOffUIThread(
-            [&] { exportSpectralDensity(*file, results->settings, *trace, map, userFormatSettings()); });
+            [&] { exportSpectralDensity(*file, results->settings, *trace, map, input_.format); });
         setEnabled(true);
     } catch (const EFileError& e) {
         setEnabled(true);
@@ -616,6 +616,7 @@ void TFFTForm::spectrogramClick()
     TFFTSpectrogramInput input;
     input.timeRange = input_.timeRange;
     input.medium = input_.medium;
+    input.format = input_.format;
     for (int i = 0; i < cbHydrophones->count(); ++i)
         if (!cbHydrophones->itemText(i).isEmpty())
             input.recorderIds.push_back(cbHydrophones->itemText(i).toStdString());

@@ -26,9 +26,9 @@ namespace snv {
 
 namespace {
 
-QString oneDecimal(double v)
+QString oneDecimal(double v, char decimalSeparator)
 {
-    return QString::fromStdString(bandLevelText(v, userFormatSettings().decimalSeparator));
+    return QString::fromStdString(bandLevelText(v, decimalSeparator));
 }
 
 // The box of a label beside its tick at height y: a text line centred on the
@@ -245,7 +245,7 @@ void TSpectrogram2Form::drawSpectrogram()
     job_->start<TComputed>(
         [periods, id, range, W, H, weights = bandWeights(selectedBands(), input_.weighting), map = selectedColourMap(),
          minText = edMinLev->text().toStdString(), maxText = edMaxLev->text().toStdString(),
-         format = userFormatSettings()](const TWrappedBool& cancel, const TBackgroundJob::TProgress&) {
+         format = input_.format](const TWrappedBool& cancel, const TBackgroundJob::TProgress&) {
             TComputed c;
             c.recorderId = id;
             c.W = W;
@@ -274,8 +274,8 @@ void TSpectrogram2Form::pictureArrived(TComputed& computed)
     if (firstOpen_ && computed.dataRange) {
         // The limits start as the data's range, which they equal already.
         updateFromCode_ = true;
-        edMinLev->setText(oneDecimal(computed.dataRange->min));
-        edMaxLev->setText(oneDecimal(computed.dataRange->max));
+        edMinLev->setText(oneDecimal(computed.dataRange->min, input_.format.decimalSeparator));
+        edMaxLev->setText(oneDecimal(computed.dataRange->max, input_.format.decimalSeparator));
         updateFromCode_ = false;
         firstOpen_ = false;
     }
@@ -300,7 +300,7 @@ QImage TSpectrogram2Form::picture(const TBandImage& image, TBandLevelLimits limi
     painter.setFont(small);
     const QColor labelColour = argbColour(bandLabelColour);
     painter.setPen(labelColour);
-    for (const TBandAxisLabel& label : bandSpectrogramTimeLabels(input_.timeRange, layout, userFormatSettings())) {
+    for (const TBandAxisLabel& label : bandSpectrogramTimeLabels(input_.timeRange, layout, input_.format)) {
         const QString text = QString::fromStdString(label.text);
         const int w = painter.fontMetrics().horizontalAdvance(text);
         painter.drawText(QRectF(label.pos - w / 2.0, H - 30, w, 30), Qt::AlignCenter | Qt::TextDontClip, text);
@@ -331,7 +331,7 @@ QString TSpectrogram2Form::hoverText(double x, double y) const
 {
     const auto level = bandSpectrogramHoverLevel(selectedPeriods(), TBandSpectrogramLayout{pb->width(), pb->height()},
                                                  x, y);
-    return level ? oneDecimal(*level) : QString();
+    return level ? oneDecimal(*level, input_.format.decimalSeparator) : QString();
 }
 
 void TSpectrogram2Form::mouseMoved(double x, double y)
@@ -360,7 +360,7 @@ void TSpectrogram2Form::saveLevels()
     setEnabled(false);
     try {
         runJobOffUIThread([&, id = cbHydrophones->currentText().toStdString(), shown = selectedBands(),
-                           format = userFormatSettings()] {
+                           format = input_.format] {
             writeBandSpectrogramLevels(*fileName, id, input_.weighting, shown, periods, input_.timeRange, format);
         });
         setEnabled(true);

@@ -185,7 +185,7 @@ void TSpectrogramForm::formShow()
             const TFFTTraceResult* trace = results_->find(cbHydrophones->itemText(i).toStdString());
             if (!trace)
                 continue;
-            const TSpectrogramEditTexts texts = spectrogramInitialEditTexts(*trace, userFormatSettings());
+            const TSpectrogramEditTexts texts = spectrogramInitialEditTexts(*trace, input_.format);
             edMinF->setText(QString::fromStdString(texts.minF));
             edMaxF->setText(QString::fromStdString(texts.maxF));
             edMinLev->setText(QString::fromStdString(texts.minLev));
@@ -219,7 +219,7 @@ const TFFTTraceResult* TSpectrogramForm::selectedTrace() const
 
 std::optional<double> TSpectrogramForm::editNumber(const QLineEdit& edit) const
 {
-    return spectrogramEditNumber(edit.text().toStdString(), userFormatSettings().decimalSeparator);
+    return spectrogramEditNumber(edit.text().toStdString(), input_.format.decimalSeparator);
 }
 
 std::optional<TFrequencyLimits> TSpectrogramForm::frequencyLimits(const TFFTTraceResult& trace)
@@ -258,7 +258,7 @@ void TSpectrogramForm::drawSpectrogram()
         return;
     }
     const TArgbImage picture = fftSpectrogramImage(*trace, *f, *levels, chosenColourMap(), pb->width(), pb->height(),
-                                                   cbLogFreq->isChecked(), userFormatSettings());
+                                                   cbLogFreq->isChecked(), input_.format);
     if (picture.width < 1) {
         pb->setPicture(QImage());
         return;
@@ -302,7 +302,7 @@ void TSpectrogramForm::drawLabels(QImage& image, const TFrequencyLimits& f, cons
     painter.restore();
     painter.setFont(font);
     const TTimeRange& range = trace.timeRange.exists() ? trace.timeRange : input_.timeRange;
-    for (const TAxisLabel& label : spectrogramTimeLabels(range, W, userFormatSettings()))
+    for (const TAxisLabel& label : spectrogramTimeLabels(range, W, input_.format))
         painter.drawText(QRectF(label.pos - 100, h + 6, 200, 24), Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip,
                          QString::fromStdString(label.text));
 }
@@ -329,7 +329,7 @@ void TSpectrogramForm::levelsToFileClick()
     setEnabled(false);
     try {
         runJobOffUIThread([&] {
-            exportFFTSpectrogram(*file, results->settings, *trace, *f, userFormatSettings());
+            exportFFTSpectrogram(*file, results->settings, *trace, *f, input_.format);
         });
     } catch (const EFileError& e) {
         showMessage(e.what());

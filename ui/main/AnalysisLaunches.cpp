@@ -58,7 +58,7 @@ void TAnalysisLaunches::showFFTForm(TFFTSelection found)
     TFFTForm* form = forms().FFTForm;
     if (!form)
         return;
-    form->setInput(fftWindowInput({state_.selection(), state_.medium()}, std::move(found)));
+    form->setInput(fftWindowInput({state_.selection(), state_.medium(), state_.localFormat()}, std::move(found)));
     if (form->canShowAndInit())
         form->showModal();
     else
@@ -117,6 +117,7 @@ void TAnalysisLaunches::showLevelsForm(TLevelsForm* form, bool periodsSpan)
     const TTimeRange span = phones.levelsMapsSpan(selection);
     if (periodsSpan && span.exists())
         input.timeRange = span;
+    input.format = state_.localFormat();
     form->setInput(std::move(input));
     form->execute();
 }

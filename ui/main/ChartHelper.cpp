@@ -160,12 +160,12 @@ void TChartHelper::setLegendStyle(QCustomPlot& chart)
     legend->setWrap(0);
 }
 
-void TChartHelper::setTimeAxisFormat(QCustomPlot& chart)
+void TChartHelper::setTimeAxisFormat(QCustomPlot& chart, const TFormatSettings& format)
 {
     const TTimeRange range = bottomAxisTimeRange(chart);
     auto ticker = chart.xAxis->ticker().dynamicCast<TDateTimeAxisTicker>();
-    if (!ticker) {
-        ticker = QSharedPointer<TDateTimeAxisTicker>::create();
+    if (!ticker || ticker->format() != format) {
+        ticker = QSharedPointer<TDateTimeAxisTicker>::create(format);
         chart.xAxis->setTicker(ticker);
     }
     ticker->setDateTimeFormat(range.timeBaseFormat());

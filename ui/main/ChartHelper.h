@@ -34,9 +34,9 @@ struct TChartHelper {
     // The legend at the right of the chart, the plot shrinking to make room.
     static void setLegendStyle(QCustomPlot& chart);
 
-    // Bottom-axis labels and title from the axis's current range: call it
-    // after (or again after) changing the range.
-    static void setTimeAxisFormat(QCustomPlot& chart);
+    // Bottom-axis labels and title from the axis's current range, the labels
+    // in the given locale: call it after (or again after) changing the range.
+    static void setTimeAxisFormat(QCustomPlot& chart, const TFormatSettings& format);
     static TTimeRange bottomAxisTimeRange(const QCustomPlot& chart);
 
     // NaN when the axis has no length yet (before the chart is laid out) or

@@ -1,7 +1,6 @@
 #include "ui/main/DateTimeAxisTicker.h"
 
 #include "core/DateTime.h"
-#include "core/FormatSettings.h"
 #include "ui/main/QtDateTime.h"
 
 #include <array>
@@ -43,7 +42,7 @@ QString TDateTimeAxisTicker::getTickLabel(double tick, const QLocale&, QChar, in
     if (!std::isfinite(tick))
         return {};
     // A tick a rounding error before a whole millisecond shows that millisecond.
-    return qstr(formatDateTime(pattern_, millisToDateTime(dateTimeToMillis(tick)), userFormatSettings()));
+    return qstr(formatDateTime(pattern_, millisToDateTime(dateTimeToMillis(tick)), format_));
 }
 
 int TDateTimeAxisTicker::getSubTickCount(double)

@@ -69,7 +69,7 @@ TLevelChartPanel::TLevelChartPanel(TProjectState& state, ILongSteps& steps, QWid
         replotRequested_ = false;
         ++replots_;
         if (chLev->graphCount() > 0)
-            TChartHelper::setTimeAxisFormat(*chLev);
+            TChartHelper::setTimeAxisFormat(*chLev, state_.localFormat());
         chooseSeriesDetail();
     });
     connect(chLev, &QCustomPlot::afterReplot, this, [this] {
@@ -130,7 +130,7 @@ void TLevelChartPanel::reload()
         addRecorderSeries(phones[recorder.index], std::move(recorder));
     }
     applySeriesLooks();
-    TChartHelper::setTimeAxisFormat(*chLev);
+    TChartHelper::setTimeAxisFormat(*chLev, state_.localFormat());
     setLevelAxis(extent);
     showDisplayRange();
     chLev->replot();
@@ -279,7 +279,7 @@ void TLevelChartPanel::showDisplayRange()
     const TTimeRange& range = state_.displayTimeRange();
     if (range.exists())
         chLev->xAxis->setRange(range.startTime, range.endTime);
-    TChartHelper::setTimeAxisFormat(*chLev);
+    TChartHelper::setTimeAxisFormat(*chLev, state_.localFormat());
     requestReplot();
 }
 

@@ -111,7 +111,7 @@ void TSpectrogramView::createChart()
     chSpectrogram->yAxis->setSubTicks(false);
     chSpectrogram->yAxis->setTicker(QSharedPointer<QCPAxisTickerText>::create());
     chSpectrogram->xAxis->setRange(0, 1);
-    TChartHelper::setTimeAxisFormat(*chSpectrogram);
+    TChartHelper::setTimeAxisFormat(*chSpectrogram, format_);
 
     colourBarRect = new QCPAxisRect(chSpectrogram, true);
     chSpectrogram->plotLayout()->addElement(0, 1, colourBarRect);
@@ -303,7 +303,7 @@ void TSpectrogramView::drawSpectrogram()
 
     if (displayTimeRange_.exists())
         chSpectrogram->xAxis->setRange(displayTimeRange_.startTime, displayTimeRange_.endTime);
-    TChartHelper::setTimeAxisFormat(*chSpectrogram);
+    TChartHelper::setTimeAxisFormat(*chSpectrogram, format_);
     showSelection();
     chSpectrogram->replot();
 }

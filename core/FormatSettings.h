@@ -20,12 +20,4 @@ struct TFormatSettings {
     bool operator==(const TFormatSettings&) const = default;
 };
 
-// The user's format settings as the program filled them at start-up from
-// the user's locale (invariant until then, and in tests that do not set
-// them).  Being replaced by the locale of the program's settings
-// (TProgramSettings::localFormatSettings), handed to whatever needs it; read
-// still by the event log's stamps and the level computation's progress text.
-const TFormatSettings& userFormatSettings();
-void setUserFormatSettings(const TFormatSettings& settings);
-
 } // namespace snv

@@ -1,7 +1,6 @@
 #include "LevelSignals.h"
 
 #include "core/Errors.h"
-#include "core/FormatSettings.h"
 #include "core/MyCompression.h"
 #include "core/Settings.h"
 #include "recordings/Calibration.h"
@@ -154,13 +153,7 @@ TEST(LevFileXML, HeaderFieldsInTheirFileForm)
     lev.WAVFilename = "/s/H1.wav";
     lev.LVXFilename = dir.file("H1.lvx");
     lev.data.assign(3600, TLeqLpk{-20, -10});
-    TFormatSettings local;
-    local.dateSeparator = '.';
-    local.timeSeparator = '-';
-    local.decimalSeparator = ',';
-    setUserFormatSettings(local);
     lev.writeXML(nullptr, "");
-    setUserFormatSettings(TFormatSettings::invariant());
 
     const std::string text = readBytes(lev.LVXFilename);
     const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><lvx><version>2</version><hydrophoneID>H1"

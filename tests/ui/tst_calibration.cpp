@@ -10,7 +10,6 @@
 #include "support/TempDir.h"
 #include "support/WavBytes.h"
 
-#include "core/FormatSettings.h"
 #include "core/Settings.h"
 #include "recordings/Calibration.h"
 #include "recordings/CalibrationLevels.h"
@@ -98,7 +97,6 @@ class TestCalibration : public QObject {
 private slots:
     void init()
     {
-        setUserFormatSettings(TFormatSettings::invariant());
         folder = std::make_unique<test::TempDir>();
         dialogs = std::make_unique<test::FakeUserDialogs>();
         box = std::make_unique<test::RecordingMessageBox>();

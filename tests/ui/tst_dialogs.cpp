@@ -53,7 +53,6 @@ class TestDialogs : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { setUserFormatSettings(TFormatSettings::invariant()); }
 
     // Tag dialog -------------------------------------------------------------
 

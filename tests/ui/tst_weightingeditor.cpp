@@ -8,7 +8,6 @@
 #include "support/TempDir.h"
 
 #include "core/EventLog.h"
-#include "core/FormatSettings.h"
 #include "core/Settings.h"
 #include "dsp/WeightingFile.h"
 #include "dsp/WeightingList.h"
@@ -94,7 +93,6 @@ class TestWeightingEditor : public QObject {
 private slots:
     void init()
     {
-        setUserFormatSettings(TFormatSettings::invariant());
         folder = std::make_unique<test::TempDir>();
         std::filesystem::create_directories(folder->path() / "Weightings");
         std::filesystem::create_directories(folder->path() / "Desktop");

@@ -159,7 +159,6 @@ private slots:
     void init()
     {
         prepareFolders();
-        setUserFormatSettings(TFormatSettings::invariant());
         std::filesystem::create_directories(programSettings.fileLocations.WeightingsPath);
         createFrame(1200, 760);
         QVERIFY(showFrame());

@@ -1,13 +1,11 @@
 #include "ui/main/QtServices.h"
 
-#include "core/FormatSettings.h"
 #include "ui/main/Forms.h"
 #include "ui/main/QtDateTime.h"
 #include "ui/main/SplashForm.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QLocale>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QThread>
@@ -72,7 +70,6 @@ void TQtClipboard::setText(const std::string& text)
 
 TQtServices::TQtServices()
 {
-    setUserFormatSettings(formatSettingsFromLocale(QLocale::system()));
     installMessageBox(&messageBox_);
 }
 

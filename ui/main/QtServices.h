@@ -23,8 +23,7 @@ public:
 };
 
 // The program's Qt services: message boxes (installed for the object's
-// lifetime), the clipboard, and the user's format settings from the system
-// locale.  Needs the application object.
+// lifetime) and the clipboard.  Needs the application object.
 class TQtServices {
 public:
     TQtServices();

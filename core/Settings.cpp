@@ -11,17 +11,19 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <utility>
 #include <variant>
 
 namespace snv {
 
 void assignSettingsStartValues(TProgramSettings& settings)
 {
-    settings.currentMedium = TMedium::Water;
-    settings.showHints = true;
-    settings.defaultAnalysisOptions = TAnalysisOptions{};
-    settings.defaultEventSettings = TEventSettings{};
-    settings.dayNightDefinition = TDayNightDefinition{};
+    // The start values are the value's own defaults; only the folders and
+    // the locale, which come from the system, stay.
+    TProgramSettings start;
+    start.fileLocations = std::move(settings.fileLocations);
+    start.localFormatSettings = std::move(settings.localFormatSettings);
+    settings = std::move(start);
 }
 
 TStoredSettings currentStoredSettings(const TProgramSettings& p)

@@ -24,6 +24,14 @@ void installMessageBox(IMessageBox* messageBox);
 void installThreadMessageBox(IMessageBox* messageBox);
 IMessageBox& messageBox();
 
+// Writes messages to standard error and answers every question No: for
+// tools, benchmarks and tests that have no one to ask.
+class TStderrMessageBox final : public IMessageBox {
+public:
+    void showMessage(const std::string& text) override;
+    bool askYesNo(const std::string& text) override;
+};
+
 inline void showMessage(const std::string& text) { messageBox().showMessage(text); }
 
 } // namespace snv

@@ -5,17 +5,15 @@
 
 namespace snv {
 
-namespace {
+void TStderrMessageBox::showMessage(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
 
-class StderrMessageBox final : public IMessageBox {
-public:
-    void showMessage(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-    bool askYesNo(const std::string& text) override
-    {
-        std::fprintf(stderr, "%s [answered No]\n", text.c_str());
-        return false;
-    }
-};
+bool TStderrMessageBox::askYesNo(const std::string& text)
+{
+    std::fprintf(stderr, "%s [answered No]\n", text.c_str());
+    return false;
+}
+
+namespace {
 
 std::atomic<IMessageBox*> installedMessageBox{nullptr};
 thread_local IMessageBox* threadMessageBox = nullptr;
@@ -28,7 +26,7 @@ void installThreadMessageBox(IMessageBox* box) { threadMessageBox = box; }
 
 IMessageBox& messageBox()
 {
-    static StderrMessageBox fallback;
+    static TStderrMessageBox fallback;
     if (threadMessageBox)
         return *threadMessageBox;
     IMessageBox* box = installedMessageBox.load();

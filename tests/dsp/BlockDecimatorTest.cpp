@@ -86,31 +86,57 @@ TEST(BlockDecimator, StateTakesEveryInputWhateverTheOutputsAskedFor)
     }
 }
 
+namespace {
+
+// A system of the kernels' form with random values, and inputs for it.
+struct TRandomSystem {
+    std::size_t stateRows, factor;
+    std::vector<double> m, outputRow, in, start;
+};
+
+TRandomSystem randomSystem(std::mt19937& gen, std::size_t stateRows, std::size_t factor, std::size_t blocks)
+{
+    std::uniform_real_distribution<double> dist(-1, 1);
+    TRandomSystem sys{stateRows, factor, std::vector<double>(stateRows * (stateRows + factor)),
+                      std::vector<double>(stateRows + 1), std::vector<double>(blocks * factor),
+                      std::vector<double>(stateRows)};
+    // A contracting state matrix, so the sums stay of the inputs' size.
+    for (std::size_t j = 0; j < stateRows + factor; ++j)
+        for (std::size_t r = 0; r < stateRows; ++r)
+            sys.m[j * stateRows + r] = dist(gen) / (j < stateRows ? static_cast<double>(stateRows) : 1.0);
+    for (std::vector<double>* values : {&sys.outputRow, &sys.in, &sys.start})
+        for (double& v : *values)
+            v = dist(gen);
+    return sys;
+}
+
+// Runs blocks first .. first + blocks of the system's inputs through a
+// kernel, from the state given, which it moves on.
+void runKernel(detail::TBlockDecimatorFn kernel, const TRandomSystem& sys, const TAlignedVector<double>& alignedM,
+               std::vector<double>& state, std::size_t first, std::size_t blocks, double* out)
+{
+    kernel(alignedM.data(), sys.stateRows, sys.factor, sys.outputRow.data(), state.data(),
+           sys.in.data() + first * sys.factor, out, blocks);
+}
+
+} // namespace
+
 // Every kernel against the sums written out plainly, for every state size
 // the kernels take, factors with and without a vector's multiple, and block
-// counts that leave each remainder of the blocks taken together.
+// counts that leave each remainder of the blocks taken together, with and
+// without several groups in a row.
 TEST(BlockDecimatorKernels, VectorAndPlainEvaluationsAgree)
 {
     std::mt19937 gen(11);
-    std::uniform_real_distribution<double> dist(-1, 1);
     for (std::size_t stateRows = 8; stateRows <= detail::blockFilterMaxStates; stateRows += 8)
         for (const std::size_t factor : {1u, 7u, 32u, 64u})
-            for (const std::size_t blocks : {1u, 2u, 3u, 5u, 8u, 9u}) {
-                // A contracting state matrix, so the sums stay of the inputs' size.
-                std::vector<double> m(stateRows * (stateRows + factor)), outputRow(stateRows + 1);
-                for (std::size_t j = 0; j < stateRows + factor; ++j)
-                    for (std::size_t r = 0; r < stateRows; ++r)
-                        m[j * stateRows + r] = dist(gen) / (j < stateRows ? static_cast<double>(stateRows) : 1.0);
-                for (double& v : outputRow)
-                    v = dist(gen);
-                std::vector<double> in(blocks * factor), start(stateRows);
-                for (double& v : in)
-                    v = dist(gen);
-                for (double& v : start)
-                    v = dist(gen);
-                std::vector<double> plainState = start, plainOut(blocks);
+            for (const std::size_t blocks : {1u, 2u, 3u, 5u, 8u, 9u, 16u, 17u, 33u}) {
+                const TRandomSystem sys = randomSystem(gen, stateRows, factor, blocks);
+                const std::vector<double>& m = sys.m;
+                const std::vector<double>& outputRow = sys.outputRow;
+                std::vector<double> plainState = sys.start, plainOut(blocks);
                 for (std::size_t b = 0; b < blocks; ++b) {
-                    const double* u = in.data() + b * factor;
+                    const double* u = sys.in.data() + b * factor;
                     plainOut[b] = outputRow[stateRows] * u[0];
                     for (std::size_t j = 0; j < stateRows; ++j)
                         plainOut[b] += outputRow[j] * plainState[j];
@@ -120,15 +146,42 @@ TEST(BlockDecimatorKernels, VectorAndPlainEvaluationsAgree)
                             next[r] += m[j * stateRows + r] * (j < stateRows ? plainState[j] : u[j - stateRows]);
                     plainState = next;
                 }
+                const TAlignedVector<double> alignedM(m.begin(), m.end());
                 for (const detail::TBlockDecimatorFn kernel : kernels()) {
-                    TAlignedVector<double> alignedM(m.begin(), m.end());
-                    std::vector<double> state = start, out(blocks);
-                    kernel(alignedM.data(), stateRows, factor, outputRow.data(), state.data(), in.data(), out.data(),
-                           blocks);
+                    std::vector<double> state = sys.start, out(blocks);
+                    runKernel(kernel, sys, alignedM, state, 0, blocks, out.data());
                     for (std::size_t b = 0; b < blocks; ++b)
                         EXPECT_NEAR(out[b], plainOut[b], 1e-12) << stateRows << " rows, factor " << factor;
                     for (std::size_t r = 0; r < stateRows; ++r)
                         EXPECT_NEAR(state[r], plainState[r], 1e-12) << stateRows << " rows, factor " << factor;
                 }
             }
+}
+
+// Each block's sums take their terms in the same order however the blocks
+// are grouped: the blocks run a few at a time, in calls of every count that
+// starts or ends a group somewhere else, give the outputs and the state of
+// one call to the bit.
+TEST(BlockDecimatorKernels, BlocksRunInPiecesGiveTheBitsOfOnePiece)
+{
+    std::mt19937 gen(12);
+    constexpr std::size_t blocks = 60;
+    for (std::size_t stateRows = 8; stateRows <= detail::blockFilterMaxStates; stateRows += 8)
+        for (const std::size_t factor : {1u, 7u, 32u}) {
+            const TRandomSystem sys = randomSystem(gen, stateRows, factor, blocks);
+            const TAlignedVector<double> alignedM(sys.m.begin(), sys.m.end());
+            for (const detail::TBlockDecimatorFn kernel : kernels()) {
+                std::vector<double> wholeState = sys.start, whole(blocks);
+                runKernel(kernel, sys, alignedM, wholeState, 0, blocks, whole.data());
+                std::vector<double> state = sys.start, pieces(blocks);
+                const std::size_t counts[] = {1, 2, 3, 5, 8, 9, 16, 17};
+                for (std::size_t b = 0, i = 0; b < blocks; ++i) {
+                    const std::size_t n = std::min(counts[i % std::size(counts)], blocks - b);
+                    runKernel(kernel, sys, alignedM, state, b, n, pieces.data() + b);
+                    b += n;
+                }
+                EXPECT_EQ(pieces, whole) << stateRows << " rows, factor " << factor;
+                EXPECT_EQ(state, wholeState) << stateRows << " rows, factor " << factor;
+            }
+        }
 }

@@ -9,6 +9,7 @@
 // same whatever the size of the stores.  The reference beside it decodes the
 // LZeq store whole (ProcessBinaryFile), as the converter once decoded all
 // three stores.
+#include "core/MessageBox.h"
 #include "recordings/DuoFile.h"
 #include "recordings/LevFile.h"
 #include "recordings/MeterConversion.h"
@@ -64,12 +65,13 @@ void BM_MeterLevelsOfAnHour(benchmark::State& state)
     const std::string audio = (folder / "Audio" / "130000_140000.mp3").string();
     TDuoFile duo;
     duo.ReadFolder(folder.string());
+    TStderrMessageBox messages;
     resetPeakResident();
     const long before = peakResidentKb();
     for (auto _ : state) {
-        const TMeterStores stores = openMeterStores(folder.string(), duo);
+        const TMeterStores stores = openMeterStores(folder.string(), duo, messages);
         const TMeterAudioPlan plan = planMeterAudioFile(duo, meterMeasurementEnd(duo, stores), audio, folder.string());
-        const TLevFile levels = meterLevelFile(*plan.file, duo, stores);
+        const TLevFile levels = meterLevelFile(*plan.file, duo, stores, messages);
         benchmark::DoNotOptimize(levels.data.data());
     }
     state.counters["extra_MB"] = static_cast<double>(peakResidentKb() - before) / 1024.0;
@@ -79,10 +81,11 @@ void BM_MeterLevelsOfAnHour(benchmark::State& state)
 void BM_WholeLZeqStore(benchmark::State& state)
 {
     const fs::path folder = measurementFolder(state.range(0));
+    TStderrMessageBox messages;
     resetPeakResident();
     const long before = peakResidentKb();
     for (auto _ : state)
-        benchmark::DoNotOptimize(ProcessBinaryFile((folder / "LZeq.bid").string()).data());
+        benchmark::DoNotOptimize(ProcessBinaryFile((folder / "LZeq.bid").string(), messages).data());
     state.counters["extra_MB"] = static_cast<double>(peakResidentKb() - before) / 1024.0;
     fs::remove_all(folder.parent_path());
 }

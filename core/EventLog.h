@@ -17,6 +17,7 @@
 
 namespace snv {
 
+class IMessageBox;
 class TEventLog;
 
 // The log scope of a logged method, opened on entry and named after it: writes
@@ -83,8 +84,8 @@ public:
 
     // For the UI's handler of exceptions that no code handled (call it inside
     // the catch block with std::current_exception()): logs the error and the
-    // stack, then shows the message in a message box.  The program goes on.
-    void onApplicationException(std::exception_ptr error);
+    // stack, then shows the message in messages.  The program goes on.
+    void onApplicationException(std::exception_ptr error, IMessageBox& messages);
     // The logging part of onApplicationException: the exception's message, its
     // nested and innermost messages, flush, then the lines "ERROR: " + message
     // and "STACK TRACE: " + stack.  Returns the message.

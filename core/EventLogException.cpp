@@ -62,9 +62,9 @@ std::string TEventLog::logUnhandledException(std::exception_ptr error)
     return messages.front();
 }
 
-void TEventLog::onApplicationException(std::exception_ptr error)
+void TEventLog::onApplicationException(std::exception_ptr error, IMessageBox& messages)
 {
-    showMessage(logUnhandledException(error));
+    messages.showMessage(logUnhandledException(error));
 }
 
 void TEventLog::logRTLExceptionStack(std::exception_ptr error) noexcept

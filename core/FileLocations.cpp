@@ -62,16 +62,16 @@ std::optional<std::string> userDesktopFolder()
     return desktopFromUserDirs(*home).value_or(joinPath(*home, "Desktop"));
 }
 
-void TFileLocations::Init(TEventLog& log)
+void TFileLocations::Init(TEventLog& log, IMessageBox& messages)
 {
     std::optional<std::string> localAppData;
     if (std::string path = THelper::GetLocalAppDataPath(); !path.empty())
         localAppData = std::move(path);
-    Init(log, localAppData, userDesktopFolder(), userHomeFolder());
+    Init(log, messages, localAppData, userDesktopFolder(), userHomeFolder());
 }
 
-void TFileLocations::Init(TEventLog& log, const std::optional<std::string>& localAppData, const std::optional<std::string>& desktop,
-                          const std::optional<std::string>& home)
+void TFileLocations::Init(TEventLog& log, IMessageBox& messages, const std::optional<std::string>& localAppData,
+                          const std::optional<std::string>& desktop, const std::optional<std::string>& home)
 {
     namespace fs = std::filesystem;
     if (localAppData) {
@@ -83,7 +83,7 @@ void TFileLocations::Init(TEventLog& log, const std::optional<std::string>& loca
         if (!fs::is_directory(WeightingsPath, ec)) {
             fs::create_directory(WeightingsPath, ec);
             if (ec)
-                showMessage("Weightings directory add failed with error: " + ec.message());
+                messages.showMessage("Weightings directory add failed with error: " + ec.message());
         }
     }
     if (desktop) {
@@ -99,7 +99,7 @@ void TFileLocations::Init(TEventLog& log, const std::optional<std::string>& loca
                 reason = std::make_error_code(fs::exists(userDesktop, ec) ? std::errc::not_a_directory
                                                                           : std::errc::no_such_file_or_directory)
                              .message();
-            showMessage("User Desktop path not found. Error: " + reason);
+            messages.showMessage("User Desktop path not found. Error: " + reason);
         }
     }
 }

@@ -8,6 +8,7 @@
 
 namespace snv {
 
+class IMessageBox;
 class TEventLog;
 
 // The per-user folders of the program.
@@ -25,14 +26,14 @@ struct TFileLocations {
     std::string FFmpegPath;
 
     // Fills the paths from the user's data and desktop folders and creates the
-    // weightings folder (its parents must exist).  Problems are shown as
+    // weightings folder (its parents must exist).  Problems are shown in
     // messages; a folder the platform cannot name leaves its fields empty.
     // Many accounts have no desktop folder: the home folder then serves,
     // with a line in log and no message.
-    void Init(TEventLog& log);
+    void Init(TEventLog& log, IMessageBox& messages);
     // The same from given folders; nullopt stands for a failed platform query.
-    void Init(TEventLog& log, const std::optional<std::string>& localAppData, const std::optional<std::string>& desktop,
-              const std::optional<std::string>& home = std::nullopt);
+    void Init(TEventLog& log, IMessageBox& messages, const std::optional<std::string>& localAppData,
+              const std::optional<std::string>& desktop, const std::optional<std::string>& home = std::nullopt);
 };
 
 // The user's desktop folder: XDG_DESKTOP_DIR of the XDG user-dirs file, else

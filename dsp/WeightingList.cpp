@@ -114,7 +114,8 @@ void TWeightingList::loadDefault(TMedium medium)
     sortWeightingList();
 }
 
-void TWeightingList::loadFromFolder(TMedium medium, const std::string& weightingsFolder, TEventLog& log)
+void TWeightingList::loadFromFolder(TMedium medium, const std::string& weightingsFolder, TEventLog& log,
+                                    IMessageBox& messages)
 {
     std::string problem;
     const auto files = weightingFiles(weightingsFolder, problem, log);
@@ -128,10 +129,10 @@ void TWeightingList::loadFromFolder(TMedium medium, const std::string& weighting
         const TFileResult result = readWeightingFile(path, medium, *this, reason);
         if (result == TFileResult::Unreadable) {
             logLine(log, "Weighting file " + path.string() + " skipped: " + reason + ".");
-            showMessage("Error reading " + path.string() + ".\r\nThe file may be corrupt.");
+            messages.showMessage("Error reading " + path.string() + ".\r\nThe file may be corrupt.");
         } else if (result == TFileResult::TooLarge) {
             logLine(log, reason);
-            showMessage(reason);
+            messages.showMessage(reason);
         }
     }
     sortWeightingList();

@@ -10,6 +10,7 @@
 
 namespace snv {
 
+class IMessageBox;
 class TEventLog;
 
 // The weightings of one medium that the project frame offers, sorted by
@@ -27,11 +28,12 @@ public:
     void loadDefault(TMedium medium);
     // Appends the weightings of the medium held by the *.snvw files directly
     // in the folder, in file-name order, then sorts.  A file that cannot be
-    // read, holds no JSON object or no weighting label is reported
-    // ("Error reading <path>.\r\nThe file may be corrupt.") and skipped; a
-    // file of another medium, or naming none, is skipped quietly.  A missing
-    // folder is logged to log and adds nothing.  Never throws for bad files.
-    void loadFromFolder(TMedium medium, const std::string& weightingsFolder, TEventLog& log);
+    // read, holds no JSON object or no weighting label is reported in
+    // messages ("Error reading <path>.\r\nThe file may be corrupt.") and
+    // skipped; a file of another medium, or naming none, is skipped quietly.
+    // A missing folder is logged to log and adds nothing.  Never throws for
+    // bad files.
+    void loadFromFolder(TMedium medium, const std::string& weightingsFolder, TEventLog& log, IMessageBox& messages);
     // By category + weightingLabel, compared by character codes; weightings of
     // equal keys keep their order.
     void sortWeightingList();

@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     TCalibration calibration;
-    calibration.readFromCALFile(input);
+    calibration.readFromCALFile(input, messages);
 
     const int beforeWork = messages.shown;
     const auto work = TLevFile::readUserWork(input);

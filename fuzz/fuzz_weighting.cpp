@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TWeightingList list;
         list.loadDefault(TMedium::Water);
         TEventLog log;
-        list.loadFromFolder(TMedium::Water, scratchFolder(), log);
+        list.loadFromFolder(TMedium::Water, scratchFolder(), log, messages);
         if (list.size() < 7)
             std::abort();
     }

@@ -133,12 +133,12 @@ TAudioConversion convertAudioFile(const std::string& inFilename, const std::stri
     return conversion;
 }
 
-bool convertAudioToWAV(const std::string& inFilename, const std::string& outFilename,
+bool convertAudioToWAV(const std::string& inFilename, const std::string& outFilename, IMessageBox& messages,
                        const std::string& ffmpegPath, IProgress* progress)
 {
     const TAudioConversion conversion = convertAudioFile(inFilename, outFilename, ffmpegPath, progress);
     if (!conversion.ok)
-        showMessage(conversion.errorText);
+        messages.showMessage(conversion.errorText);
     return conversion.ok;
 }
 

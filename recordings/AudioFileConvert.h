@@ -7,6 +7,8 @@
 
 namespace snv {
 
+class IMessageBox;
+
 // The outcome of one conversion.
 struct TAudioConversion {
     bool ok = false;
@@ -36,9 +38,9 @@ std::string resolveFFmpeg(const std::string& ffmpegPath, std::string& errorText)
 TAudioConversion convertAudioFile(const std::string& inFilename, const std::string& outFilename,
                                   const std::string& ffmpegPath = {}, IProgress* progress = nullptr);
 
-// convertAudioFile, showing the error text in a message box when it fails.
+// convertAudioFile, showing the error text in messages when it fails.
 // True when the WAV file was written.
-bool convertAudioToWAV(const std::string& inFilename, const std::string& outFilename,
+bool convertAudioToWAV(const std::string& inFilename, const std::string& outFilename, IMessageBox& messages,
                        const std::string& ffmpegPath = {}, IProgress* progress = nullptr);
 
 } // namespace snv

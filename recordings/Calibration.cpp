@@ -91,7 +91,7 @@ std::string TCalibration::simpleXML() const
     return out;
 }
 
-bool TCalibration::readFromCALFile(const std::string& filename)
+bool TCalibration::readFromCALFile(const std::string& filename, IMessageBox& messages)
 {
     std::error_code ec;
     if (filename.empty() || !(std::filesystem::is_regular_file(filename, ec) || isPresentButNotRegular(filename)))
@@ -103,7 +103,7 @@ bool TCalibration::readFromCALFile(const std::string& filename)
     try {
         bytes = readFileBytes(filename);
     } catch (const EFileError& e) {
-        showMessage(e.what());
+        messages.showMessage(e.what());
         return false;
     }
     pugi::xml_document doc;
@@ -111,27 +111,27 @@ bool TCalibration::readFromCALFile(const std::string& filename)
         doc.load_buffer_inplace(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_utf8);
     const pugi::xml_node root = parsed ? doc.child("calibration") : pugi::xml_node();
     if (!root) {
-        showMessage("Unable to find file header, check file type");
+        messages.showMessage("Unable to find file header, check file type");
         return false;
     }
     const pugi::xml_node versionNode = root.child("version");
     const char* versionText = versionNode.text().get();
     const double version = versionNode && THelper::isInt(versionText) ? THelper::strAnyToFloat(versionText) : 0;
     if (version != 1 && version != 2) {
-        showMessage("Calibration file is incorrect version, try recreating");
+        messages.showMessage("Calibration file is incorrect version, try recreating");
         return false;
     }
     calibVerLevCorrection = version == 1 ? version1Correction : 0;
     const std::optional<double> actual = levelOf(root, "actualSoundLevel");
     const std::optional<double> measured = levelOf(root, "wavFileLevel");
     if ((actual && !std::isfinite(*actual)) || (measured && !std::isfinite(*measured))) {
-        showMessage("Calibration level in " + filename + " is not a finite number, try recreating");
+        messages.showMessage("Calibration level in " + filename + " is not a finite number, try recreating");
         return false;
     }
     actualLevel = actual.value_or(actualLevel);
     wavFileLevel = measured.value_or(wavFileLevel);
     if (actual && measured && !isOK()) {
-        showMessage("Calibration levels in " + filename + " give no finite calibration factor, try recreating");
+        messages.showMessage("Calibration levels in " + filename + " give no finite calibration factor, try recreating");
         return false;
     }
     return isOK();

@@ -7,6 +7,7 @@
 
 namespace snv {
 
+class IMessageBox;
 class TLevFile;
 
 // Relates uncalibrated levels (dB re full scale) to physical levels: the
@@ -38,9 +39,9 @@ public:
     // Reads a .cal file.  A missing file (or an empty name) gives false and
     // changes nothing.  Otherwise the calibration starts from empty values and
     // takes what the file holds, so a partial or faulty file (false, with a
-    // message for a missing header or a wrong version) leaves it missing
-    // rather than keeping an older level.
-    bool readFromCALFile(const std::string& filename);
+    // message in messages for a missing header or a wrong version) leaves it
+    // missing rather than keeping an older level.
+    bool readFromCALFile(const std::string& filename, IMessageBox& messages);
 
     // The full form beside the level file's recording (getCALFileName), the
     // start time with the separators of format (the user's locale); returns

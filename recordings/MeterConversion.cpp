@@ -94,7 +94,7 @@ std::optional<std::string> storePath(const TFolderListing& folder, std::string_v
 }
 
 // The store when it fits its measurement; else reported and holding nothing.
-TMeterStore fitting(TMeterStore store, const TDuoFile& duo)
+TMeterStore fitting(TMeterStore store, const TDuoFile& duo, IMessageBox& messages)
 {
     if (!duo.EndTimeFromName || !(duo.RecordingInterval > 0) || !std::isfinite(duo.RecordingInterval))
         return store;
@@ -102,42 +102,43 @@ TMeterStore fitting(TMeterStore store, const TDuoFile& duo)
     if (static_cast<double>(store.records()) <= intervals + 1)
         return store;
     const bool broadband = store.kind() == TMeterStore::TKind::Broadband;
-    showMessage(store.fileName() + " holds " + std::to_string(store.records()) +
-                (broadband ? " values" : " records of 36 bands") + ", more than the " +
-                THelper::floatToStrPnt(intervals) + " recording intervals of its measurement from " +
-                formatDateTime("yyyy/mm/dd hh:nn:ss", duo.StartTime) + " to " +
-                formatDateTime("yyyy/mm/dd hh:nn:ss", duo.EndTime) + "; it is not read.");
+    messages.showMessage(store.fileName() + " holds " + std::to_string(store.records()) +
+                         (broadband ? " values" : " records of 36 bands") + ", more than the " +
+                         THelper::floatToStrPnt(intervals) + " recording intervals of its measurement from " +
+                         formatDateTime("yyyy/mm/dd hh:nn:ss", duo.StartTime) + " to " +
+                         formatDateTime("yyyy/mm/dd hh:nn:ss", duo.EndTime) + "; it is not read.");
     return TMeterStore::holdingNothing(store.fileName(), store.kind());
 }
 
 std::vector<double> storeRow(const std::optional<TMeterStore>& store, std::int64_t first, std::size_t count,
-                             double withoutStore)
+                             double withoutStore, IMessageBox& messages)
 {
     if (!store)
         return std::vector<double>(count, withoutStore);
-    return std::move(store->read(first, static_cast<std::int64_t>(count)).front());
+    return std::move(store->read(first, static_cast<std::int64_t>(count), messages).front());
 }
 
-void report(TMeterConversionResult& result, const std::string& problem)
+void report(TMeterConversionResult& result, const std::string& problem, IMessageBox& messages)
 {
     result.problems.push_back(problem);
-    showMessage(problem);
+    messages.showMessage(problem);
 }
 
 // Converts one audio file to WAV unless its target was written earlier in the run.
 void convertAudio(const std::string& audioFile, const std::string& wavFile, const std::string& ffmpegPath,
-                  IProgress* progress, std::set<std::string>& written, TMeterConversionResult& result)
+                  IProgress* progress, std::set<std::string>& written, TMeterConversionResult& result,
+                  IMessageBox& messages)
 {
     if (!written.insert(wavFile).second) {
         report(result, "Audio file " + audioFile + " skipped: " + wavFile +
-                           " was already written from another audio file");
+                           " was already written from another audio file", messages);
         return;
     }
     const TAudioConversion conversion = convertAudioFile(audioFile, wavFile, ffmpegPath, progress);
     if (conversion.ok)
         result.wavFiles.push_back(conversion.outFilename);
     else
-        report(result, conversion.errorText);
+        report(result, conversion.errorText, messages);
 }
 
 } // namespace
@@ -244,17 +245,17 @@ std::int64_t TMeterStores::records() const
     return most;
 }
 
-TMeterStores openMeterStores(const std::string& measurementFolder, const TDuoFile& duo)
+TMeterStores openMeterStores(const std::string& measurementFolder, const TDuoFile& duo, IMessageBox& messages)
 {
     using TKind = TMeterStore::TKind;
     const TFolderListing folder(measurementFolder);
     TMeterStores stores;
     if (auto peaks = storePath(folder, "LZpeak"))
-        stores.peaks = fitting(TMeterStore::open(*peaks, TKind::Broadband), duo);
+        stores.peaks = fitting(TMeterStore::open(*peaks, TKind::Broadband, messages), duo, messages);
     if (auto leqs = storePath(folder, "LZeq"))
-        stores.leqs = fitting(TMeterStore::open(*leqs, TKind::Broadband), duo);
+        stores.leqs = fitting(TMeterStore::open(*leqs, TKind::Broadband, messages), duo, messages);
     if (auto spectra = storePath(folder, "OctLeq3"))
-        stores.spectra = fitting(TMeterStore::open(*spectra, TKind::ThirdOctave), duo);
+        stores.spectra = fitting(TMeterStore::open(*spectra, TKind::ThirdOctave, messages), duo, messages);
     return stores;
 }
 
@@ -268,7 +269,8 @@ TDateTime meterMeasurementEnd(const TDuoFile& duo, const TMeterStores& stores)
     return incMilliSecond(duo.StartTime, static_cast<std::int64_t>(std::min(seconds * 1000.0, 1e15)));
 }
 
-TLevFile meterLevelFile(const TMeterAudioFile& audio, const TDuoFile& duo, const TMeterStores& stores)
+TLevFile meterLevelFile(const TMeterAudioFile& audio, const TDuoFile& duo, const TMeterStores& stores,
+                        IMessageBox& messages)
 {
     TLevFile file;
     file.bands.init(TMedium::Air);
@@ -277,10 +279,10 @@ TLevFile meterLevelFile(const TMeterAudioFile& audio, const TDuoFile& duo, const
     const auto size = static_cast<std::size_t>(audio.intervals);
     const auto bandCount = static_cast<std::size_t>(file.bands.bandsLength());
     if (stores.spectra)
-        file.spectrum = stores.spectra->read(audio.firstInterval, audio.intervals);
+        file.spectrum = stores.spectra->read(audio.firstInterval, audio.intervals, messages);
     file.spectrum.resize(bandCount, std::vector<double>(size, missing));
-    const std::vector<double> leqs = storeRow(stores.leqs, audio.firstInterval, size, 0);
-    const std::vector<double> peaks = storeRow(stores.peaks, audio.firstInterval, size, 0);
+    const std::vector<double> leqs = storeRow(stores.leqs, audio.firstInterval, size, 0, messages);
+    const std::vector<double> peaks = storeRow(stores.peaks, audio.firstInterval, size, 0, messages);
     file.data.resize(size);
     for (std::size_t p = 0; p < size; ++p)
         file.data[p] = {leqs[p], peaks[p]};
@@ -295,12 +297,13 @@ TLevFile meterLevelFile(const TMeterAudioFile& audio, const TDuoFile& duo, const
 }
 
 TMeterConversionResult convertMeterLevelsAndAudio(const std::string& root, const std::string& destination,
-                                                  const std::string& ffmpegPath, IProgress* progress)
+                                                  const std::string& ffmpegPath, IProgress* progress,
+                                                  IMessageBox& messages)
 {
     TMeterConversionResult result;
     const std::vector<std::string> folders = measurementFolders(root, destination);
     if (folders.empty()) {
-        report(result, noMeterFoldersMessage);
+        report(result, noMeterFoldersMessage, messages);
         return result;
     }
     TCalibration calibration;
@@ -310,23 +313,23 @@ TMeterConversionResult convertMeterLevelsAndAudio(const std::string& root, const
     std::set<std::string> written;
     for (const std::string& folder : folders) {
         duo.ReadFolder(folder);
-        const TMeterStores stores = openMeterStores(folder, duo);
+        const TMeterStores stores = openMeterStores(folder, duo, messages);
         const TDateTime measurementEnd = meterMeasurementEnd(duo, stores);
         for (const std::string& audioFile : meterAudioFiles(folder)) {
             const TMeterAudioPlan plan = planMeterAudioFile(duo, measurementEnd, audioFile, destination);
             if (!plan.file) {
-                report(result, plan.problem);
+                report(result, plan.problem, messages);
                 continue;
             }
-            const TLevFile levels = meterLevelFile(*plan.file, duo, stores);
+            const TLevFile levels = meterLevelFile(*plan.file, duo, stores, messages);
             if (!written.insert(levels.LVXFilename).second) {
                 report(result, "Audio file " + audioFile + " skipped: " + levels.LVXFilename +
-                                   " was already written from another audio file");
+                                   " was already written from another audio file", messages);
                 continue;
             }
             levels.writeXML(nullptr, calibrationText);
             result.levelFiles.push_back(levels.LVXFilename);
-            convertAudio(audioFile, levels.WAVFilename, ffmpegPath, progress, written, result);
+            convertAudio(audioFile, levels.WAVFilename, ffmpegPath, progress, written, result, messages);
         }
         ++result.folders;
     }
@@ -334,7 +337,7 @@ TMeterConversionResult convertMeterLevelsAndAudio(const std::string& root, const
 }
 
 TMeterConversionResult convertMeterAudio(const std::string& root, const std::string& destination,
-                                         const std::string& ffmpegPath, IProgress* progress)
+                                         const std::string& ffmpegPath, IProgress* progress, IMessageBox& messages)
 {
     TMeterConversionResult result;
     std::string tag;
@@ -345,7 +348,8 @@ TMeterConversionResult convertMeterAudio(const std::string& root, const std::str
             tag = fromEnd(folderTokens, 3);
         for (const std::string& audioFile : meterAudioFiles(folder)) {
             const std::string name = "01dB-Audio_" + fileNamePart(tag) + fileNamePart(fromEnd(splitPathTokens(audioFile), 2));
-            convertAudio(audioFile, joinPath(destination, name) + ".wav", ffmpegPath, progress, written, result);
+            convertAudio(audioFile, joinPath(destination, name) + ".wav", ffmpegPath, progress, written, result,
+                         messages);
         }
         ++result.folders;
     }

@@ -13,6 +13,7 @@
 
 namespace snv {
 
+class IMessageBox;
 class TDuoFile;
 class TLevFile;
 
@@ -60,11 +61,11 @@ struct TMeterStores {
 };
 
 // Opens the stores of the measurement duo has read.  An entry named like a
-// store that is no readable file is reported as the decoders report it.
-// When the folder's name gives the measurement's end, a store holding more
-// than one record beyond the measurement's recording intervals does not
-// belong to it: it is reported and read as missing.
-TMeterStores openMeterStores(const std::string& measurementFolder, const TDuoFile& duo);
+// store that is no readable file is reported to messages as the decoders
+// report it.  When the folder's name gives the measurement's end, a store
+// holding more than one record beyond the measurement's recording intervals
+// does not belong to it: it is reported and read as missing.
+TMeterStores openMeterStores(const std::string& measurementFolder, const TDuoFile& duo, IMessageBox& messages);
 
 // The measurement's end: the end time its folder's name gives, else its start
 // plus the records of its longest store times the recording interval.
@@ -86,14 +87,16 @@ TMeterAudioPlan planMeterAudioFile(const TDuoFile& duo, TDateTime measurementEnd
 
 // The level file of one audio file: air bands 6.3 Hz .. 20 kHz, one period
 // per recording interval.  Leq and peak are 0 when the folder has no such
-// store; an interval the stores do not hold is a missing (NaN) value.
-TLevFile meterLevelFile(const TMeterAudioFile& audio, const TDuoFile& duo, const TMeterStores& stores);
+// store; an interval the stores do not hold is a missing (NaN) value.  Read
+// errors are shown in messages.
+TLevFile meterLevelFile(const TMeterAudioFile& audio, const TDuoFile& duo, const TMeterStores& stores,
+                        IMessageBox& messages);
 
 struct TMeterConversionResult {
     int folders = 0;
     std::vector<std::string> levelFiles;
     std::vector<std::string> wavFiles;
-    std::vector<std::string> problems; // each was also shown
+    std::vector<std::string> problems; // each was also shown in the messages
 };
 
 inline constexpr const char* noMeterFoldersMessage = "Source Directory doesn't contain 01dB information.";
@@ -103,11 +106,12 @@ inline constexpr const char* noMeterFoldersMessage = "Source Directory doesn't c
 // configuration, no Audio folder, a name that holds no date) ends the run
 // with EFileError or EConvertError; what was written before stays.
 TMeterConversionResult convertMeterLevelsAndAudio(const std::string& root, const std::string& destination,
-                                                  const std::string& ffmpegPath, IProgress* progress);
+                                                  const std::string& ffmpegPath, IProgress* progress,
+                                                  IMessageBox& messages);
 
 // Only the audio: "01dB-Audio_" + the third-last part of the measurement
 // folder's path + the second-last part of the audio file's path, as WAV.
 TMeterConversionResult convertMeterAudio(const std::string& root, const std::string& destination,
-                                         const std::string& ffmpegPath, IProgress* progress);
+                                         const std::string& ffmpegPath, IProgress* progress, IMessageBox& messages);
 
 } // namespace snv

@@ -79,7 +79,7 @@ TMeterStore TMeterStore::holdingNothing(const std::string& fileName, TKind kind)
     return store;
 }
 
-TMeterStore TMeterStore::open(const std::string& fileName, TKind kind)
+TMeterStore TMeterStore::open(const std::string& fileName, TKind kind, IMessageBox& messages)
 {
     TMeterStore store = holdingNothing(fileName, kind);
     struct stat info {};
@@ -88,7 +88,7 @@ TMeterStore TMeterStore::open(const std::string& fileName, TKind kind)
         if (::fstat(fd.get(), &info) != 0)
             throw EFileError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
     } catch (const EFileError& e) {
-        showMessage(store.failureMessage("EFOpenError:" + std::string(e.what())));
+        messages.showMessage(store.failureMessage("EFOpenError:" + std::string(e.what())));
         return store;
     }
     const auto size = static_cast<std::int64_t>(info.st_size);
@@ -96,7 +96,7 @@ TMeterStore TMeterStore::open(const std::string& fileName, TKind kind)
     store.records_ = kind == TKind::Broadband ? values : roundedCount(static_cast<double>(values) / meterBandCount);
     store.wholeRecords_ = size / recordBytes(kind);
     if (store.records_ > store.wholeRecords_)
-        showMessage(store.failureMessage(readError));
+        messages.showMessage(store.failureMessage(readError));
     return store;
 }
 
@@ -108,7 +108,8 @@ std::string TMeterStore::failureMessage(const std::string& error) const
            std::to_string(meterBandCount) + " " + error;
 }
 
-std::vector<std::vector<double>> TMeterStore::read(std::int64_t first, std::int64_t count) const
+std::vector<std::vector<double>> TMeterStore::read(std::int64_t first, std::int64_t count,
+                                                   IMessageBox& messages) const
 {
     const auto width = static_cast<std::size_t>(std::max<std::int64_t>(count, 0));
     std::vector<std::vector<double>> rows(static_cast<std::size_t>(valuesPerRecord()));
@@ -122,7 +123,7 @@ std::vector<std::vector<double>> TMeterStore::read(std::int64_t first, std::int6
     try {
         fd = openRegularFile(fileName_);
     } catch (const EFileError& e) {
-        showMessage(failureMessage("EFOpenError:" + std::string(e.what())));
+        messages.showMessage(failureMessage("EFOpenError:" + std::string(e.what())));
         return rows;
     }
     const TStoreFileDescriptor closing(fd);
@@ -131,7 +132,7 @@ std::vector<std::vector<double>> TMeterStore::read(std::int64_t first, std::int6
     for (std::int64_t r = from; r < to; r += recordsPerRead) {
         const std::int64_t n = std::min(recordsPerRead, to - r);
         if (!readAt(fd, bytes.data(), static_cast<std::size_t>(n * bytesPerRecord), r * bytesPerRecord)) {
-            showMessage(failureMessage(readError));
+            messages.showMessage(failureMessage(readError));
             break;
         }
         for (std::size_t v = 0; v < rows.size(); ++v) {
@@ -144,16 +145,16 @@ std::vector<std::vector<double>> TMeterStore::read(std::int64_t first, std::int6
     return rows;
 }
 
-std::vector<double> ProcessBinaryFile(const std::string& fileName)
+std::vector<double> ProcessBinaryFile(const std::string& fileName, IMessageBox& messages)
 {
-    const TMeterStore store = TMeterStore::open(fileName, TMeterStore::TKind::Broadband);
-    return std::move(store.read(0, store.records()).front());
+    const TMeterStore store = TMeterStore::open(fileName, TMeterStore::TKind::Broadband, messages);
+    return std::move(store.read(0, store.records(), messages).front());
 }
 
-TSpectralLevelsArray ProcessSpectralBinaryFile(const std::string& fileName)
+TSpectralLevelsArray ProcessSpectralBinaryFile(const std::string& fileName, IMessageBox& messages)
 {
-    const TMeterStore store = TMeterStore::open(fileName, TMeterStore::TKind::ThirdOctave);
-    return store.read(0, store.records());
+    const TMeterStore store = TMeterStore::open(fileName, TMeterStore::TKind::ThirdOctave, messages);
+    return store.read(0, store.records(), messages);
 }
 
 TDateTime timeOfDayFromToken(std::string_view token)

@@ -10,6 +10,8 @@
 
 namespace snv {
 
+class IMessageBox;
+
 // The level stores of a 01dB/ACOEM measurement folder, little-endian 16-bit
 // signed integers in hundredths of a dB:
 //   LZeq.bid, LZpeak.bid   one value per recording interval
@@ -19,14 +21,14 @@ namespace snv {
 // records that count / 36 rounded the same way, so a store cut short within
 // its last value or record reports a read error there.  Values that could
 // not be read are NaN, the missing level.  A store that cannot be opened or
-// read shows the decoder's message and gives what was read.
+// read shows the decoder's message in messages and gives what was read.
 
 inline constexpr int meterBandCount = 36;
 
 // The whole store.
-std::vector<double> ProcessBinaryFile(const std::string& fileName);
+std::vector<double> ProcessBinaryFile(const std::string& fileName, IMessageBox& messages);
 // The whole store, [band 0..35][record].
-TSpectralLevelsArray ProcessSpectralBinaryFile(const std::string& fileName);
+TSpectralLevelsArray ProcessSpectralBinaryFile(const std::string& fileName, IMessageBox& messages);
 
 // A store read by position: only the records asked for are read, so what a
 // conversion holds does not grow with the size of the stores.  Messages are
@@ -40,7 +42,7 @@ public:
     // reported here, once, as the decoder reports it when it reaches it.
     // A file that cannot be opened (also one that is there but is no regular
     // file) shows the decoder's message and holds no records.
-    static TMeterStore open(const std::string& fileName, TKind kind);
+    static TMeterStore open(const std::string& fileName, TKind kind, IMessageBox& messages);
     // A store of that name whose records are not to be used: it reads as missing.
     static TMeterStore holdingNothing(const std::string& fileName, TKind kind);
 
@@ -52,7 +54,7 @@ public:
     // Records first .. first + count - 1, [value in record][record - first],
     // in dB; NaN for a record the store does not hold or that could not be
     // read (a read error shows the decoder's message).
-    std::vector<std::vector<double>> read(std::int64_t first, std::int64_t count) const;
+    std::vector<std::vector<double>> read(std::int64_t first, std::int64_t count, IMessageBox& messages) const;
 
     // The decoder's message for an error, "class:message".
     std::string failureMessage(const std::string& error) const;

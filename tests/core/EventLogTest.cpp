@@ -336,7 +336,7 @@ TEST_F(EventLogTest, UnhandledExceptionLogsErrorAndStackAndShowsIt)
     test::TempDir dir;
     ASSERT_TRUE(log.setupLogFiles(dir.path()));
 
-    log.onApplicationException(std::make_exception_ptr(std::runtime_error("disk on fire")));
+    log.onApplicationException(std::make_exception_ptr(std::runtime_error("disk on fire")), box);
     log.flushLogFiles();
 
     const auto lines = log.lines();
@@ -374,8 +374,8 @@ TEST_F(EventLogTest, UnhandledExceptionWritesNestedMessagesAndNamesUnknownOnes)
     } catch (...) {
         nested = std::current_exception();
     }
-    log.onApplicationException(nested);
-    log.onApplicationException(std::make_exception_ptr(42));
+    log.onApplicationException(nested, box);
+    log.onApplicationException(std::make_exception_ptr(42), box);
 
     const auto lines = log.lines();
     ASSERT_EQ(lines.size(), 4u);

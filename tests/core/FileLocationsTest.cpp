@@ -33,7 +33,7 @@ TEST(FileLocations, InitFillsPathsAndCreatesTheWeightingsFolder)
     RecordingMessageBox box;
 
     TFileLocations locations;
-    locations.Init(log, local, dir.file("Desktop"));
+    locations.Init(log, box, local, dir.file("Desktop"));
 
     EXPECT_EQ(locations.LocalAppDataPath, local);
     EXPECT_EQ(locations.AppDataPath, "");
@@ -45,7 +45,7 @@ TEST(FileLocations, InitFillsPathsAndCreatesTheWeightingsFolder)
     EXPECT_TRUE(box.messages.empty());
 
     // Again, with everything present: nothing to report.
-    locations.Init(log, local + "/", dir.file("Desktop"));
+    locations.Init(log, box, local + "/", dir.file("Desktop"));
     EXPECT_EQ(locations.VendorDataPath, local + "/Tarnwick Varezured");
     EXPECT_TRUE(box.messages.empty());
 }
@@ -58,7 +58,7 @@ TEST(FileLocations, FailuresAreShownAndStartUpGoesOn)
     TFileLocations locations;
     // The program's data folder was never made, so the weightings folder
     // cannot be created below it; there is no desktop folder.
-    locations.Init(log, dir.path().string(), dir.file("Desktop"));
+    locations.Init(log, box, dir.path().string(), dir.file("Desktop"));
     ASSERT_EQ(box.messages.size(), 2u);
     EXPECT_EQ(box.messages[0].rfind("Weightings directory add failed with error: ", 0), 0u) << box.messages[0];
     EXPECT_GT(box.messages[0].size(), std::string("Weightings directory add failed with error: ").size());
@@ -75,7 +75,7 @@ TEST(FileLocations, WithoutADesktopFolderTheHomeFolderServes)
     fs::create_directories(dir.path() / "Tarnwick Varezured" / "Sonivel");
     RecordingMessageBox box;
     TFileLocations locations;
-    locations.Init(log, dir.path().string(), dir.file("Desktop"), dir.path().string());
+    locations.Init(log, box, dir.path().string(), dir.file("Desktop"), dir.path().string());
     EXPECT_EQ(locations.userDesktop, dir.path().string());
     EXPECT_TRUE(box.messages.empty());
     const std::vector<std::string> lines = log.lines();
@@ -96,7 +96,7 @@ TEST(FileLocations, WithoutADesktopFolderTheHomeFolderServes)
     ::setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
     ::setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
     TFileLocations fromPlatform;
-    fromPlatform.Init(log);
+    fromPlatform.Init(log, box);
     EXPECT_EQ(fromPlatform.userDesktop, dir.path().string());
     EXPECT_TRUE(box.messages.empty());
     if (oldHome)
@@ -118,7 +118,7 @@ TEST(FileLocations, FailedPlatformQueriesLeaveTheirFieldsEmpty)
     TEventLog log;
     RecordingMessageBox box;
     TFileLocations locations;
-    locations.Init(log, std::nullopt, std::nullopt);
+    locations.Init(log, box, std::nullopt, std::nullopt);
     EXPECT_EQ(locations.LocalAppDataPath, "");
     EXPECT_EQ(locations.WeightingsPath, "");
     EXPECT_EQ(locations.SonivelDataPath, "");
@@ -166,7 +166,7 @@ TEST(FileLocations, InitUsesTheUsersDataFolder)
     fs::create_directories(dir.path() / "Tarnwick Varezured" / "Sonivel");
     RecordingMessageBox box;
     TFileLocations locations;
-    locations.Init(log);
+    locations.Init(log, box);
     EXPECT_EQ(locations.SonivelDataPath, dir.file("Tarnwick Varezured/Sonivel"));
     EXPECT_TRUE(fs::is_directory(dir.path() / "Tarnwick Varezured" / "Sonivel" / "Weightings"));
     if (old)

@@ -264,7 +264,7 @@ TEST(WeightingFile, ATableTooLargeForAnyWeightingIsRefused)
     RecordingMessageBox messages;
     TWeightingList list;
     list.loadDefault(TMedium::Water);
-    ASSERT_NO_THROW(list.loadFromFolder(TMedium::Water, dir.path().string(), log));
+    ASSERT_NO_THROW(list.loadFromFolder(TMedium::Water, dir.path().string(), log, messages));
     EXPECT_EQ(labelsOf(list), (std::vector<std::string>{"Unweighted", "NOAA-HF", "NOAA-LF", "NOAA-MF", "NOAA-OW",
                                                         "NOAA-PW", "NOAA-SI", "Limit"}));
     EXPECT_EQ(messages.messages, std::vector<std::string>{refusal});
@@ -317,7 +317,7 @@ TEST(WeightingFolder, BadFilesAreSkippedAndEverythingElseLoads)
     RecordingMessageBox messages;
     TWeightingList list;
     list.loadDefault(TMedium::Water);
-    ASSERT_NO_THROW(list.loadFromFolder(TMedium::Water, dir.path().string(), log));
+    ASSERT_NO_THROW(list.loadFromFolder(TMedium::Water, dir.path().string(), log, messages));
     EXPECT_EQ(labelsOf(list), (std::vector<std::string>{"Unweighted", "NOAA-HF", "NOAA-LF", "NOAA-MF",
                                                         "NOAA-OW", "NOAA-PW", "NOAA-SI", "Good",
                                                         "Upper"}));
@@ -336,7 +336,7 @@ TEST(WeightingFolder, BadFilesAreSkippedAndEverythingElseLoads)
     // The air file belongs to the air list.
     TWeightingList air;
     air.loadDefault(TMedium::Air);
-    air.loadFromFolder(TMedium::Air, dir.path().string(), log);
+    air.loadFromFolder(TMedium::Air, dir.path().string(), log, messages);
     EXPECT_EQ(labelsOf(air), (std::vector<std::string>{"Unweighted", "A", "C", "AirOne"}));
 }
 
@@ -348,11 +348,11 @@ TEST(WeightingFolder, AMissingFolderLeavesTheBuiltInWeightings)
     const std::string missing = dir.file("gone");
     TWeightingList list;
     list.loadDefault(TMedium::Water);
-    ASSERT_NO_THROW(list.loadFromFolder(TMedium::Water, missing, log));
+    ASSERT_NO_THROW(list.loadFromFolder(TMedium::Water, missing, log, messages));
     EXPECT_EQ(list.size(), 7u);
     EXPECT_TRUE(messages.messages.empty());
     EXPECT_TRUE(logHas(log, "Weightings folder \"" + missing + "\" cannot be read"));
-    ASSERT_NO_THROW(list.loadFromFolder(TMedium::Water, "", log));
+    ASSERT_NO_THROW(list.loadFromFolder(TMedium::Water, "", log, messages));
     EXPECT_EQ(list.size(), 7u);
 }
 
@@ -373,7 +373,7 @@ TEST(WeightingFolder, SavedWeightingsComeBackSortedAfterThePresets)
     RecordingMessageBox messages;
     TWeightingList list;
     list.loadDefault(TMedium::Water);
-    list.loadFromFolder(TMedium::Water, dir.path().string(), log);
+    list.loadFromFolder(TMedium::Water, dir.path().string(), log, messages);
     EXPECT_EQ(labelsOf(list), (std::vector<std::string>{"Unweighted", "NOAA-AB", "NOAA-HF", "NOAA-LF",
                                                         "NOAA-MF", "NOAA-OW", "NOAA-PW", "NOAA-SI",
                                                         "Alpha", "Zeta"}));

@@ -140,7 +140,7 @@ TEST(AudioFileConvertTest, MP3RoundTripKeepsSampleCountAndLevel)
     for (const Case& c : std::vector<Case>{{tone, "-out $(x) tone.mp3", "-out $(x) tone.wav"},
                                            {"cache:tone.mp3", "md5:tone", "md5:tone.wav"}}) {
         test::RecordingMessageBox box;
-        ASSERT_TRUE(convertAudioToWAV(c.in, c.out)) << (box.messages.empty() ? "" : box.messages[0]);
+        ASSERT_TRUE(convertAudioToWAV(c.in, c.out, box)) << (box.messages.empty() ? "" : box.messages[0]);
         EXPECT_TRUE(box.messages.empty());
         EXPECT_TRUE(fs::is_regular_file(c.wav)) << c.wav;
 
@@ -166,7 +166,7 @@ TEST(AudioFileConvertTest, AFailedConversionIsReportedAndKeepsTheOldFile)
     writeBytes(dir.file("out.wav"), "previous conversion");
 
     test::RecordingMessageBox box;
-    EXPECT_FALSE(convertAudioToWAV(dir.file("missing.mp3"), dir.file("out")));
+    EXPECT_FALSE(convertAudioToWAV(dir.file("missing.mp3"), dir.file("out"), box));
 
     ASSERT_EQ(box.messages.size(), 1u);
     EXPECT_NE(box.messages[0].find("Unable to convert " + dir.file("missing.mp3")), std::string::npos);
@@ -188,7 +188,7 @@ TEST(AudioFileConvertTest, MissingFFmpegIsAFailure)
 
     test::EnvGuard path("PATH", "/nonexistent");
     test::RecordingMessageBox box;
-    EXPECT_FALSE(convertAudioToWAV(dir.file("in.mp3"), dir.file("out")));
+    EXPECT_FALSE(convertAudioToWAV(dir.file("in.mp3"), dir.file("out"), box));
     ASSERT_EQ(box.messages.size(), 1u);
     EXPECT_NE(box.messages[0].find("ffmpeg was not found on the PATH"), std::string::npos);
 }

@@ -53,7 +53,7 @@ TEST_P(CalibrationRead, GivesTheFilesLevelsAndNothingOlder)
     const ReadCase c = GetParam();
     RecordingMessageBox box;
     TCalibration cal = calibration(100, 0);
-    EXPECT_EQ(cal.readFromCALFile(calFixture(c.file)), c.result);
+    EXPECT_EQ(cal.readFromCALFile(calFixture(c.file), box), c.result);
     if (*c.message)
         EXPECT_EQ(box.messages, std::vector<std::string>{c.message});
     else
@@ -101,7 +101,7 @@ TEST(Calibration, StatesAndFactor)
     cal.clear();
     EXPECT_FALSE(cal.isOK());
     RecordingMessageBox box;
-    EXPECT_FALSE(cal.readFromCALFile(""));
+    EXPECT_FALSE(cal.readFromCALFile("", box));
     EXPECT_TRUE(box.messages.empty());
 }
 
@@ -150,7 +150,8 @@ TEST(Calibration, FullFormBesideTheRecordingEscapedAndLocaleIndependent)
     EXPECT_EQ(std::string(doc.child("calibration").child("wavFilename").text().get()), lev.WAVFilename);
     EXPECT_EQ(std::string(doc.child("calibration").child("phoneID").text().get()), lev.hydrophoneID);
     TCalibration cal;
-    ASSERT_TRUE(cal.readFromCALFile(name));
+    TStderrMessageBox messages;
+    ASSERT_TRUE(cal.readFromCALFile(name, messages));
     EXPECT_EQ(cal.actualLevel, 94.25);
     EXPECT_EQ(cal.wavFileLevel, -80.5);
 }
@@ -171,7 +172,8 @@ TEST(Calibration, ShortFormAndAverageOfASelection)
     lev.data = {{-20, -10}, {-30, -10}, {-40, -10}};
     TCalibration::writeCALFile(lev, 120, TTimeRange(0.0, 0.01), TFormatSettings{});
     TCalibration cal;
-    ASSERT_TRUE(cal.readFromCALFile(dir.file("ref.cal")));
+    TStderrMessageBox messages;
+    ASSERT_TRUE(cal.readFromCALFile(dir.file("ref.cal"), messages));
     EXPECT_NEAR(cal.wavFileLevel, 10 * std::log10(0.011 / 2), 1e-12);
 }
 
@@ -212,7 +214,7 @@ TEST(Calibration, ALevelThatIsNotFiniteIsRefused)
                              "</wavFileLevel></calibration>\r\n");
         RecordingMessageBox box;
         TCalibration cal = calibration(100, 0);
-        EXPECT_FALSE(cal.readFromCALFile(file));
+        EXPECT_FALSE(cal.readFromCALFile(file, box));
         EXPECT_FALSE(cal.isOK());
         EXPECT_EQ(cal.simpleXML(), "");
         EXPECT_TRUE(std::isnan(cal.calibrationFactor()) || std::isfinite(cal.calibrationFactor()));
@@ -257,7 +259,7 @@ TEST(Calibration, AFactorBeyondTheDoublesIsNoCalibration)
     {
         RecordingMessageBox box;
         TCalibration cal = calibration(100, 0);
-        EXPECT_FALSE(cal.readFromCALFile(file));
+        EXPECT_FALSE(cal.readFromCALFile(file, box));
         EXPECT_FALSE(cal.isOK());
         EXPECT_EQ(box.messages, std::vector<std::string>{"Calibration levels in " + file +
                                                          " give no finite calibration factor, try recreating"});

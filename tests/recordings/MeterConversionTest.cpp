@@ -117,7 +117,10 @@ struct Converted {
     TMeterConversionResult result;
 
     Converted() { fs::create_directories(destination); }
-    void run() { result = convertMeterLevelsAndAudio(root.string(), destination.string(), ffmpeg.path, nullptr); }
+    void run()
+    {
+        result = convertMeterLevelsAndAudio(root.string(), destination.string(), ffmpeg.path, nullptr, box);
+    }
     std::string out(const std::string& name) const { return (destination / name).string(); }
 };
 
@@ -571,7 +574,7 @@ TEST(MeterConversion, AudioOnlyNamesTheFilesAfterTheFolderAndTheAudioFile)
     m.name = "20190312_120000_130000";
     m.audio = {"120500_121000.mp3", "121000_121500.mpeg3", "skip.wav"};
     makeMeasurement(c.root, m);
-    c.result = convertMeterAudio(c.root.string(), c.destination.string(), c.ffmpeg.path, nullptr);
+    c.result = convertMeterAudio(c.root.string(), c.destination.string(), c.ffmpeg.path, nullptr, c.box);
     EXPECT_TRUE(c.box.messages.empty()) << c.box.messages.front();
     // The folder's path ends 20190312_120000_130000: its third-last part is the date.
     EXPECT_EQ(filesIn(c.destination), (std::set<std::string>{"01dB-Audio_20190312121000.wav",

@@ -71,7 +71,7 @@ TEST(ProcessBinaryFile, DecodesHundredthsOfADecibel)
         RecordingMessageBox box;
         const std::string file = dir.file("LZeq.bid");
         writeBytes(file, c.bytes);
-        EXPECT_TRUE(sameLevels(ProcessBinaryFile(file), c.levels));
+        EXPECT_TRUE(sameLevels(ProcessBinaryFile(file, box), c.levels));
         ASSERT_EQ(box.messages.size(), c.reportsError ? 1u : 0u);
         if (c.reportsError) {
             EXPECT_TRUE(startsWith(box.messages[0], "ProcessBinaryFile, cannot read file: " + file + " "));
@@ -84,7 +84,7 @@ TEST(ProcessBinaryFile, MissingFileGivesNothingAndSaysSo)
     TempDir dir;
     RecordingMessageBox box;
     const std::string file = dir.file("LZpeak.bid");
-    EXPECT_TRUE(ProcessBinaryFile(file).empty());
+    EXPECT_TRUE(ProcessBinaryFile(file, box).empty());
     ASSERT_EQ(box.messages.size(), 1u);
     EXPECT_TRUE(startsWith(box.messages[0], "ProcessBinaryFile, cannot read file: " + file + " EFOpenError:"));
 }
@@ -105,8 +105,8 @@ TEST(ProcessBinaryFile, AStoreThatIsNoReadableFileSaysSo)
         std::vector<double> levels{1.0};
         TSpectralLevelsArray spectra;
         ASSERT_TRUE(returnsPromptly(fifo, [&] {
-            levels = ProcessBinaryFile(file);
-            spectra = ProcessSpectralBinaryFile(file);
+            levels = ProcessBinaryFile(file, box);
+            spectra = ProcessSpectralBinaryFile(file, box);
         }));
         EXPECT_TRUE(levels.empty());
         ASSERT_EQ(spectra.size(), 36u);
@@ -142,16 +142,16 @@ TEST(MeterStore, ReadsAWindowAnywhereInALargeStore)
         lastRecord.push_back(static_cast<std::int16_t>(100 * b));
     writeAt(bands, 72 * records, 72 * (records - 1), values16(lastRecord));
 
-    const TMeterStore broadband = TMeterStore::open(leq, TMeterStore::TKind::Broadband);
+    const TMeterStore broadband = TMeterStore::open(leq, TMeterStore::TKind::Broadband, box);
     EXPECT_EQ(broadband.records(), values);
-    const auto window = broadband.read(values - 4, 6);
+    const auto window = broadband.read(values - 4, 6, box);
     ASSERT_EQ(window.size(), 1u);
     EXPECT_TRUE(sameLevels(window[0], {0.0, 65.0, -1.5, 0.12, noLevel, noLevel}));
-    EXPECT_TRUE(sameLevels(broadband.read(-2, 3)[0], {noLevel, noLevel, 0.0}));
+    EXPECT_TRUE(sameLevels(broadband.read(-2, 3, box)[0], {noLevel, noLevel, 0.0}));
 
-    const TMeterStore spectral = TMeterStore::open(bands, TMeterStore::TKind::ThirdOctave);
+    const TMeterStore spectral = TMeterStore::open(bands, TMeterStore::TKind::ThirdOctave, box);
     EXPECT_EQ(spectral.records(), records);
-    const auto last = spectral.read(records - 1, 2);
+    const auto last = spectral.read(records - 1, 2, box);
     ASSERT_EQ(last.size(), 36u);
     for (int b = 0; b < 36; ++b)
         EXPECT_TRUE(sameLevels(last[static_cast<std::size_t>(b)], {b * 1.0, noLevel})) << b;
@@ -188,7 +188,7 @@ TEST(ProcessSpectralBinaryFile, DecodesRecordsOfThirtySixBands)
         RecordingMessageBox box;
         const std::string file = dir.file("OctLeq3.bid");
         writeBytes(file, c.bytes);
-        const TSpectralLevelsArray spectra = ProcessSpectralBinaryFile(file);
+        const TSpectralLevelsArray spectra = ProcessSpectralBinaryFile(file, box);
         ASSERT_EQ(spectra.size(), 36u);
         for (std::size_t i = 0; i < 36; ++i) {
             ASSERT_EQ(spectra[i].size(), c.records);
@@ -211,7 +211,7 @@ TEST(ProcessSpectralBinaryFile, MissingFileGivesEmptyBands)
 {
     TempDir dir;
     RecordingMessageBox box;
-    const TSpectralLevelsArray spectra = ProcessSpectralBinaryFile(dir.file("OctLeq3.bid"));
+    const TSpectralLevelsArray spectra = ProcessSpectralBinaryFile(dir.file("OctLeq3.bid"), box);
     ASSERT_EQ(spectra.size(), 36u);
     for (const auto& band : spectra)
         EXPECT_TRUE(band.empty());

@@ -66,7 +66,7 @@ std::vector<Reader> readers()
         {"calibration file", [](const std::string& file) {
              RecordingMessageBox box;
              TCalibration cal;
-             EXPECT_FALSE(cal.readFromCALFile(file));
+             EXPECT_FALSE(cal.readFromCALFile(file, box));
              EXPECT_FALSE(cal.isOK());
              return box.messages;
          }},

@@ -203,7 +203,7 @@ private slots:
         QVERIFY(!doc.child("calibration").child("wavFilename")); // the short form
         QCOMPARE(QString(doc.child("calibration").child("version").text().get()), QString("2"));
         TCalibration read;
-        QVERIFY(read.readFromCALFile(target));
+        QVERIFY(read.readFromCALFile(target, *box));
         QVERIFY(std::fabs(read.actualLevel - actual) < 5e-5);
         QVERIFY(std::fabs(read.wavFileLevel - wav) < 5e-5);
     }
@@ -273,7 +273,7 @@ private slots:
         QVERIFY(doc.load_file(cal.c_str()));
         QCOMPARE(QString(doc.child("calibration").child("wavFilename").text().get()), QString::fromStdString(wav));
         TCalibration read;
-        QVERIFY(read.readFromCALFile(cal));
+        QVERIFY(read.readFromCALFile(cal, *box));
         QCOMPARE(read.actualLevel, 94.0);
         QVERIFY2(std::fabs(read.wavFileLevel - referenceLevel) < 0.02, qPrintable(QString::number(read.wavFileLevel)));
     }

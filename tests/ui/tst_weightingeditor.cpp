@@ -66,6 +66,15 @@ void typeGain(TUserWeightingsForm& form, int row, const QString& text)
     form.sgTabularDef->item(row, 1)->setText(text);
 }
 
+// What listing the weightings folder showed; unlike the test's message box
+// it leaves the installed one alone.
+class ListingMessages final : public IMessageBox {
+public:
+    void showMessage(const std::string& text) override { shown.push_back(text); }
+    bool askYesNo(const std::string&) override { return false; }
+    std::vector<std::string> shown;
+};
+
 } // namespace
 
 class TestWeightingEditor : public QObject {
@@ -76,6 +85,8 @@ class TestWeightingEditor : public QObject {
     int rebuilds = 0;
     // What the weightings panel would list after each rebuild.
     std::vector<std::string> listed;
+    // A saved weighting must list without a message.
+    ListingMessages listingMessages;
 
     std::string weightingFile(const std::string& label) const
     {
@@ -101,12 +112,13 @@ private slots:
         form->fileLocations.userDesktop = (folder->path() / "Desktop").string();
         rebuilds = 0;
         listed.clear();
+        listingMessages.shown.clear();
         connect(form.get(), &TUserWeightingsForm::weightingListChanged, this, [this] {
             ++rebuilds;
             TWeightingList list;
             list.loadDefault(form->medium);
             TEventLog log;
-            list.loadFromFolder(form->medium, form->fileLocations.WeightingsPath, log);
+            list.loadFromFolder(form->medium, form->fileLocations.WeightingsPath, log, listingMessages);
             listed.clear();
             for (const auto& w : list.items())
                 listed.push_back(w->weightingLabel);
@@ -116,6 +128,7 @@ private slots:
     {
         form.reset();
         folder.reset();
+        QCOMPARE(listingMessages.shown, std::vector<std::string>{});
     }
 
     // Computations without widgets ------------------------------------------

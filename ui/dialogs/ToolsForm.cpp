@@ -68,7 +68,7 @@ void TToolsForm::run(Convert convert)
     setRunning(true);
     TProgressBarProgress progress(nullptr, nullptr);
     try {
-        convert(root, destination, fileLocations.FFmpegPath, &progress);
+        convert(root, destination, fileLocations.FFmpegPath, &progress, messageBox());
     } catch (const std::exception& e) {
         showMessage(std::string("The conversion stopped: ") + e.what());
     } catch (...) {

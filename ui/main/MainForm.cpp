@@ -99,7 +99,7 @@ TMainForm::TMainForm(QWidget* owner, TAppServices& services)
 
     QThreadPool::globalInstance()->setMaxThreadCount(2 * std::max(1, QThread::idealThreadCount()));
     setupLog();
-    settings_.fileLocations.Init(services_.log);
+    settings_.fileLocations.Init(services_.log, messageBox());
     settings_.localFormatSettings = formatSettingsFromLocale(QLocale::system());
     TLogScope scope(services_.log, "FormCreate");
     updateFromCode = true;

@@ -94,7 +94,7 @@ void TProjectCommands::loadLVXFiles(const std::vector<std::string>& files)
             // the files after it are still loaded.
             if (!levFile->data.empty()) {
                 if (THydrophone* phone = phones.addLevFile(levFile)) {
-                    const bool read = phone->calibration.readFromCALFile(phone->levFile(0).CALFileName);
+                    const bool read = phone->calibration.readFromCALFile(phone->levFile(0).CALFileName, messageBox());
                     const bool found = calibrateFromFolder(phone, file);
                     if (!read && !found && !phone->calibration.isOK())
                         calibrationMissing = true;
@@ -190,7 +190,7 @@ void TProjectCommands::calibratePhone(THydrophone* phone, const std::string& cal
     if (!phone)
         return;
     TStateBatch batch(state_);
-    if (!phone->calibration.readFromCALFile(calFileName))
+    if (!phone->calibration.readFromCALFile(calFileName, messageBox()))
         showMessage("A calibration file cannot be found.\r\nLVX will be loaded as uncalibrated.");
 
     if (readTextOrEmpty(calFileName).find('.') != std::string::npos) {

@@ -1,5 +1,7 @@
 #include "ui/main/ProjectState.h"
 
+#include "core/MessageBox.h"
+
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -115,7 +117,7 @@ void TProjectState::loadWeightings(TMedium medium, const std::string& folder)
     // bad file lets windows repaint with the current weighting.
     auto list = std::make_unique<TWeightingList>();
     list->loadDefault(medium);
-    list->loadFromFolder(medium, folder, log_);
+    list->loadFromFolder(medium, folder, log_, messageBox());
     weightingList_ = std::move(list);
     weighting_ = &(*weightingList_)[0];
     notify(TStateChange::WeightingList | TStateChange::Weighting);

@@ -2,6 +2,7 @@
 
 #include "core/EventLog.h"
 #include "core/EventLogStackTrace.h"
+#include "core/MessageBox.h"
 
 #include <atomic>
 #include <cstdio>
@@ -73,7 +74,7 @@ void reportUnhandledException(std::exception_ptr error) noexcept
 {
     try {
         if (TEventLog* log = unhandledErrorLog.load())
-            log->onApplicationException(error);
+            log->onApplicationException(error, messageBox());
         else
             std::fprintf(stderr, "Sonivel: %s\n", unhandledExceptionMessage(error).c_str());
     } catch (...) {

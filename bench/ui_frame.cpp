@@ -17,6 +17,7 @@
 
 #include "core/Clipboard.h"
 #include "core/EventLog.h"
+#include "core/MessageBox.h"
 #include "dsp/Weighting.h"
 #include "recordings/MyAudio.h"
 #include "ui/main/BandChartPanel.h"
@@ -57,7 +58,8 @@ struct FrameProject {
     TEventLog log;
     BenchClipboard clipboard;
     TMyAudio audio{log};
-    TAppServices services{log, clipboard, audio};
+    TStderrMessageBox messages;
+    TAppServices services{log, clipboard, audio, messages};
     TProgramSettings settings; // outlives the frame
     QWidget window;
     BenchDelegate delegate;

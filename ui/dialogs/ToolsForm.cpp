@@ -16,8 +16,8 @@
 
 namespace snv {
 
-TToolsForm::TToolsForm(QWidget* owner)
-    : QDialog(owner)
+TToolsForm::TToolsForm(QWidget* owner, IMessageBox& messages)
+    : QDialog(owner), messages_(messages)
 {
     setWindowTitle(QStringLiteral("Tools"));
     btExtract01dBAudio = new QPushButton(QStringLiteral("Extract and Convert 01dB mpeg3 Audio"), this);
@@ -70,7 +70,7 @@ void TToolsForm::run(Convert convert)
     try {
         convert(root, destination, fileLocations.FFmpegPath, &progress);
     } catch (const std::exception& e) {
-        showMessage(std::string("The conversion stopped: ") + e.what());
+        messages_.showMessage(std::string("The conversion stopped: ") + e.what());
     } catch (...) {
         setRunning(false);
         throw;

@@ -59,19 +59,19 @@ void TProgram::listForms()
     registry_.add("ColorPickerForm", f.ColorPickerForm);
     registry_.addPlaceholder("ShowWAVForm");
     registry_.addPlaceholder("DebugPlotsForm");
-    registry_.add("TagForm", f.TagForm);
-    registry_.add("WAVImportParams", f.WAVImportParams);
-    registry_.add("BandsTimeForm", f.BandsTimeForm);
+    registry_.add("TagForm", f.TagForm, services_.messages);
+    registry_.add("WAVImportParams", f.WAVImportParams, services_.messages);
+    registry_.add("BandsTimeForm", f.BandsTimeForm, services_.messages);
     registry_.add("AnalysisOptionsForm", f.AnalysisOptionsForm);
-    registry_.add("EnergyTimeForm", f.EnergyTimeForm);
+    registry_.add("EnergyTimeForm", f.EnergyTimeForm, services_.messages);
     registry_.add("MessagesForm", f.MessagesForm, services_.clipboard);
-    registry_.add("FFTForm", f.FFTForm);
-    registry_.add("SpectrogramForm", f.SpectrogramForm);
-    registry_.add("Spectrogram2Form", f.Spectrogram2Form);
-    registry_.add("UserWeightingsForm", f.UserWeightingsForm);
+    registry_.add("FFTForm", f.FFTForm, services_.messages);
+    registry_.add("SpectrogramForm", f.SpectrogramForm, services_.messages);
+    registry_.add("Spectrogram2Form", f.Spectrogram2Form, services_.messages);
+    registry_.add("UserWeightingsForm", f.UserWeightingsForm, services_.messages);
     registry_.add("UserOptionsForm", f.UserOptionsForm);
     registry_.add("ChangePhoneName", f.ChangePhoneName);
-    registry_.add("ToolsForm", f.ToolsForm);
+    registry_.add("ToolsForm", f.ToolsForm, services_.messages);
     registry_.add("SelectPhoneForm", f.SelectPhoneForm);
 }
 
@@ -117,7 +117,7 @@ int runSonivel(int argc, char* argv[])
     log.setFormat(formatSettingsFromLocale(QLocale::system()));
     TQtServices qtServices;
     TMyAudio audio(log);
-    TAppServices services{log, qtServices.clipboard(), audio};
+    TAppServices services{log, qtServices.clipboard(), audio, qtServices.messages()};
     TProgram program(services);
     return program.run();
 }

@@ -1,6 +1,7 @@
 #include "ui/main/Program.h"
 
 #include "core/EventLog.h"
+#include "core/MessageBox.h"
 #include "recordings/MyAudio.h"
 #include "ui/analysis/BandsTimeForm.h"
 #include "ui/analysis/EnergyTimeForm.h"
@@ -28,6 +29,21 @@
 #include <QTimer>
 
 namespace snv {
+
+namespace {
+
+// The engine's functions that do not take a message box yet show their
+// messages in the installed one: the program's box stands there while it
+// runs.
+class TInstalledMessageBox {
+public:
+    explicit TInstalledMessageBox(IMessageBox& messages) { installMessageBox(&messages); }
+    ~TInstalledMessageBox() { installMessageBox(nullptr); }
+    TInstalledMessageBox(const TInstalledMessageBox&) = delete;
+    TInstalledMessageBox& operator=(const TInstalledMessageBox&) = delete;
+};
+
+} // namespace
 
 TProgram::TProgram(TAppServices& services) : services_(services) {}
 
@@ -116,6 +132,7 @@ int runSonivel(int argc, char* argv[])
     // Stamps in the user's locale from here on, as the main window's settings take it.
     log.setFormat(formatSettingsFromLocale(QLocale::system()));
     TQtServices qtServices;
+    TInstalledMessageBox engineMessages(qtServices.messages());
     TMyAudio audio(log);
     TAppServices services{log, qtServices.clipboard(), audio, qtServices.messages()};
     TProgram program(services);

@@ -136,7 +136,8 @@ void BM_PanReplot(benchmark::State& state)
     THydrophones& phones = project.frame->state().hydrophones();
     TEventLog log;
     TProgramSettings settings;
-    TProjectState chartState(settings, log);
+    TStderrMessageBox messages;
+    TProjectState chartState(settings, log, messages);
     chartState.loadWeightings(TMedium::Water, "");
     QWidget host;
     TProcessingPanel steps(&host, &host);
@@ -210,7 +211,8 @@ void BM_TablesEightRecorders(benchmark::State& state)
 {
     TEventLog log;
     TProgramSettings settings;
-    TProjectState tableState(settings, log);
+    TStderrMessageBox messages;
+    TProjectState tableState(settings, log, messages);
     tableState.loadWeightings(TMedium::Water, "");
     THydrophones& phones = tableState.hydrophones();
     for (int r = 0; r < 8; ++r) {

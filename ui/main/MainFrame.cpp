@@ -98,7 +98,8 @@ TViewType viewTypeOf(const TProjectState& state)
 
 TMainFrame::TMainFrame(QWidget* owner, IMyForm* delegateForm, TAppServices& services,
                        TProgramSettings& settings)
-    : QWidget(owner), services_(services), state_(std::make_unique<TProjectState>(settings, services.log))
+    : QWidget(owner), services_(services),
+      state_(std::make_unique<TProjectState>(settings, services.log, services.messages))
 {
     TLogScope scope(services_.log, "Create");
     if (!delegateForm)

@@ -15,10 +15,11 @@ bool sameTimeRange(const TTimeRange& a, const TTimeRange& b)
     return same(a.startTime, b.startTime) && same(a.endTime, b.endTime);
 }
 
-TProjectState::TProjectState(TProgramSettings& settings, TEventLog& log, QObject* parent)
+TProjectState::TProjectState(TProgramSettings& settings, TEventLog& log, IMessageBox& messages, QObject* parent)
     : QObject(parent),
       programSettings_(settings),
       log_(log),
+      messages_(messages),
       hydrophones_(std::make_unique<THydrophones>()),
       playPosition_(std::numeric_limits<double>::quiet_NaN()),
       colourMaps_(std::make_unique<TColourMaps>(TColourMap::defaultColourMaps())),

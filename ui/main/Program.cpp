@@ -127,11 +127,11 @@ int runSonivel(int argc, char* argv[])
 {
     // The event log first: it takes what escapes everything else.
     TEventLog log;
-    TUnhandledErrorLog unhandledErrors(log);
+    TQtServices qtServices; // used once the application object exists
+    TUnhandledErrorLog unhandledErrors(log, qtServices.messages());
     TSonivelApplication app(argc, argv);
     // Stamps in the user's locale from here on, as the main window's settings take it.
     log.setFormat(formatSettingsFromLocale(QLocale::system()));
-    TQtServices qtServices;
     TInstalledMessageBox engineMessages(qtServices.messages());
     TMyAudio audio(log);
     TAppServices services{log, qtServices.clipboard(), audio, qtServices.messages()};

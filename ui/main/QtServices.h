@@ -22,8 +22,8 @@ public:
     void setText(const std::string& text) override;
 };
 
-// The program's Qt services: message boxes and the clipboard.  Needs the
-// application object.
+// The program's Qt services: message boxes and the clipboard.  Made before
+// the application object, but used only while it exists.
 class TQtServices {
 public:
     TQtServices() = default;

@@ -13,6 +13,7 @@
 
 #include "BenchProject.h"
 
+#include "core/MessageBox.h"
 #include "ui/analysis/BandsTimeForm.h"
 #include "ui/analysis/EnergyTimeForm.h"
 #include "ui/analysis/Spectrogram2Form.h"
@@ -104,7 +105,8 @@ void openAndWait(benchmark::State& state, TForm& form, const std::function<void(
 void BM_BandStatisticsWindow(benchmark::State& state)
 {
     MonthLevels& m = month();
-    TBandsTimeForm form;
+    TStderrMessageBox messages;
+    TBandsTimeForm form(nullptr, messages);
     form.setInput(m.input);
     form.resize(860, 592);
     openAndWait(state, form, [&] {
@@ -118,7 +120,8 @@ void BM_BandStatisticsWindow(benchmark::State& state)
 void BM_ExposureWindow(benchmark::State& state)
 {
     MonthLevels& m = month();
-    TEnergyTimeForm form;
+    TStderrMessageBox messages;
+    TEnergyTimeForm form(nullptr, messages);
     form.setInput(m.input);
     form.resize(978, 505);
     openAndWait(state, form, [&] {
@@ -132,7 +135,8 @@ void BM_ExposureWindow(benchmark::State& state)
 void BM_BandSpectrogramWindow(benchmark::State& state)
 {
     MonthLevels& m = month();
-    TSpectrogram2Form form;
+    TStderrMessageBox messages;
+    TSpectrogram2Form form(nullptr, messages);
     form.setInput(m.input); // lists "H1"
     form.resize(860, 528);
     openAndWait(state, form, [] {});

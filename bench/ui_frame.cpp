@@ -17,6 +17,7 @@
 
 #include "core/Clipboard.h"
 #include "core/EventLog.h"
+#include "core/MessageBox.h"
 #include "dsp/Weighting.h"
 #include "recordings/MyAudio.h"
 #include "ui/main/BandChartPanel.h"
@@ -57,7 +58,8 @@ struct FrameProject {
     TEventLog log;
     BenchClipboard clipboard;
     TMyAudio audio{log};
-    TAppServices services{log, clipboard, audio};
+    TStderrMessageBox messages;
+    TAppServices services{log, clipboard, audio, messages};
     TProgramSettings settings; // outlives the frame
     QWidget window;
     BenchDelegate delegate;
@@ -134,7 +136,8 @@ void BM_PanReplot(benchmark::State& state)
     THydrophones& phones = project.frame->state().hydrophones();
     TEventLog log;
     TProgramSettings settings;
-    TProjectState chartState(settings, log);
+    TStderrMessageBox messages;
+    TProjectState chartState(settings, log, messages);
     chartState.loadWeightings(TMedium::Water, "");
     QWidget host;
     TProcessingPanel steps(&host, &host);
@@ -208,7 +211,8 @@ void BM_TablesEightRecorders(benchmark::State& state)
 {
     TEventLog log;
     TProgramSettings settings;
-    TProjectState tableState(settings, log);
+    TStderrMessageBox messages;
+    TProjectState tableState(settings, log, messages);
     tableState.loadWeightings(TMedium::Water, "");
     THydrophones& phones = tableState.hydrophones();
     for (int r = 0; r < 8; ++r) {

@@ -9,13 +9,24 @@
 namespace snv::test {
 
 // The program's services for a test: an event log of its own, a clipboard
-// that keeps what was copied, and the sound card on that log.  Made once per
-// test object, as the program makes them once per run.
+// that keeps what was copied, the sound card on that log, and message boxes
+// that keep what was shown and asked.  Made once per test object, as the
+// program makes them once per run.
 struct AppTestServices {
     TEventLog log;
     RecordingClipboard clipboard;
     TMyAudio audio{log};
-    TAppServices services{log, clipboard, audio};
+    RecordingMessageBox messages;
+    TAppServices services{log, clipboard, audio, messages};
+
+    // What one test saw is forgotten before the next; questions are
+    // answered answer.
+    void clearMessages(bool answer = false)
+    {
+        messages.messages.clear();
+        messages.questions.clear();
+        messages.answer = answer;
+    }
 };
 
 } // namespace snv::test

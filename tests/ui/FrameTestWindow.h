@@ -22,7 +22,8 @@
 namespace snv::test {
 
 // A project frame in a window of its own, over fresh settings, an empty data
-// folder, and the fakes that take its messages and dialogs.  A Qt Test class
+// folder, and the fakes that take its messages (through the services it is
+// handed) and dialogs.  A Qt Test class
 // derives from it beside QObject: prepareFolders() then createFrame() and
 // showFrame() in init(), dropFrame() in cleanup().
 class FrameTestWindow {
@@ -39,13 +40,16 @@ protected:
 
     void createFrame(int width = 1200, int height = 800)
     {
-        messages = std::make_unique<RecordingMessageBox>();
         dialogs = std::make_unique<FakeUserDialogs>();
         window = std::make_unique<QWidget>();
         window->resize(width, height);
         delegate = std::make_unique<WindowDelegate>(*window);
         if (!services)
             services = std::make_unique<AppTestServices>();
+        services->clearMessages();
+        messages = &services->messages;
+        // The engine's own messages still go to the installed box.
+        installMessageBox(messages);
         frame = new TMainFrame(window.get(), delegate.get(), services->services, programSettings);
         frame->setGeometry(0, 0, width, height);
     }
@@ -83,7 +87,8 @@ protected:
         frame = nullptr;
         delegate.reset();
         dialogs.reset();
-        messages.reset();
+        installMessageBox(nullptr);
+        messages = nullptr;
         folder.reset();
         programSettings = TProgramSettings{};
     }
@@ -92,7 +97,7 @@ protected:
     // The program's settings as the main window owns them; they outlive the frame.
     TProgramSettings programSettings;
     std::unique_ptr<TempDir> folder;
-    std::unique_ptr<RecordingMessageBox> messages;
+    RecordingMessageBox* messages = nullptr; // the services' message boxes
     std::unique_ptr<FakeUserDialogs> dialogs;
     std::unique_ptr<QWidget> window;
     std::unique_ptr<WindowDelegate> delegate;

@@ -180,7 +180,7 @@ private slots:
     {
         FakeUserDialogs dialogs;
         TempDir dir;
-        TBandsTimeForm form;
+        TBandsTimeForm form(nullptr, messages);
         showSelection(form, TMedium::Water);
         const std::string chartFile = dir.file("bands.jpg");
         dialogs.fileAnswers.push_back(chartFile);
@@ -260,7 +260,7 @@ private slots:
         TempDir dir;
         TFormatSettings comma;
         comma.decimalSeparator = ',';
-        TBandsTimeForm bands;
+        TBandsTimeForm bands(nullptr, messages);
         showSelection(bands, TMedium::Water, comma);
         const std::string levelsFile = dir.file("levels.txt");
         dialogs.fileAnswers.push_back(levelsFile);
@@ -334,7 +334,7 @@ private slots:
     {
         FakeUserDialogs dialogs;
         TempDir dir;
-        TEnergyTimeForm form;
+        TEnergyTimeForm form(nullptr, messages);
         showSelection(form);
         const std::string chartFile = dir.file("exposure.png");
         dialogs.fileAnswers.push_back(chartFile);
@@ -387,7 +387,7 @@ private slots:
     void bandStatisticsOnAWorker()
     {
         FakeUserDialogs dialogs;
-        TBandsTimeForm form;
+        TBandsTimeForm form(nullptr, messages);
         showSelection(form);
         auto gate = std::make_unique<TGate>(form.backgroundJob());
         int completed = 0;
@@ -448,8 +448,8 @@ private slots:
     void closingDuringARunWaits()
     {
         FakeUserDialogs dialogs;
-        auto bands = std::make_unique<TBandsTimeForm>();
-        auto exposure = std::make_unique<TEnergyTimeForm>();
+        auto bands = std::make_unique<TBandsTimeForm>(nullptr, messages);
+        auto exposure = std::make_unique<TEnergyTimeForm>(nullptr, messages);
         showSelection(*bands);
         showSelection(*exposure);
         int completed = 0;
@@ -493,7 +493,7 @@ private slots:
     void exposureAndSpectrogramOnAWorker()
     {
         FakeUserDialogs dialogs;
-        TEnergyTimeForm exposure;
+        TEnergyTimeForm exposure(nullptr, messages);
         showSelection(exposure);
         auto gate = std::make_unique<TGate>(exposure.backgroundJob());
         bool checked = false;
@@ -520,9 +520,9 @@ private slots:
         exposure.execute();
         QVERIFY(checked);
 
-        TBandsTimeForm bands;
+        TBandsTimeForm bands(nullptr, messages);
         showSelection(bands);
-        TSpectrogram2Form spectrogram;
+        TSpectrogram2Form spectrogram(nullptr, messages);
         spectrogram.setInput(bands.input()); // H1, H2, H3, the levels shared
         QCOMPARE(spectrogram.input().levels.get(), bands.input().levels.get());
         QCOMPARE(spectrogram.cbHydrophones->count(), 3);
@@ -562,8 +562,8 @@ private slots:
     void inputOutlivesTheProject()
     {
         FakeUserDialogs dialogs;
-        TBandsTimeForm bands;
-        TEnergyTimeForm exposure;
+        TBandsTimeForm bands(nullptr, messages);
+        TEnergyTimeForm exposure(nullptr, messages);
         {
             auto gone = std::make_unique<THydrophones>();
             buildProject(*gone); // the same levels as project's
@@ -610,7 +610,7 @@ private slots:
         day[0].calibration.actualLevel = 160;
         day[0].calibration.wavFileLevel = 0;
         FakeUserDialogs dialogs;
-        TEnergyTimeForm form;
+        TEnergyTimeForm form(nullptr, messages);
         form.setInput(periodLevelsInput(day, TTimeRange(T0(0), T0(86400)), weighting, TMedium::Water));
         bool checked = false;
         dialogs.modalAnswers.push_back(answer([&](QDialog&) {
@@ -671,6 +671,7 @@ private:
         form.setInput(std::move(input));
     }
 
+    RecordingMessageBox messages; // what the windows show
     THydrophones project;
     TTimeRange selection;
     TWeighting weighting;

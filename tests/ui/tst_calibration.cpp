@@ -100,7 +100,7 @@ private slots:
         folder = std::make_unique<test::TempDir>();
         dialogs = std::make_unique<test::FakeUserDialogs>();
         box = std::make_unique<test::RecordingMessageBox>();
-        form = std::make_unique<TCalibrationForm>();
+        form = std::make_unique<TCalibrationForm>(nullptr, *box);
         form->resize(760, 520);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));

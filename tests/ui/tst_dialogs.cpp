@@ -79,7 +79,7 @@ private slots:
         TTag tag{encodeDateTime({2019, 3, 12, 22, 15, 30, 0}), encodeDateTime({2019, 3, 12, 23, 0, 0, 0}), "old",
                  "old comment", false};
         const TTag before = tag;
-        TTagForm form;
+        TTagForm form(nullptr, box);
         form.tag = &tag;
         form.FormShow();
         QCOMPARE(form.edName->text(), QString("old"));
@@ -108,7 +108,8 @@ private slots:
     void tagDialogCancelLeavesTheTag()
     {
         TTag tag{1, 2, "kept", "comment", true};
-        TTagForm form;
+        test::RecordingMessageBox box;
+        TTagForm form(nullptr, box);
         form.tag = &tag;
         form.FormShow();
         form.edName->setText("changed");
@@ -140,7 +141,8 @@ private slots:
         format.timeSeparator = static_cast<char>(timeSeparator.unicode());
         TTag tag{encodeDateTime({2019, 3, 12, 22, 15, 30, 0}), encodeDateTime({2019, 3, 13, 1, 2, 3, 0}), "t", "",
                  false};
-        TTagForm form;
+        test::RecordingMessageBox box;
+        TTagForm form(nullptr, box);
         form.tag = &tag;
         form.format = format;
         form.FormShow();
@@ -166,7 +168,8 @@ private slots:
         QFETCH(QStringList, buttons);
         QFETCH(QString, ticked);
         QFETCH(int, height);
-        TWAVImportParams form;
+        test::RecordingMessageBox box;
+        TWAVImportParams form(nullptr, box);
         // An earlier showing with other buttons and another channel.
         form.numberOfChannels = 3;
         form.FormShow();
@@ -184,7 +187,8 @@ private slots:
 
     void wavImportStereoRight()
     {
-        TWAVImportParams form;
+        test::RecordingMessageBox box;
+        TWAVImportParams form(nullptr, box);
         form.numberOfChannels = 2;
         form.FormShow();
         buttonWithText(form, "Right")->click();
@@ -209,7 +213,7 @@ private slots:
         QFETCH(bool, accepted);
         QFETCH(int, messageCount);
         test::RecordingMessageBox box;
-        TWAVImportParams form;
+        TWAVImportParams form(nullptr, box);
         form.numberOfChannels = 1;
         form.FormShow();
         form.ceSourceID->setEditText(sourceId);
@@ -222,7 +226,8 @@ private slots:
 
     void wavImportParamsAndKeptValues()
     {
-        TWAVImportParams form;
+        test::RecordingMessageBox box;
+        TWAVImportParams form(nullptr, box);
         QCOMPARE(form.deStart->date(), QDate(2018, 1, 1));
         QCOMPARE(form.teStart->time(), QTime(16, 54, 0));
         form.ceSourceID->addItems({"H1", "H2"});
@@ -248,7 +253,8 @@ private slots:
         format.shortDatePattern = "dd/mm/yyyy";
         format.timeSeparator = ':';
         format.longTimePattern = "hh:nn:ss";
-        TWAVImportParams form;
+        test::RecordingMessageBox box;
+        TWAVImportParams form(nullptr, box);
         form.format = format;
         form.FormShow();
         QCOMPARE(form.deStart->displayFormat(), QString("dd.MM.yyyy"));

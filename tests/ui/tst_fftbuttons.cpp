@@ -50,8 +50,6 @@ using snv::test::WindowDelegate;
 // once it is empty.
 class QueuedMessageBox final : public IMessageBox {
 public:
-    QueuedMessageBox() { installMessageBox(this); }
-    ~QueuedMessageBox() override { installMessageBox(nullptr); }
     void showMessage(const std::string& text) override { messages.push_back(text); }
     bool askYesNo(const std::string& text) override
     {
@@ -68,6 +66,15 @@ public:
     std::function<void()> onAsk; // runs while a question is open
     std::vector<std::string> messages;
     std::vector<std::string> questions;
+
+    // Nothing shown, asked or queued.
+    void clear()
+    {
+        answers.clear();
+        onAsk = nullptr;
+        messages.clear();
+        questions.clear();
+    }
 };
 
 const std::string longQuestion =
@@ -99,18 +106,18 @@ private slots:
         folder = std::make_unique<test::TempDir>();
         settings.fileLocations.SonivelDataPath = folder->path().string();
         settings.fileLocations.WeightingsPath = (folder->path() / "Weightings").string();
-        messages = std::make_unique<QueuedMessageBox>();
+        messages.clear();
         dialogs = std::make_unique<test::FakeUserDialogs>();
         window = std::make_unique<QWidget>();
         window->resize(1100, 750);
-        fftForm = new TFFTForm(window.get());
+        fftForm = new TFFTForm(window.get(), messages);
         forms().FFTForm = fftForm;
-        bandsForm = new TBandsTimeForm(window.get());
+        bandsForm = new TBandsTimeForm(window.get(), messages);
         forms().BandsTimeForm = bandsForm;
-        exposureForm = new TEnergyTimeForm(window.get());
+        exposureForm = new TEnergyTimeForm(window.get(), messages);
         forms().EnergyTimeForm = exposureForm;
         delegate = std::make_unique<WindowDelegate>(*window);
-        frame = new TMainFrame(window.get(), delegate.get(), services.services, settings);
+        frame = new TMainFrame(window.get(), delegate.get(), frameServices, settings);
         frame->setGeometry(0, 0, 1100, 750);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -124,7 +131,7 @@ private slots:
         forms().EnergyTimeForm = nullptr;
         window.reset();
         dialogs.reset();
-        messages.reset();
+        messages.clear();
         folder.reset();
         settings = TProgramSettings{};
     }
@@ -187,15 +194,15 @@ private slots:
         const TDateTime start = encodeDateTime({2023, 1, 5, 12, 0, 0, 0});
         frame->state().setSelection({start, start + seconds / 86400});
 
-        messages->answers = {answer, false};
-        messages->onAsk = [&] {
+        messages.answers = {answer, false};
+        messages.onAsk = [&] {
             if (fs::exists(wav))
                 fs::rename(wav, folder->file("elsewhere.wav"));
         };
         frame->analysisLaunches().fft();
 
         QStringList asked;
-        for (const std::string& q : messages->questions)
+        for (const std::string& q : messages.questions)
             asked << QString::fromStdString(q);
         QCOMPARE(asked, questions);
         QCOMPARE(dialogs->shownDialogs.size(), std::size_t(windowShown ? 1 : 0));
@@ -215,12 +222,12 @@ private slots:
         fs::rename(wav, moved);
         selectAll();
 
-        messages->answers = {true};
+        messages.answers = {true};
         dialogs->fileAnswers.push_back(moved);
         QTest::mouseClick(chartButtons().btFFT, Qt::LeftButton);
 
-        QCOMPARE(messages->questions, std::vector<std::string>{missingQuestion});
-        QCOMPARE(messages->messages,
+        QCOMPARE(messages.questions, std::vector<std::string>{missingQuestion});
+        QCOMPARE(messages.messages,
                  std::vector<std::string>{"Please locate WAV file " + wav + "\r\n for LVX file " + lvx});
         QCOMPARE(dialogs->fileSpecs.size(), std::size_t(1));
         QCOMPARE(dialogs->fileSpecs[0].title, "Locate WAV file " + wav);
@@ -232,15 +239,15 @@ private slots:
         QVERIFY(reread->data.size() >= 29); // the levels survived the rewrite
         QCOMPARE(frame->state().hydrophones()[0].levFile(0).WAVFilename, moved);
 
-        messages->questions.clear();
-        messages->messages.clear();
+        messages.questions.clear();
+        messages.messages.clear();
         bool calculated = false;
         dialogs->modalAnswers.push_back([&](QDialog&) {
             calculated = QTest::qWaitFor([&] { return !fftForm->calculating() && fftForm->heldResults(); }, 20000);
             return int(QDialog::Accepted);
         });
         QTest::mouseClick(chartButtons().btFFT, Qt::LeftButton);
-        QVERIFY(messages->questions.empty());
+        QVERIFY(messages.questions.empty());
         QCOMPARE(dialogs->shownDialogs, std::vector<std::string>{"FFT"});
         QVERIFY(calculated);
     }
@@ -252,10 +259,10 @@ private slots:
         const std::string wav = processTone(2);
         fs::remove(wav);
         selectAll();
-        messages->answers = {false};
+        messages.answers = {false};
         QTest::mouseClick(chartButtons().btFFT, Qt::LeftButton);
-        QCOMPARE(messages->questions, std::vector<std::string>{missingQuestion});
-        QCOMPARE(messages->messages,
+        QCOMPARE(messages.questions, std::vector<std::string>{missingQuestion});
+        QCOMPARE(messages.messages,
                  std::vector<std::string>{"Unable to show FFT form, no time series were available"});
         QVERIFY(dialogs->shownDialogs.empty());
         QVERIFY(dialogs->fileSpecs.empty());
@@ -285,7 +292,7 @@ private slots:
             return int(QDialog::Accepted);
         });
         QTest::mouseClick(chartButtons().btFFT, Qt::LeftButton);
-        QVERIFY(messages->questions.empty());
+        QVERIFY(messages.questions.empty());
         QCOMPARE(dialogs->shownDialogs, std::vector<std::string>{"FFT"});
         QCOMPARE(fftForm->cbHydrophones->count(), 1);
         QCOMPARE(fftForm->cbHydrophones->itemText(0), QString("H1"));
@@ -318,7 +325,7 @@ private slots:
         QTest::mouseClick(chartButtons().btFFT, Qt::LeftButton);
         QVERIFY(first);
         QVERIFY(second);
-        QVERIFY(messages->messages.empty());
+        QVERIFY(messages.messages.empty());
     }
 
     // Bands and Exposure open on the levels of every period of the
@@ -333,7 +340,7 @@ private slots:
         const TTimeRange selection = frame->state().selection();
         QTest::mouseClick(chartButtons().btBandsTimeView, Qt::LeftButton);
         QTest::mouseClick(chartButtons().btEnergyVsTime, Qt::LeftButton);
-        QVERIFY(messages->messages.empty() && messages->questions.empty());
+        QVERIFY(messages.messages.empty() && messages.questions.empty());
         QCOMPARE(dialogs->shownDialogs, (std::vector<std::string>{"Bands", "Exposure"}));
         for (const TLevelMaps* levs : {bandsForm->input().levels.get(), exposureForm->input().levels.get()}) {
             QVERIFY(levs);
@@ -386,14 +393,16 @@ private:
     {
         const THydrophone& phone = frame->state().hydrophones()[0];
         frame->state().setSelection({phone.startTime(), phone.endTime()});
-        messages->messages.clear();
+        messages.messages.clear();
     }
 
     TProgramSettings settings; // outlives the frame
     std::unique_ptr<test::TempDir> folder;
-    std::unique_ptr<QueuedMessageBox> messages;
     std::unique_ptr<test::FakeUserDialogs> dialogs;
     test::AppTestServices services;
+    QueuedMessageBox messages;
+    // The test's services with the queued answers in place of the recording box.
+    TAppServices frameServices{services.log, services.clipboard, services.audio, messages};
     std::unique_ptr<QWidget> window;
     std::unique_ptr<WindowDelegate> delegate;
     TFFTForm* fftForm = nullptr;

@@ -134,8 +134,8 @@ private slots:
         selection = TTimeRange(T0(0), T0(seconds));
         messages = std::make_unique<RecordingMessageBox>(true);
         dialogs = std::make_unique<FakeUserDialogs>();
-        spectrogram = std::make_unique<TSpectrogramForm>();
-        form = std::make_unique<TFFTForm>();
+        spectrogram = std::make_unique<TSpectrogramForm>(nullptr, *messages);
+        form = std::make_unique<TFFTForm>(nullptr, *messages);
         form->setSpectrogramForm(spectrogram.get());
     }
 

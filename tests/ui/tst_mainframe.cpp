@@ -390,7 +390,8 @@ private slots:
 
     void notesAndAbout()
     {
-        test::RecordingMessageBox box;
+        services.clearMessages();
+        const test::RecordingMessageBox& box = services.messages;
         frame->commandBar().miPercentiles->trigger();
         frame->commandBar().miAbout->trigger();
         QCOMPARE(box.messages.size(), std::size_t(2));

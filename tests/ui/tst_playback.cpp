@@ -92,7 +92,7 @@ private slots:
         project = std::make_unique<THydrophones>();
         player = std::make_unique<test::FakeAudioPlayer>();
         now.store(0);
-        panel = std::make_unique<TPlaybackPanel>(nullptr, player.get(), [this] { return now.load(); });
+        panel = std::make_unique<TPlaybackPanel>(nullptr, player.get(), *box, [this] { return now.load(); });
         panel->setProject(project.get());
         panel->setSelection(TTimeRange(test::T0(2), test::T0(5)));
     }
@@ -316,7 +316,7 @@ private slots:
         QCOMPARE(panel->btLoop->text(), QString::fromUtf8("\u21E5"));
         // A new panel shows the player's looping as it is.
         player->setLooping(true);
-        TPlaybackPanel other(nullptr, player.get());
+        TPlaybackPanel other(nullptr, player.get(), *box);
         QCOMPARE(other.btLoop->text(), QString::fromUtf8("\u21BB"));
     }
 
@@ -349,7 +349,7 @@ private slots:
         TMyAudio audio(log);
         {
             TMyAudioPlayer real(audio);
-            TPlaybackPanel own(nullptr, &real);
+            TPlaybackPanel own(nullptr, &real, *box);
             own.setProject(project.get());
             own.setSelection(TTimeRange(test::T0(2), test::T0(5)));
             own.btPlay->click();

@@ -137,7 +137,7 @@ private slots:
     {
         prepareFolders();
         createFrame(1100, 750);
-        importForm = new TWAVImportParams(window.get());
+        importForm = new TWAVImportParams(window.get(), *messages);
         forms().WAVImportParams = importForm;
         QVERIFY(showFrame());
     }

@@ -5,6 +5,7 @@
 
 #include "ProjectFixture.h"
 #include "RecordingSteps.h"
+#include "support/RecordingFakes.h"
 
 #include "core/Percentile.h"
 #include "core/Settings.h"
@@ -48,7 +49,7 @@ private slots:
     void init()
     {
         settings = TProgramSettings{};
-        state = std::make_unique<TProjectState>(settings, log);
+        state = std::make_unique<TProjectState>(settings, log, messages);
         state->loadWeightings(TMedium::Water, "");
         test::TLevFileSpec h1;
         h1.id = "H1";
@@ -202,6 +203,7 @@ private slots:
 
 private:
     TEventLog log;
+    test::RecordingMessageBox messages;
     TProgramSettings settings; // outlives the state
     std::unique_ptr<TProjectState> state;
 };

@@ -210,7 +210,7 @@ private slots:
     {
         test::RecordingMessageBox box;
         TEventLog log;
-        TUnhandledErrorLog unhandled(log);
+        TUnhandledErrorLog unhandled(log, box);
         ThrowingObject target;
         QEvent event(QEvent::User);
         QVERIFY(!QCoreApplication::sendEvent(&target, &event));
@@ -249,7 +249,8 @@ private slots:
             ::close(pipeEnds[0]);
             TEventLog log;
             log.setupLogFiles(logs.path());
-            TUnhandledErrorLog unhandled(log);
+            TStderrMessageBox messages;
+            TUnhandledErrorLog unhandled(log, messages);
             auto escape = []() noexcept { throwFatal(); };
             escape();
             std::_Exit(0);

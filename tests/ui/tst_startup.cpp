@@ -76,8 +76,8 @@ class TestStartup : public QObject {
 private slots:
     void initTestCase()
     {
-        messages = std::make_unique<test::RecordingMessageBox>();
         services = std::make_unique<test::AppTestServices>();
+        messages = &services->messages;
         dialogs = std::make_unique<test::FakeUserDialogs>();
         program = std::make_unique<TProgram>(services->services);
     }
@@ -372,8 +372,8 @@ private:
         test::writeBytes(fileName, test::wavFile(format, test::samples16(samples)));
     }
 
-    std::unique_ptr<test::RecordingMessageBox> messages;
     std::unique_ptr<test::AppTestServices> services;
+    test::RecordingMessageBox* messages = nullptr; // the services' message boxes
     std::unique_ptr<test::FakeUserDialogs> dialogs;
     std::unique_ptr<TProgram> program;
 };

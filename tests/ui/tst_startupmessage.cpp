@@ -44,6 +44,7 @@ private slots:
     {
         TQtServices qtServices; // real message boxes
         test::AppTestServices services;
+        TAppServices appServices{services.log, services.clipboard, services.audio, qtServices.messages()};
         QStringList boxTexts;
         bool splashVisibleUnderABox = false;
         bool quitOnClosingTheBox = false;
@@ -70,7 +71,7 @@ private slots:
         });
         watcher.start();
 
-        TProgram program(services.services);
+        TProgram program(appServices);
         const int code = program.run();
         watcher.stop();
 

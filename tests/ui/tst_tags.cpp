@@ -150,7 +150,7 @@ private slots:
     {
         prepareFolders();
         createFrame();
-        forms().TagForm = new TTagForm(window.get());
+        forms().TagForm = new TTagForm(window.get(), *messages);
         QVERIFY(showFrame());
 
         // H1 records 12:00:00 to 12:02:00 at 110 dB, then 120 dB from

@@ -76,7 +76,7 @@ private slots:
 
     void controls()
     {
-        TToolsForm form;
+        TToolsForm form(nullptr, *box);
         form.fileLocations = locations;
         QCOMPARE(form.windowTitle(), QString("Tools"));
         QCOMPARE(form.btExtract01dBAudio->text(), QString("Extract and Convert 01dB mpeg3 Audio"));
@@ -87,7 +87,7 @@ private slots:
 
     void levelsAndAudioWithButtonsDisabledWhileRunning()
     {
-        TToolsForm form;
+        TToolsForm form(nullptr, *box);
         form.fileLocations = locations;
         form.show();
         dialogs->directoryAnswers = {root.string(), destination.string()};
@@ -122,7 +122,7 @@ private slots:
 
     void audioOnly()
     {
-        TToolsForm form;
+        TToolsForm form(nullptr, *box);
         form.fileLocations = locations;
         dialogs->directoryAnswers = {root.string(), destination.string()};
         form.btExtract01dBAudio->click();
@@ -131,7 +131,7 @@ private slots:
 
     void emptyRootAndFailuresAreReported()
     {
-        TToolsForm form;
+        TToolsForm form(nullptr, *box);
         form.fileLocations = locations;
         const fs::path empty = folder->path() / "empty";
         fs::create_directories(empty);
@@ -150,7 +150,7 @@ private slots:
 
     void cancelledFolderDialogsConvertNothing()
     {
-        TToolsForm form;
+        TToolsForm form(nullptr, *box);
         form.fileLocations = locations;
         form.btExtract01dBLevelsAudio->click(); // root dialog cancelled
         dialogs->directoryAnswers = {root.string()};

@@ -81,6 +81,7 @@ class TestWeightingEditor : public QObject {
     Q_OBJECT
 
     std::unique_ptr<test::TempDir> folder;
+    test::RecordingMessageBox messages; // handed to the editor
     std::unique_ptr<TUserWeightingsForm> form;
     int rebuilds = 0;
     // What the weightings panel would list after each rebuild.
@@ -91,6 +92,16 @@ class TestWeightingEditor : public QObject {
     std::string weightingFile(const std::string& label) const
     {
         return (folder->path() / "Weightings" / (label + ".snvw")).string();
+    }
+
+    // The editor's message boxes with nothing shown or asked yet, answering
+    // questions with answer.
+    test::RecordingMessageBox& freshMessages(bool answer = false)
+    {
+        messages.messages.clear();
+        messages.questions.clear();
+        messages.answer = answer;
+        return messages;
     }
 
     void open(const TWeighting& weighting, TMedium medium)
@@ -107,7 +118,7 @@ private slots:
         folder = std::make_unique<test::TempDir>();
         std::filesystem::create_directories(folder->path() / "Weightings");
         std::filesystem::create_directories(folder->path() / "Desktop");
-        form = std::make_unique<TUserWeightingsForm>();
+        form = std::make_unique<TUserWeightingsForm>(nullptr, messages);
         form->fileLocations.WeightingsPath = (folder->path() / "Weightings").string();
         form->fileLocations.userDesktop = (folder->path() / "Desktop").string();
         rebuilds = 0;
@@ -343,7 +354,7 @@ private slots:
 
     void incomputableParametersWarn()
     {
-        test::RecordingMessageBox box;
+        test::RecordingMessageBox& box = freshMessages();
         open(preset("NOAA-HF", TMedium::Water), TMedium::Water);
         const double before = form->psAudWeight->data()->at(waterThousandHzRow)->value;
         form->nbParam_f2->setValue(0);
@@ -385,7 +396,7 @@ private slots:
         QVERIFY(form->btSave->isEnabled());
 
         {
-            test::RecordingMessageBox no(false);
+            test::RecordingMessageBox& no = freshMessages(false);
             form->tcInputMethod->setCurrentIndex(TUserWeightingsForm::formulaPage);
             QCOMPARE(no.questions,
                      std::vector<std::string>{"Changes to table will be lost. Okay to switch to formula definition?"});
@@ -394,7 +405,7 @@ private slots:
             QVERIFY(!form->formWeighting.isFormula);
             QCOMPARE(form->formWeighting.weighting(1000), -12.5);
         }
-        test::RecordingMessageBox yes(true);
+        test::RecordingMessageBox& yes = freshMessages(true);
         form->tcInputMethod->setCurrentIndex(TUserWeightingsForm::formulaPage);
         QCOMPARE(yes.questions.size(), std::size_t(1));
         QVERIFY(form->formWeighting.isFormula);
@@ -433,7 +444,7 @@ private slots:
         }
 
         // Saved under its own category (" Linear") it is a table weighting.
-        test::RecordingMessageBox box;
+        test::RecordingMessageBox& box = freshMessages();
         form->edWeightLabel->setText("Flat");
         form->btSave->click();
         QVERIFY(box.messages.empty());
@@ -451,7 +462,7 @@ private slots:
     void presetIsSavedOnlyUnderAnotherCategory()
     {
         test::FakeUserDialogs dialogs;
-        test::RecordingMessageBox box;
+        test::RecordingMessageBox& box = freshMessages();
         dialogs.modalAnswers.push_back([&](QDialog&) -> int {
             [&] {
                 form->mmDescription->setPlainText("my copy");
@@ -486,7 +497,7 @@ private slots:
         form->mmDescription->setPlainText("first");
         QVERIFY(form->btSave->isEnabled());
         {
-            test::RecordingMessageBox box;
+            test::RecordingMessageBox& box = freshMessages();
             form->btSave->click();
             QVERIFY(box.questions.empty());
         }
@@ -498,16 +509,14 @@ private slots:
 
         form->mmDescription->setPlainText("second");
         {
-            test::RecordingMessageBox no(false);
+            test::RecordingMessageBox& no = freshMessages(false);
             form->btSave->click();
             QCOMPARE(no.questions, std::vector<std::string>{"Weighting File already exists. Do you want to overwrite?"});
         }
         QCOMPARE(test::readBytes(weightingFile("Test")), first);
         QCOMPARE(rebuilds, 1);
-        {
-            test::RecordingMessageBox yes(true);
-            form->btSave->click();
-        }
+        freshMessages(true);
+        form->btSave->click();
         QCOMPARE(rebuilds, 2);
         TWeighting saved;
         QVERIFY(saved.loadFromFile(weightingFile("Test")));
@@ -527,7 +536,7 @@ private slots:
     {
         QFETCH(QString, name);
         test::FakeUserDialogs dialogs;
-        test::RecordingMessageBox box;
+        test::RecordingMessageBox& box = freshMessages();
         TWeighting w;
         w.init("x", TMedium::Water);
         open(w, TMedium::Water);
@@ -570,7 +579,7 @@ private slots:
 
     void aFailedSaveSaysSo()
     {
-        test::RecordingMessageBox box;
+        test::RecordingMessageBox& box = freshMessages();
         form->fileLocations.WeightingsPath = (folder->path() / "removed").string();
         TWeighting w;
         w.init("Lost", TMedium::Water);
@@ -645,7 +654,7 @@ private slots:
     void importRefreshesTheEditor()
     {
         test::FakeUserDialogs dialogs;
-        test::RecordingMessageBox box;
+        test::RecordingMessageBox& box = freshMessages();
         open(preset("NOAA-LF", TMedium::Water), TMedium::Water);
 
         TWeighting imported;
@@ -678,7 +687,7 @@ private slots:
     void importOfABadFileChangesNothing()
     {
         test::FakeUserDialogs dialogs;
-        test::RecordingMessageBox box;
+        test::RecordingMessageBox& box = freshMessages();
         open(preset("NOAA-LF", TMedium::Water), TMedium::Water);
         const TWeighting before = form->formWeighting;
 

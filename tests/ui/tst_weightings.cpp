@@ -270,7 +270,7 @@ private slots:
     void legendPeakColumnFollowsTheWeighting()
     {
         addRecorders();
-        TUserWeightingsForm editor;
+        TUserWeightingsForm editor(nullptr, *messages);
         forms().UserWeightingsForm = &editor;
         TUserOptionsForm options;
         forms().UserOptionsForm = &options;
@@ -433,7 +433,7 @@ private slots:
     void editorAddAndEditRefreshTheTree()
     {
         addRecorders();
-        TUserWeightingsForm editor;
+        TUserWeightingsForm editor(nullptr, *messages);
         forms().UserWeightingsForm = &editor;
         openColumn();
         clickNode(*tree, nodeWithText(*tree, "NOAA-HF"));
@@ -607,7 +607,7 @@ private slots:
     {
         QVERIFY(!frame->commandBar().miTools->isVisible());
         QCOMPARE(frame->commandBar().miTools->text(), QString("Tools"));
-        TToolsForm tools(window.get());
+        TToolsForm tools(window.get(), *messages);
         forms().ToolsForm = &tools;
         bool modal = false;
         dialogs->modalAnswers.push_back([&](QDialog& d) {

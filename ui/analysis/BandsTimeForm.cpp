@@ -63,12 +63,12 @@ QCPLayoutGrid* keepLegendAtTop(QCustomPlot& chart)
 
 } // namespace
 
-TBandsTimeForm::TBandsTimeForm(QWidget* owner)
-    : QDialog(owner), colourMaps_(TColourMap::defaultColourMaps()), job_(new TBackgroundJob(this))
+TBandsTimeForm::TBandsTimeForm(QWidget* owner, IMessageBox& messages)
+    : QDialog(owner), colourMaps_(TColourMap::defaultColourMaps()), job_(new TBackgroundJob(this)), messages_(messages)
 {
     job_->onFailed = [this](const std::string& message) {
         lyCalculating->hide();
-        showMessage(message);
+        messages_.showMessage(message);
     };
     setWindowTitle("Bands");
     buildControls();
@@ -414,7 +414,7 @@ void TBandsTimeForm::showLegendChanged()
 
 void TBandsTimeForm::saveImage()
 {
-    saveWidgetImage(*lyGraphs, "Save Image");
+    saveWidgetImage(*lyGraphs, "Save Image", messages_);
 }
 
 void TBandsTimeForm::openSpectrogram()
@@ -424,7 +424,7 @@ void TBandsTimeForm::openSpectrogram()
     TSpectrogram2Form* form = forms().Spectrogram2Form;
     if (!form) {
         if (!ownSpectrogram_)
-            ownSpectrogram_ = std::make_unique<TSpectrogram2Form>(this);
+            ownSpectrogram_ = std::make_unique<TSpectrogram2Form>(this, messages_);
         form = ownSpectrogram_.get();
     }
     form->setInput(input_);

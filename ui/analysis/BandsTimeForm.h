@@ -20,6 +20,7 @@ class QCPLayoutGrid;
 
 namespace snv {
 
+class IMessageBox;
 class TBackgroundJob;
 class TCalculatingOverlay;
 class TSpectrogram2Form;
@@ -36,7 +37,8 @@ class TSpectrogram2Form;
 class TBandsTimeForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TBandsTimeForm(QWidget* owner = nullptr);
+    // Messages and questions go to messages, which outlives the window.
+    TBandsTimeForm(QWidget* owner, IMessageBox& messages);
     ~TBandsTimeForm() override;
 
     // What the next showings describe; kept until the next call.
@@ -107,6 +109,7 @@ private:
     bool updateFromCode_ = false;
     QCPLayoutGrid* legendColumn_ = nullptr; // the legend's column of the chart
     std::unique_ptr<TSpectrogram2Form> ownSpectrogram_; // when the program lists none
+    IMessageBox& messages_;
 };
 
 } // namespace snv

@@ -67,11 +67,12 @@ struct TEnergyTimeForm::TComputed {
     bool thinned = false; // more periods than the line has points
 };
 
-TEnergyTimeForm::TEnergyTimeForm(QWidget* owner) : QDialog(owner), job_(new TBackgroundJob(this))
+TEnergyTimeForm::TEnergyTimeForm(QWidget* owner, IMessageBox& messages)
+    : QDialog(owner), job_(new TBackgroundJob(this)), messages_(messages)
 {
     job_->onFailed = [this](const std::string& message) {
         lyCalculating->hide();
-        showMessage(message);
+        messages_.showMessage(message);
     };
     setWindowTitle("Exposure");
     buildControls();
@@ -150,7 +151,8 @@ void TEnergyTimeForm::buildControls()
     layout->addLayout(lyMain, 1);
 
     connect(cbHydrophones, &QComboBox::currentIndexChanged, this, [this] { updateExposure(); });
-    connect(btSaveImage, &QPushButton::clicked, this, [this] { saveWidgetImage(*lyScreenshot, "Save Image"); });
+    connect(btSaveImage, &QPushButton::clicked, this,
+            [this] { saveWidgetImage(*lyScreenshot, "Save Image", messages_); });
 }
 
 void TEnergyTimeForm::buildOverlay()

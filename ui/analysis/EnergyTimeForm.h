@@ -20,6 +20,7 @@ class QCPItemRect;
 
 namespace snv {
 
+class IMessageBox;
 class TBackgroundJob;
 class TCalculatingOverlay;
 
@@ -36,7 +37,8 @@ class TCalculatingOverlay;
 class TEnergyTimeForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TEnergyTimeForm(QWidget* owner = nullptr);
+    // Messages and questions go to messages, which outlives the window.
+    TEnergyTimeForm(QWidget* owner, IMessageBox& messages);
     ~TEnergyTimeForm() override;
 
     // What the next showings describe; kept until the next call.
@@ -92,6 +94,7 @@ private:
     TSoundExposure exposure_;
     std::array<QCPItemLine*, 4> overlayLines_{};
     std::array<QCPItemRect*, 2> overlayShades_{};
+    IMessageBox& messages_;
 };
 
 } // namespace snv

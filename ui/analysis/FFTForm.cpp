@@ -106,8 +106,9 @@ QComboBox* combo(const QStringList& items, const QString& selected, QWidget* par
 
 } // namespace
 
-TFFTForm::TFFTForm(QWidget* owner)
-    : QDialog(owner), calculation_(new TFFTCalculation(this)), colourMaps_(TColourMap::defaultColourMaps())
+TFFTForm::TFFTForm(QWidget* owner, IMessageBox& messages)
+    : QDialog(owner), calculation_(new TFFTCalculation(this)), colourMaps_(TColourMap::defaultColourMaps()),
+      messages_(messages)
 {
     setWindowTitle("FFT");
     resize(938, 630);
@@ -401,9 +402,9 @@ void TFFTForm::calculationFinished(const TFFTCalculationResult& result)
         emit calculationCompleted();
     } else {
         if (result.outcome == TFFTOutcome::Short)
-            showMessage("Not enough data");
+            messages_.showMessage("Not enough data");
         else if (!result.message.empty())
-            showMessage(result.message);
+            messages_.showMessage(result.message);
         canRecalculate_ = true;
     }
     enableOutputButtons();
@@ -595,13 +596,13 @@ void TFFTForm::levelsToFileClick()
         setEnabled(true);
     } catch (const EFileError& e) {
         setEnabled(true);
-        showMessage(e.what());
+        messages_.showMessage(e.what());
     }
 }
 
 void TFFTForm::saveImageClick()
 {
-    saveWidgetImage(*lyScreenshot, "Save to Image File");
+    saveWidgetImage(*lyScreenshot, "Save to Image File", messages_);
 }
 
 void TFFTForm::spectrogramClick()
@@ -610,7 +611,7 @@ void TFFTForm::spectrogramClick()
     if (!held_ || !form)
         return;
     if (canRecalculate_ &&
-        !messageBox().askYesNo(
+        !messages_.askYesNo(
             "Spectrum calculation parameters have changed. Do you still wish to display the Spectrograph?"))
         return;
     TFFTSpectrogramInput input;

@@ -24,6 +24,7 @@ class QCPGraph;
 
 namespace snv {
 
+class IMessageBox;
 class TSpectrogramForm;
 
 // The FFT spectra statistics window: for one recorder of the selection at a
@@ -37,7 +38,8 @@ class TSpectrogramForm;
 class TFFTForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TFFTForm(QWidget* owner = nullptr);
+    // Messages and questions go to messages, which outlives the window.
+    TFFTForm(QWidget* owner, IMessageBox& messages);
     ~TFFTForm() override;
 
     // Lists the input's recorders; what the next showings analyse, kept
@@ -135,6 +137,7 @@ private:
     TFFTResultSetPtr held_;
     std::optional<TSpectralDensityMap> shown_;
     std::vector<QCPGraph*> series_; // L1 ... Leq
+    IMessageBox& messages_;
 };
 
 } // namespace snv

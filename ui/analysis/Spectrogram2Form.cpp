@@ -54,12 +54,12 @@ struct TSpectrogram2Form::TComputed {
     bool cancelled = false;
 };
 
-TSpectrogram2Form::TSpectrogram2Form(QWidget* owner)
-    : QDialog(owner), colourMaps_(TColourMap::defaultColourMaps()), job_(new TBackgroundJob(this))
+TSpectrogram2Form::TSpectrogram2Form(QWidget* owner, IMessageBox& messages)
+    : QDialog(owner), colourMaps_(TColourMap::defaultColourMaps()), job_(new TBackgroundJob(this)), messages_(messages)
 {
     job_->onFailed = [this](const std::string& message) {
         lyCalculating->hide();
-        showMessage(message);
+        messages_.showMessage(message);
     };
     setWindowTitle("Spectrogram");
     buildControls();
@@ -140,7 +140,8 @@ void TSpectrogram2Form::buildControls()
     pb->onResize = [this] { drawSpectrogram(); };
     pb->onMouseMove = [this](double x, double y) { mouseMoved(x, y); };
     pb->onMouseLeave = [this] { hint->hide(); };
-    connect(btSaveImage, &QPushButton::clicked, this, [this] { saveWidgetImage(*lyScreenshot, "Save Image"); });
+    connect(btSaveImage, &QPushButton::clicked, this,
+            [this] { saveWidgetImage(*lyScreenshot, "Save Image", messages_); });
     connect(btLevelsToFile, &QPushButton::clicked, this, [this] { saveLevels(); });
 }
 
@@ -366,7 +367,7 @@ void TSpectrogram2Form::saveLevels()
         setEnabled(true);
     } catch (const std::exception& e) {
         setEnabled(true);
-        showMessage(e.what());
+        messages_.showMessage(e.what());
     }
 }
 

@@ -21,6 +21,7 @@
 
 namespace snv {
 
+class IMessageBox;
 class TBackgroundJob;
 class TBandSpectrogramBox;
 class TCalculatingOverlay;
@@ -37,7 +38,8 @@ class TMyCalloutPanel;
 class TSpectrogram2Form : public QDialog {
     Q_OBJECT
 public:
-    explicit TSpectrogram2Form(QWidget* owner = nullptr);
+    // Messages and questions go to messages, which outlives the window.
+    TSpectrogram2Form(QWidget* owner, IMessageBox& messages);
     ~TSpectrogram2Form() override;
 
     // Lists the input's recorders; what the next showings describe, kept
@@ -95,6 +97,7 @@ private:
     std::map<std::string, std::optional<TBandLevelLimits>> levelRanges_;
     bool firstOpen_ = true;
     bool updateFromCode_ = false;
+    IMessageBox& messages_;
 };
 
 } // namespace snv

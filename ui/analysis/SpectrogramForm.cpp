@@ -53,7 +53,8 @@ QLineEdit* limitEdit(QWidget* parent)
 
 } // namespace
 
-TSpectrogramForm::TSpectrogramForm(QWidget* owner) : QDialog(owner), colourMaps_(TColourMap::defaultColourMaps())
+TSpectrogramForm::TSpectrogramForm(QWidget* owner, IMessageBox& messages)
+    : QDialog(owner), colourMaps_(TColourMap::defaultColourMaps()), messages_(messages)
 {
     setWindowTitle("Spectrogram");
     resize(860, 528);
@@ -332,14 +333,14 @@ void TSpectrogramForm::levelsToFileClick()
             exportFFTSpectrogram(*file, results->settings, *trace, *f, input_.format);
         });
     } catch (const EFileError& e) {
-        showMessage(e.what());
+        messages_.showMessage(e.what());
     }
     setEnabled(true);
 }
 
 void TSpectrogramForm::saveImageClick()
 {
-    saveWidgetImage(*lyScreenshot, "Save Image to File");
+    saveWidgetImage(*lyScreenshot, "Save Image to File", messages_);
 }
 
 } // namespace snv

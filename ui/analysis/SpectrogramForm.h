@@ -18,6 +18,7 @@
 
 namespace snv {
 
+class IMessageBox;
 class TFFTSpectrogramPaintBox;
 
 // The FFT spectrogram window: the frame levels of one recorder of the FFT
@@ -29,7 +30,8 @@ class TFFTSpectrogramPaintBox;
 class TSpectrogramForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TSpectrogramForm(QWidget* owner = nullptr);
+    // Messages and questions go to messages, which outlives the window.
+    TSpectrogramForm(QWidget* owner, IMessageBox& messages);
 
     // The results to show; nullptr empties the window.
     void setResults(TFFTResultSetPtr results);
@@ -78,6 +80,7 @@ private:
     bool firstOpen_ = true;
     bool updateFromCode_ = false;
     const TFFTTraceResult* drawn_ = nullptr;
+    IMessageBox& messages_;
 };
 
 } // namespace snv

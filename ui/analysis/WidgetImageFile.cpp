@@ -25,7 +25,7 @@ void saveWidgetImage(QWidget& widget, const std::string& fileName)
     writeFileAtomically(fileName, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
-std::optional<std::string> saveWidgetImage(QWidget& widget, const char* title)
+std::optional<std::string> saveWidgetImage(QWidget& widget, const char* title, IMessageBox& messages)
 {
     TFileDialogSpec spec;
     spec.title = title;
@@ -38,7 +38,7 @@ std::optional<std::string> saveWidgetImage(QWidget& widget, const char* title)
     try {
         saveWidgetImage(widget, *fileName);
     } catch (const EFileError& e) {
-        showMessage(e.what());
+        messages.showMessage(e.what());
     }
     return fileName;
 }

@@ -95,8 +95,8 @@ TFileDialogSpec calFileSaveSpec()
 
 } // namespace
 
-TCalibrationForm::TCalibrationForm(QWidget* owner)
-    : QDialog(owner)
+TCalibrationForm::TCalibrationForm(QWidget* owner, IMessageBox& messages)
+    : QDialog(owner), messages_(messages)
 {
     setWindowTitle(QStringLiteral("Calibrate"));
     tcTabs = new QTabWidget(this);
@@ -230,7 +230,7 @@ void TCalibrationForm::btCreateCALFileClick()
     lbInfo->clear();
     const TCalibrationLevels levels = referenceSignalLevels(levFile.get(), nbLevel->value(), timeSelection);
     if (!levels.accepted()) {
-        showMessage(levels.problem);
+        messages_.showMessage(levels.problem);
         return;
     }
     lbInfo->show();
@@ -239,7 +239,7 @@ void TCalibrationForm::btCreateCALFileClick()
             TCalibration::writeCALFile(*levFile, levels.actualSoundLevel, levels.wavFileLevel, format);
         lbInfo->setText(qstr(calibrationWrittenText(written)));
     } catch (const EFileError& e) {
-        showMessage(e.what());
+        messages_.showMessage(e.what());
     }
 }
 
@@ -264,7 +264,7 @@ void TCalibrationForm::writeShortForm(const TCalibrationLevels& levels, QLabel* 
 {
     info->clear();
     if (!levels.accepted()) {
-        showMessage(levels.problem);
+        messages_.showMessage(levels.problem);
         return;
     }
     const std::optional<std::string> fileName = userDialogs().saveFileName(calFileSaveSpec());
@@ -274,7 +274,7 @@ void TCalibrationForm::writeShortForm(const TCalibrationLevels& levels, QLabel* 
         TCalibration::writeDefaultCALFile(*fileName, levels.actualSoundLevel, levels.wavFileLevel);
         info->setText(qstr(calibrationWrittenText(*fileName)));
     } catch (const EFileError& e) {
-        showMessage(e.what());
+        messages_.showMessage(e.what());
     }
 }
 

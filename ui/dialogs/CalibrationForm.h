@@ -24,6 +24,7 @@ class QTabWidget;
 
 namespace snv {
 
+class IMessageBox;
 struct TCalibrationLevels;
 
 // Writes calibration files four ways: from a recording of a reference signal
@@ -38,7 +39,8 @@ struct TCalibrationLevels;
 class TCalibrationForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TCalibrationForm(QWidget* owner = nullptr);
+    // Messages and questions go to messages, which outlives the window.
+    TCalibrationForm(QWidget* owner, IMessageBox& messages);
     ~TCalibrationForm() override;
 
     void FormShow();
@@ -139,6 +141,7 @@ private:
     TWrappedBool cancel;
     bool toggleLoadClear = true;
     bool computing_ = false;
+    IMessageBox& messages_;
 };
 
 // "Calibration file written: " and the file's name.

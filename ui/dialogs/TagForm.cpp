@@ -13,8 +13,8 @@
 
 namespace snv {
 
-TTagForm::TTagForm(QWidget* owner)
-    : QDialog(owner)
+TTagForm::TTagForm(QWidget* owner, IMessageBox& messages)
+    : QDialog(owner), messages_(messages)
 {
     setWindowTitle(QStringLiteral("Tag data"));
     lbTime = new QLabel(this);
@@ -61,7 +61,7 @@ void TTagForm::btOkClick()
 {
     const std::string name = str(edName->text());
     if (const auto problem = tagNameProblem(name)) {
-        showMessage(*problem);
+        messages_.showMessage(*problem);
         return;
     }
     if (tag) {

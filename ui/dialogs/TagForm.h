@@ -15,12 +15,15 @@
 
 namespace snv {
 
+class IMessageBox;
+
 // Names a tag and edits its comment and exclusion.  The caller sets tag
 // before showing; OK writes the controls into it, Cancel leaves it alone.
 class TTagForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TTagForm(QWidget* owner = nullptr);
+    // Messages and questions go to messages, which outlives the window.
+    TTagForm(QWidget* owner, IMessageBox& messages);
 
     TTag* tag = nullptr;
     // The user's locale for the tag's times; set before showing.
@@ -38,6 +41,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    IMessageBox& messages_;
 };
 
 // "Time: " + start + " to " + end, as "yyyy/mm/dd hh:nn:ss" in the user's separators.

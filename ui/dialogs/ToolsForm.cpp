@@ -16,8 +16,8 @@
 
 namespace snv {
 
-TToolsForm::TToolsForm(QWidget* owner)
-    : QDialog(owner)
+TToolsForm::TToolsForm(QWidget* owner, IMessageBox& messages)
+    : QDialog(owner), messages_(messages)
 {
     setWindowTitle(QStringLiteral("Tools"));
     btExtract01dBAudio = new QPushButton(QStringLiteral("Extract and Convert 01dB mpeg3 Audio"), this);
@@ -68,9 +68,9 @@ void TToolsForm::run(Convert convert)
     setRunning(true);
     TProgressBarProgress progress(nullptr, nullptr);
     try {
-        convert(root, destination, fileLocations.FFmpegPath, &progress, messageBox());
+        convert(root, destination, fileLocations.FFmpegPath, &progress, messages_);
     } catch (const std::exception& e) {
-        showMessage(std::string("The conversion stopped: ") + e.what());
+        messages_.showMessage(std::string("The conversion stopped: ") + e.what());
     } catch (...) {
         setRunning(false);
         throw;

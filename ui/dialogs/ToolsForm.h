@@ -8,6 +8,8 @@ class QPushButton;
 
 namespace snv {
 
+class IMessageBox;
+
 // Converts the measurement folders of 01dB/ACOEM sound level meters found
 // below a chosen root folder into level files and WAV files (or the audio
 // only) in a chosen destination folder.  The buttons are disabled while a
@@ -15,7 +17,8 @@ namespace snv {
 class TToolsForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TToolsForm(QWidget* owner = nullptr);
+    // Messages and questions go to messages, which outlives the window.
+    TToolsForm(QWidget* owner, IMessageBox& messages);
 
     void btExtract01dBAudioClick();
     void btExtract01dBLevelsAudioClick();
@@ -44,6 +47,7 @@ private:
     void setRunning(bool running);
 
     bool running_ = false;
+    IMessageBox& messages_;
 };
 
 } // namespace snv

@@ -61,8 +61,9 @@ QString formulaText()
 
 } // namespace
 
-TUserWeightingsForm::TUserWeightingsForm(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+TUserWeightingsForm::TUserWeightingsForm(QWidget* owner, IMessageBox& messages)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      messages_(messages)
 {
     setWindowTitle(QStringLiteral("Create New User Defined Weighting"));
     buildControls();

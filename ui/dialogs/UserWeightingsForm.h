@@ -24,6 +24,8 @@ class QWidget;
 
 namespace snv {
 
+class IMessageBox;
+
 // The editor of user-defined weightings: a weighting is defined by the
 // parameters of the marine-mammal auditory function (water) or by a table of
 // gains at the band centres (water and air), drawn as its weighting function
@@ -35,7 +37,8 @@ namespace snv {
 class TUserWeightingsForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TUserWeightingsForm(QWidget* owner = nullptr);
+    // Messages and questions go to messages, which outlives the window.
+    TUserWeightingsForm(QWidget* owner, IMessageBox& messages);
 
     // The weightings panel's Add: a new user-defined weighting of the medium
     // ("UserWeighting"), the editor shown modally.  True when a weighting
@@ -135,6 +138,7 @@ private:
     bool takeTextsForSaving();
     bool writeWeighting(const std::string& path);
     void showUnitHint(bool show);
+    IMessageBox& messages_;
 };
 
 // The message for a weighting name that cannot be saved under its own file

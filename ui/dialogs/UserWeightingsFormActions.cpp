@@ -199,7 +199,7 @@ void TUserWeightingsForm::tcInputMethodChange()
         return;
     }
     if (tableChanged
-        && !messageBox().askYesNo("Changes to table will be lost. Okay to switch to formula definition?")) {
+        && !messages_.askYesNo("Changes to table will be lost. Okay to switch to formula definition?")) {
         noTriggerTabControl = true;
         tcInputMethod->setCurrentIndex(tablePage);
         noTriggerTabControl = false;
@@ -270,16 +270,16 @@ bool TUserWeightingsForm::takeTextsForSaving()
     formWeighting.unitLabel = str(edUnitName->text());
     const std::string category = str(edCategory->text());
     if (category == "Preset") {
-        showMessage("Category cannot be \"Preset\"");
+        messages_.showMessage("Category cannot be \"Preset\"");
         return false;
     }
     if (const auto problem = weightingNameProblem(formWeighting.weightingLabel)) {
-        showMessage(*problem);
+        messages_.showMessage(*problem);
         return false;
     }
     if (formWeighting.isFormula && !(formWeighting.f1 != 0 && formWeighting.f2 != 0
                                      && weightingCurves(formWeighting, attenChartFreq).computable)) {
-        showMessage("Can't Calculate Equations: the weighting cannot be saved with these parameters.");
+        messages_.showMessage("Can't Calculate Equations: the weighting cannot be saved with these parameters.");
         return false;
     }
     formWeighting.category = category;
@@ -291,7 +291,7 @@ bool TUserWeightingsForm::writeWeighting(const std::string& path)
     try {
         formWeighting.saveToFile(path);
     } catch (const EFileError& error) {
-        showMessage("The weighting could not be saved.\r\n" + std::string(error.what()));
+        messages_.showMessage("The weighting could not be saved.\r\n" + std::string(error.what()));
         return false;
     }
     btSave->setEnabled(false);
@@ -307,7 +307,7 @@ void TUserWeightingsForm::btSaveMouseUp()
     const std::string path = weightingFilePath(fileLocations.WeightingsPath, formWeighting.weightingLabel);
     std::error_code error;
     if (std::filesystem::exists(path, error)
-        && !messageBox().askYesNo("Weighting File already exists. Do you want to overwrite?"))
+        && !messages_.askYesNo("Weighting File already exists. Do you want to overwrite?"))
         return;
     writeWeighting(path);
 }
@@ -342,15 +342,15 @@ void TUserWeightingsForm::btImportClick()
     try {
         loaded = imported.loadFromFile(*file);
     } catch (const ETooManyWeightingPoints& e) {
-        showMessage(e.what());
+        messages_.showMessage(e.what());
         return;
     }
     if (!loaded) {
-        showMessage("Error reading " + *file + ".\r\nThe file may be corrupt.");
+        messages_.showMessage("Error reading " + *file + ".\r\nThe file may be corrupt.");
         return;
     }
     if (imported.medium != medium) {
-        showMessage(*file + " holds a weighting for " + mediumName(imported.medium) + ", not for "
+        messages_.showMessage(*file + " holds a weighting for " + mediumName(imported.medium) + ", not for "
                     + mediumName(medium) + ".");
         return;
     }

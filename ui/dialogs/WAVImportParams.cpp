@@ -16,8 +16,8 @@ namespace {
 constexpr const char* channelProperty = "channel";
 }
 
-TWAVImportParams::TWAVImportParams(QWidget* owner)
-    : QDialog(owner)
+TWAVImportParams::TWAVImportParams(QWidget* owner, IMessageBox& messages)
+    : QDialog(owner), messages_(messages)
 {
     setWindowTitle(QStringLiteral("WAV import"));
     ceSourceID = new QComboBox(this);
@@ -114,7 +114,7 @@ void TWAVImportParams::rbClick(QObject* sender)
 void TWAVImportParams::btOKClick()
 {
     if (const auto problem = sourceIdProblem(str(ceSourceID->currentText()))) {
-        showMessage(*problem);
+        messages_.showMessage(*problem);
         return;
     }
     accept();

@@ -18,13 +18,16 @@
 
 namespace snv {
 
+class IMessageBox;
+
 // Asks for the channel, recorder id and start time of a recording whose file
 // name lacks them.  The channel buttons are made anew at each showing; the
 // source id, date and time stay from one showing to the next.
 class TWAVImportParams : public QDialog {
     Q_OBJECT
 public:
-    explicit TWAVImportParams(QWidget* owner = nullptr);
+    // Messages and questions go to messages, which outlives the window.
+    TWAVImportParams(QWidget* owner, IMessageBox& messages);
 
     int numberOfChannels = 1;
     int channel = 0; // 0-based
@@ -56,6 +59,7 @@ protected:
 
 private:
     QVBoxLayout* channelLayout_;
+    IMessageBox& messages_;
 };
 
 // One channel button: its text and its channel.

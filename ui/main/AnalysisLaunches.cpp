@@ -28,25 +28,28 @@ constexpr double longSelectionSeconds = 600;
 
 } // namespace
 
-TAnalysisLaunches::TAnalysisLaunches(TProjectState& state, ILongSteps& steps) : state_(state), steps_(steps) {}
+TAnalysisLaunches::TAnalysisLaunches(TProjectState& state, ILongSteps& steps, IMessageBox& messages)
+    : state_(state), steps_(steps), messages_(messages)
+{
+}
 
 void TAnalysisLaunches::fft()
 {
     const TTimeRange selection = state_.selection();
     if (!selection.exists()) {
-        showMessage("No time range selected");
+        messages_.showMessage("No time range selected");
         return;
     }
     QCoreApplication::processEvents();
     // Asked before the recordings are opened, so that No costs nothing.
     if (selection.totalSeconds() > longSelectionSeconds &&
-        !messageBox().askYesNo("The selected time is more than 10 minutes. Processing may be slow. "
+        !messages_.askYesNo("The selected time is more than 10 minutes. Processing may be slow. "
                                "Do you wish to continue?"))
         return;
 
     TLevFileList missing(false);
     TFFTSelection found = fftSelection(state_.hydrophones(), selection, &missing);
-    if (!missing.empty() && messageBox().askYesNo("Some WAV files are missing. Attempt to fix now?")) {
+    if (!missing.empty() && messages_.askYesNo("Some WAV files are missing. Attempt to fix now?")) {
         locateMissingWAVFiles(missing);
         return; // the user presses "FFT" again
     }
@@ -62,7 +65,7 @@ void TAnalysisLaunches::showFFTForm(TFFTSelection found)
     if (form->canShowAndInit())
         form->showModal();
     else
-        showMessage("Unable to show FFT form, no time series were available");
+        messages_.showMessage("Unable to show FFT form, no time series were available");
 }
 
 bool TAnalysisLaunches::locateMissingWAVFiles(TLevFileList& levFiles)
@@ -70,7 +73,8 @@ bool TAnalysisLaunches::locateMissingWAVFiles(TLevFileList& levFiles)
     THydrophones& phones = state_.hydrophones();
     bool allChosen = true;
     for (TLevFile& levFile : levFiles) {
-        showMessage("Please locate WAV file " + levFile.WAVFilename + "\r\n for LVX file " + levFile.LVXFilename);
+        messages_.showMessage("Please locate WAV file " + levFile.WAVFilename + "\r\n for LVX file " +
+                              levFile.LVXFilename);
         TFileDialogSpec spec;
         spec.title = "Locate WAV file " + levFile.WAVFilename;
         spec.filter = "WAV files|*.wav|All files|*.*";
@@ -87,7 +91,7 @@ bool TAnalysisLaunches::locateMissingWAVFiles(TLevFileList& levFiles)
         } catch (const std::exception& e) {
             // The level file on disk still names the old recording; so does the project.
             levFile.WAVFilename = previous;
-            showMessage(e.what());
+            messages_.showMessage(e.what());
         }
     }
     return allChosen;

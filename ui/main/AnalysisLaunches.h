@@ -3,6 +3,7 @@
 namespace snv {
 
 class ILongSteps;
+class IMessageBox;
 class TLevFileList;
 class TProjectState;
 struct TFFTSelection;
@@ -13,7 +14,7 @@ struct TFFTSelection;
 // the selection, transferred behind the processing panel).
 class TAnalysisLaunches {
 public:
-    TAnalysisLaunches(TProjectState& state, ILongSteps& steps);
+    TAnalysisLaunches(TProjectState& state, ILongSteps& steps, IMessageBox& messages);
 
     // "FFT": asks about a selection longer than 10 minutes before anything is
     // read, offers to locate recordings that have moved, then opens the FFT
@@ -35,6 +36,7 @@ private:
 
     TProjectState& state_;
     ILongSteps& steps_;
+    IMessageBox& messages_;
 };
 
 } // namespace snv

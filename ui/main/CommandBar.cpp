@@ -32,8 +32,8 @@ auto command(F f)
 } // namespace
 
 TCommandBar::TCommandBar(TProjectState& state, TProjectCommands& project, TSettingsCommands& settings,
-                         IMyForm& delegate, QWidget* parent)
-    : QWidget(parent), state_(state), project_(project), delegate_(delegate)
+                         IMyForm& delegate, IMessageBox& messages, QWidget* parent)
+    : QWidget(parent), state_(state), project_(project), delegate_(delegate), messages_(messages)
 {
     setObjectName(QStringLiteral("lyTopButtons"));
     setAttribute(Qt::WA_StyledBackground);
@@ -101,7 +101,7 @@ void TCommandBar::btCalibrateClick()
     QWidget* owner = window();
     auto* form = owner->findChild<TCalibrationForm*>(QString(), Qt::FindDirectChildrenOnly);
     if (!form)
-        form = new TCalibrationForm(owner);
+        form = new TCalibrationForm(owner, messages_);
     form->format = state_.localFormat();
     userDialogs().execModal(*form);
 }
@@ -117,12 +117,12 @@ void TCommandBar::btBurgerClick()
 
 void TCommandBar::miAboutClick()
 {
-    showMessage(aboutText());
+    messages_.showMessage(aboutText());
 }
 
 void TCommandBar::miPercentilesClick()
 {
-    showMessage(notesText());
+    messages_.showMessage(notesText());
 }
 
 void TCommandBar::miToolsClick()

@@ -11,6 +11,7 @@ class QPushButton;
 
 namespace snv {
 
+class IMessageBox;
 class IMyForm;
 class TProjectCommands;
 class TSettingsCommands;
@@ -23,7 +24,7 @@ class TCommandBar : public QWidget {
 public:
     // delegate: the window holding the frame, which places the menu.
     TCommandBar(TProjectState& state, TProjectCommands& project, TSettingsCommands& settings, IMyForm& delegate,
-                QWidget* parent);
+                IMessageBox& messages, QWidget* parent);
 
     // "Process" stays pressed when clicked; its command releases it.
     void btOpenMultipleWAVClick();
@@ -56,6 +57,7 @@ private:
     const TProjectState& state_;
     TProjectCommands& project_;
     IMyForm& delegate_;
+    IMessageBox& messages_;
 };
 
 } // namespace snv

@@ -43,8 +43,9 @@ std::string chartImageTitle(const std::string& parameterText, const TWeighting& 
 }
 
 TExportCommands::TExportCommands(TProjectState& state, TSelectionStatistics& statistics, ILongSteps& steps,
-                                 IBandChartImage& chart, IClipboard& clipboard)
-    : state_(state), statistics_(statistics), steps_(steps), chart_(chart), clipboard_(clipboard)
+                                 IBandChartImage& chart, IClipboard& clipboard, IMessageBox& messages)
+    : state_(state), statistics_(statistics), steps_(steps), chart_(chart), clipboard_(clipboard),
+      messages_(messages)
 {
 }
 
@@ -93,7 +94,7 @@ void TExportCommands::saveChartImage()
     try {
         chart_.saveImage(*fileName, title);
     } catch (const EFileError& e) {
-        showMessage(e.what());
+        messages_.showMessage(e.what());
     }
 }
 
@@ -103,7 +104,7 @@ std::optional<std::string> TExportCommands::chooseExportFileName(const TFileDial
     if (!fileName)
         return std::nullopt;
     if (const std::string refusal = projectFileRefusal(state_.hydrophones(), *fileName); !refusal.empty()) {
-        showMessage(refusal);
+        messages_.showMessage(refusal);
         return std::nullopt;
     }
     return fileName;
@@ -123,7 +124,7 @@ void TExportCommands::sampleLevelsToClipboard()
             return;
     }
     if (!result.refusal.empty()) {
-        showMessage(result.refusal);
+        messages_.showMessage(result.refusal);
         return;
     }
     clipboard_.setText(result.text);
@@ -146,7 +147,7 @@ void TExportCommands::sampleLevelsToFile()
                                         &step.cancel());
     }
     if (!failure.empty())
-        showMessage(failure);
+        messages_.showMessage(failure);
 }
 
 // ---- New level file -------------------------------------------------------------------------
@@ -179,11 +180,11 @@ std::optional<std::string> TExportCommands::chooseNewLevFileName(const std::stri
     const THydrophones& phones = state_.hydrophones();
     const std::string refusal = newLevFileRefusal(phones, state_.selection(), phoneId, newId, *fileName);
     if (!refusal.empty()) {
-        showMessage(refusal);
+        messages_.showMessage(refusal);
         return std::nullopt;
     }
     if (saveTargetState(phones, *fileName).exists &&
-        !messageBox().askYesNo(*fileName + " already exists. Do you want to replace it?"))
+        !messages_.askYesNo(*fileName + " already exists. Do you want to replace it?"))
         return std::nullopt;
     return fileName;
 }
@@ -196,7 +197,7 @@ void TExportCommands::newLevFileFromSelection()
     const auto& [phoneId, newId] = *choice;
     if (const std::string refusal = newLevFileRefusal(state_.hydrophones(), state_.selection(), phoneId, newId);
         !refusal.empty()) {
-        showMessage(refusal);
+        messages_.showMessage(refusal);
         return;
     }
     const std::optional<std::string> fileName = chooseNewLevFileName(phoneId, newId);
@@ -209,7 +210,7 @@ void TExportCommands::newLevFileFromSelection()
                                   &step.progress(), &step.cancel());
     }
     if (!result.written && !result.message.empty())
-        showMessage(result.message);
+        messages_.showMessage(result.message);
 }
 
 // ---- WAV excerpt -----------------------------------------------------------------------------
@@ -219,7 +220,7 @@ void TExportCommands::writeWAV(int phoneIndex, const std::string& fileName)
     const std::string failure =
         exportSelectionAsWAV(state_.hydrophones(), phoneIndex, state_.selection(), fileName);
     if (!failure.empty())
-        showMessage(failure);
+        messages_.showMessage(failure);
 }
 
 void TExportCommands::exportWAVFile()

@@ -15,6 +15,7 @@ namespace snv {
 struct TFileDialogSpec;
 
 class IBandChartImage;
+class IMessageBox;
 class ILongSteps;
 class TProjectState;
 class TSelectionStatistics;
@@ -34,7 +35,7 @@ std::string chartImageTitle(const std::string& parameterText, const TWeighting& 
 class TExportCommands {
 public:
     TExportCommands(TProjectState& state, TSelectionStatistics& statistics, ILongSteps& steps,
-                    IBandChartImage& chart, IClipboard& clipboard);
+                    IBandChartImage& chart, IClipboard& clipboard, IMessageBox& messages);
 
     void overviewTableToClipboard();
     void bandTableToClipboard();
@@ -68,6 +69,7 @@ private:
     ILongSteps& steps_;
     IBandChartImage& chart_;
     IClipboard& clipboard_;
+    IMessageBox& messages_;
 };
 
 } // namespace snv

@@ -44,7 +44,8 @@ auto formCommand(TMainForm* form, Method method)
 
 // Creates a missing folder, logging the attempt; a failure is shown and
 // logged and start-up goes on.
-void createUserFolder(TEventLog& log, const std::string& path, const std::string& createLine,
+void createUserFolder(TEventLog& log, IMessageBox& messages, const std::string& path,
+                      const std::string& createLine,
                       const std::function<std::string(const std::string& error)>& failureText, bool withParents,
                       const TLogScope& scope)
 {
@@ -60,7 +61,7 @@ void createUserFolder(TEventLog& log, const std::string& path, const std::string
         if (!ec)
             ec = std::make_error_code(std::errc::io_error);
         const std::string text = failureText(ec.message());
-        showMessage(text);
+        messages.showMessage(text);
         log.log(text, &scope);
     }
 }
@@ -99,7 +100,7 @@ TMainForm::TMainForm(QWidget* owner, TAppServices& services)
 
     QThreadPool::globalInstance()->setMaxThreadCount(2 * std::max(1, QThread::idealThreadCount()));
     setupLog();
-    settings_.fileLocations.Init(services_.log, messageBox());
+    settings_.fileLocations.Init(services_.log, services_.messages);
     settings_.localFormatSettings = formatSettingsFromLocale(QLocale::system());
     TLogScope scope(services_.log, "FormCreate");
     updateFromCode = true;
@@ -193,13 +194,13 @@ void TMainForm::setupLog()
     TLogScope scope(services_.log, "setupLog");
     const TUserFolders folders = userFolders(THelper::GetLocalAppDataPath());
     // The user's data folder itself may be missing on a new account.
-    createUserFolder(services_.log, folders.vendor, "Create Tarnwick Varezured directory ",
+    createUserFolder(services_.log, services_.messages, folders.vendor, "Create Tarnwick Varezured directory ",
                      [](const std::string& error) { return "Tarnwick Varezured directory add failed with error: " + error; },
                      true, scope);
-    createUserFolder(services_.log, folders.sonivel, "Create Sonivel directory ",
+    createUserFolder(services_.log, services_.messages, folders.sonivel, "Create Sonivel directory ",
                      [](const std::string& error) { return "Sonivel directory add failed with error: " + error; },
                      false, scope);
-    createUserFolder(services_.log, folders.logs, "Create logs directory ",
+    createUserFolder(services_.log, services_.messages, folders.logs, "Create logs directory ",
                      [&folders](const std::string& error) {
                          return "Logs directory create at " + folders.logs +
                                 " failed. Error logging will not function and may cause further unhandled errors. "
@@ -393,18 +394,18 @@ void TMainForm::miRenameProjectClick()
 
 void TMainForm::miCloseProjectClick()
 {
-    if (buttonToEdit && messageBox().askYesNo("Close tab?"))
+    if (buttonToEdit && services_.messages.askYesNo("Close tab?"))
         closeProject(buttonToEdit);
 }
 
 void TMainForm::miSaveProjectClick()
 {
-    showMessage("This feature is still in development");
+    services_.messages.showMessage("This feature is still in development");
 }
 
 void TMainForm::miOpenProjectClick()
 {
-    showMessage("This feature is still in development");
+    services_.messages.showMessage("This feature is still in development");
 }
 
 void TMainForm::btBurgerMouseDown()
@@ -415,12 +416,12 @@ void TMainForm::btBurgerMouseDown()
 
 void TMainForm::miAboutClick()
 {
-    showMessage(aboutText());
+    services_.messages.showMessage(aboutText());
 }
 
 void TMainForm::miPercentilesClick()
 {
-    showMessage(notesText(2));
+    services_.messages.showMessage(notesText(2));
 }
 
 } // namespace snv

@@ -98,7 +98,8 @@ TViewType viewTypeOf(const TProjectState& state)
 
 TMainFrame::TMainFrame(QWidget* owner, IMyForm* delegateForm, TAppServices& services,
                        TProgramSettings& settings)
-    : QWidget(owner), services_(services), state_(std::make_unique<TProjectState>(settings, services.log))
+    : QWidget(owner), services_(services),
+      state_(std::make_unique<TProjectState>(settings, services.log, services.messages))
 {
     TLogScope scope(services_.log, "Create");
     if (!delegateForm)
@@ -139,10 +140,10 @@ void TMainFrame::createModel()
     processing_ = new TProcessingPanel(this, lyContent_);
 
     statistics_ = std::make_unique<TSelectionStatistics>(*state_, *processing_);
-    projectCommands_ = std::make_unique<TProjectCommands>(*state_, *processing_, services_.log);
+    projectCommands_ = std::make_unique<TProjectCommands>(*state_, *processing_, services_.log, services_.messages);
     settingsCommands_ = std::make_unique<TSettingsCommands>(*state_);
-    tagCommands_ = std::make_unique<TTagCommands>(*state_, *processing_);
-    analysisLaunches_ = std::make_unique<TAnalysisLaunches>(*state_, *processing_);
+    tagCommands_ = std::make_unique<TTagCommands>(*state_, *processing_, services_.messages);
+    analysisLaunches_ = std::make_unique<TAnalysisLaunches>(*state_, *processing_, services_.messages);
 }
 
 void TMainFrame::createPanels()
@@ -150,7 +151,8 @@ void TMainFrame::createPanels()
     auto* content = new QVBoxLayout(lyContent_);
     content->setContentsMargins(0, 0, 0, 0);
     content->setSpacing(0);
-    commandBar_ = new TCommandBar(*state_, *projectCommands_, *settingsCommands_, *delegate_, lyContent_);
+    commandBar_ = new TCommandBar(*state_, *projectCommands_, *settingsCommands_, *delegate_, services_.messages,
+                                  lyContent_);
     content->addWidget(commandBar_);
 
     auto* body = new QHBoxLayout;
@@ -197,7 +199,7 @@ void TMainFrame::createCharts(QWidget* parent)
 
     chartButtons_ = new TChartButtons(*state_, *analysisLaunches_, pnMainChart_);
     column->addWidget(chartButtons_);
-    playback_ = new TPlaybackPanel(chartButtons_, services_.audio);
+    playback_ = new TPlaybackPanel(chartButtons_, services_.audio, services_.messages);
     chartButtons_->lyAudio->addWidget(playback_);
     playback_->connectTo(*state_);
 }
@@ -211,11 +213,12 @@ void TMainFrame::createTabs(QWidget* parent)
     // The band chart first: the exports save its image.
     bandChart_ = new TBandChartPanel(*state_, *statistics_, tcAnalysis_);
     exportCommands_ = std::make_unique<TExportCommands>(*state_, *statistics_, *processing_, *bandChart_,
-                                                       services_.clipboard);
-    recorderCommands_ = std::make_unique<TRecorderCommands>(*state_, *projectCommands_, *exportCommands_);
+                                                       services_.clipboard, services_.messages);
+    recorderCommands_ = std::make_unique<TRecorderCommands>(*state_, *projectCommands_, *exportCommands_,
+                                                            services_.messages);
     overview_ = new TOverviewPanel(*state_, *statistics_, tcAnalysis_);
     bandTable_ = new TBandTablePanel(*state_, *statistics_, tcAnalysis_);
-    timePeriods_ = new TTimePeriodPanel(*state_, *processing_, services_.clipboard, tcAnalysis_);
+    timePeriods_ = new TTimePeriodPanel(*state_, *processing_, services_.clipboard, services_.messages, tcAnalysis_);
     tcAnalysis_->addTab(overview_, QStringLiteral("Selection Overview"));
     tcAnalysis_->addTab(bandChart_, QStringLiteral("Chart"));
     tcAnalysis_->addTab(bandTable_, QStringLiteral("Table"));

@@ -15,28 +15,33 @@ namespace {
 
 constexpr double silentLevelDb = -40;
 
-// Notes whether anything was shown in a message box while it lives, and
-// passes every message on.  Reading a selection's samples reports some
-// failures itself (a window too long for the sample budget); the caller then
-// must not add a second, different explanation.
+// Notes whether anything was shown while it lives, and passes every message
+// on to target.  Reading a selection's samples reports some failures itself
+// (a window too long for the sample budget); the caller then must not add a
+// second, different explanation.  The reading still shows its messages in
+// the installed box, so the watch stands there while it lives.
 class TMessageWatch final : public IMessageBox {
 public:
-    TMessageWatch() : previous_(messageBox()) { installMessageBox(this); }
-    ~TMessageWatch() override { installMessageBox(&previous_); }
+    explicit TMessageWatch(IMessageBox& target) : target_(target), installed_(messageBox())
+    {
+        installMessageBox(this);
+    }
+    ~TMessageWatch() override { installMessageBox(&installed_); }
     TMessageWatch(const TMessageWatch&) = delete;
     TMessageWatch& operator=(const TMessageWatch&) = delete;
 
     void showMessage(const std::string& text) override
     {
         shown = true;
-        previous_.showMessage(text);
+        target_.showMessage(text);
     }
-    bool askYesNo(const std::string& text) override { return previous_.askYesNo(text); }
+    bool askYesNo(const std::string& text) override { return target_.askYesNo(text); }
 
     bool shown = false;
 
 private:
-    IMessageBox& previous_;
+    IMessageBox& target_;
+    IMessageBox& installed_;
 };
 
 } // namespace
@@ -53,9 +58,10 @@ double levelBarFraction(double levelDb)
     return std::clamp((db - silentLevelDb) / -silentLevelDb, 0.0, 1.0);
 }
 
-TPlaybackController::TPlaybackController(IAudioPlayer& player, TMillisClock clock, TPost post)
-    : player_(player), clock_(clock ? std::move(clock) : TMillisClock(&steadyMillis)), post_(std::move(post)),
-      lastAudioCallbackTime_(clock_())
+TPlaybackController::TPlaybackController(IAudioPlayer& player, IMessageBox& messages, TMillisClock clock,
+                                         TPost post)
+    : player_(player), messages_(messages), clock_(clock ? std::move(clock) : TMillisClock(&steadyMillis)),
+      post_(std::move(post)), lastAudioCallbackTime_(clock_())
 {
 }
 
@@ -110,7 +116,7 @@ bool TPlaybackController::playPhone(const THydrophone* phone)
     std::string hydrophoneId;
     std::vector<float> samples;
     TWAVReadError error = TWAVReadError::TNone;
-    TMessageWatch watch;
+    TMessageWatch watch(messages_);
     // Reading samples leaves the project as it is; the call is not const only
     // because it can list level files whose recording is missing, which is
     // not asked for here.
@@ -118,7 +124,7 @@ bool TPlaybackController::playPhone(const THydrophone* phone)
                                                         error, nullptr);
     if (samples.empty()) {
         if (!watch.shown)
-            showMessage("Unable to play sound, no .wav files were located.");
+            messages_.showMessage("Unable to play sound, no .wav files were located.");
         return false;
     }
 
@@ -131,7 +137,7 @@ bool TPlaybackController::playPhone(const THydrophone* phone)
         [this, stream] { audioStopped(stream); });
     std::string errorMsg;
     if (!player_.start(errorMsg)) {
-        showMessage("Unable to play sound. " + errorMsg);
+        messages_.showMessage("Unable to play sound. " + errorMsg);
         return false;
     }
     streamPlaying_ = true;

@@ -11,6 +11,7 @@
 
 namespace snv {
 
+class IMessageBox;
 class THydrophone;
 class THydrophones;
 
@@ -44,7 +45,8 @@ public:
     // The progress throttle: at most one update per this many milliseconds.
     static constexpr std::int64_t progressIntervalMillis = 300;
 
-    TPlaybackController(IAudioPlayer& player, TMillisClock clock, TPost post);
+    // Failures to play are told in messages.
+    TPlaybackController(IAudioPlayer& player, IMessageBox& messages, TMillisClock clock, TPost post);
     // Stops a stream and silences the player's events, so that nothing
     // reaches a controller (or panel) that is gone.
     ~TPlaybackController();
@@ -58,7 +60,7 @@ public:
     // The play button; choices receives the recorders to choose from.
     TPlayOutcome playClick(std::vector<const THydrophone*>& choices);
     // Fetches the selection of the recorder and starts it; true when it
-    // plays.  Failures are told in a message box.
+    // plays.  Failures are told in the message box.
     bool playPhone(const THydrophone* phone);
     void toggleLooping();
     bool looping() const { return player_.looping(); }
@@ -82,6 +84,7 @@ private:
     void postIfCurrent(std::uint64_t stream, std::function<void()> update);
 
     IAudioPlayer& player_;
+    IMessageBox& messages_;
     TMillisClock clock_;
     TPost post_;
     const THydrophones* project_ = nullptr;

@@ -41,26 +41,27 @@ QPushButton* glyphButton(QWidget* parent, const QString& hint)
 
 } // namespace
 
-TPlaybackPanel::TPlaybackPanel(QWidget* parent, TMyAudio& audio)
+TPlaybackPanel::TPlaybackPanel(QWidget* parent, TMyAudio& audio, IMessageBox& messages)
     : QWidget(parent), ownPlayer_(std::make_unique<TMyAudioPlayer>(audio))
 {
-    setUp(*ownPlayer_, {});
+    setUp(*ownPlayer_, messages, {});
 }
 
-TPlaybackPanel::TPlaybackPanel(QWidget* parent, IAudioPlayer* player, TMillisClock clock) : QWidget(parent)
+TPlaybackPanel::TPlaybackPanel(QWidget* parent, IAudioPlayer* player, IMessageBox& messages, TMillisClock clock)
+    : QWidget(parent)
 {
     if (player == nullptr)
         throw std::invalid_argument("The playback panel needs a player");
-    setUp(*player, std::move(clock));
+    setUp(*player, messages, std::move(clock));
 }
 
-void TPlaybackPanel::setUp(IAudioPlayer& player, TMillisClock clock)
+void TPlaybackPanel::setUp(IAudioPlayer& player, IMessageBox& messages, TMillisClock clock)
 {
     // Queued to this panel: what is still queued when it goes is dropped.
     auto post = [this](std::function<void()> update) {
         QMetaObject::invokeMethod(this, std::move(update), Qt::QueuedConnection);
     };
-    controller_ = std::make_unique<TPlaybackController>(player, std::move(clock), std::move(post));
+    controller_ = std::make_unique<TPlaybackController>(player, messages, std::move(clock), std::move(post));
     controller_->onProgress = [this](double fraction, TDateTime headTime) { showProgress(fraction, headTime); };
     controller_->onStopped = [this] { showPlaying(false); };
     createControls();

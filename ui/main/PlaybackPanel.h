@@ -36,10 +36,11 @@ class TProjectState;
 class TPlaybackPanel : public QWidget {
     Q_OBJECT
 public:
-    // Plays on audio, which must outlive the panel.
-    TPlaybackPanel(QWidget* parent, TMyAudio& audio);
+    // Plays on audio, which must outlive the panel; failures to play are
+    // told in messages.
+    TPlaybackPanel(QWidget* parent, TMyAudio& audio, IMessageBox& messages);
     // Plays on player (not null, outliving the panel).  clock empty: a steady clock.
-    TPlaybackPanel(QWidget* parent, IAudioPlayer* player, TMillisClock clock = {});
+    TPlaybackPanel(QWidget* parent, IAudioPlayer* player, IMessageBox& messages, TMillisClock clock = {});
     ~TPlaybackPanel() override;
 
     // Follows the state: its recorders and selection; the play head goes to
@@ -71,7 +72,7 @@ signals:
     void playHeadMoved(double playbackHeadTime);
 
 private:
-    void setUp(IAudioPlayer& player, TMillisClock clock);
+    void setUp(IAudioPlayer& player, IMessageBox& messages, TMillisClock clock);
     void createControls();
     void updateEnabled();
     void showPlaying(bool playing);

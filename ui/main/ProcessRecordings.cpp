@@ -111,7 +111,7 @@ std::optional<TLevFileBatchItem> TProjectCommands::chosenRecording(const std::st
     }
     if (!readable) {
         steps_.cancelFlag().set(true);
-        showMessage(isPresentButNotRegular(fileName) ? notRegularFileMessage(fileName)
+        messages_.showMessage(isPresentButNotRegular(fileName) ? notRegularFileMessage(fileName)
                                                      : fileName + " is not a readable file and can't be processed.");
         return std::nullopt;
     }
@@ -186,7 +186,7 @@ THydrophone* TProjectCommands::addBatchResult(TLevFileBatch& levFiles, std::size
     TLevFileBatchResult result = levFiles.take(i, step.cancel(), &step.progress());
     // Shown now, on this thread, as the computation alone would have shown them.
     for (const std::string& message : result.messages)
-        showMessage(message);
+        messages_.showMessage(message);
     std::unique_ptr<TLevFile> levFile = std::move(result.levFile);
     if (result.cancelled || step.cancelled() || !levFile)
         return nullptr;

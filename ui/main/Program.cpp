@@ -1,6 +1,7 @@
 #include "ui/main/Program.h"
 
 #include "core/EventLog.h"
+#include "core/MessageBox.h"
 #include "recordings/MyAudio.h"
 #include "ui/analysis/BandsTimeForm.h"
 #include "ui/analysis/EnergyTimeForm.h"
@@ -28,6 +29,21 @@
 #include <QTimer>
 
 namespace snv {
+
+namespace {
+
+// The engine's functions that do not take a message box yet show their
+// messages in the installed one: the program's box stands there while it
+// runs.
+class TInstalledMessageBox {
+public:
+    explicit TInstalledMessageBox(IMessageBox& messages) { installMessageBox(&messages); }
+    ~TInstalledMessageBox() { installMessageBox(nullptr); }
+    TInstalledMessageBox(const TInstalledMessageBox&) = delete;
+    TInstalledMessageBox& operator=(const TInstalledMessageBox&) = delete;
+};
+
+} // namespace
 
 TProgram::TProgram(TAppServices& services) : services_(services) {}
 
@@ -59,19 +75,19 @@ void TProgram::listForms()
     registry_.add("ColorPickerForm", f.ColorPickerForm);
     registry_.addPlaceholder("ShowWAVForm");
     registry_.addPlaceholder("DebugPlotsForm");
-    registry_.add("TagForm", f.TagForm);
-    registry_.add("WAVImportParams", f.WAVImportParams);
-    registry_.add("BandsTimeForm", f.BandsTimeForm);
+    registry_.add("TagForm", f.TagForm, services_.messages);
+    registry_.add("WAVImportParams", f.WAVImportParams, services_.messages);
+    registry_.add("BandsTimeForm", f.BandsTimeForm, services_.messages);
     registry_.add("AnalysisOptionsForm", f.AnalysisOptionsForm);
-    registry_.add("EnergyTimeForm", f.EnergyTimeForm);
+    registry_.add("EnergyTimeForm", f.EnergyTimeForm, services_.messages);
     registry_.add("MessagesForm", f.MessagesForm, services_.clipboard);
-    registry_.add("FFTForm", f.FFTForm);
-    registry_.add("SpectrogramForm", f.SpectrogramForm);
-    registry_.add("Spectrogram2Form", f.Spectrogram2Form);
-    registry_.add("UserWeightingsForm", f.UserWeightingsForm);
+    registry_.add("FFTForm", f.FFTForm, services_.messages);
+    registry_.add("SpectrogramForm", f.SpectrogramForm, services_.messages);
+    registry_.add("Spectrogram2Form", f.Spectrogram2Form, services_.messages);
+    registry_.add("UserWeightingsForm", f.UserWeightingsForm, services_.messages);
     registry_.add("UserOptionsForm", f.UserOptionsForm);
     registry_.add("ChangePhoneName", f.ChangePhoneName);
-    registry_.add("ToolsForm", f.ToolsForm);
+    registry_.add("ToolsForm", f.ToolsForm, services_.messages);
     registry_.add("SelectPhoneForm", f.SelectPhoneForm);
 }
 
@@ -111,13 +127,14 @@ int runSonivel(int argc, char* argv[])
 {
     // The event log first: it takes what escapes everything else.
     TEventLog log;
-    TUnhandledErrorLog unhandledErrors(log);
+    TQtServices qtServices; // used once the application object exists
+    TUnhandledErrorLog unhandledErrors(log, qtServices.messages());
     TSonivelApplication app(argc, argv);
     // Stamps in the user's locale from here on, as the main window's settings take it.
     log.setFormat(formatSettingsFromLocale(QLocale::system()));
-    TQtServices qtServices;
+    TInstalledMessageBox engineMessages(qtServices.messages());
     TMyAudio audio(log);
-    TAppServices services{log, qtServices.clipboard(), audio};
+    TAppServices services{log, qtServices.clipboard(), audio, qtServices.messages()};
     TProgram program(services);
     return program.run();
 }

@@ -8,8 +8,7 @@ namespace snv {
 // The program's start-up, in order: the splash window, the list of windows,
 // the wait for the splash's two seconds, then the creation of every listed
 // window and the main window shown maximised.  Needs the application object;
-// the program's message boxes are installed by the caller, and the
-// services it hands the windows must outlive it.
+// the services it hands the windows must outlive it.
 class TProgram {
 public:
     explicit TProgram(TAppServices& services);

@@ -53,8 +53,8 @@ std::string readTextOrEmpty(const std::string& fileName)
 
 } // namespace
 
-TProjectCommands::TProjectCommands(TProjectState& state, ILongSteps& steps, TEventLog& log)
-    : state_(state), steps_(steps), log_(log)
+TProjectCommands::TProjectCommands(TProjectState& state, ILongSteps& steps, TEventLog& log, IMessageBox& messages)
+    : state_(state), steps_(steps), log_(log), messages_(messages)
 {
 }
 
@@ -94,7 +94,7 @@ void TProjectCommands::loadLVXFiles(const std::vector<std::string>& files)
             // the files after it are still loaded.
             if (!levFile->data.empty()) {
                 if (THydrophone* phone = phones.addLevFile(levFile)) {
-                    const bool read = phone->calibration.readFromCALFile(phone->levFile(0).CALFileName, messageBox());
+                    const bool read = phone->calibration.readFromCALFile(phone->levFile(0).CALFileName, messages_);
                     const bool found = calibrateFromFolder(phone, file);
                     if (!read && !found && !phone->calibration.isOK())
                         calibrationMissing = true;
@@ -110,7 +110,7 @@ void TProjectCommands::loadLVXFiles(const std::vector<std::string>& files)
     }
 
     if (calibrationMissing)
-        showMessage("One or more calibration files could not be found.\r\n"
+        messages_.showMessage("One or more calibration files could not be found.\r\n"
                     "The associated LVXs will be loaded as uncalibrated.");
     else
         pickSpectrogramPhone();
@@ -190,8 +190,8 @@ void TProjectCommands::calibratePhone(THydrophone* phone, const std::string& cal
     if (!phone)
         return;
     TStateBatch batch(state_);
-    if (!phone->calibration.readFromCALFile(calFileName, messageBox()))
-        showMessage("A calibration file cannot be found.\r\nLVX will be loaded as uncalibrated.");
+    if (!phone->calibration.readFromCALFile(calFileName, messages_))
+        messages_.showMessage("A calibration file cannot be found.\r\nLVX will be loaded as uncalibrated.");
 
     if (readTextOrEmpty(calFileName).find('.') != std::string::npos) {
         TLongStep step(steps_, "Updating LVX files.", false);

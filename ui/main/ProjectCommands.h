@@ -10,6 +10,7 @@
 namespace snv {
 
 class ILongSteps;
+class IMessageBox;
 class TEventLog;
 class THydrophone;
 class TProjectState;
@@ -22,7 +23,7 @@ class TProjectState;
 class TProjectCommands {
 public:
     // Replaced level files are noted in log.
-    TProjectCommands(TProjectState& state, ILongSteps& steps, TEventLog& log);
+    TProjectCommands(TProjectState& state, ILongSteps& steps, TEventLog& log, IMessageBox& messages);
 
     // "Process": the chosen recordings become level files beside them, added
     // in the order chosen, then shown, unless the last one was refused or
@@ -72,6 +73,7 @@ private:
     TProjectState& state_;
     ILongSteps& steps_;
     TEventLog& log_;
+    IMessageBox& messages_;
 };
 
 } // namespace snv

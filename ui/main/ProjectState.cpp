@@ -17,10 +17,11 @@ bool sameTimeRange(const TTimeRange& a, const TTimeRange& b)
     return same(a.startTime, b.startTime) && same(a.endTime, b.endTime);
 }
 
-TProjectState::TProjectState(TProgramSettings& settings, TEventLog& log, QObject* parent)
+TProjectState::TProjectState(TProgramSettings& settings, TEventLog& log, IMessageBox& messages, QObject* parent)
     : QObject(parent),
       programSettings_(settings),
       log_(log),
+      messages_(messages),
       hydrophones_(std::make_unique<THydrophones>()),
       playPosition_(std::numeric_limits<double>::quiet_NaN()),
       colourMaps_(std::make_unique<TColourMaps>(TColourMap::defaultColourMaps())),
@@ -117,7 +118,7 @@ void TProjectState::loadWeightings(TMedium medium, const std::string& folder)
     // bad file lets windows repaint with the current weighting.
     auto list = std::make_unique<TWeightingList>();
     list->loadDefault(medium);
-    list->loadFromFolder(medium, folder, log_, messageBox());
+    list->loadFromFolder(medium, folder, log_, messages_);
     weightingList_ = std::move(list);
     weighting_ = &(*weightingList_)[0];
     notify(TStateChange::WeightingList | TStateChange::Weighting);

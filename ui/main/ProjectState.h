@@ -19,6 +19,8 @@
 
 namespace snv {
 
+class IMessageBox;
+
 // What changed in a project state.  One notification may carry several,
 // after a command that changed several things at once (TStateBatch).
 enum class TStateChange : unsigned {
@@ -53,10 +55,10 @@ bool sameTimeRange(const TTimeRange& a, const TTimeRange& b);
 class TProjectState : public QObject {
     Q_OBJECT
 public:
-    // Problems met while reading a weightings folder go to log.  The settings
-    // outlive the state; the analysis options and event settings start as
-    // their defaults.
-    TProjectState(TProgramSettings& settings, TEventLog& log, QObject* parent = nullptr);
+    // Problems met while reading a weightings folder go to log, and what the
+    // user must know to messages.  The settings and both outlive the state;
+    // the analysis options and event settings start as their defaults.
+    TProjectState(TProgramSettings& settings, TEventLog& log, IMessageBox& messages, QObject* parent = nullptr);
     ~TProjectState() override;
 
     // ---- Recorders and tags ----------------------------------------------------------
@@ -130,6 +132,7 @@ private:
 
     TProgramSettings& programSettings_;
     TEventLog& log_;
+    IMessageBox& messages_;
     std::unique_ptr<THydrophones> hydrophones_;
     TTimeRange selection_;
     TTimeRange displayTimeRange_;

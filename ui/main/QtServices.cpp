@@ -68,11 +68,4 @@ void TQtClipboard::setText(const std::string& text)
     });
 }
 
-TQtServices::TQtServices()
-{
-    installMessageBox(&messageBox_);
-}
-
-TQtServices::~TQtServices() { installMessageBox(nullptr); }
-
 } // namespace snv

@@ -22,15 +22,15 @@ public:
     void setText(const std::string& text) override;
 };
 
-// The program's Qt services: message boxes (installed for the object's
-// lifetime) and the clipboard.  Needs the application object.
+// The program's Qt services: message boxes and the clipboard.  Made before
+// the application object, but used only while it exists.
 class TQtServices {
 public:
-    TQtServices();
-    ~TQtServices();
+    TQtServices() = default;
     TQtServices(const TQtServices&) = delete;
     TQtServices& operator=(const TQtServices&) = delete;
 
+    IMessageBox& messages() { return messageBox_; }
     IClipboard& clipboard() { return clipboard_; }
 
 private:

@@ -13,8 +13,9 @@
 
 namespace snv {
 
-TRecorderCommands::TRecorderCommands(TProjectState& state, TProjectCommands& project, TExportCommands& exports)
-    : state_(state), project_(project), exports_(exports)
+TRecorderCommands::TRecorderCommands(TProjectState& state, TProjectCommands& project, TExportCommands& exports,
+                                     IMessageBox& messages)
+    : state_(state), project_(project), exports_(exports), messages_(messages)
 {
 }
 
@@ -113,7 +114,7 @@ void TRecorderCommands::showPhoneSummary(int row)
         text += time(file.startTime) + " to " + time(file.endTime()) + " " +
                 (file.hasSpectrum() ? "(has bands)" : "(no bands data)") + crlf;
     }
-    showMessage(text);
+    messages_.showMessage(text);
 }
 
 } // namespace snv

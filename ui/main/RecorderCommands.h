@@ -2,6 +2,7 @@
 
 namespace snv {
 
+class IMessageBox;
 class TExportCommands;
 class TProjectCommands;
 class TProjectState;
@@ -13,7 +14,8 @@ class TProjectState;
 // being read again.
 class TRecorderCommands {
 public:
-    TRecorderCommands(TProjectState& state, TProjectCommands& project, TExportCommands& exports);
+    TRecorderCommands(TProjectState& state, TProjectCommands& project, TExportCommands& exports,
+                      IMessageBox& messages);
 
     // A press on the legend's row and column; below the last row nothing.
     void legendPressed(int row, int column);
@@ -27,6 +29,7 @@ private:
     TProjectState& state_;
     TProjectCommands& project_;
     TExportCommands& exports_;
+    IMessageBox& messages_;
 };
 
 } // namespace snv

@@ -15,10 +15,11 @@ namespace snv {
 namespace {
 
 // std::terminate calls a plain function and Qt hands escaped exceptions to
-// the application object, neither with a way to name the program's log: this
-// pointer is the one piece of the program kept outside its objects.  Set
-// only by TUnhandledErrorLog, which the program's entry owns beside the log.
-std::atomic<TEventLog*> unhandledErrorLog{nullptr};
+// the application object, neither with a way to name the program's log and
+// message boxes: this pointer is the one piece of the program kept outside
+// its objects.  Set only by TUnhandledErrorLog, which the program's entry
+// owns beside the log.
+std::atomic<const TUnhandledErrorLog*> unhandledErrorLog{nullptr};
 
 [[noreturn]] void onTerminate() noexcept
 {
@@ -31,9 +32,9 @@ std::atomic<TEventLog*> unhandledErrorLog{nullptr};
     std::string message;
     std::string trace;
     try {
-        if (TEventLog* log = unhandledErrorLog.load()) {
-            message = log->logUnhandledException(error);
-            log->flushLogFiles();
+        if (const TUnhandledErrorLog* handler = unhandledErrorLog.load()) {
+            message = handler->log().logUnhandledException(error);
+            handler->log().flushLogFiles();
         } else {
             message = unhandledExceptionMessage(error);
         }
@@ -48,7 +49,8 @@ std::atomic<TEventLog*> unhandledErrorLog{nullptr};
 
 } // namespace
 
-TUnhandledErrorLog::TUnhandledErrorLog(TEventLog& log) : previous_(unhandledErrorLog.exchange(&log))
+TUnhandledErrorLog::TUnhandledErrorLog(TEventLog& log, IMessageBox& messages)
+    : log_(log), messages_(messages), previous_(unhandledErrorLog.exchange(this))
 {
     std::set_terminate(&onTerminate);
 }
@@ -73,8 +75,8 @@ bool TSonivelApplication::notify(QObject* receiver, QEvent* event)
 void reportUnhandledException(std::exception_ptr error) noexcept
 {
     try {
-        if (TEventLog* log = unhandledErrorLog.load())
-            log->onApplicationException(error, messageBox());
+        if (const TUnhandledErrorLog* handler = unhandledErrorLog.load())
+            handler->log().onApplicationException(error, handler->messages());
         else
             std::fprintf(stderr, "Sonivel: %s\n", unhandledExceptionMessage(error).c_str());
     } catch (...) {

@@ -7,6 +7,7 @@
 
 namespace snv {
 
+class IMessageBox;
 class TEventLog;
 
 // Sends the errors that no handler caught to log while the object lives:
@@ -14,16 +15,22 @@ class TEventLog;
 // program goes on), and those that end the program through std::terminate
 // ("ERROR: " and "STACK TRACE: " to the log, its files and standard error,
 // then abort).  Without one, such errors go to standard error only.  The
-// latest made serves until it goes; log must outlive it.
+// latest made serves until it goes; log and messages, where the errors are
+// shown, must outlive it.
 class TUnhandledErrorLog {
 public:
-    explicit TUnhandledErrorLog(TEventLog& log);
+    TUnhandledErrorLog(TEventLog& log, IMessageBox& messages);
     ~TUnhandledErrorLog();
     TUnhandledErrorLog(const TUnhandledErrorLog&) = delete;
     TUnhandledErrorLog& operator=(const TUnhandledErrorLog&) = delete;
 
+    TEventLog& log() const { return log_; }
+    IMessageBox& messages() const { return messages_; }
+
 private:
-    TEventLog* previous_;
+    TEventLog& log_;
+    IMessageBox& messages_;
+    const TUnhandledErrorLog* previous_;
 };
 
 // The application object.  An exception that no handler caught while an event

@@ -28,7 +28,10 @@ bool runTagForm(TTagForm& form, TTag& tag, const TFormatSettings& format)
 
 } // namespace
 
-TTagCommands::TTagCommands(TProjectState& state, ILongSteps& steps) : state_(state), steps_(steps) {}
+TTagCommands::TTagCommands(TProjectState& state, ILongSteps& steps, IMessageBox& messages)
+    : state_(state), steps_(steps), messages_(messages)
+{
+}
 
 bool TTagCommands::addTag()
 {
@@ -39,7 +42,7 @@ bool TTagCommands::addTag()
         return false;
     // Refused before the dialog: overlap, or no level file to hold the tag.
     if (const std::string refusal = addTagRefusal(phones, selection); !refusal.empty()) {
-        showMessage(refusal);
+        messages_.showMessage(refusal);
         return false;
     }
     TTag tag;
@@ -54,7 +57,7 @@ bool TTagCommands::addTag()
         change = snv::addTag(phones, selection, textOf(tag), &step.progress());
     }
     if (!change.changed) {
-        showMessage(change.message);
+        messages_.showMessage(change.message);
         return false;
     }
     state_.notifyTagsChanged();
@@ -120,7 +123,7 @@ void TTagCommands::selectTag(const TTagRef& ref)
 void TTagCommands::reportFailures(const std::string& failures)
 {
     if (!failures.empty())
-        showMessage("The tags could not be saved into every level file:\r\n" + failures);
+        messages_.showMessage("The tags could not be saved into every level file:\r\n" + failures);
 }
 
 } // namespace snv

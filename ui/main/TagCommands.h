@@ -5,6 +5,7 @@
 namespace snv {
 
 class ILongSteps;
+class IMessageBox;
 class TProjectState;
 
 // The project's tags as commands over its state: adding over the time
@@ -15,7 +16,7 @@ class TProjectState;
 // file that could not be written is reported.
 class TTagCommands {
 public:
-    TTagCommands(TProjectState& state, ILongSteps& steps);
+    TTagCommands(TProjectState& state, ILongSteps& steps, IMessageBox& messages);
 
     // "Add": names the selection in the tag dialog, one tag per level file it
     // meets; refused before the dialog (overlap, no level file) with a
@@ -34,6 +35,7 @@ private:
 
     TProjectState& state_;
     ILongSteps& steps_;
+    IMessageBox& messages_;
 };
 
 } // namespace snv

@@ -52,8 +52,9 @@ TDateTime readLocalDateTime(const QString& text, const TFormatSettings& format)
 
 } // namespace
 
-TTimePeriodPanel::TTimePeriodPanel(TProjectState& state, ILongSteps& steps, IClipboard& clipboard, QWidget* parent)
-    : QWidget(parent), state_(state), steps_(steps), clipboard_(clipboard)
+TTimePeriodPanel::TTimePeriodPanel(TProjectState& state, ILongSteps& steps, IClipboard& clipboard,
+                                   IMessageBox& messages, QWidget* parent)
+    : QWidget(parent), state_(state), steps_(steps), clipboard_(clipboard), messages_(messages)
 {
     auto* row = new QHBoxLayout(this);
     sgSetTimePeriod = recorderGrid(this, {QStringLiteral("Source"), QStringLiteral("Start Time"),
@@ -131,11 +132,11 @@ void TTimePeriodPanel::updateSetTimePeriod()
         setPeriodEdits(start, end);
     }
     if (start >= end) {
-        showMessage("Start time/date cannot be after the end time/date");
+        messages_.showMessage("Start time/date cannot be after the end time/date");
         return;
     }
     if (phones.endTime() < start || phones.endTime() < end) {
-        showMessage("Start or end time/date cannot be greater than the end of the data");
+        messages_.showMessage("Start or end time/date cannot be greater than the end of the data");
         return;
     }
     std::vector<TPeriodStatistics> periods;

@@ -17,6 +17,7 @@ class QTimeEdit;
 namespace snv {
 
 class ILongSteps;
+class IMessageBox;
 
 // The tab "Time Periods": the levels of consecutive periods between two
 // edited times, one row per recorder and period, worked out when the tab is
@@ -26,7 +27,8 @@ class TTimePeriodPanel : public QWidget {
     Q_OBJECT
 public:
     // Copies go to clipboard.
-    TTimePeriodPanel(TProjectState& state, ILongSteps& steps, IClipboard& clipboard, QWidget* parent);
+    TTimePeriodPanel(TProjectState& state, ILongSteps& steps, IClipboard& clipboard, IMessageBox& messages,
+                     QWidget* parent);
 
     // Refills the table while the tab is shown and the project has
     // recorders; edits out of the project's span are refused with a message.
@@ -68,6 +70,7 @@ private:
     TProjectState& state_;
     ILongSteps& steps_;
     IClipboard& clipboard_;
+    IMessageBox& messages_;
 };
 
 } // namespace snv

@@ -211,6 +211,7 @@ void BM_TablesEightRecorders(benchmark::State& state)
     TProjectState tableState(settings, log);
     tableState.loadWeightings(TMedium::Water, "");
     THydrophones& phones = tableState.hydrophones();
+    TStderrMessageBox messages;
     for (int r = 0; r < 8; ++r) {
         auto file = std::make_unique<TLevFile>();
         file->hydrophoneID = "R" + std::to_string(r + 1);
@@ -220,7 +221,7 @@ void BM_TablesEightRecorders(benchmark::State& state)
         file->bands.init(TMedium::Water);
         file->data.assign(10, TLeqLpk{-69.96 + r, -40.0});
         file->spectrum.assign(bandCount, std::vector<double>(10, -89.85));
-        phones.addLevFile(file);
+        phones.addLevFile(file, messages);
         phones[static_cast<std::size_t>(r)].calibration.actualLevel = 170;
         phones[static_cast<std::size_t>(r)].calibration.wavFileLevel = 0;
     }

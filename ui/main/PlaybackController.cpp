@@ -15,28 +15,25 @@ namespace {
 
 constexpr double silentLevelDb = -40;
 
-// Notes whether anything was shown in a message box while it lives, and
-// passes every message on.  Reading a selection's samples reports some
-// failures itself (a window too long for the sample budget); the caller then
-// must not add a second, different explanation.
+// Notes whether anything was shown through it, and passes every message on
+// to the box it wraps.  Reading a selection's samples reports some failures
+// itself (a window too long for the sample budget); the caller then must not
+// add a second, different explanation.
 class TMessageWatch final : public IMessageBox {
 public:
-    TMessageWatch() : previous_(messageBox()) { installMessageBox(this); }
-    ~TMessageWatch() override { installMessageBox(&previous_); }
-    TMessageWatch(const TMessageWatch&) = delete;
-    TMessageWatch& operator=(const TMessageWatch&) = delete;
+    explicit TMessageWatch(IMessageBox& shownIn) : shownIn_(shownIn) {}
 
     void showMessage(const std::string& text) override
     {
         shown = true;
-        previous_.showMessage(text);
+        shownIn_.showMessage(text);
     }
-    bool askYesNo(const std::string& text) override { return previous_.askYesNo(text); }
+    bool askYesNo(const std::string& text) override { return shownIn_.askYesNo(text); }
 
     bool shown = false;
 
 private:
-    IMessageBox& previous_;
+    IMessageBox& shownIn_;
 };
 
 } // namespace
@@ -110,12 +107,12 @@ bool TPlaybackController::playPhone(const THydrophone* phone)
     std::string hydrophoneId;
     std::vector<float> samples;
     TWAVReadError error = TWAVReadError::TNone;
-    TMessageWatch watch;
+    TMessageWatch watch(messageBox());
     // Reading samples leaves the project as it is; the call is not const only
     // because it can list level files whose recording is missing, which is
     // not asked for here.
     const_cast<THydrophones*>(project_)->selectedSamples(index, selection_, actual, fs, hydrophoneId, samples,
-                                                        error, nullptr);
+                                                        error, nullptr, watch);
     if (samples.empty()) {
         if (!watch.shown)
             showMessage("Unable to play sound, no .wav files were located.");

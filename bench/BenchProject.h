@@ -61,12 +61,13 @@ inline std::unique_ptr<TLevFile> hourFile(const std::string& id, int hour, Level
 // Fills an empty project with the first `recorders` recorders, calibrated.
 inline void fillProject(THydrophones& made, int recorders = recorderCount)
 {
+    TStderrMessageBox messages;
     for (int r = 0; r < recorders; ++r) {
         Levels levels(static_cast<std::uint64_t>(r + 1));
         const std::string id = "H" + std::to_string(r + 1);
         for (int hour = 0; hour < days * 24; ++hour) {
             auto file = hourFile(id, hour, levels);
-            made.addLevFile(file);
+            made.addLevFile(file, messages);
         }
         made[static_cast<std::size_t>(r)].calibration.actualLevel = 170;
         made[static_cast<std::size_t>(r)].calibration.wavFileLevel = 0;

@@ -239,7 +239,8 @@ void BM_FFTStatistics_1h_96kHz_WAVFile(benchmark::State& state)
     lev->bits = 16;
     lev->audioFormat = TWAVAudioFormat::PCM;
     lev->data.resize(3600);
-    project.addLevFile(lev);
+    TStderrMessageBox messages;
+    project.addLevFile(lev, messages);
     project[0].calibration.actualLevel = 170;
     project[0].calibration.wavFileLevel = 0;
     const TTimeRange hour(bench::projectStart(), incMilliSecond(bench::projectStart(), 3600 * 1000));

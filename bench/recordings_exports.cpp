@@ -60,11 +60,12 @@ THydrophones& exportsProject()
 {
     static const std::unique_ptr<THydrophones> p = [] {
         auto made = std::make_unique<THydrophones>();
+        TStderrMessageBox messages;
         for (int r = 0; r < recorderCount; ++r) {
             const std::string id = "H" + std::to_string(r + 1);
             for (int hour = 0; hour < hours; ++hour) {
                 auto file = exportHourFile(id, hour);
-                made->addLevFile(file);
+                made->addLevFile(file, messages);
             }
             (*made)[static_cast<std::size_t>(r)].calibration.zero();
         }

@@ -201,13 +201,14 @@ std::unique_ptr<TLevFile> compute(const std::string& file, bool preFilters)
 {
     TWAVReader reader;
     TWrappedBool cancel;
+    TStderrMessageBox messages;
     const double nan = std::numeric_limits<double>::quiet_NaN();
     // The program's default analysis options: high-pass 10 Hz order 6, no
     // low-pass, spectra, 0.1 s periods, 9 lines a band.
     TLevFileOptions options;
     options.highF = preFilters ? 10.0 : nan;
     options.lowF = nan;
-    return TLevFile::createFromWavFilename(file, nullptr, reader, options, cancel, nullptr);
+    return TLevFile::createFromWavFilename(file, nullptr, reader, options, cancel, nullptr, messages);
 }
 
 double clockSeconds(clockid_t clock)
@@ -221,7 +222,8 @@ double clockSeconds(clockid_t clock)
 double readAndDecode(const std::string& file)
 {
     TWAVReader reader;
-    if (!reader.readWAVInfo(file, nullptr))
+    TStderrMessageBox messages;
+    if (!reader.readWAVInfo(file, nullptr, messages))
         throw std::runtime_error("cannot read " + file);
     std::vector<double> chunk;
     reader.setupForReadChunk(file, chunk);
@@ -487,9 +489,10 @@ void BM_LvxReadDay(benchmark::State& state)
 {
     const TLevFile& lev = dayLevFile();
     TTagList tags;
+    TStderrMessageBox messages;
     lev.writeXML(&tags, "");
     for (auto _ : state) {
-        auto read = TLevFile::createFromXML(lev.LVXFilename, tags);
+        auto read = TLevFile::createFromXML(lev.LVXFilename, tags, messages);
         if (read->dataLength() != lev.dataLength())
             state.SkipWithError("level file did not read back");
         benchmark::DoNotOptimize(read->data.data());

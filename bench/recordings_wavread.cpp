@@ -102,7 +102,8 @@ void BM_ChunkRead(benchmark::State& state, Format format)
 {
     const std::string& file = files().file(format);
     TWAVReader reader;
-    if (!reader.readWAVInfo(file, nullptr)) {
+    TStderrMessageBox messages;
+    if (!reader.readWAVInfo(file, nullptr, messages)) {
         state.SkipWithError("header not read");
         return;
     }

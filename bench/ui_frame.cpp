@@ -224,7 +224,7 @@ void BM_TablesEightRecorders(benchmark::State& state)
         file->bands.init(TMedium::Water);
         file->data.assign(10, TLeqLpk{-69.96 + r, -40.0});
         file->spectrum.assign(bandCount, std::vector<double>(10, -89.85));
-        phones.addLevFile(file);
+        phones.addLevFile(file, messages);
         phones[static_cast<std::size_t>(r)].calibration.actualLevel = 170;
         phones[static_cast<std::size_t>(r)].calibration.wavFileLevel = 0;
     }

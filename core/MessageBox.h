@@ -18,10 +18,6 @@ public:
 // Installs the program's message boxes (nullptr restores the fallback).  The
 // caller keeps ownership and keeps the object alive while installed.
 void installMessageBox(IMessageBox* messageBox);
-// Messages of the calling thread go to messageBox instead of the program's
-// (nullptr ends that), for work on other threads whose messages are shown
-// later by the thread that owns the windows.
-void installThreadMessageBox(IMessageBox* messageBox);
 IMessageBox& messageBox();
 
 // Writes messages to standard error and answers every question No: for

@@ -16,19 +16,14 @@ bool TStderrMessageBox::askYesNo(const std::string& text)
 namespace {
 
 std::atomic<IMessageBox*> installedMessageBox{nullptr};
-thread_local IMessageBox* threadMessageBox = nullptr;
 
 } // namespace
 
 void installMessageBox(IMessageBox* box) { installedMessageBox.store(box); }
 
-void installThreadMessageBox(IMessageBox* box) { threadMessageBox = box; }
-
 IMessageBox& messageBox()
 {
     static TStderrMessageBox fallback;
-    if (threadMessageBox)
-        return *threadMessageBox;
     IMessageBox* box = installedMessageBox.load();
     return box ? *box : fallback;
 }

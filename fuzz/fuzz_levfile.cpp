@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     TTagList tags;
     const int before = messages.shown;
-    auto lev = TLevFile::createFromXML(input, tags);
+    auto lev = TLevFile::createFromXML(input, tags, messages);
     if (messages.shown != before) {
         if (lev->dataLength() != 0 || lev->hasSpectrum() || !tags.empty())
             std::abort();
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;  // texts that are not UTF-8 are refused
     }
     TTagList tags2;
-    auto again = TLevFile::createFromXML(lev->LVXFilename, tags2);
+    auto again = TLevFile::createFromXML(lev->LVXFilename, tags2, messages);
     if (messages.shown != before || !sameLevels(*lev, *again))
         std::abort();
     std::size_t written = 0;

@@ -80,16 +80,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     THydrophones project;
     const int before = messages.shown;
-    std::unique_ptr<TLevFile> lev = TLevFile::createFromXML(input, project.tags);
+    std::unique_ptr<TLevFile> lev = TLevFile::createFromXML(input, project.tags, messages);
     if (messages.shown != before || lev->dataLength() == 0)
         return 0;
     auto other = companion(*lev);
-    THydrophone* phone = project.addLevFile(lev);
+    THydrophone* phone = project.addLevFile(lev, messages);
     check(phone != nullptr && phone->count() == 1);
     const TLevFile& file = phone->levFile(0);
     if (!phone->calibration.isOK())
         phone->calibration.zero();
-    if (THydrophone* second = project.addLevFile(other))
+    if (THydrophone* second = project.addLevFile(other, messages))
         second->calibration.zero();
 
     // The span and the grid of periods.

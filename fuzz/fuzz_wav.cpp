@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int channel = size > 0 ? data[size - 1] % 4 : 0;
     snv::TWAVMeta meta;
     meta.activeChannel = channel;
-    if (reader.readWAVInfo(file, &meta)) {
+    if (reader.readWAVInfo(file, &meta, messages)) {
         std::vector<double> buffer;
         reader.setupForReadChunk(file, buffer);
         for (int i = 0; i < 64 && reader.readChunk(buffer); ++i) {

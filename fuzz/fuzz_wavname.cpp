@@ -82,10 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     THydrophones project;
     const int before = messages.shown;
-    std::unique_ptr<TLevFile> back = TLevFile::createFromXML(lvxName, project.tags);
+    std::unique_ptr<TLevFile> back = TLevFile::createFromXML(lvxName, project.tags, messages);
     check(messages.shown == before);
     check(back->startTime == info.startTime && back->dataLength() == 4);
-    THydrophone* phone = project.addLevFile(back);
+    THydrophone* phone = project.addLevFile(back, messages);
     check(phone != nullptr && phone->count() == 1);
     // XML reads a carriage return as a line feed.
     if (info.hydrophoneID.find('\r') == std::string::npos)

@@ -61,16 +61,16 @@ TLevFile& THydrophone::levFileForEdit(std::size_t i)
     return files_[i];
 }
 
-bool THydrophone::addLevFile(std::unique_ptr<TLevFile>& levFile)
+bool THydrophone::addLevFile(std::unique_ptr<TLevFile>& levFile, IMessageBox& messages)
 {
     if (!levFile)
         return false;
     if (!files_.empty() && std::fabs(levFile->dt - dt()) > dt() / 1000) {
-        showMessage(differentPeriodMessage(levFile->LVXFilename));
+        messages.showMessage(differentPeriodMessage(levFile->LVXFilename));
         return false;
     }
     if (levFileLoaded(*levFile)) {
-        showMessage(alreadyLoadedMessage(levFile->LVXFilename));
+        messages.showMessage(alreadyLoadedMessage(levFile->LVXFilename));
         return false;
     }
     const TTempCalibration embedded = levFile->tempCalibration;

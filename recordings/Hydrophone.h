@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DateTime.h"
+#include "core/MessageBox.h"
 #include "core/PeriodGrid.h"
 #include "core/Progress.h"
 #include "core/Tag.h"
@@ -65,11 +66,12 @@ public:
     // A file to change in place; its periods are looked up afresh afterwards.
     TLevFile& levFileForEdit(std::size_t i);
 
-    // Adds a level file.  Refused, with a message, when its period differs
-    // from the recorder's by more than a thousandth or a file of the same
-    // LVX name (letter case ignored) is held; levFile is then left with the
-    // caller.  An embedded calibration is adopted when the recorder has none.
-    bool addLevFile(std::unique_ptr<TLevFile>& levFile);
+    // Adds a level file.  Refused, with a message in messages, when its
+    // period differs from the recorder's by more than a thousandth or a file
+    // of the same LVX name (letter case ignored) is held; levFile is then left
+    // with the caller.  An embedded calibration is adopted when the recorder
+    // has none.
+    bool addLevFile(std::unique_ptr<TLevFile>& levFile, IMessageBox& messages);
     bool levFileLoaded(const TLevFile& levFile) const;
     // Some level file of the recorder has this name, letter case ignored.
     bool levFileLoaded(const std::string& lvxFileName) const;
@@ -178,10 +180,10 @@ public:
     // whose recording is missing are added to wavFilePatches (a list that
     // refers to its files), when given, for the caller to locate them.  A
     // window needing more memory than the sample-window budget is refused
-    // with a message (error TReadFileError, no samples).
+    // with a message in messages (error TReadFileError, no samples).
     void selectedSamples(TDateTime exportStart, TDateTime exportEnd, TDateTime& actualStart, TDateTime& actualEnd,
                          double& fs, std::vector<float>& result, TWAVReadError& error,
-                         TLevFileList* wavFilePatches);
+                         TLevFileList* wavFilePatches, IMessageBox& messages);
 
 private:
     // The file holding a period at time, with that period's index.

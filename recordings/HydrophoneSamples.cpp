@@ -100,7 +100,7 @@ bool THydrophone::exportSelectedAsWAV(TDateTime exportStart, TDateTime exportEnd
 
 void THydrophone::selectedSamples(TDateTime exportStart, TDateTime exportEnd, TDateTime& actualStart,
                                   TDateTime& actualEnd, double& fs, std::vector<float>& result,
-                                  TWAVReadError& error, TLevFileList* wavFilePatches)
+                                  TWAVReadError& error, TLevFileList* wavFilePatches, IMessageBox& messages)
 {
     result.clear();
     error = TWAVReadError::TNone;
@@ -119,7 +119,7 @@ void THydrophone::selectedSamples(TDateTime exportStart, TDateTime exportEnd, TD
                                   ? static_cast<double>(framesInMillis(static_cast<std::int64_t>(millis), largestFs))
                                   : 0.0;
         if (const std::string message = sampleWindowBudgetMessage(frames, bytes); !message.empty()) {
-            showMessage(message);
+            messages.showMessage(message);
             fs = nan;
             error = TWAVReadError::TReadFileError;
             return;

@@ -35,37 +35,37 @@ THydrophones::~THydrophones() = default;
 
 // ---- Recorders and level files ----------------------------------------------------
 
-THydrophone* THydrophones::addLevFile(std::unique_ptr<TLevFile>& levFile)
+THydrophone* THydrophones::addLevFile(std::unique_ptr<TLevFile>& levFile, IMessageBox& messages)
 {
     if (!levFile)
         return nullptr;
     if (!phones_.empty() && std::fabs(levFile->dt - dt()) > dt() / 1000) {
-        showMessage(differentPeriodMessage(levFile->LVXFilename));
+        messages.showMessage(differentPeriodMessage(levFile->LVXFilename));
         return nullptr;
     }
     if (THydrophone* phone = phoneMatchingLevFile(*levFile)) {
-        phone->addLevFile(levFile);
+        phone->addLevFile(levFile, messages);
         return phone;
     }
     auto phone = std::make_unique<THydrophone>(levFile->bands.medium);
     const TThirdOctaveBands fileBands = levFile->bands;
-    if (phone->addLevFile(levFile))
+    if (phone->addLevFile(levFile, messages))
         phone->bands = fileBands;
     phones_.push_back(std::move(phone));
     return phones_.back().get();
 }
 
-bool THydrophones::canTakeLevFile(const std::string& lvxFileName, double levFileDt, bool report) const
+bool THydrophones::canTakeLevFile(const std::string& lvxFileName, double levFileDt, IMessageBox* report) const
 {
     if (!phones_.empty() && !(std::fabs(levFileDt - dt()) <= dt() / 1000)) {
         if (report)
-            showMessage(differentPeriodMessage(lvxFileName));
+            report->showMessage(differentPeriodMessage(lvxFileName));
         return false;
     }
     for (const auto& phone : phones_)
         if (phone->levFileLoaded(lvxFileName)) {
             if (report)
-                showMessage(alreadyLoadedMessage(lvxFileName));
+                report->showMessage(alreadyLoadedMessage(lvxFileName));
             return false;
         }
     return true;
@@ -315,7 +315,7 @@ double THydrophones::startDelay(const THydrophone& phone) const
 
 void THydrophones::selectedSamples(int phoneIndex, const TTimeRange& ts, TTimeRange& actualTimeRange, double& fs,
                                    std::string& hydrophoneId, std::vector<float>& result, TWAVReadError& error,
-                                   TLevFileList* wavFilePatches)
+                                   TLevFileList* wavFilePatches, IMessageBox& messages)
 {
     hydrophoneId.clear();
     result.clear();
@@ -324,7 +324,7 @@ void THydrophones::selectedSamples(int phoneIndex, const TTimeRange& ts, TTimeRa
     THydrophone& phone = *phones_[static_cast<std::size_t>(phoneIndex)];
     hydrophoneId = phone.id();
     phone.selectedSamples(ts.startTime, ts.endTime, actualTimeRange.startTime, actualTimeRange.endTime, fs, result,
-                          error, wavFilePatches);
+                          error, wavFilePatches, messages);
     TDSP::leakyDifferentiator(0.99998, std::span<float>(result));
 }
 

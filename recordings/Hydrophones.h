@@ -66,14 +66,14 @@ public:
     // there is none.  nullptr, with a message, when its period differs from
     // the project's by more than a thousandth; otherwise the recorder, also
     // when that recorder refused the file as a duplicate (levFile is then
-    // still the caller's).
-    THydrophone* addLevFile(std::unique_ptr<TLevFile>& levFile);
+    // still the caller's).  The messages go to messages.
+    THydrophone* addLevFile(std::unique_ptr<TLevFile>& levFile, IMessageBox& messages);
     // Whether a level file of this name and period would join the project,
-    // asked before its levels are computed: false, with addLevFile's message,
-    // when its period differs from the project's or some recorder already
-    // holds a level file of that name (writing it would replace that file).
-    // Quiet (report false) it only answers.
-    bool canTakeLevFile(const std::string& lvxFileName, double levFileDt, bool report = true) const;
+    // asked before its levels are computed: false, with addLevFile's message
+    // shown in report, when its period differs from the project's or some
+    // recorder already holds a level file of that name (writing it would
+    // replace that file).  With report nullptr it only answers.
+    bool canTakeLevFile(const std::string& lvxFileName, double levFileDt, IMessageBox* report) const;
     THydrophone* phoneMatchingLevFile(const TLevFile& levFile) const;
     THydrophone* phoneMatchingId(const std::string& id) const;
     int phoneIndexMatchingId(const std::string& id) const;
@@ -145,10 +145,11 @@ public:
 
     // ---- Samples, export, saving ------------------------------------------------
 
-    // The recorder's samples of ts with the DC offset removed.
+    // The recorder's samples of ts with the DC offset removed; see
+    // THydrophone::selectedSamples.
     void selectedSamples(int phoneIndex, const TTimeRange& ts, TTimeRange& actualTimeRange, double& fs,
                          std::string& hydrophoneId, std::vector<float>& result, TWAVReadError& error,
-                         TLevFileList* wavFilePatches);
+                         TLevFileList* wavFilePatches, IMessageBox& messages);
     bool exportSelectedAsWAV(int phoneIndex, const TTimeRange& ts, const std::string& outFilename) const;
     // Rewrites every level file with the project's tags and its recorder's calibration.
     void saveAll(IProgress* progressBar) const;

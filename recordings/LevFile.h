@@ -2,6 +2,7 @@
 
 #include "core/DateTime.h"
 #include "core/Matrix.h"
+#include "core/MessageBox.h"
 #include "core/PeriodGrid.h"
 #include "core/Progress.h"
 #include "core/Tag.h"
@@ -55,14 +56,15 @@ public:
     // Reads the recording chunk by chunk and computes its level series.
     // The options' highF and lowF are the pre-filter corners in Hz, NaN for none; a
     // low-pass corner at or above half the rate also means none.  None (and a
-    // message shown) when the recording cannot be read or the averaging
-    // period or a pre-filter cannot be used with its rate.  After a cancel the
-    // result holds the periods closed so far.  progress, when given, is told
-    // the maximum, then every 40 chunks the position and a step text such as
-    // "12.5% in 30 s", and then processes pending messages.
+    // message shown in messages) when the recording cannot be read or the
+    // averaging period or a pre-filter cannot be used with its rate; samples
+    // that were not numbers and failed transforms are also told there.  After
+    // a cancel the result holds the periods closed so far.  progress, when
+    // given, is told the maximum, then every 40 chunks the position and a
+    // step text such as "12.5% in 30 s", and then processes pending messages.
     static std::unique_ptr<TLevFile> createFromWavFilename(
         const std::string& filename, const TWAVMeta* meta, TWAVReader& wr, const TLevFileOptions& options,
-        TWrappedBool& cancel, IProgress* progress);
+        TWrappedBool& cancel, IProgress* progress, IMessageBox& messages);
 
     // Prepares a computation from a reader whose header has been read: the
     // metadata, the empty series and the working set, sized once.  Throws
@@ -103,10 +105,10 @@ public:
     // Reads a level file; its spectrum is in the third-octave bands of
     // medium.  Tags found in it are added to tags, those already
     // there not again (TTagList::addStored).  Always returns an object; when
-    // the file cannot be read a message is shown and the object holds no
-    // levels, no spectrum and added no tags.
+    // the file cannot be read a message is shown in messages and the object
+    // holds no levels, no spectrum and added no tags.
     static std::unique_ptr<TLevFile> createFromXML(const std::string& filename, TTagList& tags,
-                                                   TMedium medium = TMedium::Water);
+                                                   IMessageBox& messages, TMedium medium = TMedium::Water);
     // The tags and embedded calibration of a level file, without its levels;
     // none, and no message, when it cannot be read as a level file.
     static std::optional<TLevFileUserWork> readUserWork(const std::string& filename);

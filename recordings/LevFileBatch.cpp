@@ -15,16 +15,11 @@ namespace {
 
 constexpr auto pollInterval = std::chrono::milliseconds(40);
 
-// Keeps the messages of the thread it is installed on.
+// Keeps the messages of one computation, in order, for the taking thread to
+// show: a worker has no window to show them in.
 class TMessageRecorder final : public IMessageBox {
 public:
-    explicit TMessageRecorder(std::vector<std::string>& messages) : messages_(messages)
-    {
-        installThreadMessageBox(this);
-    }
-    ~TMessageRecorder() override { installThreadMessageBox(nullptr); }
-    TMessageRecorder(const TMessageRecorder&) = delete;
-    TMessageRecorder& operator=(const TMessageRecorder&) = delete;
+    explicit TMessageRecorder(std::vector<std::string>& messages) : messages_(messages) {}
 
     void showMessage(const std::string& text) override { messages_.push_back(text); }
     bool askYesNo(const std::string& text) override
@@ -183,8 +178,9 @@ void TLevFileBatch::run(TJob& job)
     TMessageRecorder messages(job.result.messages);
     try {
         TWAVReader reader;
-        job.result.levFile = TLevFile::createFromWavFilename(
-            job.item.fileName, job.item.meta ? &*job.item.meta : nullptr, reader, options_, job.cancel, &job.progress);
+        job.result.levFile =
+            TLevFile::createFromWavFilename(job.item.fileName, job.item.meta ? &*job.item.meta : nullptr, reader,
+                                            options_, job.cancel, &job.progress, messages);
         job.result.cancelled = job.cancel.isSet();
     } catch (...) {
         job.error = std::current_exception();

@@ -92,7 +92,7 @@ struct TPreFilters {
 };
 
 std::optional<TPreFilters> makePreFilters(double fs, double highF, double lowF, int HPfilterOrder,
-                                          int LPfilterOrder)
+                                          int LPfilterOrder, IMessageBox& messages)
 {
     TPreFilters filters;
     if (!std::isnan(highF)) {
@@ -100,8 +100,8 @@ std::optional<TPreFilters> makePreFilters(double fs, double highF, double lowF, 
                        ? TDSP::biquadHPButter(fs, highF, HPfilterOrder)
                        : std::nullopt;
         if (!def) {
-            showMessage("Problem with file: High-pass filter out of range (order 2 to 20 in steps of 2, "
-                        "corner above 0 Hz and below half the sampling rate)");
+            messages.showMessage("Problem with file: High-pass filter out of range (order 2 to 20 in steps of 2, "
+                                 "corner above 0 Hz and below half the sampling rate)");
             return std::nullopt;
         }
         filters.highPass.emplace(std::move(def));
@@ -110,8 +110,8 @@ std::optional<TPreFilters> makePreFilters(double fs, double highF, double lowF, 
         auto def = orderIsUsable(LPfilterOrder) && lowF > 0 ? TDSP::biquadLPButter(fs, lowF, LPfilterOrder)
                                                            : std::nullopt;
         if (!def) {
-            showMessage("Problem with file: Low-pass filter out of range (order 2 to 20 in steps of 2, "
-                        "corner above 0 Hz)");
+            messages.showMessage("Problem with file: Low-pass filter out of range (order 2 to 20 in steps of 2, "
+                                 "corner above 0 Hz)");
             return std::nullopt;
         }
         filters.lowPass.emplace(std::move(def));
@@ -146,17 +146,19 @@ private:
 
 std::unique_ptr<TLevFile> TLevFile::createFromWavFilename(const std::string& filename, const TWAVMeta* meta,
                                                           TWAVReader& wr, const TLevFileOptions& options,
-                                                          TWrappedBool& cancel, IProgress* progress)
+                                                          TWrappedBool& cancel, IProgress* progress,
+                                                          IMessageBox& messages)
 {
     const auto started = std::chrono::steady_clock::now();
-    if (!wr.readWAVInfo(filename, meta))
+    if (!wr.readWAVInfo(filename, meta, messages))
         return nullptr;
     const double fs = wr.fs();
     if (!periodIsUsable(options.dt, fs)) {
-        showMessage("Problem with file: Averaging period out of range (at least one sample long)");
+        messages.showMessage("Problem with file: Averaging period out of range (at least one sample long)");
         return nullptr;
     }
-    auto filters = makePreFilters(fs, options.highF, options.lowF, options.HPfilterOrder, options.LPfilterOrder);
+    auto filters =
+        makePreFilters(fs, options.highF, options.lowF, options.HPfilterOrder, options.LPfilterOrder, messages);
     if (!filters)
         return nullptr;
 
@@ -168,7 +170,7 @@ std::unique_ptr<TLevFile> TLevFile::createFromWavFilename(const std::string& fil
     try {
         wr.setupForReadChunk(filename, chunk);
     } catch (const EFileError& e) {
-        showMessage(std::string("Problem with file: ") + e.what());
+        messages.showMessage(std::string("Problem with file: ") + e.what());
         return nullptr;
     }
     TChunkReadGuard readGuard(wr);
@@ -176,8 +178,8 @@ std::unique_ptr<TLevFile> TLevFile::createFromWavFilename(const std::string& fil
 
     auto levFile = createFromWAVChunk(filename, wr, options);
     if (levFile->fftSetupStatus() != 0) {
-        showMessage("Problem with file: FFT set-up failed (status " +
-                    std::to_string(levFile->fftSetupStatus()) + ")");
+        messages.showMessage("Problem with file: FFT set-up failed (status " +
+                             std::to_string(levFile->fftSetupStatus()) + ")");
         return nullptr;
     }
 
@@ -201,11 +203,11 @@ std::unique_ptr<TLevFile> TLevFile::createFromWavFilename(const std::string& fil
     }
     levFile->tearDownAfterChunks();
     if (wr.nonFiniteSamples() > 0)
-        showMessage("Problem with file: " + std::to_string(wr.nonFiniteSamples()) +
-                    " samples were not numbers (NaN or infinite) and were taken as 0");
+        messages.showMessage("Problem with file: " + std::to_string(wr.nonFiniteSamples()) +
+                             " samples were not numbers (NaN or infinite) and were taken as 0");
     if (levFile->failedTransforms() > 0)
-        showMessage("Problem with file: " + std::to_string(levFile->failedTransforms()) +
-                    " FFT blocks failed; the band levels of their periods are missing");
+        messages.showMessage("Problem with file: " + std::to_string(levFile->failedTransforms()) +
+                             " FFT blocks failed; the band levels of their periods are missing");
     return levFile;
 }
 

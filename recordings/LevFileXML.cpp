@@ -441,7 +441,8 @@ void TLevFile::writeXML(const TTagList* tags, const std::string& formattedCalibr
     file.commit();
 }
 
-std::unique_ptr<TLevFile> TLevFile::createFromXML(const std::string& filename, TTagList& tags, TMedium medium)
+std::unique_ptr<TLevFile> TLevFile::createFromXML(const std::string& filename, TTagList& tags, IMessageBox& messages,
+                                                  TMedium medium)
 {
     auto lev = std::make_unique<TLevFile>();
     lev->LVXFilename = filename;
@@ -462,7 +463,7 @@ std::unique_ptr<TLevFile> TLevFile::createFromXML(const std::string& filename, T
         failure = msgCorrupt + std::string(e.what());
     }
     if (!failure.empty()) {
-        showMessage(failure);
+        messages.showMessage(failure);
         // Nothing of a file that failed is kept: no levels, no spectrum, no tags.
         auto empty = std::make_unique<TLevFile>();
         empty->LVXFilename = filename;

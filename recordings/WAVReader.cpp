@@ -112,11 +112,11 @@ bool TWAVReader::hasHydrophoneFilename(const std::string& filename)
     return isExistingFile(filename) && hydrophoneFromFilename(filename, info);
 }
 
-bool TWAVReader::readWAVInfo(const std::string& filename, const TWAVMeta* meta)
+bool TWAVReader::readWAVInfo(const std::string& filename, const TWAVMeta* meta, IMessageBox& messages)
 {
     if (!isExistingFile(filename)) {
-        showMessage(isPresentButNotRegular(filename) ? notRegularFileMessage(filename)
-                                                     : "Problem with file: File does not exist");
+        messages.showMessage(isPresentButNotRegular(filename) ? notRegularFileMessage(filename)
+                                                              : "Problem with file: File does not exist");
         return false;
     }
     if (meta) {
@@ -129,13 +129,13 @@ bool TWAVReader::readWAVInfo(const std::string& filename, const TWAVMeta* meta)
     const bool headerRead = readWAVHeader(filename, fInfo);
     chunkSize = TFFTParameter::FFTlength(fInfo.fs);
     if (chunkSize == 0) {
-        showMessage("Problem with file: Sampling rate out of range");
+        messages.showMessage("Problem with file: Sampling rate out of range");
         return false;
     }
     if (!headerRead) {
         // A header that fails after another file was read leaves that file's
         // rate in the record, so the rate test above does not catch it.
-        showMessage(filename + " is not a readable file and can't be processed.");
+        messages.showMessage(filename + " is not a readable file and can't be processed.");
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/MessageBox.h"
 #include "core/Progress.h"
 #include "core/WAVTypes.h"
 #include "recordings/WAVInfo.h"
@@ -28,10 +29,10 @@ public:
     TWAVReader();
 
     // Header and file-name convention (or meta when given) into the reader's
-    // record, chunkSize from the sampling rate.  Shows a message and returns
-    // false for a missing file, a rate outside the FFT table or an unreadable
-    // header.
-    bool readWAVInfo(const std::string& filename, const TWAVMeta* meta);
+    // record, chunkSize from the sampling rate.  Shows a message in messages
+    // and returns false for a missing file, a rate outside the FFT table or an
+    // unreadable header.
+    bool readWAVInfo(const std::string& filename, const TWAVMeta* meta, IMessageBox& messages);
     // Opens the file at its first sample; buffer gets chunkSize doubles.
     // Throws EFileError when the file cannot be opened.
     void setupForReadChunk(const std::string& filename, std::vector<double>& buffer);

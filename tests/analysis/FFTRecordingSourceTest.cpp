@@ -59,7 +59,8 @@ std::vector<float> wholeWindow(THydrophones& project, const TTimeRange& selectio
     std::string id;
     std::vector<float> samples;
     TWAVReadError error = TWAVReadError::TNone;
-    project.selectedSamples(0, selection, actual, fs, id, samples, error, nullptr);
+    TStderrMessageBox messages;
+    project.selectedSamples(0, selection, actual, fs, id, samples, error, nullptr, messages);
     return samples;
 }
 
@@ -77,13 +78,14 @@ std::vector<float> inBlocks(IFFTSampleSource& source, std::size_t block)
 
 TEST(FFTRecordingSource, BlocksEqualTheWholeWindowWithItsDCRemoved)
 {
+    TStderrMessageBox messages;
     for (const int bits : {16, 24, 33}) {
         SCOPED_TRACE(bits);
         TempDir dir;
         THydrophones project;
         addCalibrated(project, recording(dir, bits, "a", T0(0), 3, 1));
         auto second = recording(dir, bits, "b", T0(5), 3, 2);
-        project.addLevFile(second);
+        project.addLevFile(second, messages);
         for (const TTimeRange selection : {TTimeRange(T0(0.5), T0(2.5)),    // inside one recording
                                            TTimeRange(T0(1), T0(7)),        // across the gap
                                            TTimeRange(T0(-2), T0(9))}) {    // beyond both
@@ -133,13 +135,14 @@ TEST(FFTRecordingSource, MissingRecordingsAreListedAndGiveNoSamples)
 
 TEST(FFTSelection, RecordersWithDataAndTheirTraces)
 {
+    TStderrMessageBox messages;
     TempDir dir;
     THydrophones project;
     addCalibrated(project, recording(dir, 16, "a", T0(0), 3, 1));
     auto other = recording(dir, 16, "b", T0(0), 3, 2);
     other->hydrophoneID = "H2";
     other->WAVFilename = dir.file("gone.wav");
-    project.addLevFile(other); // not calibrated, recording missing
+    project.addLevFile(other, messages); // not calibrated, recording missing
     TLevFileList missing(false);
     TFFTSelection s = fftSelection(project, TTimeRange(T0(0.5), T0(2)), &missing);
     EXPECT_EQ(s.recorderIds, (std::vector<std::string>{"H1", "H2"}));
@@ -158,11 +161,12 @@ namespace {
 
 TEST(FFTSelection, AnalysedStraightFromTheRecordings)
 {
+    TStderrMessageBox messages;
     TempDir dir;
     THydrophones project;
     addCalibrated(project, recording(dir, 24, "a", T0(0), 3, 1));
     auto second = recording(dir, 24, "b", T0(5), 3, 2);
-    project.addLevFile(second);
+    project.addLevFile(second, messages);
     const TTimeRange selection(T0(1), T0(7));
     const std::vector<float> whole = wholeWindow(project, selection);
     TFFTAnalysisSettings settings;

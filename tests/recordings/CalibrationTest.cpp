@@ -245,6 +245,7 @@ TEST(Calibration, NothingNotFiniteIsWrittenOrEmbedded)
 // nothing: every calibrated level would be infinite.
 TEST(Calibration, AFactorBeyondTheDoublesIsNoCalibration)
 {
+    TStderrMessageBox messages;
     EXPECT_FALSE(calibration(1e308, -1e308).isOK());
     EXPECT_FALSE(calibration(-1e308, 1e308).isOK());
     EXPECT_EQ(calibration(1e308, -1e308).simpleXML(), "");
@@ -286,7 +287,7 @@ TEST(Calibration, AFactorBeyondTheDoublesIsNoCalibration)
     file2->LVXFilename = dir.file("H1.lvx");
     file2->data.push_back({50, 60});
     file2->tempCalibration = embedded;
-    THydrophone* phone = project.addLevFile(file2);
+    THydrophone* phone = project.addLevFile(file2, messages);
     ASSERT_NE(phone, nullptr);
     EXPECT_FALSE(phone->calibration.isOK());
     EXPECT_FALSE(project.anyCalibrated());

@@ -311,6 +311,7 @@ TEST(ExactPeriods, TheOverallLevelOfARecorderCoveringPartOfTheSelectionIsOneNumb
 // statistics read.
 TEST(ExactPeriods, ANewLevelFileHoldsThePeriodsTheStatisticsRead)
 {
+    TStderrMessageBox messages;
     struct Case {
         double dt, from, to;  // seconds from the start
         int first, count;     // the periods that lie in [from, to]
@@ -329,7 +330,7 @@ TEST(ExactPeriods, ANewLevelFileHoldsThePeriodsTheStatisticsRead)
         const TNewLevFileResult result = createNewLevFile(project, selection, "H1", "New", name);
         ASSERT_TRUE(result.written) << result.message;
         TTagList tags;
-        const auto back = TLevFile::createFromXML(name, tags);
+        const auto back = TLevFile::createFromXML(name, tags, messages);
         ASSERT_EQ(back->dataLength(), c.count);
         // The file keeps its start to the second.
         EXPECT_EQ(dateTimeToMillis(back->startTime) / 1000,
@@ -349,6 +350,7 @@ TEST(ExactPeriods, ANewLevelFileHoldsThePeriodsTheStatisticsRead)
 // by the statistics, the chart and the sample levels.
 TEST(ExactPeriods, FilesOfOneRecordingContinueTheGridAcrossTheirJoin)
 {
+    TStderrMessageBox messages;
     for (const double dt : {0.333333, 1.0 / 3.0, 0.1, 0.3}) {
         SCOPED_TRACE(testing::Message() << "dt = " << dt);
         const auto periods = static_cast<std::int64_t>(std::llround(600 / dt));
@@ -358,7 +360,7 @@ TEST(ExactPeriods, FilesOfOneRecordingContinueTheGridAcrossTheirJoin)
         THydrophones project;
         THydrophone& phone = addCalibrated(project, numberedFile("H1", T0(), dt, periods, level, level));
         auto later = numberedFile("H1", T0(600), dt, periods, second, second);
-        ASSERT_TRUE(project.addLevFile(later));
+        ASSERT_TRUE(project.addLevFile(later, messages));
         const TPeriodGrid grid = project.periodGrid();
         const std::int64_t n = 2 * periods;
         ASSERT_EQ(project.totalSamples(), n);

@@ -97,11 +97,11 @@ struct Window {
     std::vector<const TLevFile*> missing;
 };
 
-Window read(THydrophone& phone, TDateTime from, TDateTime to)
+Window read(THydrophone& phone, TDateTime from, TDateTime to, IMessageBox& messages)
 {
     Window w;
     TLevFileList missing(false);
-    phone.selectedSamples(from, to, w.actualStart, w.actualEnd, w.fs, w.samples, w.error, &missing);
+    phone.selectedSamples(from, to, w.actualStart, w.actualEnd, w.fs, w.samples, w.error, &missing, messages);
     for (const TLevFile& file : missing)
         w.missing.push_back(&file);
     return w;
@@ -121,16 +121,17 @@ private:
 
 TEST(HydrophoneSamples, WindowAcrossTwoRecordingsKeepsTheGapAsSilence)
 {
+    TStderrMessageBox messages;
     for (const Format& f : formats) {
         SCOPED_TRACE(f.bits * 10 + static_cast<int>(f.kind));
         TempDir dir;
         THydrophone phone;
         auto a = recording(dir, f, "a", T0(0), 2, 1);
         auto b = recording(dir, f, "b", T0(4), 2, 2);
-        ASSERT_TRUE(phone.addLevFile(a));
-        ASSERT_TRUE(phone.addLevFile(b));
+        ASSERT_TRUE(phone.addLevFile(a, messages));
+        ASSERT_TRUE(phone.addLevFile(b, messages));
 
-        const Window w = read(phone, T0(1), T0(5));
+        const Window w = read(phone, T0(1), T0(5), messages);
         EXPECT_EQ(w.error, TWAVReadError::TNone);
         EXPECT_EQ(w.fs, fs);
         EXPECT_EQ(w.actualStart, T0(1));
@@ -145,7 +146,7 @@ TEST(HydrophoneSamples, WindowAcrossTwoRecordingsKeepsTheGapAsSilence)
             ASSERT_EQ(w.samples[i], 0.0f) << i;
 
         // Inside one recording: exactly the window asked for.
-        const Window inside = read(phone, T0(4.25), T0(4.75));
+        const Window inside = read(phone, T0(4.25), T0(4.75), messages);
         EXPECT_EQ(inside.actualStart, T0(4.25));
         EXPECT_EQ(inside.actualEnd, T0(4.75));
         ASSERT_EQ(inside.samples.size(), fs / 2);
@@ -156,33 +157,34 @@ TEST(HydrophoneSamples, WindowAcrossTwoRecordingsKeepsTheGapAsSilence)
 
 TEST(HydrophoneSamples, WindowsWithoutRecordingOrWithAMissingFile)
 {
+    TStderrMessageBox messages;
     const Format& f = formats[0];
     TempDir dir;
     THydrophone phone;
     auto a = recording(dir, f, "a", T0(0), 2, 1);
     auto b = recording(dir, f, "b", T0(4), 2, 2);
-    ASSERT_TRUE(phone.addLevFile(a));
-    ASSERT_TRUE(phone.addLevFile(b));
+    ASSERT_TRUE(phone.addLevFile(a, messages));
+    ASSERT_TRUE(phone.addLevFile(b, messages));
 
-    const Window none = read(phone, T0(2.5), T0(3.5));
+    const Window none = read(phone, T0(2.5), T0(3.5), messages);
     EXPECT_EQ(none.error, TWAVReadError::TNotInTimeRange);
     EXPECT_TRUE(std::isnan(none.fs));
     EXPECT_TRUE(none.samples.empty());
 
     std::filesystem::remove(phone.levFile(1).WAVFilename);
-    const Window moved = read(phone, T0(4.5), T0(5));
+    const Window moved = read(phone, T0(4.5), T0(5), messages);
     EXPECT_EQ(moved.error, TWAVReadError::TFileNotFound);
     EXPECT_EQ(moved.missing, std::vector<const TLevFile*>{&phone.levFile(1)});
 
     // Across both: the readable part comes back, the missing file is reported.
-    const Window half = read(phone, T0(1), T0(5));
+    const Window half = read(phone, T0(1), T0(5), messages);
     EXPECT_EQ(half.error, TWAVReadError::TFileNotFound);
     EXPECT_EQ(half.samples.size(), std::size_t(fs));
     EXPECT_EQ(half.actualEnd, T0(2));
     EXPECT_EQ(half.missing.size(), 1u);
 
     std::filesystem::remove(phone.levFile(0).WAVFilename);
-    const Window gone = read(phone, T0(1), T0(5));
+    const Window gone = read(phone, T0(1), T0(5), messages);
     EXPECT_EQ(gone.error, TWAVReadError::TFileNotFound);
     EXPECT_TRUE(gone.samples.empty());
     EXPECT_EQ(gone.missing.size(), 2u);
@@ -196,15 +198,15 @@ TEST(HydrophoneSamples, WindowLargerThanTheBudgetIsRefusedWithAMessage)
     TempDir dir;
     THydrophone phone;
     auto a = recording(dir, f, "a", T0(0), 2, 1);
-    ASSERT_TRUE(phone.addLevFile(a));
+    ASSERT_TRUE(phone.addLevFile(a, messages));
 
     setSampleWindowBudgetBytes(7 * fs); // exactly one second
-    EXPECT_EQ(read(phone, T0(0), T0(1)).samples.size(), std::size_t(fs));
-    EXPECT_EQ(read(phone, T0(0), T0(1.001)).error, TWAVReadError::TReadFileError);
+    EXPECT_EQ(read(phone, T0(0), T0(1), messages).samples.size(), std::size_t(fs));
+    EXPECT_EQ(read(phone, T0(0), T0(1.001), messages).error, TWAVReadError::TReadFileError);
     messages.messages.clear();
     EXPECT_TRUE(messages.messages.empty());
 
-    const Window refused = read(phone, T0(0), T0(2));
+    const Window refused = read(phone, T0(0), T0(2), messages);
     EXPECT_EQ(refused.error, TWAVReadError::TReadFileError);
     EXPECT_TRUE(refused.samples.empty());
     EXPECT_TRUE(std::isnan(refused.fs));
@@ -215,6 +217,7 @@ TEST(HydrophoneSamples, WindowLargerThanTheBudgetIsRefusedWithAMessage)
 
 TEST(HydrophonesSamples, ProjectSamplesHaveTheirOffsetRemoved)
 {
+    TStderrMessageBox messages;
     const Format& f = formats[0];
     TempDir dir;
     THydrophones project;
@@ -225,20 +228,20 @@ TEST(HydrophonesSamples, ProjectSamplesHaveTheirOffsetRemoved)
     std::string id = "x";
     std::vector<float> samples;
     TWAVReadError error = TWAVReadError::TNone;
-    project.selectedSamples(0, {T0(0.5), T0(1)}, actual, rate, id, samples, error, nullptr);
+    project.selectedSamples(0, {T0(0.5), T0(1)}, actual, rate, id, samples, error, nullptr, messages);
     EXPECT_EQ(id, "H1");
     EXPECT_EQ(rate, fs);
     EXPECT_EQ(actual.startTime, T0(0.5));
     std::vector<float> raw;
     TDateTime s = 0, e = 0;
     double rawFs = 0;
-    project[0].selectedSamples(T0(0.5), T0(1), s, e, rawFs, raw, error, nullptr);
+    project[0].selectedSamples(T0(0.5), T0(1), s, e, rawFs, raw, error, nullptr, messages);
     TDSP::leakyDifferentiator(0.99998, std::span<float>(raw));
     EXPECT_EQ(samples, raw);
 
     rate = 7;
     error = TWAVReadError::TWAVHeaderError;
-    project.selectedSamples(1, {T0(0.5), T0(1)}, actual, rate, id, samples, error, nullptr);
+    project.selectedSamples(1, {T0(0.5), T0(1)}, actual, rate, id, samples, error, nullptr, messages);
     EXPECT_EQ(id, "");
     EXPECT_TRUE(samples.empty());
     EXPECT_EQ(rate, 7);

@@ -19,18 +19,18 @@ TEST(Hydrophone, RefusesAnotherPeriodAndADuplicateNameWithTheirMessages)
     THydrophone phone;
     auto first = constantFile("H1", T0(), 1, 10, 60);
     first->LVXFilename = "/data/H1_a.lvx";
-    ASSERT_TRUE(phone.addLevFile(first));
+    ASSERT_TRUE(phone.addLevFile(first, messages));
     EXPECT_EQ(first, nullptr); // the recorder owns it now
 
     auto close = constantFile("H1", T0(10), 1.0005, 10, 60);
-    EXPECT_TRUE(phone.addLevFile(close));
+    EXPECT_TRUE(phone.addLevFile(close, messages));
 
     auto other = constantFile("H1", T0(20), 1.002, 10, 60);
-    EXPECT_FALSE(phone.addLevFile(other));
+    EXPECT_FALSE(phone.addLevFile(other, messages));
     ASSERT_NE(other, nullptr); // still the caller's
     auto duplicate = constantFile("H1", T0(30), 1, 10, 60);
     duplicate->LVXFilename = "/DATA/h1_A.LVX";
-    EXPECT_FALSE(phone.addLevFile(duplicate));
+    EXPECT_FALSE(phone.addLevFile(duplicate, messages));
     ASSERT_NE(duplicate, nullptr);
 
     EXPECT_EQ(messages.messages,
@@ -41,20 +41,21 @@ TEST(Hydrophone, RefusesAnotherPeriodAndADuplicateNameWithTheirMessages)
 
 TEST(Hydrophone, AdoptsTheFirstEmbeddedCalibrationOnly)
 {
+    TStderrMessageBox messages;
     THydrophone phone;
     auto plain = constantFile("H1", T0(), 1, 10, 60);
-    ASSERT_TRUE(phone.addLevFile(plain));
+    ASSERT_TRUE(phone.addLevFile(plain, messages));
     EXPECT_FALSE(phone.calibration.isOK());
     EXPECT_TRUE(std::isnan(phone.getSample(T0(1)).Leq));
 
     auto embedded = constantFile("H1", T0(10), 1, 10, 60);
     embedded->tempCalibration.actualLevel = 170;
     embedded->tempCalibration.wavFileLevel = -10;
-    ASSERT_TRUE(phone.addLevFile(embedded));
+    ASSERT_TRUE(phone.addLevFile(embedded, messages));
     auto later = constantFile("H1", T0(20), 1, 10, 60);
     later->tempCalibration.actualLevel = 100;
     later->tempCalibration.wavFileLevel = 0;
-    ASSERT_TRUE(phone.addLevFile(later));
+    ASSERT_TRUE(phone.addLevFile(later, messages));
     EXPECT_DOUBLE_EQ(phone.calibration.calibrationFactor(), 180);
     EXPECT_DOUBLE_EQ(phone.getSample(T0(25)).Leq, 240);
     EXPECT_DOUBLE_EQ(phone.getSample(T0(25)).Lpk, 250);
@@ -62,6 +63,7 @@ TEST(Hydrophone, AdoptsTheFirstEmbeddedCalibrationOnly)
 
 TEST(Hydrophone, IdentitySpanAndColours)
 {
+    TStderrMessageBox messages;
     THydrophone phone;
     EXPECT_EQ(phone.id(), "");
     EXPECT_TRUE(std::isnan(phone.dt()));
@@ -70,8 +72,8 @@ TEST(Hydrophone, IdentitySpanAndColours)
 
     auto b = constantFile(std::string("H1\0\0", 4), T0(100), 0.5, 9, 60);
     auto a = constantFile("H1", T0(10), 0.5, 20, 60);
-    ASSERT_TRUE(phone.addLevFile(b));
-    ASSERT_TRUE(phone.addLevFile(a));
+    ASSERT_TRUE(phone.addLevFile(b, messages));
+    ASSERT_TRUE(phone.addLevFile(a, messages));
     EXPECT_EQ(phone.id(), "H1");
     EXPECT_TRUE(phone.idMatch("h1"));
     EXPECT_EQ(phone.startTime(), T0(10));
@@ -107,22 +109,22 @@ TEST(Hydrophones, ProjectRefusesAnotherPeriodAndGroupsFilesById)
     RecordingMessageBox messages;
     THydrophones project;
     auto first = constantFile("H1", T0(), 0.125, 10, 60, {1, 2, 3});
-    THydrophone* h1 = project.addLevFile(first);
+    THydrophone* h1 = project.addLevFile(first, messages);
     ASSERT_NE(h1, nullptr);
     EXPECT_EQ(h1->bands.bandsLength(), 3);
 
     auto close = constantFile("H2", T0(), 0.125124, 10, 60);
-    EXPECT_NE(project.addLevFile(close), nullptr);
+    EXPECT_NE(project.addLevFile(close, messages), nullptr);
     auto off = constantFile("H2", T0(5), 0.1252, 10, 60);
-    EXPECT_EQ(project.addLevFile(off), nullptr);
+    EXPECT_EQ(project.addLevFile(off, messages), nullptr);
     EXPECT_NE(off, nullptr);
     EXPECT_EQ(messages.messages,
               std::vector<std::string>{"Unable to add .lev file with different sampling period: " + off->LVXFilename});
 
     auto again = constantFile("h1", T0(10), 0.125, 10, 60);
-    EXPECT_EQ(project.addLevFile(again), h1);
+    EXPECT_EQ(project.addLevFile(again, messages), h1);
     auto padded = constantFile(std::string("H1\0", 3), T0(20), 0.125, 10, 60);
-    EXPECT_EQ(project.addLevFile(padded), h1);
+    EXPECT_EQ(project.addLevFile(padded, messages), h1);
     EXPECT_EQ(project.count(), 2u);
     EXPECT_EQ(h1->count(), 3u);
     EXPECT_EQ(project.phoneIndexMatchingId("H2"), 1);
@@ -158,7 +160,7 @@ TEST(Hydrophones, ALevelFileIsRefusedBeforeItIsComputed)
 {
     RecordingMessageBox messages;
     THydrophones project;
-    EXPECT_TRUE(project.canTakeLevFile("/data/first.lvx", 0.5)); // any period joins an empty project
+    EXPECT_TRUE(project.canTakeLevFile("/data/first.lvx", 0.5, &messages)); // any period joins an empty project
     addCalibrated(project, levFile("H1", T0(), 1, {60, 60}, {}, "/data/H1_a.lvx"));
     addCalibrated(project, levFile("H2", T0(), 1, {60, 60}, {}, "/data/plain.lvx"));
     messages.messages.clear();
@@ -179,17 +181,22 @@ TEST(Hydrophones, ALevelFileIsRefusedBeforeItIsComputed)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name + " " + std::to_string(c.dt));
         messages.messages.clear();
-        EXPECT_EQ(project.canTakeLevFile(c.name, c.dt), c.message.empty());
+        EXPECT_EQ(project.canTakeLevFile(c.name, c.dt, &messages), c.message.empty());
         EXPECT_EQ(messages.messages, c.message.empty() ? std::vector<std::string>{}
                                                        : std::vector<std::string>{c.message});
+        // Without a box to report in it only answers.
+        messages.messages.clear();
+        EXPECT_EQ(project.canTakeLevFile(c.name, c.dt, nullptr), c.message.empty());
+        EXPECT_TRUE(messages.messages.empty());
     }
     EXPECT_EQ(project.count(), 2u);
 }
 
 TEST(Hydrophone, LookUpsTakeTheFirstFileHoldingThePeriod)
 {
+    TStderrMessageBox messages;
     THydrophone phone;
-    const auto add = [&](std::unique_ptr<TLevFile> f) { ASSERT_TRUE(phone.addLevFile(f)); };
+    const auto add = [&](std::unique_ptr<TLevFile> f) { ASSERT_TRUE(phone.addLevFile(f, messages)); };
     add(constantFile("H1", T0(0), 1, 10, 60));  // 0 ... 10 s
     add(constantFile("H1", T0(10), 1, 10, 70)); // touches the first at 10 s
     add(constantFile("H1", T0(5), 1, 10, 80));  // overlaps both; added last, so it loses
@@ -221,11 +228,12 @@ TEST(Hydrophone, LookUpsTakeTheFirstFileHoldingThePeriod)
 
 TEST(Hydrophone, ChartSeriesSitOnTheProjectGridAndAgreeWithTheLookUps)
 {
+    TStderrMessageBox messages;
     THydrophones project;
     addCalibrated(project, constantFile("H0", T0(0), 1, 30, 50));
     THydrophone& phone = addCalibrated(project, levFile("H1", T0(2), 1, {60, 61, 62, 63, 64, 65}, {50, 50}));
     auto overlapping = levFile("H1", T0(5), 1, {70, 71, 72, 73, 74, 75}, {40, 40});
-    ASSERT_TRUE(project.addLevFile(overlapping));
+    ASSERT_TRUE(project.addLevFile(overlapping, messages));
     ASSERT_EQ(phone.count(), 2u);
     EXPECT_EQ(project.startSampleForPhone(phone), 2);
 
@@ -258,10 +266,11 @@ TEST(Hydrophone, ChartSeriesSitOnTheProjectGridAndAgreeWithTheLookUps)
 
 TEST(Hydrophone, PeriodLevelsOfASliceAreThoseOfTheWholeSpan)
 {
+    TStderrMessageBox messages;
     THydrophones project;
     THydrophone& phone = addCalibrated(project, levFile("H1", T0(0), 1, {60, 61, 62, 63, 64, 65}, {50, 50}));
     auto overlapping = levFile("H1", T0(3), 1, {70, 71, 72, 73, 74, 75}, {40, 40});
-    ASSERT_TRUE(project.addLevFile(overlapping));
+    ASSERT_TRUE(project.addLevFile(overlapping, messages));
     TWeighting table;
     table.addAttenuation(TFreqAtten(10, -6)).addAttenuation(TFreqAtten(20, 0));
     std::vector<double> leqs, lpks, weighted;
@@ -293,14 +302,15 @@ TEST(Hydrophone, PeriodLevelsOfASliceAreThoseOfTheWholeSpan)
 
 TEST(Hydrophone, BandBytesAreWholeDecibelsOneTo255)
 {
+    TStderrMessageBox messages;
     THydrophone phone;
     auto file = levFile("H1", T0(), 1, {60, 60, 60, 60, 60, 60}, {0, 0, 0});
     file->spectrum[0] = {0.4, 0.5, 1.5, 255.6, 254.4, missing};
     file->spectrum[1] = {-3, 2.5, 3.5, 100, 100, 100};
     file->spectrum[2].resize(3); // a shorter row
-    ASSERT_TRUE(phone.addLevFile(file));
+    ASSERT_TRUE(phone.addLevFile(file, messages));
     auto overlap = levFile("H1", T0(4), 1, {60, 60, 60}, {200});
-    ASSERT_TRUE(phone.addLevFile(overlap));
+    ASSERT_TRUE(phone.addLevFile(overlap, messages));
     phone.calibration.zero();
 
     std::vector<std::vector<std::uint8_t>> bytes(9, std::vector<std::uint8_t>(4, 9));
@@ -319,6 +329,7 @@ TEST(Hydrophone, BandBytesAreWholeDecibelsOneTo255)
 
 TEST(Hydrophone, SaveAllWritesEveryFileWithTheCalibration)
 {
+    TStderrMessageBox messages;
     TempDir dir;
     THydrophones project;
     auto a = constantFile("H1", T0(), 1, 5, -60);
@@ -326,7 +337,7 @@ TEST(Hydrophone, SaveAllWritesEveryFileWithTheCalibration)
     auto b = constantFile("H1", T0(10), 1, 5, -50);
     b->LVXFilename = dir.file("b.lvx");
     THydrophone& phone = addCalibrated(project, std::move(a));
-    ASSERT_TRUE(project.addLevFile(b));
+    ASSERT_TRUE(project.addLevFile(b, messages));
     phone.calibration.actualLevel = 120;
     phone.calibration.wavFileLevel = -40;
     RecordingProgress progress;
@@ -334,7 +345,7 @@ TEST(Hydrophone, SaveAllWritesEveryFileWithTheCalibration)
     EXPECT_EQ(progress.maximum, 2);
     for (const char* name : {"a.lvx", "b.lvx"}) {
         TTagList tags;
-        auto read = TLevFile::createFromXML(dir.file(name), tags);
+        auto read = TLevFile::createFromXML(dir.file(name), tags, messages);
         EXPECT_EQ(read->dataLength(), 5);
         EXPECT_EQ(read->tempCalibration.actualLevel, 120);
         EXPECT_EQ(read->tempCalibration.wavFileLevel, -40);
@@ -345,6 +356,7 @@ TEST(Hydrophone, SaveAllWritesEveryFileWithTheCalibration)
 // k periods in, though k * 0.1 s over 0.1 s comes out a hair below k.
 TEST(Hydrophone, StartsWholePeriodsLateSitWholePeriodsIn)
 {
+    TStderrMessageBox messages;
     for (int k = 1; k <= 60; ++k) {
         SCOPED_TRACE(k);
         THydrophones project;
@@ -352,7 +364,7 @@ TEST(Hydrophone, StartsWholePeriodsLateSitWholePeriodsIn)
         THydrophone& phone = addCalibrated(project, constantFile("H1", T0(0.1 * k), 0.1, 10, 60));
         EXPECT_EQ(project.startSampleForPhone(phone), k);
         auto later = constantFile("H1", T0(0.1 * k + 0.1 * (k + 10)), 0.1, 10, 60);
-        ASSERT_TRUE(project.addLevFile(later));
+        ASSERT_TRUE(project.addLevFile(later, messages));
         EXPECT_EQ(phone.startSampleForFile(phone.levFile(1)), k + 10);
     }
 }

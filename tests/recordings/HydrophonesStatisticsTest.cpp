@@ -206,11 +206,12 @@ TEST(HydrophonesStatistics, WeightingIsTakenAtExactBandCentres)
 // periods and periods without data count as silence.
 TEST(HydrophonesStatistics, WeightedOverallLevelAveragesTheWeightedBandEnergyOverTheSelection)
 {
+    TStderrMessageBox messages;
     THydrophones project;
     addCalibrated(project, constantFile("A", T0(), 1, 10, 60, {60, 50}));      // 12.5 Hz and 16 Hz
     addCalibrated(project, constantFile("B", T0(5), 1, 5, 60, {70, 70}));      // the selection's second half
     auto uncalibrated = constantFile("C", T0(), 1, 10, 60, {60, 60});
-    project.addLevFile(uncalibrated);
+    project.addLevFile(uncalibrated, messages);
     TTag tag;
     tag.startTime = T0(1);
     tag.endTime = T0(2); // periods 1 and 2 excluded
@@ -294,9 +295,10 @@ TEST(HydrophonesStatistics, CancelAtTheFirstProgressStepGivesNothing)
 
 TEST(HydrophonesStatistics, UncalibratedRecorderContributesNoValues)
 {
+    TStderrMessageBox messages;
     THydrophones project;
     std::unique_ptr<TLevFile> file = constantFile("A", T0(), 1, 10, 60, {60});
-    project.addLevFile(file);
+    project.addLevFile(file, messages);
     const auto s = statistics(project, {T0(0), T0(10)})[0];
     EXPECT_TRUE(std::isnan(s.average.Leq));
     EXPECT_TRUE(std::isnan(s.average.SEL));
@@ -431,6 +433,7 @@ void expectSame(const TPercentileResult& a, const TPercentileResult& b)
 // bands a file does not hold, a calibration factor and an excluded tag.
 void fillProject(THydrophones& project)
 {
+    TStderrMessageBox messages;
     std::mt19937 random(11);
     std::normal_distribution<double> level(100, 12);
     std::bernoulli_distribution gap(0.02);
@@ -450,7 +453,7 @@ void fillProject(THydrophones& project)
                 row.push_back(gap(random) ? missing : level(random) - 10);
         return file;
     };
-    const auto add = [&](std::unique_ptr<TLevFile> file) { ASSERT_TRUE(project.addLevFile(file)); };
+    const auto add = [&](std::unique_ptr<TLevFile> file) { ASSERT_TRUE(project.addLevFile(file, messages)); };
     THydrophone& a = addCalibrated(project, series(30000, 6, T0(0), "A", "a1"));
     add(series(20000, 6, T0(12000), "A", "a2")); // overlaps a1
     a.calibration.actualLevel = 120;
@@ -531,12 +534,13 @@ TEST(HydrophonesStatistics, AgreesWithThePeriodByPeriodComputation)
 
 TEST(HydrophonesMaps, PeriodLevelsAndSpectraOfTheSelection)
 {
+    TStderrMessageBox messages;
     THydrophones project;
     THydrophone& a = addCalibrated(project, levFile("A", T0(), 1, {50, 51, 52, 53, 54}, {40, 41}));
     a.calibration.actualLevel = 10;
     a.calibration.wavFileLevel = 0; // factor 10
     std::unique_ptr<TLevFile> b = levFile("B", T0(3), 1, {70, 71});
-    project.addLevFile(b); // not calibrated
+    project.addLevFile(b, messages); // not calibrated
 
     TLevelMaps maps;
     // Whole periods within the selection: those starting at 1, 2 and 3 s.

@@ -136,11 +136,12 @@ private:
 template <class Filters>
 std::unique_ptr<TLevFile> referenceLevels(const std::string& file, const LevelRun& r)
 {
+    TStderrMessageBox messages;
     TWAVReader wr;
     TWAVMeta meta;
     meta.hydrophoneId = "H1";
     meta.startTime = 45000.5;
-    if (!wr.readWAVInfo(file, &meta))
+    if (!wr.readWAVInfo(file, &meta, messages))
         return nullptr;
     std::vector<double> chunk;
     wr.setupForReadChunk(file, chunk);

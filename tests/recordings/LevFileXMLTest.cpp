@@ -86,7 +86,7 @@ std::unique_ptr<TLevFile> readLevFile(const std::string& file, TTagList& tags, s
                                       TMedium medium = TMedium::Water)
 {
     RecordingMessageBox box;
-    auto lev = TLevFile::createFromXML(file, tags, medium);
+    auto lev = TLevFile::createFromXML(file, tags, box, medium);
     if (messages)
         *messages = box.messages;
     return lev;
@@ -143,6 +143,7 @@ TEST(LevFileXML, WrittenAndReadBackIsIdentical)
 
 TEST(LevFileXML, HeaderFieldsInTheirFileForm)
 {
+    TStderrMessageBox messages;
     TempDir dir;
     TLevFile lev;
     lev.hydrophoneID = "H1";
@@ -168,7 +169,7 @@ TEST(LevFileXML, HeaderFieldsInTheirFileForm)
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
 
     TTagList tags;
-    auto back = TLevFile::createFromXML(lev.LVXFilename, tags);
+    auto back = TLevFile::createFromXML(lev.LVXFilename, tags, messages);
     EXPECT_EQ(back->dataLength(), 3600);
     EXPECT_EQ(back->startTime, lev.startTime);
     EXPECT_EQ(back->dt, 1);

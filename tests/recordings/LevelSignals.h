@@ -96,7 +96,7 @@ inline std::unique_ptr<TLevFile> computeLevels(const std::string& file, const Le
     meta.startTime = 45000.5;
     TWrappedBool noCancel;
     auto lev = TLevFile::createFromWavFilename(file, &meta, reader, levFileOptions(run), cancel ? *cancel : noCancel,
-                                               progress);
+                                               progress, box);
     if (messages)
         *messages = box.messages;
     return lev;

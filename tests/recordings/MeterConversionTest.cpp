@@ -102,10 +102,10 @@ std::set<std::string> filesIn(const fs::path& folder)
 }
 
 // Read as a project in air reads them: the bands are the air table's.
-std::unique_ptr<TLevFile> readLevelFile(const std::string& file)
+std::unique_ptr<TLevFile> readLevelFile(const std::string& file, IMessageBox& messages)
 {
     TTagList tags;
-    return TLevFile::createFromXML(file, tags, TMedium::Air);
+    return TLevFile::createFromXML(file, tags, messages, TMedium::Air);
 }
 
 struct Converted {
@@ -155,7 +155,7 @@ TEST(MeterConversion, WritesTheLevelsOfEachAudioFileAndItsWAV)
     EXPECT_TRUE(firstCall.ends_with(".wav")) << firstCall;
 
     // 12:05:00 is 300 s after the start: intervals 300 .. 599.
-    const auto levels = readLevelFile(c.out("SITE_20190312120500.lvx"));
+    const auto levels = readLevelFile(c.out("SITE_20190312120500.lvx"), c.box);
     ASSERT_EQ(levels->dataLength(), 300);
     EXPECT_EQ(levels->hydrophoneID, "SITE");
     EXPECT_NEAR(levels->startTime, day20190312 + (12 * 3600 + 300) * oneSecond, 1e-9);
@@ -182,7 +182,7 @@ TEST(MeterConversion, WritesTheLevelsOfEachAudioFileAndItsWAV)
     EXPECT_NE(xml.find("f20000"), std::string::npos);
 
     // The folder without stores: Leq and peak 0, bands missing.
-    const auto bareLevels = readLevelFile(c.out("SITE_20190313080000.lvx"));
+    const auto bareLevels = readLevelFile(c.out("SITE_20190313080000.lvx"), c.box);
     ASSERT_EQ(bareLevels->dataLength(), 10);
     EXPECT_EQ(bareLevels->data[0].Leq, 0.0);
     EXPECT_EQ(bareLevels->data[9].Lpk, 0.0);
@@ -216,7 +216,7 @@ const MendCase mendCases[] = {
          makeMeasurement(c.root, m);
      },
      [](Converted& c) {
-         const auto levels = readLevelFile(c.out("SITE_20190312120900.lvx"));
+         const auto levels = readLevelFile(c.out("SITE_20190312120900.lvx"), c.box);
          ASSERT_EQ(levels->dataLength(), 120);
          EXPECT_DOUBLE_EQ(levels->data[59].Leq, leqAt(599));
          EXPECT_TRUE(std::isnan(levels->data[60].Leq));
@@ -276,7 +276,8 @@ const MendCase mendCases[] = {
          EXPECT_EQ(filesIn(c.destination), (std::set<std::string>{"___.._escaped_x_20190312120500.lvx",
                                                                  "___.._escaped_x_20190312120500.wav"}));
          EXPECT_FALSE(fs::exists(c.dir.path() / "escaped"));
-         EXPECT_EQ(readLevelFile(c.out("___.._escaped_x_20190312120500.lvx"))->hydrophoneID, "../../escaped/x");
+         EXPECT_EQ(readLevelFile(c.out("___.._escaped_x_20190312120500.lvx"), c.box)->hydrophoneID,
+                   "../../escaped/x");
      }},
     {"site names of dots give visible files",
      [](Converted& c) {
@@ -292,7 +293,7 @@ const MendCase mendCases[] = {
          EXPECT_EQ(filesIn(c.destination),
                    (std::set<std::string>{"__20190312120500.lvx", "__20190312120500.wav", "___.._20190313120500.lvx",
                                           "___.._20190313120500.wav"}));
-         EXPECT_EQ(readLevelFile(c.out("__20190312120500.lvx"))->hydrophoneID, ".");
+         EXPECT_EQ(readLevelFile(c.out("__20190312120500.lvx"), c.box)->hydrophoneID, ".");
      }},
     {"a '.' in the site name keeps the files apart",
      [](Converted& c) {
@@ -330,12 +331,12 @@ const MendCase mendCases[] = {
      [](Converted& c) {
          EXPECT_TRUE(c.box.messages.empty()) << c.box.messages.front();
          // 01:30 on the 13th is 3.5 h = 12600 s after 22:00 on the 12th.
-         const auto night = readLevelFile(c.out("SITE_20190313013000.lvx"));
+         const auto night = readLevelFile(c.out("SITE_20190313013000.lvx"), c.box);
          EXPECT_NEAR(night->startTime, day20190312 + 1 + 1.5 / 24, 1e-9);
          ASSERT_EQ(night->dataLength(), 600);
          EXPECT_DOUBLE_EQ(night->data[0].Leq, leqAt(12600));
          // 23:55 to 00:05 crosses midnight: 600 intervals from 6900.
-         const auto crossing = readLevelFile(c.out("SITE_20190312235500.lvx"));
+         const auto crossing = readLevelFile(c.out("SITE_20190312235500.lvx"), c.box);
          ASSERT_EQ(crossing->dataLength(), 600);
          EXPECT_DOUBLE_EQ(crossing->data[0].Leq, leqAt(6900));
      }},
@@ -349,7 +350,7 @@ const MendCase mendCases[] = {
      },
      [](Converted& c) {
          EXPECT_TRUE(anyMessageContains(c.box, "ProcessBinaryFile, cannot read file: "));
-         const auto levels = readLevelFile(c.out("SITE_20190312120900.lvx"));
+         const auto levels = readLevelFile(c.out("SITE_20190312120900.lvx"), c.box);
          ASSERT_EQ(levels->dataLength(), 60);
          EXPECT_DOUBLE_EQ(levels->data[58].Leq, leqAt(598));
          EXPECT_TRUE(std::isnan(levels->data[59].Leq));
@@ -435,7 +436,7 @@ TEST(MeterConversion, AudioBeforeTheStartIsDatedInsideTheMeasurement)
         conv.run();
         EXPECT_TRUE(conv.box.messages.empty()) << conv.box.messages.front();
         ASSERT_EQ(conv.result.levelFiles, std::vector<std::string>{conv.out(c.levelFile)});
-        const auto levels = readLevelFile(conv.out(c.levelFile));
+        const auto levels = readLevelFile(conv.out(c.levelFile), conv.box);
         ASSERT_EQ(levels->dataLength(), c.periods);
         for (int p = 0; p < c.periods; ++p) {
             const std::int64_t i = c.firstInterval + p;
@@ -466,7 +467,7 @@ TEST(MeterConversion, AStoreThatCannotBeOpenedIsReported)
     EXPECT_EQ(c.box.messages[0].rfind("ProcessBinaryFile, cannot read file: " + folder + "/LZeq.bid EFOpenError:", 0),
               0u)
         << c.box.messages[0];
-    const auto levels = readLevelFile(c.out("SITE_20190312120500.lvx"));
+    const auto levels = readLevelFile(c.out("SITE_20190312120500.lvx"), c.box);
     ASSERT_EQ(levels->dataLength(), 300);
     EXPECT_TRUE(std::isnan(levels->data[0].Leq));
     EXPECT_DOUBLE_EQ(levels->data[0].Lpk, peakAt(300));
@@ -491,7 +492,7 @@ TEST(MeterConversion, AStoreLargerThanItsMeasurementIsRefused)
             leqs.push_back(static_cast<std::int16_t>(i));
         writeBytes(folder + "/LZeq.bid", samples16(leqs));
         c.run();
-        const auto levels = readLevelFile(c.out("SITE_20190312120010.lvx"));
+        const auto levels = readLevelFile(c.out("SITE_20190312120010.lvx"), c.box);
         ASSERT_EQ(levels->dataLength(), 10);
         if (values <= 31) {
             EXPECT_TRUE(c.box.messages.empty()) << c.box.messages.front();
@@ -540,7 +541,7 @@ TEST(MeterConversion, StoresLargerThanMemoryAreReadByPosition)
         if (pages > 0 && ::setrlimit(RLIMIT_AS, &space) == 0) {
             try {
                 c.run();
-                const auto levels = readLevelFile(c.out("SITE_20190312120500.lvx"));
+                const auto levels = readLevelFile(c.out("SITE_20190312120500.lvx"), c.box);
                 status = c.box.messages.empty() && levels->dataLength() == 300 && levels->data[299].Leq == 0 &&
                                  levels->spectrum[35][299] == 0
                              ? 0

@@ -112,10 +112,12 @@ TEST(ProjectExports, AirTitlesAndMillisecondTimes)
 
 TEST(ProjectExports, FirstRecorderWithoutBandsStillGetsTheHeaderFirst)
 {
+    TStderrMessageBox messages;
     THydrophones project;
     addCalibrated(project, levFile("A", T0(), 1, {50, 51}));
     addCalibrated(project, bandedFile("B"));
-    THydrophone* uncalibrated = project.addLevFile(*std::make_unique<std::unique_ptr<TLevFile>>(levFile("C", T0(), 1, {1})));
+    auto uncalibratedFile = levFile("C", T0(), 1, {1});
+    THydrophone* uncalibrated = project.addLevFile(uncalibratedFile, messages);
     ASSERT_NE(uncalibrated, nullptr);
     const auto scope = scopeOf({T0(0), T0(1)}, unweighted());
     const std::vector<TLevelsStatistics> s{stats(50, 60, {missing}), stats(50, 60, {40, missing, 50}),
@@ -192,6 +194,7 @@ TEST(ProjectExports, ClipboardSizeAndOverviewCopy)
 
 TEST(ProjectExports, NewLevFileStartsAtItsFirstPeriodAndFillsGaps)
 {
+    TStderrMessageBox messages;
     TempDir dir;
     THydrophones project;
     addCalibrated(project, levFile("A", T0(), 1, {50, missing, 52, 53, 54, 55}, {40, 41}, dir.file("a.lvx")));
@@ -209,7 +212,7 @@ TEST(ProjectExports, NewLevFileStartsAtItsFirstPeriodAndFillsGaps)
     ASSERT_TRUE(result.written) << result.message;
 
     TTagList tags;
-    auto back = TLevFile::createFromXML(name, tags);
+    auto back = TLevFile::createFromXML(name, tags, messages);
     EXPECT_EQ(back->hydrophoneID, "New");
     EXPECT_EQ(back->CALFileName, "\\Calibrated");
     EXPECT_EQ(dateTimeToMillis(back->startTime), dateTimeToMillis(T0(1)));

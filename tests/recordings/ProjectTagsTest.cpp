@@ -39,7 +39,8 @@ protected:
     TTagList tagsInFile(const std::string& name) const
     {
         TTagList tags;
-        TLevFile::createFromXML(dir.file(name), tags);
+        TStderrMessageBox messages;
+        TLevFile::createFromXML(dir.file(name), tags, messages);
         return tags;
     }
 
@@ -65,10 +66,11 @@ protected:
     std::unique_ptr<THydrophones> reopened() const
     {
         auto fresh = std::make_unique<THydrophones>();
+        TStderrMessageBox messages;
         for (const char* id : {"A", "B"})
             for (int h : {10, 11}) {
-                std::unique_ptr<TLevFile> file = TLevFile::createFromXML(fileName(id, h), fresh->tags);
-                fresh->addLevFile(file); // adopts the calibration the file carries
+                std::unique_ptr<TLevFile> file = TLevFile::createFromXML(fileName(id, h), fresh->tags, messages);
+                fresh->addLevFile(file, messages); // adopts the calibration the file carries
             }
         return fresh;
     }
@@ -114,6 +116,7 @@ TEST_F(ThreeHourlyFiles, TagCoversTheSelectionsPartOfEachFile)
 
 TEST_F(ThreeHourlyFiles, AddedTagsAreWrittenAndReadBackOncePerPart)
 {
+    TStderrMessageBox messages;
     RecordingProgress progress;
     const TTagChange change = addTag(project, {at(10, 30), at(12, 30)}, {"ship", "passing", true}, &progress);
     EXPECT_TRUE(change.changed);
@@ -125,7 +128,7 @@ TEST_F(ThreeHourlyFiles, AddedTagsAreWrittenAndReadBackOncePerPart)
     TTagList all;
     for (int pass = 0; pass < 2; ++pass)
         for (const char* name : {"a10.lvx", "a11.lvx", "a12.lvx", "b11.lvx"})
-            TLevFile::createFromXML(dir.file(name), all);
+            TLevFile::createFromXML(dir.file(name), all, messages);
     // A's second file and B's file give two equal parts from 11:00 to 12:00.
     ASSERT_EQ(all.size(), 4u);
     for (const TTag& tag : all) {
@@ -191,6 +194,7 @@ TEST_F(TwoRecordersAtOnce, ReopeningGivesBackEveryTagAndTheSameStatistics)
 // same periods after a reopen.
 TEST(ProjectTagTimes, ASubSecondSelectionIsTaggedInWholeSeconds)
 {
+    TStderrMessageBox messages;
     TempDir dir;
     THydrophones project;
     const std::string name = dir.file("H1.lvx");
@@ -206,8 +210,8 @@ TEST(ProjectTagTimes, ASubSecondSelectionIsTaggedInWholeSeconds)
               tagsOverlapMessage);
 
     THydrophones reopened;
-    std::unique_ptr<TLevFile> file = TLevFile::createFromXML(name, reopened.tags);
-    reopened.addLevFile(file);
+    std::unique_ptr<TLevFile> file = TLevFile::createFromXML(name, reopened.tags, messages);
+    reopened.addLevFile(file, messages);
     EXPECT_EQ(tagTexts(reopened.tags), tagTexts(project.tags));
     TWeighting linear;
     linear.linear = true;

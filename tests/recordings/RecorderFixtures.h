@@ -67,7 +67,8 @@ inline TWeighting unweighted()
 // Adds the file to the project and calibrates its recorder with factor 0.
 inline THydrophone& addCalibrated(THydrophones& project, std::unique_ptr<TLevFile> file)
 {
-    THydrophone* phone = project.addLevFile(file);
+    TStderrMessageBox messages;
+    THydrophone* phone = project.addLevFile(file, messages);
     phone->calibration.zero();
     return *phone;
 }

@@ -34,22 +34,22 @@ std::unique_ptr<TLevFile> computed(const std::string& lvx, TDateTime start = at(
 }
 
 // The frame's road for a computed file: carried over, added, kept, written.
-TKeptWork processAgain(THydrophones& project, std::unique_ptr<TLevFile> file)
+TKeptWork processAgain(THydrophones& project, std::unique_ptr<TLevFile> file, IMessageBox& messages)
 {
     const TCarriedOver carried = carryOverReplacedLevFile(*file);
     TLevFile* added = file.get();
-    THydrophone* phone = project.addLevFile(file);
+    THydrophone* phone = project.addLevFile(file, messages);
     EXPECT_NE(phone, nullptr);
     const TKeptWork kept = keepCarriedOver(carried, *phone, project.tags);
     added->writeXML(&project.tags, phone->calibration.simpleXML());
     return kept;
 }
 
-std::unique_ptr<THydrophones> opened(const std::string& lvx)
+std::unique_ptr<THydrophones> opened(const std::string& lvx, IMessageBox& messages)
 {
     auto project = std::make_unique<THydrophones>();
-    std::unique_ptr<TLevFile> file = TLevFile::createFromXML(lvx, project->tags);
-    project->addLevFile(file);
+    std::unique_ptr<TLevFile> file = TLevFile::createFromXML(lvx, project->tags, messages);
+    project->addLevFile(file, messages);
     return project;
 }
 
@@ -59,11 +59,12 @@ struct SavedProject {
     TempDir dir;
     std::string lvx = dir.file("H1_20230105_100000.lvx");
     THydrophones project;
+    TStderrMessageBox messages;
 
     SavedProject()
     {
         std::unique_ptr<TLevFile> file = computed(lvx);
-        THydrophone* phone = project.addLevFile(file);
+        THydrophone* phone = project.addLevFile(file, messages);
         phone->calibration.actualLevel = 120;
         phone->calibration.wavFileLevel = -20;
         phone->levFileForEdit(0).CALFileName = dir.file("H1_20230105_100000.cal");
@@ -80,14 +81,14 @@ TEST(ReplacedLevFile, ProcessingAgainKeepsTagsAndCalibrationThroughAReopen)
     RecordingMessageBox box;
 
     THydrophones again; // a fresh project, as after Clear
-    const TKeptWork kept = processAgain(again, computed(saved.lvx));
+    const TKeptWork kept = processAgain(again, computed(saved.lvx), box);
     EXPECT_EQ(kept.tags, 2u);
     EXPECT_TRUE(kept.calibration);
     EXPECT_EQ(writingLevFileText(kept), "Writing LVX file, keeping 2 tags and the calibration");
     EXPECT_EQ(tagTexts(again.tags), tagTexts(saved.project.tags));
     EXPECT_EQ(again[0].calibration.calibrationFactor(), 140.0);
 
-    const auto reopened = opened(saved.lvx);
+    const auto reopened = opened(saved.lvx, box);
     EXPECT_EQ(tagTexts(reopened->tags), tagTexts(saved.project.tags));
     const THydrophone& phone = (*reopened)[0];
     ASSERT_TRUE(phone.calibration.isOK());
@@ -99,13 +100,14 @@ TEST(ReplacedLevFile, ProcessingAgainKeepsTagsAndCalibrationThroughAReopen)
 
 TEST(ReplacedLevFile, WhatTheNewFileAndItsRecorderHoldComesFirst)
 {
+    TStderrMessageBox messages;
     SavedProject saved;
     THydrophones again;
     // Another file of H1, calibrated otherwise, is already in the project.
     THydrophone& phone = addCalibrated(again, computed(saved.dir.file("H1_20230105_110000.lvx"), at(11)));
     again.tags.add(TTag{at(10, 10), at(10, 20), "ship", "passing", true}); // already there
 
-    const TKeptWork kept = processAgain(again, computed(saved.lvx));
+    const TKeptWork kept = processAgain(again, computed(saved.lvx), messages);
     EXPECT_EQ(kept.tags, 1u);
     EXPECT_FALSE(kept.calibration); // the recorder keeps its own
     EXPECT_EQ(writingLevFileText(kept), "Writing LVX file, keeping 1 tag");
@@ -115,11 +117,12 @@ TEST(ReplacedLevFile, WhatTheNewFileAndItsRecorderHoldComesFirst)
 
 TEST(ReplacedLevFile, TagsOutsideTheNewSpanAreNotCarried)
 {
+    TStderrMessageBox messages;
     SavedProject saved;
     THydrophones again;
     // Processed again with another start (its import dialog answered otherwise):
     // from 10:30 on, the tag from 10:10 to 10:20 no longer meets the file.
-    const TKeptWork kept = processAgain(again, computed(saved.lvx, at(10, 30)));
+    const TKeptWork kept = processAgain(again, computed(saved.lvx, at(10, 30)), messages);
     EXPECT_EQ(kept.tags, 1u);
     ASSERT_EQ(again.tags.size(), 1u);
     EXPECT_EQ(again.tags[0].name, "rain");
@@ -138,14 +141,14 @@ TEST(ReplacedLevFile, AFileThatCannotBeReadIsReplacedSilently)
         SCOPED_TRACE(content);
         writeBytes(lvx, content);
         THydrophones again;
-        const TKeptWork kept = processAgain(again, computed(lvx));
+        const TKeptWork kept = processAgain(again, computed(lvx), box);
         EXPECT_EQ(kept.tags, 0u);
         EXPECT_FALSE(kept.calibration);
         EXPECT_EQ(writingLevFileText(kept), "Writing LVX file");
         EXPECT_FALSE(again[0].calibration.isOK());
-        EXPECT_EQ(opened(lvx)->count(), 1u); // replaced by a readable file
+        EXPECT_EQ(opened(lvx, box)->count(), 1u); // replaced by a readable file
     }
     THydrophones fresh; // no file at all
-    EXPECT_EQ(processAgain(fresh, computed(dir.file("new.lvx"))).tags, 0u);
+    EXPECT_EQ(processAgain(fresh, computed(dir.file("new.lvx")), box).tags, 0u);
     EXPECT_TRUE(box.messages.empty()) << box.messages.front();
 }

@@ -53,13 +53,13 @@ std::vector<Reader> readers()
         {"WAV reader", [](const std::string& file) {
              RecordingMessageBox box;
              TWAVReader reader;
-             EXPECT_FALSE(reader.readWAVInfo(file, nullptr));
+             EXPECT_FALSE(reader.readWAVInfo(file, nullptr, box));
              return box.messages;
          }},
         {"level file", [](const std::string& file) {
              RecordingMessageBox box;
              TTagList tags;
-             auto lev = TLevFile::createFromXML(file, tags);
+             auto lev = TLevFile::createFromXML(file, tags, box);
              EXPECT_EQ(lev->dataLength(), 0);
              return box.messages;
          }},

@@ -28,14 +28,15 @@ TWeighting stepWeighting(double splitHz, double below, double above)
 struct Project {
     Project()
     {
+        TStderrMessageBox messages;
         auto first = levFile("H1", T0(), 1, std::vector<double>(10, 60), {30, 40, 50});
         first->spectrum[1][4] = 90.4; // one loud period
         first->spectrum[2][6] = missing;
         addCalibrated(phones, std::move(first));
         auto second = levFile("H1", T0(15), 1, std::vector<double>(5, 60), {20.6, 41, 49.5});
-        phones.addLevFile(second);
+        phones.addLevFile(second, messages);
         auto other = levFile("H2", T0(), 1, std::vector<double>(20, 60), {70});
-        phones.addLevFile(other);
+        phones.addLevFile(other, messages);
     }
     THydrophones phones;
 };

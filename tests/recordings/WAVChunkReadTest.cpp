@@ -29,7 +29,7 @@ std::vector<double> firstChunk(const std::string& file, int channel, std::size_t
     TWAVReader reader;
     TWAVMeta meta;
     meta.activeChannel = channel;
-    EXPECT_TRUE(reader.readWAVInfo(file, &meta));
+    EXPECT_TRUE(reader.readWAVInfo(file, &meta, messages));
     std::vector<double> buffer;
     reader.setupForReadChunk(file, buffer);
     EXPECT_EQ(buffer.size(), 4096u);
@@ -107,7 +107,7 @@ TEST(WAVChunkRead, TenThousandFramesInChunksOf4096)
 
     RecordingMessageBox messages;
     TWAVReader reader;
-    ASSERT_TRUE(reader.readWAVInfo(file, nullptr));
+    ASSERT_TRUE(reader.readWAVInfo(file, nullptr, messages));
     EXPECT_EQ(reader.nSamples(), 10000);
     EXPECT_EQ(reader.chunkSize, 4096);
     std::vector<double> buffer;
@@ -177,7 +177,7 @@ TEST(WAVChunkRead, LongRecordingsReadWholeAcrossReadsAhead)
         TWAVReader reader;
         TWAVMeta meta;
         meta.activeChannel = c.channel;
-        ASSERT_TRUE(reader.readWAVInfo(file, &meta));
+        ASSERT_TRUE(reader.readWAVInfo(file, &meta, messages));
         std::vector<double> buffer;
         reader.setupForReadChunk(file, buffer);
         std::size_t wholeChunks = 0, wrong = 0;
@@ -207,7 +207,7 @@ TEST(WAVChunkRead, ChunkSizeFollowsTheRate)
         const std::string file = dir.file("rate.wav");
         writeBytes(file, wavFile(pcm(2, 24, fs), std::string(600, '\0')));
         TWAVReader reader;
-        ASSERT_TRUE(reader.readWAVInfo(file, nullptr));
+        ASSERT_TRUE(reader.readWAVInfo(file, nullptr, messages));
         EXPECT_EQ(reader.chunkSize, length);
         std::vector<double> buffer;
         reader.setupForReadChunk(file, buffer);
@@ -235,7 +235,7 @@ TEST(WAVReaderInfo, MetaOrFileNameGivesIdTimeAndChannel)
     writeBytes(file, wavFile(pcm(2, 16), std::string(400, '\0')));
 
     TWAVReader fromName;
-    ASSERT_TRUE(fromName.readWAVInfo(file, nullptr));
+    ASSERT_TRUE(fromName.readWAVInfo(file, nullptr, messages));
     EXPECT_EQ(fromName.hydrophoneID(), "H7");
     EXPECT_NEAR(fromName.startTime(), 44931.0 + 12.5 / 24.0, 1e-9);
     EXPECT_EQ(fromName.activeChannel(), 0);
@@ -247,7 +247,7 @@ TEST(WAVReaderInfo, MetaOrFileNameGivesIdTimeAndChannel)
     meta.hydrophoneId = std::string(256, 'm');
     meta.startTime = 45000.25;
     TWAVReader fromMeta;
-    ASSERT_TRUE(fromMeta.readWAVInfo(file, &meta));
+    ASSERT_TRUE(fromMeta.readWAVInfo(file, &meta, messages));
     EXPECT_EQ(fromMeta.hydrophoneID(), std::string(255, 'm'));
     EXPECT_EQ(fromMeta.startTime(), 45000.25);
     EXPECT_EQ(fromMeta.activeChannel(), 1);
@@ -282,9 +282,9 @@ TEST(WAVReaderInfo, RefusalsShowTheirMessage)
         RecordingMessageBox messages;
         TWAVReader reader;
         if (c.readGoodFirst) {
-            ASSERT_TRUE(reader.readWAVInfo(good, nullptr));
+            ASSERT_TRUE(reader.readWAVInfo(good, nullptr, messages));
         }
-        EXPECT_FALSE(reader.readWAVInfo(c.file, nullptr));
+        EXPECT_FALSE(reader.readWAVInfo(c.file, nullptr, messages));
         EXPECT_EQ(messages.messages, std::vector<std::string>{c.message});
     }
 }
@@ -296,7 +296,7 @@ TEST(WAVReaderInfo, ClearEmptiesWeightedAndTheFormat)
     const std::string file = dir.file("H7_20230105_123000.wav");
     writeBytes(file, wavFile(pcm(2, 16), std::string(400, '\0')));
     TWAVReader reader;
-    ASSERT_TRUE(reader.readWAVInfo(file, nullptr));
+    ASSERT_TRUE(reader.readWAVInfo(file, nullptr, messages));
     reader.weighted.assign(10, 1.0f);
     reader.clear();
     EXPECT_TRUE(reader.weighted.empty());

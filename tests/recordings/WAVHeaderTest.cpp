@@ -149,7 +149,7 @@ TEST(WAVHeader, MalformedFilesReadAsChunksAndWindowsWithoutFault)
 
         RecordingMessageBox messages;
         TWAVReader reader;
-        EXPECT_EQ(reader.readWAVInfo(file, nullptr), c.expected.has_value());
+        EXPECT_EQ(reader.readWAVInfo(file, nullptr, messages), c.expected.has_value());
         std::vector<double> buffer;
         reader.setupForReadChunk(file, buffer);
         for (int i = 0; i < 3; ++i)

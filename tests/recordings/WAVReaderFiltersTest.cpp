@@ -29,7 +29,7 @@ public:
         const std::string file = dir.file("rec.wav");
         writeBytes(file, wavFile(format, samples16(samples)));
         RecordingMessageBox messages;
-        const bool ok = reader.readWAVInfo(file, nullptr);
+        const bool ok = reader.readWAVInfo(file, nullptr, messages);
         EXPECT_TRUE(ok);
         EXPECT_EQ(reader.fs(), static_cast<std::int32_t>(fs));
     }

@@ -58,7 +58,8 @@ inline std::unique_ptr<TLevFile> makeLevFile(const TLevFileSpec& spec)
 inline THydrophone& addRecorderFile(THydrophones& phones, const TLevFileSpec& spec, double calibration)
 {
     auto file = makeLevFile(spec);
-    THydrophone* phone = phones.addLevFile(file);
+    TStderrMessageBox messages;
+    THydrophone* phone = phones.addLevFile(file, messages);
     if (!phone)
         throw std::runtime_error("the project refused the level file of " + spec.id);
     phone->bands.setMaxBandInd(spec.bandCount - 1);

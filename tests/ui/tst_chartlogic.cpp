@@ -246,6 +246,7 @@ private slots:
     // levels and the level extent.
     void recorderTraces()
     {
+        TStderrMessageBox messages;
         THydrophones phones;
         test::TLevFileSpec first;
         first.id = "H0";
@@ -266,7 +267,7 @@ private slots:
         b.band = [](int band, int) { return band == 0 ? -75.0 : noLevel; };
         THydrophone& phone = test::addRecorderFile(phones, a, 170);
         std::unique_ptr<TLevFile> second = test::makeLevFile(b);
-        QVERIFY(phones.addLevFile(second));
+        QVERIFY(phones.addLevFile(second, messages));
         const TWrappedBool notCancelled;
 
         const TRecorderLevels linear = recorderLevels(phone, 1, phones.startSampleForPhone(phone), phones.periodGrid(),

@@ -151,7 +151,7 @@ private slots:
         test::WavFormat format;
         format.fs = sampleRate;
         test::writeBytes(h1->WAVFilename, test::wavFile(format, test::samples16(samples)));
-        THydrophone* phone = phones.addLevFile(h1);
+        THydrophone* phone = phones.addLevFile(h1, *messages);
         QVERIFY(phone);
         phone->bands.setMaxBandInd(bandCount - 1);
         phone->calibration.actualLevel = 170;
@@ -355,7 +355,7 @@ private slots:
         QCOMPARE(dialogs->shownDialogs.back(), std::string("Set new phone name"));
 
         TTagList tags;
-        const std::unique_ptr<TLevFile> back = TLevFile::createFromXML(name, tags);
+        const std::unique_ptr<TLevFile> back = TLevFile::createFromXML(name, tags, *messages);
         QVERIFY(back);
         QCOMPARE(back->hydrophoneID, std::string("NEW"));
         QCOMPARE(back->CALFileName, std::string("\\Calibrated"));

@@ -190,7 +190,7 @@ private slots:
         lev->data.assign(1200, TLeqLpk{-60.0, -40.0});
         lev->LVXFilename = folder->file("H1.lvx");
         lev->WAVFilename = wav;
-        QVERIFY(frame->state().hydrophones().addLevFile(lev));
+        QVERIFY(frame->state().hydrophones().addLevFile(lev, messages));
         const TDateTime start = encodeDateTime({2023, 1, 5, 12, 0, 0, 0});
         frame->state().setSelection({start, start + seconds / 86400});
 
@@ -234,7 +234,7 @@ private slots:
         QCOMPARE(dialogs->fileSpecs[0].filter, std::string("WAV files|*.wav|All files|*.*"));
         QVERIFY(dialogs->shownDialogs.empty());
         TTagList tags;
-        const auto reread = TLevFile::createFromXML(lvx, tags);
+        const auto reread = TLevFile::createFromXML(lvx, tags, messages);
         QCOMPARE(reread->WAVFilename, moved);
         QVERIFY(reread->data.size() >= 29); // the levels survived the rewrite
         QCOMPARE(frame->state().hydrophones()[0].levFile(0).WAVFilename, moved);

@@ -40,6 +40,7 @@ const QString budgetMessage = "<the sample budget's message>";
 void addRecording(THydrophones& project, const test::TempDir& dir, const std::string& id, int startSecond,
                   int seconds, bool withWav = true)
 {
+    TStderrMessageBox messages;
     auto lev = test::constantFile(id, test::T0(startSecond), 1, seconds, -20);
     const std::string name = id + "_" + std::to_string(startSecond);
     lev->WAVFilename = dir.file(name + ".wav");
@@ -50,7 +51,7 @@ void addRecording(THydrophones& project, const test::TempDir& dir, const std::st
             values.push_back(static_cast<std::int16_t>(8000 * std::sin(i * 0.3)));
         test::writeBytes(lev->WAVFilename, test::wavFile({.fs = fs}, test::samples16(values)));
     }
-    project.addLevFile(lev);
+    project.addLevFile(lev, messages);
 }
 
 QStringList shown(const test::RecordingMessageBox& box)

@@ -96,8 +96,9 @@ QString legendCell(TMainFrame& frame, int row, int col)
 // Mean of the Leq levels a level file holds, dB (energy mean).
 double meanLeq(const std::string& lvxFile)
 {
+    TStderrMessageBox messages;
     TTagList tags;
-    const auto lev = TLevFile::createFromXML(lvxFile, tags);
+    const auto lev = TLevFile::createFromXML(lvxFile, tags, messages);
     double energy = 0;
     int n = 0;
     for (const TLeqLpk& r : lev->data) {
@@ -220,7 +221,7 @@ private slots:
 
         // The level file on disk names the calibration and embeds it.
         TTagList tags;
-        const auto written = TLevFile::createFromXML(file("X1.20230401.lvx"), tags);
+        const auto written = TLevFile::createFromXML(file("X1.20230401.lvx"), tags, *messages);
         QCOMPARE(written->CALFileName, file("X1.cal"));
         QVERIFY(written->tempCalibration.isOK());
         QCOMPARE(written->tempCalibration.actualLevel - written->tempCalibration.wavFileLevel, 140.0);
@@ -567,7 +568,7 @@ private slots:
         QCOMPARE(frame->state().hydrophones()[0].calibration.calibrationFactor(), 170.0);
         QCOMPARE(legendCell(*frame, 0, 5), QString("hydrophone.cal"));
         TTagList tags;
-        QCOMPARE(TLevFile::createFromXML(file("H1_20230105_123000.lvx"), tags)->CALFileName, cal);
+        QCOMPARE(TLevFile::createFromXML(file("H1_20230105_123000.lvx"), tags, *messages)->CALFileName, cal);
         QCOMPARE(frame->levelChart().chLev->graphCount(), 2);
 
         // A missing file: reported, nothing rewritten.

@@ -62,11 +62,12 @@ std::unique_ptr<TLevFile> sixHours(const std::string& id, int fromHour, double o
 // Two calibrated recorders of one day each.
 std::unique_ptr<THydrophones> twoRecorders()
 {
+    TStderrMessageBox messages;
     auto phones = std::make_unique<THydrophones>();
     for (const auto& [id, offset] : {std::pair<std::string, double>{"North", 0}, {"South", -6}}) {
         for (int hour = 0; hour < 24; hour += 6) {
             auto file = sixHours(id, hour, offset);
-            phones->addLevFile(file);
+            phones->addLevFile(file, messages);
         }
         phones->phoneMatchingId(id)->calibration.zero();
     }

@@ -82,10 +82,10 @@ std::function<int(QDialog&)> fillTagForm(const QString& name, const QString& com
     };
 }
 
-TTagList tagsInFile(const std::string& path)
+TTagList tagsInFile(const std::string& path, IMessageBox& messages)
 {
     TTagList tags;
-    TLevFile::createFromXML(path, tags);
+    TLevFile::createFromXML(path, tags, messages);
     return tags;
 }
 
@@ -103,7 +103,7 @@ class TestTags : public QObject, protected test::FrameTestWindow {
     {
         auto file = test::makeLevFile(spec);
         file->LVXFilename = path;
-        THydrophone* phone = frame->state().hydrophones().addLevFile(file);
+        THydrophone* phone = frame->state().hydrophones().addLevFile(file, *messages);
         QVERIFY(phone);
         phone->calibration.actualLevel = calibration;
         phone->calibration.wavFileLevel = 0;
@@ -248,7 +248,7 @@ private slots:
         // two sharing their start, and the file out of the selection was not
         // written.
         for (const std::string& file : {h1First, h2File}) {
-            const TTagList back = tagsInFile(file);
+            const TTagList back = tagsInFile(file, *messages);
             QCOMPARE(back.size(), std::size_t(2));
             for (std::size_t i = 0; i < 2; ++i) {
                 QCOMPARE(ms(back[i].startTime), ms(tags()[i].startTime));
@@ -347,7 +347,7 @@ private slots:
         QCOMPARE(frame->tagsPanel().entryTexts(), QStringList{"23/01/05 12:00 - ferry (Excluded)"});
         QVERIFY(frame->tagsPanel().selectedTag());
 
-        const TTagList back = tagsInFile(h1First);
+        const TTagList back = tagsInFile(h1First, *messages);
         QCOMPARE(back.size(), std::size_t(1));
         QCOMPARE(ms(back[0].startTime), ms(at(12, 0, 10)));
         QCOMPARE(ms(back[0].endTime), ms(at(12, 0, 20)));
@@ -417,8 +417,8 @@ private slots:
         QVERIFY(std::abs(overallLevel(1) - 109.39) < 0.051);
         chart->replot();
         QVERIFY(frame->levelChart().imTags->bands().empty());
-        QCOMPARE(tagsInFile(h1First).size(), std::size_t(0));
-        QCOMPARE(tagsInFile(h2File).size(), std::size_t(0));
+        QCOMPARE(tagsInFile(h1First, *messages).size(), std::size_t(0));
+        QCOMPARE(tagsInFile(h2File, *messages).size(), std::size_t(0));
     }
 
     // "Select time" makes the tag's time the selection; a right press away
@@ -563,8 +563,8 @@ private slots:
         QVERIFY(!std::filesystem::exists(h1Second));
         frame->tagCommands().saveAllTags();
         QVERIFY(std::filesystem::exists(h1Second));
-        QCOMPARE(tagsInFile(h1Second).size(), std::size_t(0)); // the tag is not in its span
-        QCOMPARE(tagsInFile(h1First).size(), std::size_t(1));
+        QCOMPARE(tagsInFile(h1Second, *messages).size(), std::size_t(0)); // the tag is not in its span
+        QCOMPARE(tagsInFile(h1First, *messages).size(), std::size_t(1));
         QVERIFY(messages->messages.empty());
     }
 
@@ -598,7 +598,7 @@ private slots:
         QCOMPARE(tags().size(), std::size_t(2));
         QCOMPARE(messages->messages.size(), std::size_t(1));
         QVERIFY(messages->messages[0].find("could not be saved") != std::string::npos);
-        QCOMPARE(tagsInFile(h1First).size(), std::size_t(2)); // both recorders' equal parts
+        QCOMPARE(tagsInFile(h1First, *messages).size(), std::size_t(2)); // both recorders' equal parts
     }
 
     // The strip's bands as a table: inside the span, across its start,

@@ -3,6 +3,7 @@
 
 #include "ui/dialogs/CalibrationForm.h"
 
+#include "core/MessageBox.h"
 #include "ui/main/ChartHelper.h"
 #include "ui/main/ProgressBarProgress.h"
 #include "ui/main/SonivelApplication.h"
@@ -211,7 +212,8 @@ bool TCalibrationForm::loadReference()
         TComputingGuard guard([this](bool on) { setComputing(on); });
         TProgressBarProgress progress(pbCalculating, nullptr);
         try {
-            levFile = TLevFile::createFromWavFilename(*fileName, nullptr, wr, referenceOptions(format), cancel, &progress);
+            levFile = TLevFile::createFromWavFilename(*fileName, nullptr, wr, referenceOptions(format), cancel,
+                                                      &progress, messages_);
         } catch (const std::exception&) {
             wr.clear();
             throw;

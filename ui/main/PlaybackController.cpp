@@ -15,33 +15,25 @@ namespace {
 
 constexpr double silentLevelDb = -40;
 
-// Notes whether anything was shown while it lives, and passes every message
-// on to target.  Reading a selection's samples reports some failures itself
-// (a window too long for the sample budget); the caller then must not add a
-// second, different explanation.  The reading still shows its messages in
-// the installed box, so the watch stands there while it lives.
+// Notes whether anything was shown through it, and passes every message on
+// to the box it wraps.  Reading a selection's samples reports some failures
+// itself (a window too long for the sample budget); the caller then must not
+// add a second, different explanation.
 class TMessageWatch final : public IMessageBox {
 public:
-    explicit TMessageWatch(IMessageBox& target) : target_(target), installed_(messageBox())
-    {
-        installMessageBox(this);
-    }
-    ~TMessageWatch() override { installMessageBox(&installed_); }
-    TMessageWatch(const TMessageWatch&) = delete;
-    TMessageWatch& operator=(const TMessageWatch&) = delete;
+    explicit TMessageWatch(IMessageBox& shownIn) : shownIn_(shownIn) {}
 
     void showMessage(const std::string& text) override
     {
         shown = true;
-        target_.showMessage(text);
+        shownIn_.showMessage(text);
     }
-    bool askYesNo(const std::string& text) override { return target_.askYesNo(text); }
+    bool askYesNo(const std::string& text) override { return shownIn_.askYesNo(text); }
 
     bool shown = false;
 
 private:
-    IMessageBox& target_;
-    IMessageBox& installed_;
+    IMessageBox& shownIn_;
 };
 
 } // namespace
@@ -121,7 +113,7 @@ bool TPlaybackController::playPhone(const THydrophone* phone)
     // because it can list level files whose recording is missing, which is
     // not asked for here.
     const_cast<THydrophones*>(project_)->selectedSamples(index, selection_, actual, fs, hydrophoneId, samples,
-                                                        error, nullptr);
+                                                        error, nullptr, watch);
     if (samples.empty()) {
         if (!watch.shown)
             messages_.showMessage("Unable to play sound, no .wav files were located.");

@@ -72,7 +72,7 @@ void TProjectCommands::processRecordings()
     TLevFileBatch levFiles(files.size(), levFileOptions(true));
     std::vector<bool> submitted(files.size(), false);
     for (std::size_t i = 0; i < files.size(); ++i)
-        if (namedAndReadable(files[i]) && phones.canTakeLevFile(lvxFileNameOf(files[i]), period, false)) {
+        if (namedAndReadable(files[i]) && phones.canTakeLevFile(lvxFileNameOf(files[i]), period, nullptr)) {
             levFiles.submit(i, {files[i], std::nullopt});
             submitted[i] = true;
         }
@@ -82,7 +82,7 @@ void TProjectCommands::processRecordings()
             return; // the window closes; the batch cancels what still runs
         if (!submitted[i]) {
             std::optional<TLevFileBatchItem> item;
-            if (phones.canTakeLevFile(lvxFileNameOf(files[i]), period))
+            if (phones.canTakeLevFile(lvxFileNameOf(files[i]), period, &messages_))
                 item = chosenRecording(files[i]);
             if (!item) {
                 lastComputed = false;
@@ -157,7 +157,8 @@ TLevFileOptions TProjectCommands::levFileOptions(bool calcSpectra) const
 
 THydrophone* TProjectCommands::processWAVFile(const std::string& fileName, bool calcSpectra, const TWAVMeta* meta)
 {
-    if (!state_.hydrophones().canTakeLevFile(lvxFileNameOf(fileName), state_.analysisOptions().timePeriod))
+    if (!state_.hydrophones().canTakeLevFile(lvxFileNameOf(fileName), state_.analysisOptions().timePeriod,
+                                             &messages_))
         return nullptr;
     std::vector<TLevFileBatchItem> items;
     items.push_back({fileName, meta ? std::optional<TWAVMeta>(*meta) : std::nullopt});
@@ -175,7 +176,7 @@ THydrophone* TProjectCommands::addBatchResult(TLevFileBatch& levFiles, std::size
     } afterFile{steps_};
 
     // A level file the project would refuse is not worth adding.
-    if (!phones.canTakeLevFile(lvxFileNameOf(fileName), state_.analysisOptions().timePeriod))
+    if (!phones.canTakeLevFile(lvxFileNameOf(fileName), state_.analysisOptions().timePeriod, &messages_))
         return nullptr;
 
     TLongStep step(steps_, "Reading data and calculating");
@@ -202,7 +203,7 @@ THydrophone* TProjectCommands::addBatchResult(TLevFileBatch& levFiles, std::size
     // level file its new one replaces.
     const TCarriedOver carried = carryOverReplacedLevFile(*levFile);
     TLevFile* added = levFile.get();
-    THydrophone* phone = phones.addLevFile(levFile);
+    THydrophone* phone = phones.addLevFile(levFile, messages_);
     if (!phone || levFile)
         return nullptr; // refused, with a message; the level file goes
     const TKeptWork kept = keepCarriedOver(carried, *phone, phones.tags);

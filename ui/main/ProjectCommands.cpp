@@ -89,11 +89,12 @@ void TProjectCommands::loadLVXFiles(const std::vector<std::string>& files)
         step.progress().setMaximum(fileCount);
         int done = 0;
         for (const std::string& file : files) {
-            std::unique_ptr<TLevFile> levFile = TLevFile::createFromXML(file, phones.tags, state_.medium());
+            std::unique_ptr<TLevFile> levFile =
+                TLevFile::createFromXML(file, phones.tags, messages_, state_.medium());
             // A file that could not be read has been reported by the reader;
             // the files after it are still loaded.
             if (!levFile->data.empty()) {
-                if (THydrophone* phone = phones.addLevFile(levFile)) {
+                if (THydrophone* phone = phones.addLevFile(levFile, messages_)) {
                     const bool read = phone->calibration.readFromCALFile(phone->levFile(0).CALFileName, messages_);
                     const bool found = calibrateFromFolder(phone, file);
                     if (!read && !found && !phone->calibration.isOK())

@@ -48,7 +48,6 @@ bool sameLevels(const TLevFile& a, const TLevFile& b)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static SilentMessages messages;
-    installMessageBox(&messages);
     const std::string input = scratchFolder() + "/input";
     {
         std::ofstream out(input, std::ios::binary | std::ios::trunc);

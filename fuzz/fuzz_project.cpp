@@ -71,7 +71,6 @@ const TWeighting& aWeighting(std::uint8_t choice)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static SilentMessages messages;
-    installMessageBox(&messages);
     const std::string input = fuzz::scratch("project").file("input.lvx");
     {
         std::ofstream out(input, std::ios::binary | std::ios::trunc);

@@ -46,7 +46,6 @@ void writeInput(const std::uint8_t* data, std::size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static QuietMessages messages;
-    snv::installMessageBox(&messages);
     writeInput(data, size);
     const std::string& file = inputName();
 

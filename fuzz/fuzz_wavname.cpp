@@ -53,7 +53,6 @@ std::unique_ptr<TLevFile> levFileOf(const TWAVInfo& info, const std::string& lvx
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static SilentMessages messages;
-    installMessageBox(&messages);
     const std::string path(reinterpret_cast<const char*>(data), size);
 
     TWAVInfo info;

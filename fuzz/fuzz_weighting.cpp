@@ -31,7 +31,6 @@ const std::string& scratchFolder() { return snv::fuzz::scratch("weighting").path
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static SilentMessages messages;
-    installMessageBox(&messages);
     std::string text(reinterpret_cast<const char*>(data), size);
     for (char& c : text)
         if (static_cast<unsigned char>(c) > 127)

@@ -57,7 +57,6 @@ TEST(LevFileBatch, EachRecordingAsAloneInTheOrderOfItsSlot)
     }
     files.insert(files.begin() + 3, dir.file("missing.wav"));
 
-    RecordingMessageBox shown;  // messages must not reach the program's box from the workers
     TLevFileBatch batch(files.size(), levFileOptions(r), 3);
     for (std::size_t i = 0; i < files.size(); ++i)
         batch.submit(i, {files[i], TWAVMeta{0, recorderName(static_cast<int>(i)).substr(0, 2), 45000}});
@@ -80,7 +79,6 @@ TEST(LevFileBatch, EachRecordingAsAloneInTheOrderOfItsSlot)
         const auto alone = computeLevels(files[i], r);
         expectSameLevels(*result.levFile, *alone);
     }
-    EXPECT_TRUE(shown.messages.empty());
 }
 
 // A cancel flag set while a slot is taken cancels that recording only; the

@@ -9,12 +9,10 @@
 
 namespace snv::test {
 
-// Records every message and answers questions with a fixed answer; installs
-// itself for its lifetime.
+// Records every message and answers questions with a fixed answer.
 class RecordingMessageBox final : public IMessageBox {
 public:
-    explicit RecordingMessageBox(bool answer = false);
-    ~RecordingMessageBox() override;
+    explicit RecordingMessageBox(bool answer = false) : answer(answer) {}
     void showMessage(const std::string& text) override { messages.push_back(text); }
     bool askYesNo(const std::string& text) override
     {

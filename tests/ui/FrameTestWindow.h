@@ -48,8 +48,6 @@ protected:
             services = std::make_unique<AppTestServices>();
         services->clearMessages();
         messages = &services->messages;
-        // The engine's own messages still go to the installed box.
-        installMessageBox(messages);
         frame = new TMainFrame(window.get(), delegate.get(), services->services, programSettings);
         frame->setGeometry(0, 0, width, height);
     }
@@ -87,7 +85,6 @@ protected:
         frame = nullptr;
         delegate.reset();
         dialogs.reset();
-        installMessageBox(nullptr);
         messages = nullptr;
         folder.reset();
         programSettings = TProgramSettings{};

@@ -30,21 +30,6 @@
 
 namespace snv {
 
-namespace {
-
-// The engine's functions that do not take a message box yet show their
-// messages in the installed one: the program's box stands there while it
-// runs.
-class TInstalledMessageBox {
-public:
-    explicit TInstalledMessageBox(IMessageBox& messages) { installMessageBox(&messages); }
-    ~TInstalledMessageBox() { installMessageBox(nullptr); }
-    TInstalledMessageBox(const TInstalledMessageBox&) = delete;
-    TInstalledMessageBox& operator=(const TInstalledMessageBox&) = delete;
-};
-
-} // namespace
-
 TProgram::TProgram(TAppServices& services) : services_(services) {}
 
 TProgram::~TProgram()
@@ -132,7 +117,6 @@ int runSonivel(int argc, char* argv[])
     TSonivelApplication app(argc, argv);
     // Stamps in the user's locale from here on, as the main window's settings take it.
     log.setFormat(formatSettingsFromLocale(QLocale::system()));
-    TInstalledMessageBox engineMessages(qtServices.messages());
     TMyAudio audio(log);
     TAppServices services{log, qtServices.clipboard(), audio, qtServices.messages()};
     TProgram program(services);

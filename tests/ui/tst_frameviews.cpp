@@ -114,8 +114,22 @@ private slots:
     // Loading a project reads the recorders' levels once and draws the
     // level chart once: the looks, span and margins the load also sets
     // are drawn with it.
+    void loadDrawsTheLevelChartOnce_data()
+    {
+        QTest::addColumn<bool>("withSpectrogram");
+        QTest::newRow("levels") << false;
+        QTest::newRow("levels over the spectrogram") << true;
+    }
+
     void loadDrawsTheLevelChartOnce()
     {
+        QFETCH(bool, withSpectrogram);
+        if (withSpectrogram) {
+            frame->chartButtons().btShowSpectrogram->setChecked(true);
+            QCOMPARE(frame->viewType(), TViewType::kLevelsSpectrogram);
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+        }
         TLevelChartPanel& levels = frame->levelChart();
         const int reloads = levels.reloads();
         const int replots = levels.replots();

@@ -346,11 +346,13 @@ void TMainFrame::updateViewType()
 void TMainFrame::updateLevelChartMargins()
 {
     // Only under the spectrogram does the level chart take its side margins
-    // from another chart (alignLevelChartWithSpectrogram).
+    // from another chart (alignLevelChartMargins).
     QCustomPlot& chLev = *levelChart_->chLev;
-    const QMargins marginsBefore = chLev.plotLayout()->margins();
-    const QCP::MarginSides autoBefore = chLev.axisRect()->autoMargins();
-    chLev.axisRect()->setAutoMargins(QCP::msAll);
+    QCPAxisRect& rect = *chLev.axisRect();
+    const QMargins layoutBefore = chLev.plotLayout()->margins();
+    const QMargins rectBefore = rect.margins();
+    const QCP::MarginSides autoBefore = rect.autoMargins();
+    rect.setAutoMargins(QCP::msAll);
     switch (viewType_) {
     case TViewType::kSpectrogram:
         levelChart_->setSideMargins(56, 32);
@@ -364,23 +366,32 @@ void TMainFrame::updateLevelChartMargins()
     case TViewType::kNoCharts:
         break;
     }
-    // Margins as they were need no drawing (a load has just drawn the chart).
-    if (chLev.plotLayout()->margins() != marginsBefore || chLev.axisRect()->autoMargins() != autoBefore)
-        levelChart_->requestReplot();
     chartButtons_->setSideMargins(55, pnSpectrogram_->isVisible() ? 64 : 2);
     if (viewType_ == TViewType::kLevelsSpectrogram)
-        alignLevelChartWithSpectrogram();
+        alignLevelChartMargins();
+    // Margins as they were need no drawing (a load has just drawn the chart).
+    const bool manualBefore = !(autoBefore & (QCP::msLeft | QCP::msRight));
+    if (chLev.plotLayout()->margins() != layoutBefore || rect.autoMargins() != autoBefore ||
+        (manualBefore && rect.margins() != rectBefore))
+        levelChart_->requestReplot();
+}
+
+void TMainFrame::alignLevelChartWithSpectrogram()
+{
+    if (alignLevelChartMargins())
+        levelChart_->requestReplot();
 }
 
 // With the spectrogram under the level chart, both time axes span the same
 // pixels, so that a time stands at one x on both.  The level chart follows
-// the spectrogram's plot area (which leaves room for its colour bar).
-void TMainFrame::alignLevelChartWithSpectrogram()
+// the spectrogram's plot area (which leaves room for its colour bar).  True
+// when the margins changed.
+bool TMainFrame::alignLevelChartMargins()
 {
     QCustomPlot& levels = *levelChart_->chLev;
     QCPAxisRect& levelsRect = *levels.axisRect();
     if (viewType_ != TViewType::kLevelsSpectrogram || !spectrogram_->isVisible())
-        return;
+        return false;
     QCustomPlot& image = *spectrogram_->chSpectrogram;
     const QRect imageRect = image.axisRect()->rect();
     const int left = levels.mapFromGlobal(image.mapToGlobal(imageRect.topLeft())).x();
@@ -390,15 +401,15 @@ void TMainFrame::alignLevelChartWithSpectrogram()
     const int leftMargin = left - outer.left();
     const int rightMargin = outer.right() - right;
     if (leftMargin <= 0 || rightMargin < 0 || right <= left)
-        return;
+        return false;
     const bool manual = !(levelsRect.autoMargins() & (QCP::msLeft | QCP::msRight));
     if (manual && margins.left() == leftMargin && margins.right() == rightMargin)
-        return;
+        return false;
     levelsRect.setAutoMargins(QCP::msTop | QCP::msBottom);
     margins.setLeft(leftMargin);
     margins.setRight(rightMargin);
     levelsRect.setMargins(margins);
-    levelChart_->requestReplot();
+    return true;
 }
 
 // ---- Hints ----------------------------------------------------------------------------

@@ -132,6 +132,7 @@ private:
     void updateViewType();
     void updateLevelChartMargins();
     void alignLevelChartWithSpectrogram();
+    bool alignLevelChartMargins();
 
     std::string projectName_ = "New Project";
     IMyForm* delegate_ = nullptr;

@@ -46,7 +46,7 @@ struct MonthLevels {
         fillProject(project, 1);
         const TTimeRange selection(projectStart(),
                                    incMilliSecond(projectStart(), std::int64_t(days) * 86400 * 1000));
-        input = periodLevelsInput(project, selection, noaaLowFrequency(), TMedium::Water);
+        input = periodLevelsInput(project, {selection, TMedium::Water, {}}, noaaLowFrequency());
     }
 };
 

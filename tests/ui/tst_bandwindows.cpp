@@ -567,7 +567,7 @@ private slots:
         {
             auto gone = std::make_unique<THydrophones>();
             buildProject(*gone); // the same levels as project's
-            bands.setInput(periodLevelsInput(*gone, selection, weighting, TMedium::Water));
+            bands.setInput(periodLevelsInput(*gone, {selection, TMedium::Water, {}}, weighting));
             exposure.setInput(bands.input());
             gone->clear();
         }
@@ -611,7 +611,7 @@ private slots:
         day[0].calibration.wavFileLevel = 0;
         FakeUserDialogs dialogs;
         TEnergyTimeForm form(nullptr, messages);
-        form.setInput(periodLevelsInput(day, TTimeRange(T0(0), T0(86400)), weighting, TMedium::Water));
+        form.setInput(periodLevelsInput(day, {TTimeRange(T0(0), T0(86400)), TMedium::Water, {}}, weighting));
         bool checked = false;
         dialogs.modalAnswers.push_back(answer([&](QDialog&) {
             QVERIFY(settled(form));
@@ -666,9 +666,7 @@ private:
     template <class Form>
     void showSelection(Form& form, TMedium medium = TMedium::Water, const TFormatSettings& format = {})
     {
-        TPeriodLevelsInput input = periodLevelsInput(project, selection, weighting, medium);
-        input.format = format;
-        form.setInput(std::move(input));
+        form.setInput(periodLevelsInput(project, {selection, medium, format}, weighting));
     }
 
     RecordingMessageBox messages; // what the windows show

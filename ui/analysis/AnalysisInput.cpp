@@ -27,15 +27,13 @@ std::vector<TAnalysisRecorder> analysisRecorders(const THydrophones& phones)
     return recorders;
 }
 
-TPeriodLevelsInput periodLevelsInput(const THydrophones& phones, const TTimeRange& selection,
-                                     const TWeighting& weighting, TMedium medium, IProgress* progress,
-                                     TWrappedBool* cancel)
+TPeriodLevelsInput periodLevelsInput(const THydrophones& phones, const TAnalysisInput& common,
+                                     const TWeighting& weighting, IProgress* progress, TWrappedBool* cancel)
 {
     auto levels = std::make_shared<TLevelMaps>();
-    phones.levelsMapsWithTimeRange(selection, weighting, *levels, {}, progress, cancel);
+    phones.levelsMapsWithTimeRange(common.timeRange, weighting, *levels, {}, progress, cancel);
     TPeriodLevelsInput input;
-    input.timeRange = selection;
-    input.medium = medium;
+    static_cast<TAnalysisInput&>(input) = common;
     input.weighting = weighting;
     input.levels = std::move(levels);
     input.recorders = analysisRecorders(phones);

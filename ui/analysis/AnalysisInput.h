@@ -51,12 +51,12 @@ struct TPeriodLevelsInput : TAnalysisInput {
 // The project's recorders in project order, each with its bands.
 std::vector<TAnalysisRecorder> analysisRecorders(const THydrophones& phones);
 
-// The level windows' input over the periods of a selection: the project's
-// levels of every period, read under the weighting (progress and cancel as
-// for THydrophones::levelsMapsWithTimeRange), the recorders and the period
-// length.  The time range is the selection; the caller may set another.
-TPeriodLevelsInput periodLevelsInput(const THydrophones& phones, const TTimeRange& selection,
-                                     const TWeighting& weighting, TMedium medium, IProgress* progress = nullptr,
+// The level windows' input over common's time range (the selection): the
+// project's levels of every period in it, read under the weighting (progress
+// and cancel as for THydrophones::levelsMapsWithTimeRange), the recorders and
+// the period length.  The caller may set another time range afterwards.
+TPeriodLevelsInput periodLevelsInput(const THydrophones& phones, const TAnalysisInput& common,
+                                     const TWeighting& weighting, IProgress* progress = nullptr,
                                      TWrappedBool* cancel = nullptr);
 
 } // namespace snv

@@ -32,7 +32,7 @@ class TSpectrogram2Form;
 // cancels the running computation.
 //
 // The "Bands" command hands it the levels of the selection and shows it:
-//   form.setInput(periodLevelsInput(project, selection, weighting, medium));
+//   form.setInput(periodLevelsInput(project, {selection, medium, format}, weighting));
 //   form.execute();
 class TBandsTimeForm : public QDialog {
     Q_OBJECT

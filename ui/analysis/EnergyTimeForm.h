@@ -32,7 +32,7 @@ class TCalculatingOverlay;
 // the running computation.
 //
 // The "Exposure" command hands it the levels of the selection and shows it:
-//   form.setInput(periodLevelsInput(project, selection, weighting, medium));
+//   form.setInput(periodLevelsInput(project, {selection, medium, format}, weighting));
 //   form.execute();
 class TEnergyTimeForm : public QDialog {
     Q_OBJECT

@@ -115,13 +115,12 @@ void TAnalysisLaunches::showLevelsForm(TLevelsForm* form, bool periodsSpan)
     {
         TLongStep step(steps_, "Transfering data.", false);
         step.cancel().set(false);
-        input = periodLevelsInput(phones, selection, state_.weighting(), state_.medium(), &step.progress(),
-                                  &step.cancel());
+        input = periodLevelsInput(phones, {selection, state_.medium(), state_.localFormat()}, state_.weighting(),
+                                  &step.progress(), &step.cancel());
     }
     const TTimeRange span = phones.levelsMapsSpan(selection);
     if (periodsSpan && span.exists())
         input.timeRange = span;
-    input.format = state_.localFormat();
     form->setInput(std::move(input));
     form->execute();
 }

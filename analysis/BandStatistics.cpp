@@ -29,8 +29,6 @@ constexpr std::size_t levelsPerWorker = 1 << 20;
 // How many periods a worker goes through between looks at the cancel flag.
 constexpr std::size_t periodsBetweenCancelChecks = 4096;
 
-bool cancelled(const TWrappedBool* cancel) { return cancel && cancel->isSet(); }
-
 // floor(8 v) is exact (8 v is), and floor(floor(8 v) / 8) = floor(v), so
 // bucket k - 1 of the window lies in the density bin of level
 // windowFloor + (k - 1) / 8.  The floor is taken by truncation, which the
@@ -62,7 +60,7 @@ void forEachLevel(std::span<const TLeqLpkSEL> periods, TPeriodRange range, std::
                   const TWrappedBool* cancel, Visit visit)
 {
     for (std::size_t i = range.first; i < range.last; ++i) {
-        if (i % periodsBetweenCancelChecks == 0 && cancelled(cancel))
+        if (i % periodsBetweenCancelChecks == 0 && isCancelled(cancel))
             return;
         const std::vector<double>& spect = periods[i].spect;
         const std::size_t n = std::min(spect.size(), weights.size());
@@ -82,7 +80,7 @@ void forEachLevelWithEnergy(std::span<const TLeqLpkSEL> periods, TPeriodRange ra
 {
     TBandEnergies bandEnergies;
     for (std::size_t i = range.first; i < range.last; ++i) {
-        if (i % periodsBetweenCancelChecks == 0 && cancelled(cancel))
+        if (i % periodsBetweenCancelChecks == 0 && isCancelled(cancel))
             return;
         const std::vector<double>& spect = periods[i].spect;
         const std::size_t n = std::min(spect.size(), weights.size());
@@ -229,7 +227,7 @@ void selectRanks(std::span<const TLeqLpkSEL> periods, std::span<const double> we
         });
         return kept;
     });
-    if (cancelled(cancel))
+    if (isCancelled(cancel))
         return;
     std::vector<std::vector<double>> merged(slots);
     for (std::size_t s = 0; s < slots; ++s) {
@@ -318,7 +316,7 @@ TBandStatistics computeBandStatistics(std::span<const TLeqLpkSEL> periods, std::
         forEachLevelWithEnergy(periods, ranges[w], weights, weightGains, cancel, count);
         return c;
     });
-    if (cancelled(cancel))
+    if (isCancelled(cancel))
         return {};
     const TCounts counts = parts.size() == 1 ? std::move(parts[0]) : mergeCounts(parts, bands);
     std::vector<TRequest> requests = bandSummaries(counts, out);
@@ -326,7 +324,7 @@ TBandStatistics computeBandStatistics(std::span<const TLeqLpkSEL> periods, std::
     const std::span<const TCounts> workerCounts =
         parts.size() == 1 ? std::span<const TCounts>(&counts, 1) : std::span<const TCounts>(parts);
     selectRanks(periods, weights, ranges, workerCounts, requests, out, cancel);
-    if (cancelled(cancel))
+    if (isCancelled(cancel))
         return {};
     return out;
 }

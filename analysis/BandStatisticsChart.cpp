@@ -1,5 +1,7 @@
 #include "analysis/BandStatisticsChart.h"
 
+#include "core/Helper.h"
+
 #include <cmath>
 
 namespace snv {
@@ -8,9 +10,6 @@ namespace {
 
 constexpr TAlphaColor curveBlue = 0xFF1C355E;
 constexpr TAlphaColor curveRed = 0xFFFF595A;
-
-// Nearest multiple of ten, halves to even (45 gives 40, 55 gives 60).
-double roundToTens(double x) { return std::nearbyint(x / 10) * 10; }
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "analysis/SoundExposure.h"
 
 #include "analysis/BandEnergies.h"
+#include "core/Helper.h"
 #include "core/NotANumber.h"
 #include "core/ThreadCount.h"
 #include "recordings/LevelEnergy.h"
@@ -16,8 +17,6 @@ namespace {
 constexpr std::size_t periodsPerWorker = 1 << 16;
 // How many periods a worker goes through between looks at the cancel flag.
 constexpr std::size_t periodsBetweenExposureCancelChecks = 4096;
-
-bool exposureCancelled(const TWrappedBool* cancel) { return cancel && cancel->isSet(); }
 
 // The energy gains 10^(gain/10) of the weighting at the bands of the
 // periods, kept while the band layout stays the same, and room for the
@@ -80,7 +79,7 @@ void periodSeries(std::span<const TLeqLpkSEL> periods, const TWeighting& weighti
     parallelMap<char>(workers, static_cast<unsigned>(workers), [&](std::size_t w) {
         TGainCache cache(weighting);
         for (std::size_t i = n * w / workers; i < n * (w + 1) / workers; ++i) {
-            if (i % periodsBetweenExposureCancelChecks == 0 && exposureCancelled(cancel))
+            if (i % periodsBetweenExposureCancelChecks == 0 && isCancelled(cancel))
                 break;
             const double level = levelOf(periods[i], weighting, cache);
             e.levels[i] = level;
@@ -110,8 +109,6 @@ void findShare(const TSoundExposure& e, double target, double& fraction, TDateTi
     }
 }
 
-double roundExposureToTens(double x) { return std::nearbyint(x / 10) * 10; }
-
 } // namespace
 
 double periodExposureLevel(const TLeqLpkSEL& period, const TWeighting& weighting)
@@ -126,7 +123,7 @@ TSoundExposure computeSoundExposure(std::span<const TLeqLpkSEL> periods, const T
     TSoundExposure e;
     const std::size_t n = periods.size();
     periodSeries(periods, weighting, dt, timeRange, maxWorkers, cancel, e);
-    if (exposureCancelled(cancel))
+    if (isCancelled(cancel))
         return {};
     double sum = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -153,8 +150,8 @@ std::optional<TExposureLevelAxis> exposureLevelAxis(const TSoundExposure& exposu
 {
     if (std::isnan(exposure.lowest) || std::isnan(exposure.highest))
         return std::nullopt;
-    return TExposureLevelAxis{roundExposureToTens(std::floor(exposure.lowest)) - 10,
-                              roundExposureToTens(std::ceil(exposure.highest)) + 10};
+    return TExposureLevelAxis{roundToTens(std::floor(exposure.lowest)) - 10,
+                              roundToTens(std::ceil(exposure.highest)) + 10};
 }
 
 std::optional<TExposureOverlay> exposureOverlay(const TSoundExposure& exposure, double xs, double xw, double yt,

@@ -1,15 +1,11 @@
 #include "analysis/SpectralDensity.h"
 
+#include "core/Helper.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace snv {
-
-namespace {
-
-int roundToWholeTens(double x) { return static_cast<int>(std::nearbyint(x / 10.0)) * 10; }
-
-} // namespace
 
 std::optional<TDensityLevelRange> densityLevelRange(const TFFTLineStatistics& statistics)
 {
@@ -19,7 +15,7 @@ std::optional<TDensityLevelRange> densityLevelRange(const TFFTLineStatistics& st
         return std::nullopt;
     TDensityLevelRange r;
     r.lo = static_cast<int>(std::floor(lowest / 10.0)) * 10;
-    r.hi = roundToWholeTens(highest) + 10;
+    r.hi = static_cast<int>(roundToTens(highest)) + 10;
     return r;
 }
 

@@ -4,6 +4,7 @@
 // files of 1 s periods with 43 third-octave bands (water) and a few missing
 // values, all calibrated (about 4 GB of levels, made in some 15 s).
 
+#include "core/MessageBox.h"
 #include "core/Settings.h"
 #include "recordings/Hydrophones.h"
 

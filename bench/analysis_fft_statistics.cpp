@@ -12,6 +12,7 @@
 // results of an hour at 96 kHz take 1.4 GB).  Reference runs: the transforms
 // of the same frames without keeping any level, the statistics alone, and
 // the DC blocker alone.
+#include "core/MessageBox.h"
 #include "analysis/FFTLineStatistics.h"
 #include "analysis/FFTRecordingSource.h"
 #include "BenchProject.h"

@@ -7,6 +7,7 @@
 // of one that walks the project.  "extra_MB" is the growth of the process's
 // peak resident memory during the export (the project itself excluded),
 // "lines_per_s" the sample lines written per second.
+#include "core/MessageBox.h"
 #include "core/Settings.h"
 #include "recordings/Hydrophones.h"
 #include "recordings/ProjectExports.h"

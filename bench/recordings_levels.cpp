@@ -18,6 +18,7 @@
 // the computation above what was in use before it, result_MB the size of the
 // level series it returns, working_MB the difference; allocations counts the
 // allocations made, which do not grow with the recording.
+#include "core/MessageBox.h"
 #include "core/Tag.h"
 #include "core/WrappedBool.h"
 #include "recordings/LevFile.h"

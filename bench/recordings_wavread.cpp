@@ -1,6 +1,7 @@
 // Chunked reading of long mono recordings at 96 kHz, by sample format.  The
 // files are made once in a temporary folder, so they are read from the page
 // cache.
+#include "core/MessageBox.h"
 #include "recordings/WAVReader.h"
 
 #include <benchmark/benchmark.h>

@@ -1,5 +1,7 @@
 #include "core/DoubleList.h"
 
+#include "core/NotANumber.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -12,8 +14,6 @@
 namespace snv {
 
 namespace {
-
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 // Parts shorter than this are left to std::sort.
 constexpr std::size_t radixSortMinLength = 512;

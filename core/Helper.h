@@ -83,6 +83,8 @@ void integer24sToSingles(std::span<const TInteger24> samples, std::vector<float>
 
 // Halves to the even neighbour, as every rounding in the program does.
 inline double roundHalfEven(double x);
+// The nearest multiple of ten, halves to even (45 gives 40, 55 gives 60).
+inline double roundToTens(double x);
 
 } // namespace snv
 
@@ -91,4 +93,9 @@ inline double roundHalfEven(double x);
 inline double snv::roundHalfEven(double x)
 {
     return std::nearbyint(x);
+}
+
+inline double snv::roundToTens(double x)
+{
+    return roundHalfEven(x / 10) * 10;
 }

@@ -13,4 +13,7 @@ struct TWrappedBool {
     void set(bool value = true) { b.store(value, std::memory_order_relaxed); }
 };
 
+// For long steps whose caller may hand them no flag.
+inline bool isCancelled(const TWrappedBool* cancel) { return cancel && cancel->isSet(); }
+
 } // namespace snv

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/DateTime.h"
-#include "core/MessageBox.h"
 #include "core/PeriodGrid.h"
 #include "core/Progress.h"
 #include "core/Tag.h"
@@ -25,6 +24,7 @@
 
 namespace snv {
 
+class IMessageBox;
 class TWeighting;
 
 // One recorder (a hydrophone, or a microphone in air): the level files it

@@ -2,7 +2,6 @@
 
 #include "core/DateTime.h"
 #include "core/Matrix.h"
-#include "core/MessageBox.h"
 #include "core/PeriodGrid.h"
 #include "core/Progress.h"
 #include "core/Tag.h"
@@ -24,6 +23,7 @@
 
 namespace snv {
 
+class IMessageBox;
 class TWAVReader;
 
 // What the user added to a level file: the tags stored in it, the

@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "core/Helper.h"
 #include "core/MessageBox.h"
+#include "core/NotANumber.h"
 #include "core/PathText.h"
 #include "recordings/AudioFileConvert.h"
 #include "recordings/Calibration.h"
@@ -22,7 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double missing = std::numeric_limits<double>::quiet_NaN();
 // More periods than any measurement holds: a broken interval must not
 // exhaust memory.
 constexpr std::int64_t maxIntervals = 20'000'000;
@@ -280,7 +280,7 @@ TLevFile meterLevelFile(const TMeterAudioFile& audio, const TDuoFile& duo, const
     const auto bandCount = static_cast<std::size_t>(file.bands.bandsLength());
     if (stores.spectra)
         file.spectrum = stores.spectra->read(audio.firstInterval, audio.intervals, messages);
-    file.spectrum.resize(bandCount, std::vector<double>(size, missing));
+    file.spectrum.resize(bandCount, std::vector<double>(size, nan));
     const std::vector<double> leqs = storeRow(stores.leqs, audio.firstInterval, size, 0, messages);
     const std::vector<double> peaks = storeRow(stores.peaks, audio.firstInterval, size, 0, messages);
     file.data.resize(size);

@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "core/Helper.h"
 #include "core/MessageBox.h"
+#include "core/NotANumber.h"
 #include "core/RegularFile.h"
 
 #include <algorithm>
@@ -18,7 +19,6 @@ namespace snv {
 
 namespace {
 
-constexpr double missingLevel = std::numeric_limits<double>::quiet_NaN();
 constexpr const char* readError = "EReadError:Stream read error";
 // Records read at once: a window of a day's spectra is read in pieces.
 constexpr std::int64_t recordsPerRead = 4096;
@@ -114,7 +114,7 @@ std::vector<std::vector<double>> TMeterStore::read(std::int64_t first, std::int6
     const auto width = static_cast<std::size_t>(std::max<std::int64_t>(count, 0));
     std::vector<std::vector<double>> rows(static_cast<std::size_t>(valuesPerRecord()));
     for (std::vector<double>& row : rows)
-        row.assign(width, missingLevel);
+        row.assign(width, nan);
     const std::int64_t from = std::clamp<std::int64_t>(first, 0, wholeRecords_);
     const std::int64_t to = std::clamp<std::int64_t>(first + static_cast<std::int64_t>(width), 0, wholeRecords_);
     if (from >= to)
@@ -164,14 +164,14 @@ TDateTime timeOfDayFromToken(std::string_view token)
     int digits[6];
     for (std::size_t i = 0; i < 6; ++i) {
         if (token[i] < '0' || token[i] > '9')
-            return missingLevel;
+            return nan;
         digits[i] = token[i] - '0';
     }
     const int hour = digits[0] * 10 + digits[1];
     const int minute = digits[2] * 10 + digits[3];
     const int second = digits[4] * 10 + digits[5];
     if (hour > 23 || minute > 59 || second > 59)
-        return missingLevel;
+        return nan;
     return (hour * 3600 + minute * 60 + second) / secsPerDay;
 }
 

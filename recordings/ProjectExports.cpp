@@ -5,6 +5,7 @@
 #include "core/FloatText.h"
 #include "core/Helper.h"
 #include "core/NotANumber.h"
+#include "core/TextLines.h"
 #include "recordings/Hydrophones.h"
 
 #include <algorithm>
@@ -15,8 +16,6 @@
 namespace snv {
 
 namespace {
-
-constexpr std::string_view crlf = "\r\n";
 
 std::string number(double value, const TFormatSettings& format)
 {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/MessageBox.h"
 #include "core/Progress.h"
 #include "core/WAVTypes.h"
 #include "recordings/WAVInfo.h"
@@ -15,6 +14,7 @@
 
 namespace snv {
 
+class IMessageBox;
 class TWeighting;
 
 // Reads WAV recordings: the header, the recorder id and start time of the

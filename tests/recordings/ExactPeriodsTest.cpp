@@ -3,6 +3,7 @@
 // period length a user can set (0.1 s above all, where 0.3 s / 0.1 s is a
 // hair below 3).
 
+#include "core/MessageBox.h"
 #include "RecorderFixtures.h"
 
 #include "core/ColourMap.h"

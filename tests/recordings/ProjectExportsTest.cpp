@@ -1,3 +1,4 @@
+#include "core/MessageBox.h"
 #include "RecorderFixtures.h"
 
 #include "core/FloatText.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/MessageBox.h"
 #include "core/DateTime.h"
 #include "core/Settings.h"
 #include "dsp/Weighting.h"

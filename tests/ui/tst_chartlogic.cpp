@@ -2,6 +2,7 @@
 // wheel, level series with gaps, the level axis, band bars and the band
 // axis maximum, the pixel span of a selection.
 
+#include "core/MessageBox.h"
 #include "core/Settings.h"
 #include "core/WrappedBool.h"
 #include "core/ThirdOctaveBands.h"

@@ -1,6 +1,7 @@
 // The band spectrogram under the level chart: image, scale, labels, the
 // selection and the mouse.
 
+#include "core/MessageBox.h"
 #include "Screenshot.h"
 
 #include "core/ColourMap.h"

@@ -11,16 +11,24 @@
 // Where sox is installed, each iteration also runs "sox <file> -n stat", a
 // trivial one-pass statistic tool, over the same file (outside the timed
 // part): "speed_over_sox_stat_cpu" is the computation's speed in multiples of
-// that tool's, from the processor time of the child process.
+// that tool's, from the processor time of the child process.  With the
+// default pre-filters, "filter_and_transform_over_ref_cpu" is the processor
+// time of the input filter chain and the full-rate transforms alone, over as
+// many samples, in reference passes: a floor under "levels_over_ref_cpu".
 //
 // The memory benchmarks count heap bytes through the replaced global
 // allocation functions below: peak_heap_MB is the highest heap in use during
 // the computation above what was in use before it, result_MB the size of the
 // level series it returns, working_MB the difference; allocations counts the
 // allocations made, which do not grow with the recording.
+#include "core/FFTParameter.h"
 #include "core/MessageBox.h"
 #include "core/Tag.h"
 #include "core/WrappedBool.h"
+#include "dsp/BlockFilter.h"
+#include "dsp/CascadeBiquadFilter.h"
+#include "dsp/DSP.h"
+#include "dsp/FFTSession.h"
 #include "recordings/LevFile.h"
 #include "recordings/LevFileBatch.h"
 #include "recordings/WAVReader.h"
@@ -235,6 +243,33 @@ double readAndDecode(const std::string& file)
     return sum;
 }
 
+// The two stages every sample of the default computation passes through,
+// alone, over as many samples as the recording holds: the input filter chain
+// (DC blocker and 10 Hz high-pass of order 6) and the full-rate transform of
+// every block.  What they cost is the least the computation can take.
+double filterAndTransform(std::uint32_t fs, std::int64_t samples)
+{
+    const std::int32_t n = TFFTParameter::FFTlength(static_cast<std::int32_t>(fs));
+    TCascadeBiquadFilter highPass(TDSP::biquadHPButter(fs, 10, 6));
+    std::vector<detail::TBiquadCoeffs> stages{dcBlockerStage(0.99998)};
+    stages.insert(stages.end(), highPass.stageCoeffs().begin(), highPass.stageCoeffs().end());
+    TBlockFilter filter(stages);
+    TFFTSession transform(n, TFFTSession::halfSpectrum);
+    std::vector<double> block(static_cast<std::size_t>(n)), spectrum(transform.inPlaceSize());
+    std::mt19937 random(7);
+    std::normal_distribution<double> noise(0.0, 3000.0);
+    for (double& x : block)
+        x = std::round(noise(random));
+    double sum = 0;
+    for (std::int64_t done = 0; done < samples; done += n) {
+        filter.filter(block, std::span<double>(spectrum).first(block.size()));
+        if (transform.forwardInPlace(spectrum) != 0)
+            throw std::runtime_error("transform failed");
+        sum += spectrum[2];
+    }
+    return sum;
+}
+
 double toSeconds(const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); }
 
 // Processor seconds of "sox <file> -n stat"; NaN when sox cannot be run.
@@ -262,7 +297,8 @@ void runLevels(benchmark::State& state, std::uint32_t fs, int bits, double secon
 {
     const std::string& file = folder().recording(fs, bits, seconds);
     compute(file, preFilters);  // brings the file into the page cache
-    double refCpu = 0, refWall = 0, levCpu = 0, levWall = 0, soxCpu = 0;
+    const auto samples = static_cast<std::int64_t>(std::llround(seconds * fs));
+    double refCpu = 0, refWall = 0, levCpu = 0, levWall = 0, soxCpu = 0, stagesCpu = 0;
     for (auto _ : state) {
         const double c0 = clockSeconds(CLOCK_THREAD_CPUTIME_ID), w0 = clockSeconds(CLOCK_MONOTONIC);
         benchmark::DoNotOptimize(readAndDecode(file));
@@ -276,6 +312,11 @@ void runLevels(benchmark::State& state, std::uint32_t fs, int bits, double secon
         levWall += w2 - w1;
         state.SetIterationTime(w2 - w1);
         state.PauseTiming();
+        if (preFilters) {
+            const double c3 = clockSeconds(CLOCK_THREAD_CPUTIME_ID);
+            benchmark::DoNotOptimize(filterAndTransform(fs, samples));
+            stagesCpu += clockSeconds(CLOCK_THREAD_CPUTIME_ID) - c3;
+        }
         soxCpu += soxStatCpu(file);
         state.ResumeTiming();
     }
@@ -286,6 +327,8 @@ void runLevels(benchmark::State& state, std::uint32_t fs, int bits, double secon
     state.counters["ref_x_realtime_cpu"] = audio / refCpu;
     state.counters["levels_over_ref"] = levWall / refWall;
     state.counters["levels_over_ref_cpu"] = levCpu / refCpu;
+    if (preFilters)
+        state.counters["filter_and_transform_over_ref_cpu"] = stagesCpu / refCpu;
     if (!std::isnan(soxCpu)) {
         state.counters["sox_stat_x_realtime_cpu"] = audio / soxCpu;
         state.counters["speed_over_sox_stat_cpu"] = soxCpu / levCpu;

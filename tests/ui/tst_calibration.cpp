@@ -208,25 +208,26 @@ private slots:
         QVERIFY(std::fabs(read.wavFileLevel - wav) < 5e-5);
     }
 
-    void levelAxisSpan_data()
+    // The tone's plateau lies inside the plot, under a labelled tick, and
+    // so does the hiss before it: the level the calibration is about can be
+    // read off the axis.
+    void levelAxisLabelsAboveAndBelowTheTrace()
     {
-        QTest::addColumn<double>("low");
-        QTest::addColumn<double>("high");
-        QTest::addColumn<double>("lower");
-        QTest::addColumn<double>("upper");
-        QTest::newRow("steady tone") << -23.0103 << -23.0101 << -28.0102 << -18.0102;
-        QTest::newRow("tone over hiss") << -80.0 << -23.0 << -81.0 << -22.0;
-        QTest::newRow("exactly 8 dB") << -30.0 << -22.0 << -31.0 << -21.0;
-    }
-    void levelAxisSpan()
-    {
-        QFETCH(double, low);
-        QFETCH(double, high);
-        QFETCH(double, lower);
-        QFETCH(double, upper);
-        const QCPRange range = levelAxisRange(QCPRange(low, high));
-        QVERIFY(std::fabs(range.lower - lower) < 1e-9);
-        QVERIFY(std::fabs(range.upper - upper) < 1e-9);
+        loadReference(writeReference(*folder, "ref.wav", 2.0, 0.1, 0.3, 1.7));
+        QCPAxis& axis = *form->chSamples->yAxis;
+        form->chSamples->replot();
+        bool found = false;
+        const QCPRange levels = form->srSamples->getValueRange(found);
+        QVERIFY(found);
+        const QCPRange shown = axis.range();
+        QVERIFY(shown.lower < levels.lower);
+        QVERIFY(shown.upper > levels.upper);
+        const QVector<double> ticks = axis.tickVector();
+        QVERIFY(!ticks.isEmpty());
+        QVERIFY2(ticks.last() >= levels.upper, qPrintable(QString::number(ticks.last())));
+        QVERIFY(ticks.first() <= levels.lower);
+        QVERIFY(std::fabs(ticks.last() - shown.upper) < 1e-9);
+        QVERIFY(std::fabs(ticks.first() - shown.lower) < 1e-9);
     }
 
     void failedWriteLeavesNoSuccessText()

@@ -274,6 +274,7 @@ private slots:
     {
         processTone(3);
         selectAll();
+        QCoreApplication::processEvents(); // lays the legend out at its new width, as the user sees it
         QVERIFY(frame->grab().save(test::screenshotFolderOrTemporary() + "/fftbuttons_frame.png"));
         double peak = 0;
         bool saved = false;

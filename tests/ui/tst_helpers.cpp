@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 using namespace snv;
 
@@ -214,6 +215,66 @@ private slots:
         QFETCH(int, tickCount);
         QFETCH(double, stepMillis);
         QCOMPARE(std::round(TDateTimeAxisTicker::niceStep(rangeDays, tickCount) * millisPerDay), stepMillis);
+    }
+
+    // Steps worked by hand: the span over 5 ticks, to the nearest 1, 2 or 5
+    // times a power of ten; each end the next multiple beyond the data.
+    void steppedAxisRanges_data()
+    {
+        QTest::addColumn<double>("lo");
+        QTest::addColumn<double>("hi");
+        QTest::addColumn<double>("minimumSpan");
+        QTest::addColumn<double>("lower");
+        QTest::addColumn<double>("upper");
+        QTest::addColumn<double>("step");
+        // 10 dB around -23.0102: -28.0102 to -18.0102 in steps of 2.
+        QTest::newRow("steady tone") << -23.0103 << -23.0101 << 10.0 << -30.0 << -18.0 << 2.0;
+        // 57 dB / 5 = 11.4: steps of 10.
+        QTest::newRow("tone over hiss") << -80.3 << -23.0 << 10.0 << -90.0 << -20.0 << 10.0;
+        // Ends on ticks move a whole step out, so nothing lies on an edge.
+        QTest::newRow("ends on ticks") << -30.0 << -20.0 << 10.0 << -32.0 << -18.0 << 2.0;
+        QTest::newRow("inverted ends") << -20.0 << -30.0 << 10.0 << -32.0 << -18.0 << 2.0;
+        // 65.2 / 5 = 13.04: steps of 10.
+        QTest::newRow("levels 63.2 to 128.4") << 63.2 << 128.4 << 0.0 << 60.0 << 130.0 << 10.0;
+        // 0.7 / 5 = 0.14: steps of 0.1; 0.3 and 1.0 lie on ticks.
+        QTest::newRow("tenths on ticks") << 0.3 << 1.0 << 0.0 << 0.2 << 1.1 << 0.1;
+        // 36 / 5 = 7.2: steps of 5.
+        QTest::newRow("steps of five") << 101.0 << 137.0 << 0.0 << 100.0 << 140.0 << 5.0;
+        QTest::newRow("one value, no minimum") << 5.0 << 5.0 << 0.0 << 4.0 << 6.0 << 1.0;
+    }
+    void steppedAxisRanges()
+    {
+        QFETCH(double, lo);
+        QFETCH(double, hi);
+        QFETCH(double, minimumSpan);
+        QFETCH(double, lower);
+        QFETCH(double, upper);
+        QFETCH(double, step);
+        const std::optional<TAxisSteps> steps = steppedAxisRange(lo, hi, minimumSpan);
+        QVERIFY(steps);
+        QVERIFY2(std::abs(steps->lower - lower) < 1e-9, qPrintable(QString::number(steps->lower)));
+        QVERIFY2(std::abs(steps->upper - upper) < 1e-9, qPrintable(QString::number(steps->upper)));
+        QVERIFY2(std::abs(steps->step - step) < 1e-12, qPrintable(QString::number(steps->step)));
+    }
+
+    void steppedAxisRangeOfNoNumber()
+    {
+        QVERIFY(!steppedAxisRange(NaN, 3, 10));
+        QVERIFY(!steppedAxisRange(3, std::numeric_limits<double>::infinity(), 10));
+    }
+
+    // The axis is labelled at its ends: a tick at each, and at every step.
+    void appliedStepsLabelTheEnds()
+    {
+        QCustomPlot chart;
+        chart.resize(400, 300);
+        applyAxisSteps(*chart.yAxis, TAxisSteps{-90, -20, 10});
+        chart.replot();
+        const QVector<double> ticks = chart.yAxis->tickVector();
+        QCOMPARE(ticks.size(), 8);
+        for (int i = 0; i < ticks.size(); ++i)
+            QVERIFY(std::abs(ticks[i] - (-90 + 10 * i)) < 1e-9);
+        QCOMPARE(chart.yAxis->tickVectorLabels().last(), QStringLiteral("-20"));
     }
 
     void chartStyle()

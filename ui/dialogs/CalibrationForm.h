@@ -12,7 +12,6 @@
 #include <string>
 
 class QCustomPlot;
-class QCPRange;
 class QCPGraph;
 class QCPItemRect;
 class QDoubleSpinBox;
@@ -154,9 +153,5 @@ struct TCalloutSize {
     int height = 0;
 };
 TCalloutSize hintCalloutSize(double textWidth);
-
-// The level axis over a reference's levels: a decibel of margin and a span
-// of at least 10 dB, so a steady tone shows as the flat line it is.
-QCPRange levelAxisRange(const QCPRange& levels);
 
 } // namespace snv

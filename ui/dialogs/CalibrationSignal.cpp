@@ -34,6 +34,8 @@ constexpr double referencePeriod = 0.01; // s
 constexpr double noFilter = std::numeric_limits<double>::quiet_NaN();
 constexpr int filterOrder = 6;
 constexpr int minimumLinesInBand = 9;
+// dB: a steady tone is drawn as the flat line it is, not as magnified noise.
+constexpr double minimumLevelSpan = 10;
 
 // The reference level series: short periods, no pre-filter, no spectra.
 TLevFileOptions referenceOptions(const TFormatSettings& format)
@@ -91,18 +93,6 @@ private:
 };
 
 } // namespace
-
-QCPRange levelAxisRange(const QCPRange& levels)
-{
-    constexpr double margin = 1;      // dB
-    constexpr double minimumSpan = 10; // dB: a steady tone is not drawn as noise
-    QCPRange range(levels.lower - margin, levels.upper + margin);
-    if (range.size() < minimumSpan) {
-        const double centre = range.center();
-        range = QCPRange(centre - minimumSpan / 2, centre + minimumSpan / 2);
-    }
-    return range;
-}
 
 QWidget* TCalibrationForm::makeSignalTab()
 {
@@ -258,7 +248,9 @@ void TCalibrationForm::plotSamples()
     }
     if (!srSamples->data()->isEmpty()) {
         chSamples->rescaleAxes();
-        chSamples->yAxis->setRange(levelAxisRange(chSamples->yAxis->range()));
+        const QCPRange levels = chSamples->yAxis->range();
+        if (const auto steps = steppedAxisRange(levels.lower, levels.upper, minimumLevelSpan))
+            applyAxisSteps(*chSamples->yAxis, *steps);
     }
     showSelection();
 }

@@ -4,6 +4,8 @@
 #include "ui/main/HouseColours.h"
 #include "ui/main/QtDateTime.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -69,6 +71,27 @@ void setSeriesSelectionPen(QCPAbstractPlottable& series)
         decorator->setPen(housePen(houseHoverColour, 1));
         decorator->setBrush(series.brush());
     }
+}
+
+// 1, 2 or 5 times a power of ten, the nearest to the raw step.
+double readableStep(double raw)
+{
+    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    const double mantissa = raw / magnitude;
+    constexpr std::array<double, 4> readable{1, 2, 5, 10};
+    const auto nearest = std::min_element(readable.begin(), readable.end(), [mantissa](double a, double b) {
+        return std::abs(a - mantissa) < std::abs(b - mantissa);
+    });
+    return *nearest * magnitude;
+}
+
+// value / step, taken as whole when it misses a whole number only by
+// rounding, so a level lying on a tick is known to lie on it.
+double stepsTo(double value, double step)
+{
+    const double steps = value / step;
+    const double whole = std::nearbyint(steps);
+    return std::abs(steps - whole) < 1e-9 * std::max(1.0, std::abs(whole)) ? whole : steps;
 }
 
 } // namespace
@@ -220,6 +243,36 @@ double valueToVerticalPixel(double min, double max, double s, double n, double v
     if (max == min)
         return notANumber;
     return (max - v) * n / (max - min) + s;
+}
+
+std::optional<TAxisSteps> steppedAxisRange(double lo, double hi, double minimumSpan, int tickCount)
+{
+    if (!std::isfinite(lo) || !std::isfinite(hi))
+        return std::nullopt;
+    if (lo > hi)
+        std::swap(lo, hi);
+    if (hi - lo < minimumSpan) {
+        const double centre = (lo + hi) / 2;
+        lo = centre - minimumSpan / 2;
+        hi = centre + minimumSpan / 2;
+    }
+    const double span = hi - lo;
+    // A point with no span and no minimum still gets a unit of room.
+    const double step = span > 0 ? readableStep(span / std::max(tickCount, 1)) : 1;
+    TAxisSteps steps;
+    steps.step = step;
+    steps.lower = (std::ceil(stepsTo(lo, step)) - 1) * step;
+    steps.upper = (std::floor(stepsTo(hi, step)) + 1) * step;
+    return steps;
+}
+
+void applyAxisSteps(QCPAxis& axis, const TAxisSteps& steps)
+{
+    auto ticker = QSharedPointer<QCPAxisTickerFixed>::create();
+    ticker->setTickStep(steps.step);
+    ticker->setScaleStrategy(QCPAxisTickerFixed::ssNone);
+    axis.setTicker(ticker);
+    axis.setRange(steps.lower, steps.upper);
 }
 
 QString timeAxisTitle(const TTimeRange& range)

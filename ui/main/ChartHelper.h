@@ -4,6 +4,8 @@
 
 #include <qcustomplot.h>
 
+#include <optional>
+
 namespace snv {
 
 // The house look of charts and series, and conversions between pixels and
@@ -52,6 +54,22 @@ struct TChartHelper {
 double horizontalPixelToValue(double min, double max, double s, double n, double x);
 double valueToHorizontalPixel(double min, double max, double s, double n, double v);
 double valueToVerticalPixel(double min, double max, double s, double n, double v);
+
+// A value axis that leaves room around its data: ends on whole multiples of
+// a readable step (1, 2 or 5 times a power of ten, about tickCount steps over
+// the span), each end the next multiple beyond the data's, so no trace lies
+// on the plot's edge and a labelled tick stands above and below it.  Data
+// narrower than minimumSpan is first widened to it around its centre, so a
+// steady level is drawn flat rather than as magnified noise.
+struct TAxisSteps {
+    double lower = 0;
+    double upper = 0;
+    double step = 0;
+};
+// nullopt when either end is not a finite number.
+std::optional<TAxisSteps> steppedAxisRange(double lo, double hi, double minimumSpan, int tickCount = 5);
+// Sets the axis to the range, labelled at every step.
+void applyAxisSteps(QCPAxis& axis, const TAxisSteps& steps);
 
 // "Time (" + pattern + ")", the title of a time axis.
 QString timeAxisTitle(const TTimeRange& range);

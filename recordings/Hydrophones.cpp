@@ -146,8 +146,9 @@ void THydrophones::levFilesAcrossTimeRange(const TTimeRange& ts, std::vector<con
 
 void THydrophones::generateColors()
 {
-    for (std::size_t i = 0; i < phones_.size(); ++i)
+    for (std::size_t i = coloured_; i < phones_.size(); ++i)
         phones_[i]->color = defaultColor(static_cast<int>(i));
+    coloured_ = phones_.size();
 }
 
 TAlphaColorF THydrophones::defaultColor(int ind)

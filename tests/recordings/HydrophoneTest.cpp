@@ -104,6 +104,40 @@ TEST(Hydrophones, ColoursBeyondTheTableRepeatForOneSeedAndDifferBetweenProjects)
     EXPECT_NE(first.defaultColor(30), drawn);
 }
 
+// Recorders get their colours once, when they join the project: a colour the
+// user picked, and a random one drawn for a recorder beyond the table, stay
+// when more recordings are opened or processed into the project.
+TEST(Hydrophones, ColoursAreGivenOnceAndKeptWhenMoreRecordersJoin)
+{
+    RecordingMessageBox messages;
+    THydrophones project(3);
+    auto addRecorder = [&](int index) {
+        auto file = constantFile("R" + std::to_string(index), T0(), 1, 4, 60);
+        ASSERT_NE(project.addLevFile(file, messages), nullptr);
+    };
+    for (int i = 0; i < 28; ++i)
+        addRecorder(i);
+    project.generateColors();
+    EXPECT_EQ(project[0].color, THydrophones(3).defaultColor(0));
+    const TAlphaColorF drawn = project[27].color;
+    const TAlphaColorF picked{0.1f, 0.7f, 0.3f, 1};
+    project[1].color = picked;
+
+    addRecorder(28);
+    project.generateColors();
+    EXPECT_EQ(project[1].color, picked);
+    EXPECT_EQ(project[27].color, drawn);
+    EXPECT_EQ(project[0].color, THydrophones(3).defaultColor(0));
+    EXPECT_EQ(project[28].color.a, 1);
+    EXPECT_NE(project[28].color, drawn);
+
+    // A cleared project starts the table again.
+    project.clear();
+    addRecorder(5);
+    project.generateColors();
+    EXPECT_EQ(project[0].color, THydrophones(3).defaultColor(0));
+}
+
 TEST(Hydrophones, ProjectRefusesAnotherPeriodAndGroupsFilesById)
 {
     RecordingMessageBox messages;

@@ -688,6 +688,37 @@ private slots:
         expectKept();
     }
 
+    // A colour picked for a recorder stays when another recording is
+    // processed or opened into the project; the new recorder gets the next
+    // colour of the table.
+    void aPickedColourStaysWhenRecordersJoin()
+    {
+        writeTone(file("H1_20230105_123000.wav"), 2, 0.5);
+        writeTone(file("H2_20230105_123000.wav"), 2, 0.5);
+        writeTone(file("H3_20230105_123000.wav"), 2, 0.5);
+        process({file("H1_20230105_123000.wav")});
+        THydrophones& phones = frame->state().hydrophones();
+        const TAlphaColorF picked{0.9f, 0.2f, 0.6f, 1};
+        phones[0].color = picked;
+        frame->state().notifyRecorderLooksChanged();
+
+        process({file("H2_20230105_123000.wav")});
+        QCOMPARE(phones.count(), std::size_t(2));
+        QVERIFY(phones[0].color == picked);
+        QVERIFY(phones[1].color == THydrophones().defaultColor(1));
+
+        process({file("H3_20230105_123000.wav")});
+        frame->commandBar().btClear->click();
+        dialogs->openFileAnswers.push_back({file("H1_20230105_123000.lvx")});
+        frame->commandBar().btOpenMultipleLEV->click();
+        phones[0].color = picked;
+        dialogs->openFileAnswers.push_back({file("H2_20230105_123000.lvx"), file("H3_20230105_123000.lvx")});
+        frame->commandBar().btOpenMultipleLEV->click();
+        QCOMPARE(phones.count(), std::size_t(3));
+        QVERIFY(phones[0].color == picked);
+        QVERIFY(phones[2].color == THydrophones().defaultColor(2));
+    }
+
     // The legend's RMS and Peak columns switch the series.
     void legendSwitchesTheSeries()
     {

@@ -336,10 +336,13 @@ bool THydrophones::exportSelectedAsWAV(int phoneIndex, const TTimeRange& ts, con
     return phones_[static_cast<std::size_t>(phoneIndex)]->exportSelectedAsWAV(ts.startTime, ts.endTime, outFilename);
 }
 
-void THydrophones::saveAll(IProgress* progressBar) const
+std::string THydrophones::saveAll(IProgress* progressBar) const
 {
+    std::string failures;
     for (const auto& phone : phones_)
-        phone->saveAll(tags, progressBar);
+        if (const std::string more = phone->saveAll(tags, progressBar); !more.empty())
+            failures += (failures.empty() ? "" : "\n") + more;
+    return failures;
 }
 
 } // namespace snv

@@ -157,8 +157,10 @@ public:
                          std::string& hydrophoneId, std::vector<float>& result, TWAVReadError& error,
                          TLevFileList* wavFilePatches, IMessageBox& messages);
     bool exportSelectedAsWAV(int phoneIndex, const TTimeRange& ts, const std::string& outFilename) const;
-    // Rewrites every level file with the project's tags and its recorder's calibration.
-    void saveAll(IProgress* progressBar) const;
+    // Rewrites every level file with the project's tags and its recorder's
+    // calibration; the messages of the files that could not be written, one
+    // a line, as THydrophone::saveAll.
+    [[nodiscard]] std::string saveAll(IProgress* progressBar) const;
 
 private:
     // The project indices i ... endInd of the periods levelsMapsWithTimeRange

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 
 using namespace snv;
@@ -375,7 +376,7 @@ TEST(Hydrophone, SaveAllWritesEveryFileWithTheCalibration)
     phone.calibration.actualLevel = 120;
     phone.calibration.wavFileLevel = -40;
     RecordingProgress progress;
-    project.saveAll(&progress);
+    EXPECT_EQ(project.saveAll(&progress), "");
     EXPECT_EQ(progress.maximum, 2);
     for (const char* name : {"a.lvx", "b.lvx"}) {
         TTagList tags;
@@ -384,6 +385,37 @@ TEST(Hydrophone, SaveAllWritesEveryFileWithTheCalibration)
         EXPECT_EQ(read->tempCalibration.actualLevel, 120);
         EXPECT_EQ(read->tempCalibration.wavFileLevel, -40);
     }
+}
+
+// A level file that cannot be written (here a folder stands where it goes)
+// keeps what it held; the recorder's other files are still written, and the
+// failure is told, not thrown half-way.
+TEST(Hydrophone, SaveAllWritesWhatItCanAndTellsWhatItCouldNot)
+{
+    TStderrMessageBox messages;
+    TempDir dir;
+    THydrophones project;
+    auto a = constantFile("H1", T0(), 1, 5, -60);
+    a->LVXFilename = dir.file("a.lvx");
+    auto b = constantFile("H1", T0(10), 1, 5, -50);
+    b->LVXFilename = dir.file("b.lvx");
+    auto c = constantFile("H2", T0(), 1, 5, -40);
+    c->LVXFilename = dir.file("c.lvx");
+    THydrophone& phone = addCalibrated(project, std::move(a));
+    ASSERT_TRUE(project.addLevFile(b, messages));
+    addCalibrated(project, std::move(c));
+    std::filesystem::create_directory(dir.file("a.lvx"));
+    phone.calibration.actualLevel = 171.3;
+    phone.calibration.wavFileLevel = -0.7;
+
+    const std::string failures = project.saveAll(nullptr);
+    EXPECT_NE(failures.find(dir.file("a.lvx")), std::string::npos) << failures;
+    EXPECT_EQ(failures.find(dir.file("b.lvx")), std::string::npos) << failures;
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("a.lvx")));
+    TTagList tags;
+    EXPECT_EQ(TLevFile::createFromXML(dir.file("b.lvx"), tags, messages)->tempCalibration.actualLevel, 171.3);
+    EXPECT_EQ(TLevFile::createFromXML(dir.file("c.lvx"), tags, messages)->tempCalibration.actualLevel, 0);
+    EXPECT_EQ(phone.saveAll(tags, nullptr), failures);
 }
 
 // A recorder or a file that starts k periods of 0.1 s after the project sits

@@ -362,17 +362,30 @@ TEST(Hydrophone, BandBytesAreWholeDecibelsOneTo255)
     EXPECT_EQ(bytes[8], (Row{0, 0, 0, 9}));  // beyond every file's periods
 }
 
-TEST(Hydrophone, SaveAllWritesEveryFileWithTheCalibration)
+namespace {
+
+// Recorder "H1" with two level files of five periods, a.lvx and b.lvx in the
+// folder, calibrated with factor 0.
+THydrophone& addRecorderOfTwoFiles(THydrophones& project, const TempDir& dir)
 {
     TStderrMessageBox messages;
-    TempDir dir;
-    THydrophones project;
     auto a = constantFile("H1", T0(), 1, 5, -60);
     a->LVXFilename = dir.file("a.lvx");
     auto b = constantFile("H1", T0(10), 1, 5, -50);
     b->LVXFilename = dir.file("b.lvx");
     THydrophone& phone = addCalibrated(project, std::move(a));
-    ASSERT_TRUE(project.addLevFile(b, messages));
+    EXPECT_TRUE(project.addLevFile(b, messages));
+    return phone;
+}
+
+} // namespace
+
+TEST(Hydrophone, SaveAllWritesEveryFileWithTheCalibration)
+{
+    TStderrMessageBox messages;
+    TempDir dir;
+    THydrophones project;
+    THydrophone& phone = addRecorderOfTwoFiles(project, dir);
     phone.calibration.actualLevel = 120;
     phone.calibration.wavFileLevel = -40;
     RecordingProgress progress;
@@ -395,14 +408,9 @@ TEST(Hydrophone, SaveAllWritesWhatItCanAndTellsWhatItCouldNot)
     TStderrMessageBox messages;
     TempDir dir;
     THydrophones project;
-    auto a = constantFile("H1", T0(), 1, 5, -60);
-    a->LVXFilename = dir.file("a.lvx");
-    auto b = constantFile("H1", T0(10), 1, 5, -50);
-    b->LVXFilename = dir.file("b.lvx");
+    THydrophone& phone = addRecorderOfTwoFiles(project, dir);
     auto c = constantFile("H2", T0(), 1, 5, -40);
     c->LVXFilename = dir.file("c.lvx");
-    THydrophone& phone = addCalibrated(project, std::move(a));
-    ASSERT_TRUE(project.addLevFile(b, messages));
     addCalibrated(project, std::move(c));
     std::filesystem::create_directory(dir.file("a.lvx"));
     phone.calibration.actualLevel = 171.3;

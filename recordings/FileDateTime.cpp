@@ -33,7 +33,12 @@ bool expect(std::string_view text, std::size_t& pos, char c)
 
 std::string formatFileDateTime(TDateTime t)
 {
-    return formatDateTime("yyyy/mm/dd hh:nn:ss", t, TFormatSettings::invariant());
+    // Whole seconds keep the form every level file has held; a time between
+    // them (a file cut from a selection at 0.1 s periods) keeps its
+    // milliseconds, which the reader has always taken.
+    const bool wholeSecond = decodeDateTime(t).millisecond == 0;
+    return formatDateTime(wholeSecond ? "yyyy/mm/dd hh:nn:ss" : "yyyy/mm/dd hh:nn:ss.zzz", t,
+                          TFormatSettings::invariant());
 }
 
 std::optional<TDateTime> parseFileDateTime(std::string_view text)

@@ -8,6 +8,7 @@
 #include "recordings/LevelEnergy.h"
 
 #include <algorithm>
+#include <exception>
 #include <cmath>
 #include <limits>
 
@@ -479,21 +480,27 @@ std::vector<TLeqLpk> THydrophone::allSamples() const
 
 // ---- Files ------------------------------------------------------------------------------
 
-void THydrophone::saveAll(const TTagList& tags, IProgress* progressBar) const
+std::string THydrophone::saveAll(const TTagList& tags, IProgress* progressBar) const
 {
     const std::string formatted = calibration.simpleXML();
     if (progressBar) {
         progressBar->setPosition(0);
         progressBar->setMaximum(static_cast<double>(files_.size()));
     }
+    std::string failures;
     int done = 0;
     for (const TLevFile& file : files_) {
-        file.writeXML(&tags, formatted);
+        try {
+            file.writeXML(&tags, formatted);
+        } catch (const std::exception& e) {
+            failures += (failures.empty() ? "" : "\n") + std::string(e.what());
+        }
         if (progressBar) {
             progressBar->setPosition(++done);
             progressBar->processMessages();
         }
     }
+    return failures;
 }
 
 } // namespace snv

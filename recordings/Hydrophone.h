@@ -170,8 +170,11 @@ public:
 
     // ---- Files and samples ----------------------------------------------------
 
-    // Rewrites every level file with the tags and the calibration.
-    void saveAll(const TTagList& tags, IProgress* progressBar) const;
+    // Rewrites every level file with the tags and the calibration.  A file
+    // that cannot be written keeps what it held and the others are still
+    // written; the result holds the failures' messages, one a line (empty
+    // when every file was written).
+    [[nodiscard]] std::string saveAll(const TTagList& tags, IProgress* progressBar) const;
     // The first file holding both ends writes the window to a WAV file; false
     // when no single file holds both.
     bool exportSelectedAsWAV(TDateTime exportStart, TDateTime exportEnd, const std::string& outFilename) const;

@@ -146,8 +146,9 @@ void THydrophones::levFilesAcrossTimeRange(const TTimeRange& ts, std::vector<con
 
 void THydrophones::generateColors()
 {
-    for (std::size_t i = 0; i < phones_.size(); ++i)
+    for (std::size_t i = coloured_; i < phones_.size(); ++i)
         phones_[i]->color = defaultColor(static_cast<int>(i));
+    coloured_ = phones_.size();
 }
 
 TAlphaColorF THydrophones::defaultColor(int ind)
@@ -335,10 +336,13 @@ bool THydrophones::exportSelectedAsWAV(int phoneIndex, const TTimeRange& ts, con
     return phones_[static_cast<std::size_t>(phoneIndex)]->exportSelectedAsWAV(ts.startTime, ts.endTime, outFilename);
 }
 
-void THydrophones::saveAll(IProgress* progressBar) const
+std::string THydrophones::saveAll(IProgress* progressBar) const
 {
+    std::string failures;
     for (const auto& phone : phones_)
-        phone->saveAll(tags, progressBar);
+        if (const std::string more = phone->saveAll(tags, progressBar); !more.empty())
+            failures += (failures.empty() ? "" : "\n") + more;
+    return failures;
 }
 
 } // namespace snv

@@ -60,7 +60,11 @@ public:
     THydrophone& operator[](std::size_t i) { return *phones_[i]; }
     const THydrophone& operator[](std::size_t i) const { return *phones_[i]; }
     // Removes every recorder (and with it every level file).
-    void clear() { phones_.clear(); }
+    void clear()
+    {
+        phones_.clear();
+        coloured_ = 0;
+    }
 
     // Adds a level file to the recorder of its id, creating the recorder when
     // there is none.  nullptr, with a message, when its period differs from
@@ -88,6 +92,8 @@ public:
     // its recorder, in parallel arrays.
     void levFilesAcrossTimeRange(const TTimeRange& ts, std::vector<const TLevFile*>& levFileArray,
                                  std::vector<THydrophone*>& phoneArray);
+    // Gives the recorders that joined since the last call their default
+    // colours; those coloured before keep theirs (the user may have picked it).
     void generateColors();
     // The table colour for indices 0 ... 25, a random opaque colour beyond.
     TAlphaColorF defaultColor(int ind);
@@ -151,8 +157,10 @@ public:
                          std::string& hydrophoneId, std::vector<float>& result, TWAVReadError& error,
                          TLevFileList* wavFilePatches, IMessageBox& messages);
     bool exportSelectedAsWAV(int phoneIndex, const TTimeRange& ts, const std::string& outFilename) const;
-    // Rewrites every level file with the project's tags and its recorder's calibration.
-    void saveAll(IProgress* progressBar) const;
+    // Rewrites every level file with the project's tags and its recorder's
+    // calibration; the messages of the files that could not be written, one
+    // a line, as THydrophone::saveAll.
+    [[nodiscard]] std::string saveAll(IProgress* progressBar) const;
 
 private:
     // The project indices i ... endInd of the periods levelsMapsWithTimeRange
@@ -160,6 +168,7 @@ private:
     bool mapPeriodRange(const TTimeRange& tr, std::int64_t& i, std::int64_t& endInd) const;
     std::vector<std::unique_ptr<THydrophone>> phones_;
     std::minstd_rand colourRandom_;
+    std::size_t coloured_ = 0; // recorders 0 ... coloured_ - 1 have had their colour
 };
 
 } // namespace snv

@@ -196,12 +196,7 @@ std::string saveAllTags(THydrophones& project, IProgress* progress)
 {
     if (progress)
         progress->setStepText(updatingLevFilesText);
-    try {
-        project.saveAll(progress);
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return {};
+    return project.saveAll(progress);
 }
 
 std::string tagListText(const TTag& tag, const TFormatSettings& format)

@@ -164,6 +164,42 @@ TEST_F(Settings, SavedSettingsReopenInAFreshObject)
     EXPECT_EQ(currentStoredSettings(settings), changed);
 }
 
+// Values as a user types them, few of them exact in binary, reopen as the
+// very same values in a fresh object, and saving what was read changes no
+// byte of the file.
+TEST_F(Settings, TypedValuesReopenUnchangedAndRewriteTheSameFile)
+{
+    const auto atTime = [](int h, int n, int s) { return (h * 3600.0 + n * 60.0 + s) / 86400.0; };
+    TStoredSettings first = everyValueChanged();
+    first.weightingsPath = dir.file("Vægtning Ærø");
+    first.analysisOptions.timePeriod = 0.3;
+    first.analysisOptions.lowPassFreq = 12000.7;
+    first.analysisOptions.highPassFreq = 3.3;
+    first.eventSettings.threshold = 171.3;
+    first.eventSettings.slopeThreshold = 0.1;
+    first.dayNight.nightPenaltydB = 9.9;
+    first.dayNight.nightStartTime = atTime(22, 30, 15);
+    first.dayNight.nightEndTime = atTime(6, 59, 59);
+    TStoredSettings second = first;
+    second.analysisOptions.timePeriod = 0.7;
+    second.analysisOptions.highPassFreq = 0.2;
+    second.eventSettings.threshold = 120.05;
+    second.dayNight.nightStartTime = atTime(19, 0, 1);
+
+    for (const TStoredSettings& typed : {first, second}) {
+        applyStoredSettings(settings, typed);
+        saveSettings(settings);
+        const std::string bytes = readBytes(iniFile);
+
+        TProgramSettings reopened;
+        reopened.fileLocations.SonivelDataPath = dir.path().string();
+        EXPECT_TRUE(loadSettings(reopened).empty());
+        EXPECT_EQ(currentStoredSettings(reopened), typed);
+        saveSettings(reopened);
+        EXPECT_EQ(readBytes(iniFile), bytes);
+    }
+}
+
 TEST_F(Settings, TwoSettingsObjectsAreIndependent)
 {
     TempDir otherDir;

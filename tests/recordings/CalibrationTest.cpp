@@ -156,6 +156,58 @@ TEST(Calibration, FullFormBesideTheRecordingEscapedAndLocaleIndependent)
     EXPECT_EQ(cal.wavFileLevel, -80.5);
 }
 
+// Levels as users give them, most not exact in binary, come back as the very
+// same doubles from both file forms and from a level file's fragment, each
+// read into a fresh calibration; a second write gives the same bytes.
+TEST(Calibration, LevelsReopenUnchangedFromEveryForm)
+{
+    const struct {
+        double actual;
+        double wav;
+    } cases[] = {{171.3, -0.7}, {94, -80.1}, {0.1, 0.2}, {120.05, -26.02}, {-3.3, 1.5e-5}, {235.4, -170.309}};
+    TStderrMessageBox messages;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.actual << " " << c.wav);
+        TempDir dir;
+        TLevFile lev;
+        lev.WAVFilename = dir.file("Hydrofon Ærø_20230105_120000.wav");
+        lev.LVXFilename = dir.file("Hydrofon Ærø_20230105_120000.lvx");
+        lev.hydrophoneID = "Ærø";
+        lev.startTime = encodeDateTime({2023, 1, 5, 12, 0, 0, 300});
+        lev.dt = 0.1;
+        lev.data.assign(3, TLeqLpk{-20, -10});
+        TFormatSettings local;
+        local.decimalSeparator = ',';
+
+        const std::string full = TCalibration::writeCALFile(lev, c.actual, c.wav, local);
+        const std::string shortForm = TCalibration::writeDefaultCALFile(dir.file("kort.cal"), c.actual, c.wav);
+        for (const std::string& name : {full, shortForm}) {
+            const std::string bytes = readBytes(name);
+            TCalibration back;
+            ASSERT_TRUE(back.readFromCALFile(name, messages)) << name;
+            EXPECT_EQ(back.actualLevel, c.actual) << name;
+            EXPECT_EQ(back.wavFileLevel, c.wav) << name;
+            EXPECT_EQ(back.calibVerLevCorrection, 0) << name;
+            EXPECT_EQ(back.calibrationFactor(), calibration(c.actual, c.wav).calibrationFactor()) << name;
+            EXPECT_EQ(TCalibration::writeDefaultCALFile(dir.file("again.cal"), back.actualLevel, back.wavFileLevel),
+                      dir.file("again.cal"));
+            EXPECT_EQ(readBytes(dir.file("again.cal")), readBytes(shortForm));
+            EXPECT_FALSE(bytes.empty());
+        }
+
+        lev.CALFileName = full;
+        lev.writeXML(nullptr, calibration(c.actual, c.wav).simpleXML());
+        THydrophones reopened;
+        std::unique_ptr<TLevFile> file = TLevFile::createFromXML(lev.LVXFilename, reopened.tags, messages);
+        EXPECT_EQ(file->CALFileName, full);
+        THydrophone* phone = reopened.addLevFile(file, messages);
+        ASSERT_NE(phone, nullptr);
+        EXPECT_EQ(phone->calibration.actualLevel, c.actual);
+        EXPECT_EQ(phone->calibration.wavFileLevel, c.wav);
+        EXPECT_EQ(phone->calibration.simpleXML(), calibration(c.actual, c.wav).simpleXML());
+    }
+}
+
 TEST(Calibration, ShortFormAndAverageOfASelection)
 {
     TempDir dir;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 
 using namespace snv;
@@ -102,6 +103,40 @@ TEST(Hydrophones, ColoursBeyondTheTableRepeatForOneSeedAndDifferBetweenProjects)
     const TAlphaColorF drawn = first.defaultColor(30);
     EXPECT_EQ(second.defaultColor(30), drawn);
     EXPECT_NE(first.defaultColor(30), drawn);
+}
+
+// Recorders get their colours once, when they join the project: a colour the
+// user picked, and a random one drawn for a recorder beyond the table, stay
+// when more recordings are opened or processed into the project.
+TEST(Hydrophones, ColoursAreGivenOnceAndKeptWhenMoreRecordersJoin)
+{
+    RecordingMessageBox messages;
+    THydrophones project(3);
+    auto addRecorder = [&](int index) {
+        auto file = constantFile("R" + std::to_string(index), T0(), 1, 4, 60);
+        ASSERT_NE(project.addLevFile(file, messages), nullptr);
+    };
+    for (int i = 0; i < 28; ++i)
+        addRecorder(i);
+    project.generateColors();
+    EXPECT_EQ(project[0].color, THydrophones(3).defaultColor(0));
+    const TAlphaColorF drawn = project[27].color;
+    const TAlphaColorF picked{0.1f, 0.7f, 0.3f, 1};
+    project[1].color = picked;
+
+    addRecorder(28);
+    project.generateColors();
+    EXPECT_EQ(project[1].color, picked);
+    EXPECT_EQ(project[27].color, drawn);
+    EXPECT_EQ(project[0].color, THydrophones(3).defaultColor(0));
+    EXPECT_EQ(project[28].color.a, 1);
+    EXPECT_NE(project[28].color, drawn);
+
+    // A cleared project starts the table again.
+    project.clear();
+    addRecorder(5);
+    project.generateColors();
+    EXPECT_EQ(project[0].color, THydrophones(3).defaultColor(0));
 }
 
 TEST(Hydrophones, ProjectRefusesAnotherPeriodAndGroupsFilesById)
@@ -327,21 +362,34 @@ TEST(Hydrophone, BandBytesAreWholeDecibelsOneTo255)
     EXPECT_EQ(bytes[8], (Row{0, 0, 0, 9}));  // beyond every file's periods
 }
 
-TEST(Hydrophone, SaveAllWritesEveryFileWithTheCalibration)
+namespace {
+
+// Recorder "H1" with two level files of five periods, a.lvx and b.lvx in the
+// folder, calibrated with factor 0.
+THydrophone& addRecorderOfTwoFiles(THydrophones& project, const TempDir& dir)
 {
     TStderrMessageBox messages;
-    TempDir dir;
-    THydrophones project;
     auto a = constantFile("H1", T0(), 1, 5, -60);
     a->LVXFilename = dir.file("a.lvx");
     auto b = constantFile("H1", T0(10), 1, 5, -50);
     b->LVXFilename = dir.file("b.lvx");
     THydrophone& phone = addCalibrated(project, std::move(a));
-    ASSERT_TRUE(project.addLevFile(b, messages));
+    EXPECT_TRUE(project.addLevFile(b, messages));
+    return phone;
+}
+
+} // namespace
+
+TEST(Hydrophone, SaveAllWritesEveryFileWithTheCalibration)
+{
+    TStderrMessageBox messages;
+    TempDir dir;
+    THydrophones project;
+    THydrophone& phone = addRecorderOfTwoFiles(project, dir);
     phone.calibration.actualLevel = 120;
     phone.calibration.wavFileLevel = -40;
     RecordingProgress progress;
-    project.saveAll(&progress);
+    EXPECT_EQ(project.saveAll(&progress), "");
     EXPECT_EQ(progress.maximum, 2);
     for (const char* name : {"a.lvx", "b.lvx"}) {
         TTagList tags;
@@ -350,6 +398,32 @@ TEST(Hydrophone, SaveAllWritesEveryFileWithTheCalibration)
         EXPECT_EQ(read->tempCalibration.actualLevel, 120);
         EXPECT_EQ(read->tempCalibration.wavFileLevel, -40);
     }
+}
+
+// A level file that cannot be written (here a folder stands where it goes)
+// keeps what it held; the recorder's other files are still written, and the
+// failure is told, not thrown half-way.
+TEST(Hydrophone, SaveAllWritesWhatItCanAndTellsWhatItCouldNot)
+{
+    TStderrMessageBox messages;
+    TempDir dir;
+    THydrophones project;
+    THydrophone& phone = addRecorderOfTwoFiles(project, dir);
+    auto c = constantFile("H2", T0(), 1, 5, -40);
+    c->LVXFilename = dir.file("c.lvx");
+    addCalibrated(project, std::move(c));
+    std::filesystem::create_directory(dir.file("a.lvx"));
+    phone.calibration.actualLevel = 171.3;
+    phone.calibration.wavFileLevel = -0.7;
+
+    const std::string failures = project.saveAll(nullptr);
+    EXPECT_NE(failures.find(dir.file("a.lvx")), std::string::npos) << failures;
+    EXPECT_EQ(failures.find(dir.file("b.lvx")), std::string::npos) << failures;
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("a.lvx")));
+    TTagList tags;
+    EXPECT_EQ(TLevFile::createFromXML(dir.file("b.lvx"), tags, messages)->tempCalibration.actualLevel, 171.3);
+    EXPECT_EQ(TLevFile::createFromXML(dir.file("c.lvx"), tags, messages)->tempCalibration.actualLevel, 0);
+    EXPECT_EQ(phone.saveAll(tags, nullptr), failures);
 }
 
 // A recorder or a file that starts k periods of 0.1 s after the project sits

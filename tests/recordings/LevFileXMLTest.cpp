@@ -141,6 +141,53 @@ TEST(LevFileXML, WrittenAndReadBackIsIdentical)
     EXPECT_EQ(readBytes(name), first);
 }
 
+// Start and tag times away from whole seconds, as a level file made from a
+// selection at 0.1 s periods starts: they come back to the millisecond in a
+// fresh project, and whole seconds keep the text older files hold.
+TEST(LevFileXML, TimesBetweenWholeSecondsReopenToTheMillisecond)
+{
+    struct Case {
+        TDateTimeParts start;
+        const char* startText;
+    };
+    const Case cases[] = {
+        {{2023, 1, 5, 12, 0, 0, 300}, "2023/01/05 12:00:00.300"},
+        {{2023, 1, 5, 12, 0, 0, 0}, "2023/01/05 12:00:00"},
+        {{2023, 1, 5, 23, 59, 59, 999}, "2023/01/05 23:59:59.999"},
+        {{2024, 2, 29, 0, 0, 0, 1}, "2024/02/29 00:00:00.001"},
+        {{2023, 1, 5, 6, 7, 8, 90}, "2023/01/05 06:07:08.090"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        TLevFile lev;
+        lev.hydrophoneID = "H1";
+        lev.startTime = encodeDateTime(c.start);
+        lev.dt = 0.1;
+        lev.LVXFilename = dir.file("H1.lvx");
+        lev.data.assign(30, TLeqLpk{-20.1, -10.3});
+        TTagList tags;
+        const TDateTime tagStart = incMilliSecond(lev.startTime, 700);
+        const TDateTime tagEnd = incMilliSecond(lev.startTime, 2'100);
+        tags.add({tagStart, tagEnd, "Bjørn", "", false});
+        lev.writeXML(&tags, "");
+
+        const std::string text = readBytes(lev.LVXFilename);
+        EXPECT_NE(text.find(std::string("<startTime>") + c.startText + "</startTime><channel>"), std::string::npos)
+            << c.startText;
+        TTagList readTags;
+        std::vector<std::string> messages;
+        const auto back = readLevFile(lev.LVXFilename, readTags, &messages);
+        EXPECT_TRUE(messages.empty()) << c.startText;
+        EXPECT_EQ(dateTimeToMillis(back->startTime), dateTimeToMillis(lev.startTime)) << c.startText;
+        EXPECT_EQ(dateTimeToMillis(back->endTime()), dateTimeToMillis(lev.endTime())) << c.startText;
+        ASSERT_EQ(readTags.size(), 1u) << c.startText;
+        EXPECT_EQ(dateTimeToMillis(readTags[0].startTime), dateTimeToMillis(tagStart)) << c.startText;
+        EXPECT_EQ(dateTimeToMillis(readTags[0].endTime), dateTimeToMillis(tagEnd)) << c.startText;
+        back->writeXML(&readTags, "");
+        EXPECT_EQ(readBytes(lev.LVXFilename), text) << c.startText;
+    }
+}
+
 TEST(LevFileXML, HeaderFieldsInTheirFileForm)
 {
     TStderrMessageBox messages;

@@ -233,6 +233,31 @@ TEST(ProjectExports, NewLevFileStartsAtItsFirstPeriodAndFillsGaps)
     EXPECT_FALSE(std::filesystem::exists(dir.file("short.lvx")));
 }
 
+// At 0.1 s periods a selection starts between whole seconds: the new level
+// file starts there after a reopen too, so its levels stay at their times.
+TEST(ProjectExports, NewLevFileOfASubSecondSelectionReopensAtItsStart)
+{
+    TStderrMessageBox messages;
+    TempDir dir;
+    THydrophones project;
+    std::vector<double> leqs(50);
+    for (std::size_t p = 0; p < leqs.size(); ++p)
+        leqs[p] = 40.1 + 0.3 * static_cast<double>(p);
+    addCalibrated(project, levFile("A", T0(), 0.1, leqs, {}, dir.file("a.lvx")));
+    const std::string name = dir.file("cut.lvx");
+    ASSERT_TRUE(createNewLevFile(project, {T0(0.3), T0(1.2)}, "A", "Cut", name).written);
+
+    THydrophones reopened;
+    std::unique_ptr<TLevFile> file = TLevFile::createFromXML(name, reopened.tags, messages);
+    ASSERT_EQ(file->dataLength(), 9);
+    EXPECT_EQ(dateTimeToMillis(file->startTime), dateTimeToMillis(T0(0.3)));
+    THydrophone* phone = reopened.addLevFile(file, messages);
+    ASSERT_NE(phone, nullptr);
+    ASSERT_TRUE(phone->calibration.isOK());
+    for (int p = 3; p < 12; ++p)
+        EXPECT_NEAR(phone->getSample(T0(0.1 * p + 0.05)).Leq, leqs[static_cast<std::size_t>(p)], 1e-9) << p;
+}
+
 TEST(ProjectExports, NewLevFileRefusals)
 {
     TempDir dir;

@@ -188,6 +188,54 @@ TEST_F(TwoRecordersAtOnce, ReopeningGivesBackEveryTagAndTheSameStatistics)
     }
 }
 
+// Saving a project again gives every level file byte for byte as it was.
+// Saving it after a reopen with nothing changed gives the same files but for
+// the order of their tags: a file stores the tags in the project's order,
+// and a reopened project lists them in the order its files are read.
+TEST_F(TwoRecordersAtOnce, SavingAgainAndAfterAReopenGivesTheSameFiles)
+{
+    ASSERT_TRUE(addTag(project, {at(11, 20), at(11, 40)}, {"Ærø ferry", "", true}).changed);
+    ASSERT_TRUE(addTag(project, {at(10, 50), at(11, 10)}, {"ship", "slow <5 kn>", false}).changed);
+    ASSERT_TRUE(addTag(project, {at(10, 5), at(10, 6)}, {"knock", "", true}).changed);
+    std::vector<std::string> names;
+    for (const char* id : {"A", "B"})
+        for (int h : {10, 11})
+            names.push_back(fileName(id, h));
+    const auto bytesOfAll = [&] {
+        std::vector<std::string> all;
+        for (const std::string& name : names)
+            all.push_back(readBytes(name));
+        return all;
+    };
+    // A file's text without its tags, and its tags as sorted texts.
+    const auto withoutTags = [](const std::string& text) {
+        return text.substr(0, text.find("<tags>")) + text.substr(text.find("</tags>"));
+    };
+    const auto tagsOf = [](const std::string& name) {
+        TTagList tags;
+        TStderrMessageBox messages;
+        TLevFile::createFromXML(name, tags, messages);
+        return tagTexts(tags);
+    };
+
+    const std::vector<std::string> saved = bytesOfAll();
+    std::vector<std::vector<std::string>> savedTags;
+    for (const std::string& name : names)
+        savedTags.push_back(tagsOf(name));
+    EXPECT_EQ(project.saveAll(nullptr), "");
+    EXPECT_EQ(bytesOfAll(), saved);
+
+    const auto fresh = reopened();
+    EXPECT_EQ(tagTexts(fresh->tags), tagTexts(project.tags));
+    EXPECT_EQ(fresh->saveAll(nullptr), "");
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(withoutTags(readBytes(names[i])), withoutTags(saved[i]));
+        EXPECT_EQ(tagsOf(names[i]), savedTags[i]);
+        EXPECT_EQ(readBytes(names[i]).size(), saved[i].size());
+    }
+}
+
 // At the periods a user runs (0.1 s) a selection's ends fall between whole
 // seconds, the times level files keep tags in: the tag covers the selection
 // widened to whole seconds, so it reads back as it was made and excludes the

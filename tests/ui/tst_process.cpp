@@ -688,6 +688,89 @@ private slots:
         expectKept();
     }
 
+    // A colour picked for a recorder stays when another recording is
+    // processed or opened into the project; the new recorder gets the next
+    // colour of the table.
+    void aPickedColourStaysWhenRecordersJoin()
+    {
+        writeTone(file("H1_20230105_123000.wav"), 2, 0.5);
+        writeTone(file("H2_20230105_123000.wav"), 2, 0.5);
+        writeTone(file("H3_20230105_123000.wav"), 2, 0.5);
+        process({file("H1_20230105_123000.wav")});
+        THydrophones& phones = frame->state().hydrophones();
+        const TAlphaColorF picked{0.9f, 0.2f, 0.6f, 1};
+        phones[0].color = picked;
+        frame->state().notifyRecorderLooksChanged();
+
+        process({file("H2_20230105_123000.wav")});
+        QCOMPARE(phones.count(), std::size_t(2));
+        QVERIFY(phones[0].color == picked);
+        QVERIFY(phones[1].color == THydrophones().defaultColor(1));
+
+        process({file("H3_20230105_123000.wav")});
+        frame->commandBar().btClear->click();
+        dialogs->openFileAnswers.push_back({file("H1_20230105_123000.lvx")});
+        frame->commandBar().btOpenMultipleLEV->click();
+        phones[0].color = picked;
+        dialogs->openFileAnswers.push_back({file("H2_20230105_123000.lvx"), file("H3_20230105_123000.lvx")});
+        frame->commandBar().btOpenMultipleLEV->click();
+        QCOMPARE(phones.count(), std::size_t(3));
+        QVERIFY(phones[0].color == picked);
+        QVERIFY(phones[2].color == THydrophones().defaultColor(2));
+    }
+
+    // A level file that cannot be written (a folder stands where it goes) is
+    // reported; the recordings after it are still processed and written.
+    void aLevelFileThatCannotBeWrittenIsReported()
+    {
+        writeTone(file("H1_20230105_123000.wav"), 2, 0.5);
+        writeTone(file("H2_20230105_123000.wav"), 2, 0.5);
+        fs::create_directory(file("H1_20230105_123000.lvx"));
+        process({file("H1_20230105_123000.wav"), file("H2_20230105_123000.wav")});
+
+        QCOMPARE(messages->messages.size(), std::size_t(1));
+        QVERIFY(messages->messages[0].starts_with("The level file could not be saved:\r\n"));
+        QVERIFY(messages->messages[0].find(file("H1_20230105_123000.lvx")) != std::string::npos);
+        QVERIFY(fs::is_directory(file("H1_20230105_123000.lvx")));
+        QVERIFY(fs::is_regular_file(file("H2_20230105_123000.lvx")));
+        QCOMPARE(frame->state().hydrophones().count(), std::size_t(2));
+        QCOMPARE(frame->overview().sgLegend->rowCount(), 2);
+        QVERIFY(!frame->longStepRunning());
+    }
+
+    // A calibration chosen for a recorder one of whose level files cannot be
+    // written calibrates it all the same: its other files take the
+    // calibration, the one that failed is named, and the views follow.
+    void aCalibrationThatCannotBeSavedEverywhereIsReported()
+    {
+        writeTone(file("H1_20230105_123000.wav"), 2, 0.5);
+        writeTone(file("H1_20230105_123010.wav"), 2, 0.5);
+        process({file("H1_20230105_123000.wav"), file("H1_20230105_123010.wav")});
+        QCOMPARE(frame->state().hydrophones()[0].count(), std::size_t(2));
+        const std::string first = file("H1_20230105_123000.lvx");
+        fs::remove(first);
+        fs::create_directory(first);
+        const std::string cal = file("hydrophone.cal");
+        TCalibration::writeDefaultCALFile(cal, 171.3, -0.7);
+        dialogs->fileAnswers.push_back(cal);
+        frame->projectCommands().chooseCalFile(0);
+
+        QCOMPARE(messages->messages.size(), std::size_t(1));
+        QVERIFY(messages->messages[0].starts_with("The calibration could not be saved into every level file:\r\n"));
+        QVERIFY(messages->messages[0].find(first) != std::string::npos);
+        QVERIFY(messages->messages[0].find("H1_20230105_123010.lvx") == std::string::npos);
+        const THydrophone& phone = frame->state().hydrophones()[0];
+        QVERIFY(phone.calibration.isOK());
+        QCOMPARE(phone.calibration.actualLevel, 171.3);
+        TTagList tags;
+        const auto second = TLevFile::createFromXML(file("H1_20230105_123010.lvx"), tags, *messages);
+        QCOMPARE(second->tempCalibration.actualLevel, 171.3);
+        QCOMPARE(second->tempCalibration.wavFileLevel, -0.7);
+        QCOMPARE(second->CALFileName, cal);
+        QCOMPARE(frame->levelChart().chLev->graphCount(), 2);
+        QVERIFY(!frame->longStepRunning());
+    }
+
     // The legend's RMS and Peak columns switch the series.
     void legendSwitchesTheSeries()
     {

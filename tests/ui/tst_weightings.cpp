@@ -525,6 +525,28 @@ private slots:
         QVERIFY(!frame->chartButtons().btFFT->isEnabled());
     }
 
+    // A settings file that cannot be written (a folder stands where it goes)
+    // is reported; the new options apply all the same.
+    void settingsThatCannotBeSavedAreReported()
+    {
+        TAnalysisOptionsForm setUp;
+        forms().AnalysisOptionsForm = &setUp;
+        const std::filesystem::path settings = std::filesystem::path(settingsFileName(programSettings.fileLocations));
+        std::filesystem::remove(settings);
+        std::filesystem::create_directory(settings);
+        dialogs->modalAnswers.push_back(test::acceptAfter([](QDialog& dialog) {
+            dynamic_cast<TAnalysisOptionsForm&>(dialog).nbPeriod->setValue(0.3);
+        }));
+        frame->settingsCommands().analysisSetUp();
+        QCOMPARE(frame->state().analysisOptions().timePeriod, 0.3);
+        QCOMPARE(programSettings.defaultAnalysisOptions.timePeriod, 0.3);
+        QCOMPARE(messages->messages.size(), std::size_t(1));
+        QVERIFY(messages->messages[0].starts_with(
+            "The settings could not be saved; they apply until Sonivel is closed.\r\n"));
+        QVERIFY(std::filesystem::is_directory(settings));
+        std::filesystem::remove(settings);
+    }
+
     // The callout below a button names what it does; near the frame's
     // right edge it ends at the button's right edge; with hints switched off
     // none is shown.

@@ -141,7 +141,7 @@ void TMainFrame::createModel()
 
     statistics_ = std::make_unique<TSelectionStatistics>(*state_, *processing_);
     projectCommands_ = std::make_unique<TProjectCommands>(*state_, *processing_, services_.log, services_.messages);
-    settingsCommands_ = std::make_unique<TSettingsCommands>(*state_);
+    settingsCommands_ = std::make_unique<TSettingsCommands>(*state_, services_.messages);
     tagCommands_ = std::make_unique<TTagCommands>(*state_, *processing_, services_.messages);
     analysisLaunches_ = std::make_unique<TAnalysisLaunches>(*state_, *processing_, services_.messages);
 }

@@ -22,8 +22,10 @@
 
 #include <QCoreApplication>
 
+#include <exception>
 #include <filesystem>
 #include <limits>
+#include <string>
 
 namespace snv {
 
@@ -212,7 +214,13 @@ THydrophone* TProjectCommands::addBatchResult(TLevFileBatch& levFiles, std::size
         log_.log(added->LVXFilename + " replaced: " + writingLevFileText(kept));
         QCoreApplication::processEvents();
     }
-    added->writeXML(&phones.tags, phone->calibration.simpleXML());
+    try {
+        added->writeXML(&phones.tags, phone->calibration.simpleXML());
+    } catch (const std::exception& e) {
+        // The levels are in the project and shown; the recordings after this
+        // one are still processed.
+        messages_.showMessage("The level file could not be saved:\r\n" + std::string(e.what()));
+    }
     return phone;
 }
 

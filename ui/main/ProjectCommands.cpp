@@ -195,10 +195,17 @@ void TProjectCommands::calibratePhone(THydrophone* phone, const std::string& cal
         messages_.showMessage("A calibration file cannot be found.\r\nLVX will be loaded as uncalibrated.");
 
     if (readTextOrEmpty(calFileName).find('.') != std::string::npos) {
-        TLongStep step(steps_, "Updating LVX files.", false);
-        for (std::size_t i = 0; i < phone->count(); ++i)
-            phone->levFileForEdit(i).CALFileName = calFileName;
-        phone->saveAll(state_.tags(), &step.progress());
+        std::string failures;
+        {
+            TLongStep step(steps_, "Updating LVX files.", false);
+            for (std::size_t i = 0; i < phone->count(); ++i)
+                phone->levFileForEdit(i).CALFileName = calFileName;
+            failures = phone->saveAll(state_.tags(), &step.progress());
+        }
+        // The recorder is calibrated all the same; only the files named keep
+        // what they held (a read-only folder, a full disk).
+        if (!failures.empty())
+            messages_.showMessage("The calibration could not be saved into every level file:\r\n" + failures);
     }
 
     state_.setLevelsShown(true);

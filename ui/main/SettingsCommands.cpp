@@ -1,5 +1,7 @@
 #include "ui/main/SettingsCommands.h"
 
+#include "core/Errors.h"
+#include "core/MessageBox.h"
 #include "core/Settings.h"
 #include "ui/dialogs/AnalysisOptionsForm.h"
 #include "ui/dialogs/UserOptionsForm.h"
@@ -9,9 +11,14 @@
 
 #include <QLabel>
 
+#include <string>
+
 namespace snv {
 
-TSettingsCommands::TSettingsCommands(TProjectState& state) : state_(state) {}
+TSettingsCommands::TSettingsCommands(TProjectState& state, IMessageBox& messages)
+    : state_(state), messages_(messages)
+{
+}
 
 void TSettingsCommands::analysisSetUp()
 {
@@ -28,7 +35,7 @@ void TSettingsCommands::analysisSetUp()
     settings.defaultAnalysisOptions = state_.analysisOptions();
     settings.defaultEventSettings = state_.eventSettings();
     state_.setProgramSettings(settings);
-    saveSettings(settings);
+    saveToFile(settings);
 }
 
 void TSettingsCommands::userOptions()
@@ -57,7 +64,17 @@ void TSettingsCommands::userOptions()
     // Everything that shows a level follows the new current weighting, the
     // level chart and the spectrogram included.
     state_.loadWeightings(settings.currentMedium, settings.fileLocations.WeightingsPath);
-    saveSettings(settings);
+    saveToFile(settings);
+}
+
+void TSettingsCommands::saveToFile(const TProgramSettings& settings)
+{
+    try {
+        saveSettings(settings);
+    } catch (const EFileError& e) {
+        messages_.showMessage("The settings could not be saved; they apply until Sonivel is closed.\r\n" +
+                              std::string(e.what()));
+    }
 }
 
 } // namespace snv

@@ -2,15 +2,19 @@
 
 namespace snv {
 
+class IMessageBox;
+struct TProgramSettings;
 class TProjectState;
 
 // The frame's settings dialogs as commands over its state: the analysis
 // set-up ("Set up") and the user options ("Options" of the frame's menu).
 // Each is filled from the state and read back only when closed with OK,
-// after which the settings file is written.
+// after which the settings file is written.  A settings file that cannot be
+// written keeps what it held; the new values apply all the same until the
+// program ends, and messages says so.
 class TSettingsCommands {
 public:
-    explicit TSettingsCommands(TProjectState& state);
+    TSettingsCommands(TProjectState& state, IMessageBox& messages);
 
     // The analysis options and event settings; OK also makes them the
     // program's defaults.  They apply to the next "Process".
@@ -21,7 +25,10 @@ public:
     void userOptions();
 
 private:
+    void saveToFile(const TProgramSettings& settings);
+
     TProjectState& state_;
+    IMessageBox& messages_;
 };
 
 } // namespace snv

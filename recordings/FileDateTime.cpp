@@ -3,6 +3,7 @@
 #include "core/TextCase.h"
 
 #include <cctype>
+#include <cmath>
 
 namespace snv {
 
@@ -33,7 +34,12 @@ bool expect(std::string_view text, std::size_t& pos, char c)
 
 std::string formatFileDateTime(TDateTime t)
 {
-    return formatDateTime("yyyy/mm/dd hh:nn:ss", t, TFormatSettings::invariant());
+    // A start between whole seconds (a level file made from a selection
+    // starting at 12:00:00.3) keeps its milliseconds, or its periods would
+    // come back shifted by them; whole seconds are written as they always were.
+    const bool wholeSecond = !std::isfinite(t) || decodeDateTime(t).millisecond == 0;
+    return formatDateTime(wholeSecond ? "yyyy/mm/dd hh:nn:ss" : "yyyy/mm/dd hh:nn:ss.zzz", t,
+                          TFormatSettings::invariant());
 }
 
 std::optional<TDateTime> parseFileDateTime(std::string_view text)

@@ -9,7 +9,7 @@
 namespace snv {
 
 // Date-times in level files: "yyyy/mm/dd hh:nn:ss" with '/' and ':' whatever
-// the user's locale (whole seconds; a fraction is dropped).
+// the user's locale, followed by ".zzz" when the time is not a whole second.
 std::string formatFileDateTime(TDateTime t);
 
 // Reads y/m/d, optionally followed by blanks and h:n, h:n:s or h:n:s.zzz;

@@ -177,6 +177,42 @@ TEST(LevFileXML, HeaderFieldsInTheirFileForm)
     EXPECT_FALSE(back->tempCalibration.isOK());
 }
 
+struct StartTextCase {
+    int millisecond;
+    const char* text;
+};
+
+class LevFileStartTime : public ::testing::TestWithParam<StartTextCase> {};
+
+// A file made from a selection starts where its first period does, such as
+// 12:30:00.3 at 0.1 s periods: read back, it starts there again, and whole
+// seconds keep their form.
+TEST_P(LevFileStartTime, IsWrittenToTheMillisecondAndReadBack)
+{
+    const StartTextCase c = GetParam();
+    TempDir dir;
+    TLevFile lev;
+    lev.hydrophoneID = "H1";
+    lev.startTime = encodeDateTime({2023, 1, 5, 12, 30, 0, c.millisecond});
+    lev.dt = 0.1;
+    lev.LVXFilename = dir.file("H1.lvx");
+    lev.data.assign(30, TLeqLpk{-20, -10});
+    lev.writeXML(nullptr, "");
+
+    EXPECT_NE(readBytes(lev.LVXFilename).find(std::string("<startTime>") + c.text + "</startTime>"), std::string::npos);
+    TTagList tags;
+    auto back = readLevFile(lev.LVXFilename, tags, nullptr);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(dateTimeToMillis(back->startTime), dateTimeToMillis(lev.startTime));
+    EXPECT_EQ(dateTimeToMillis(back->endTime()), dateTimeToMillis(lev.startTime) + 3000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, LevFileStartTime,
+                         ::testing::Values(StartTextCase{0, "2023/01/05 12:30:00"},
+                                           StartTextCase{300, "2023/01/05 12:30:00.300"},
+                                           StartTextCase{50, "2023/01/05 12:30:00.050"},
+                                           StartTextCase{999, "2023/01/05 12:30:00.999"}));
+
 TEST(LevFileXML, FixtureWrittenByHandReads)
 {
     TTagList tags;

@@ -60,18 +60,7 @@ void TFFTFrameTransformer::transform(std::int64_t f, const float* samples, std::
 // The windowed samples of frame f; false when one is not finite.
 bool TFFTFrameTransformer::loadFrame(std::int64_t f, const float* samples, std::int64_t samplesStart)
 {
-    const double start = layout_.frameStart(f);
-    const auto first = static_cast<std::int64_t>(start);
-    if (static_cast<double>(first) == start)
-        return loadContiguous(samples + (first - samplesStart));
-    // A start between two samples: each index is truncated on its own.
-    bool finite = true;
-    for (std::size_t k = 0; k < window_.size(); ++k) {
-        const float v = samples[static_cast<std::int64_t>(start + static_cast<double>(k)) - samplesStart];
-        finite = finite && isFinite(v);
-        x_[k] = v * window_[k];
-    }
-    return finite;
+    return loadContiguous(samples + (layout_.firstSample(f) - samplesStart));
 }
 
 // The frame from samples s[0 ... N - 1]: one pass, the finiteness of the

@@ -1,7 +1,5 @@
 #include "analysis/FFTFrames.h"
 
-#include <cmath>
-
 namespace snv {
 
 std::string TFFTAnalysisSettings::overlapText() const { return std::to_string(overlapPercent) + "%"; }
@@ -21,20 +19,11 @@ std::string windowTypeText(TWindowType type)
     return {};
 }
 
-std::int64_t TFFTFrameLayout::sampleIndex(std::int64_t f, int k) const
-{
-    return static_cast<std::int64_t>(std::trunc(frameStart(f) + k));
-}
-
 std::int64_t TFFTFrameLayout::frameCount(std::int64_t L) const
 {
-    if (N_ < 1 || L < N_ || !(step_ > 0))
+    if (N_ < 1 || L < N_ || hopPercent_ < 1 || hopPercent_ > 100)
         return 0;
-    const double whole = static_cast<double>(L / N_ - 1);
-    std::int64_t frames = static_cast<std::int64_t>(std::trunc(whole / step_)) + 1;
-    while (frames > 0 && sampleIndex(frames - 1, N_ - 1) >= L)
-        --frames;
-    return frames;
+    return (L / N_ - 1) * 100 / hopPercent_ + 1;
 }
 
 } // namespace snv

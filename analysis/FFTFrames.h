@@ -25,25 +25,27 @@ struct TFFTAnalysisSettings {
 };
 
 // The frames of L samples analysed with windows of N samples overlapping by
-// the fraction ov: frame f covers the samples Trunc(f N (1 - ov) + k) for
-// k = 0 ... N - 1.  The count is Trunc((L div N - 1) / (1 - ov)) + 1, less
-// any trailing frame whose last sample would lie beyond the L samples (the
-// double arithmetic can round a count up by one); 0 when L < N.
+// p whole percent: frame f covers the samples Trunc(f N (100 - p) / 100) + k
+// for k = 0 ... N - 1, and there are Trunc((L div N - 1) 100 / (100 - p)) + 1
+// of them; 0 when L < N.  Worked out in integers: in floating point
+// 1 - 0.9 is a hair below 0.1, which starts every fifth frame of a 90 %
+// overlap a sample early, and 1 - 0.7 a hair above 0.3, which drops the last
+// frame of 10 windows' samples at 70 %.
 class TFFTFrameLayout {
 public:
-    TFFTFrameLayout(int N, double overlapFraction) : N_(N), step_(1.0 - overlapFraction) {}
-    explicit TFFTFrameLayout(const TFFTAnalysisSettings& s) : TFFTFrameLayout(s.N, s.overlapFraction()) {}
+    TFFTFrameLayout(int N, int overlapPercent) : N_(N), hopPercent_(100 - overlapPercent) {}
+    explicit TFFTFrameLayout(const TFFTAnalysisSettings& s) : TFFTFrameLayout(s.N, s.overlapPercent) {}
 
     std::int64_t frameCount(std::int64_t L) const;
-    // f N (1 - ov), not rounded.
-    double frameStart(std::int64_t f) const { return static_cast<double>(f * N_) * step_; }
+    // The first sample of frame f (f >= 0).
+    std::int64_t firstSample(std::int64_t f) const { return f * N_ * hopPercent_ / 100; }
     // The sample of frame f at position k.
-    std::int64_t sampleIndex(std::int64_t f, int k) const;
+    std::int64_t sampleIndex(std::int64_t f, int k) const { return firstSample(f) + k; }
     int N() const { return N_; }
 
 private:
     int N_;
-    double step_;
+    std::int64_t hopPercent_; // 100 - the overlap in percent
 };
 
 // The window kinds' texts in their list order.

@@ -25,7 +25,7 @@ namespace {
 constexpr int N = 4096;
 constexpr double fs = 96000;
 
-std::int64_t framesOf(double seconds) { return TFFTFrameLayout(N, 0.5).frameCount(static_cast<std::int64_t>(seconds * fs)); }
+std::int64_t framesOf(double seconds) { return TFFTFrameLayout(N, 50).frameCount(static_cast<std::int64_t>(seconds * fs)); }
 
 std::unique_ptr<TFFTTraceResult> makeTrace(double seconds, bool withStatistics)
 {

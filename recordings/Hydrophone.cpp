@@ -171,12 +171,19 @@ std::int64_t THydrophone::startSampleForFile(const TLevFile& levFile) const
 
 bool THydrophone::hasDataForTimeRange(const TTimeRange& ts) const
 {
-    const auto within = [&](TDateTime t) { return ts.startTime <= t && t <= ts.endTime; };
+    if (std::isnan(ts.startTime) || std::isnan(ts.endTime))
+        return false;
+    // In whole milliseconds, as every look-up of the selection: a selection
+    // dragged to a hair before a file's start ends where it starts.
+    const std::int64_t from = dateTimeToMillis(ts.startTime);
+    const std::int64_t to = dateTimeToMillis(ts.endTime);
+    const auto within = [&](std::int64_t t) { return from <= t && t <= to; };
     return std::any_of(files_.begin(), files_.end(), [&](const TLevFile& f) {
         if (!hasStart(f))
             return false;
-        const TDateTime end = f.endTime();
-        return within(f.startTime) || within(end) || (f.startTime <= ts.startTime && end >= ts.endTime);
+        const std::int64_t start = dateTimeToMillis(f.startTime);
+        const std::int64_t end = dateTimeToMillis(f.endTime());
+        return within(start) || within(end) || (start <= from && end >= to);
     });
 }
 

@@ -374,10 +374,7 @@ private:
         for (const TRun& run : out.runs)
             for (std::size_t m = 0; m < run.length; ++m) {
                 const double sum = weightedSums_[run.j0 + m];
-                const TDateTime time = selection_.grid.timeOf(run.ind0 + static_cast<std::int64_t>(m) - 1);
-                const double rounded = std::nearbyint(time / 1e-8) * 1e-8;
-                const double timeOfDay = rounded - std::trunc(rounded);
-                const bool day = dn.nightStartTime > timeOfDay && timeOfDay > dn.nightEndTime;
+                const bool day = startsInDaytime(dn, selection_.grid.startOf(run.ind0 + static_cast<std::int64_t>(m) - 1));
                 out.dayNightEnergy += day ? sum : sum * nightFactor;
             }
     }

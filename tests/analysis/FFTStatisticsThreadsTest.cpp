@@ -94,7 +94,7 @@ void expectSameResults(const TFFTResultSet& a, const TFFTResultSet& b)
 
 // Frame f's levels worked out on their own from the whole sample array
 // (to within the float they are kept as):
-// the window over samples Trunc(f N (1 - ov) + k), one transform,
+// the window over samples Trunc(f N (100 - p) / 100) + k, one transform,
 // 10 log10(2 |X|^2 / (fs S)) + c.
 std::vector<float> referenceFrame(const std::vector<float>& s, const TFFTAnalysisSettings& settings,
                                   const TFFTSession& session, std::int64_t f, double c)
@@ -106,9 +106,9 @@ std::vector<float> referenceFrame(const std::vector<float>& s, const TFFTAnalysi
         S += v * v;
     std::vector<double> x(static_cast<std::size_t>(N));
     bool finite = true;
+    const std::int64_t start = f * N * (100 - settings.overlapPercent) / 100;
     for (int k = 0; k < N; ++k) {
-        const double start = static_cast<double>(f * N) * (1.0 - settings.overlapFraction());
-        const float v = s[static_cast<std::size_t>(std::trunc(start + k))];
+        const float v = s[static_cast<std::size_t>(start + k)];
         finite = finite && std::isfinite(v);
         x[static_cast<std::size_t>(k)] = v * w[static_cast<std::size_t>(k)];
     }

@@ -94,6 +94,30 @@ TEST(Hydrophone, IdentitySpanAndColours)
     EXPECT_LE(random.r, 254 / 255.0f);
 }
 
+// A selection from the chart is a day fraction a hair beside a millisecond;
+// whether a recorder has data in it is decided at the millisecond every
+// look-up of the selection rounds it to (ends that touch count).
+TEST(Hydrophone, DataInASelectionIsDecidedAtItsWholeMilliseconds)
+{
+    THydrophones project;
+    const THydrophone& phone = addCalibrated(project, constantFile("B", T0(1), 0.1, 10, 60)); // T0(1) ... T0(2)
+    const auto shifted = [](TDateTime t, double millis) { return t + millis / millisPerDay; };
+    struct Case {
+        TTimeRange selection;
+        bool hasData;
+    };
+    const Case cases[] = {
+        {{T0(0), shifted(T0(1), -0.4)}, true},  // ends at 12:00:01.000, the file's start
+        {{T0(0), shifted(T0(1), -0.6)}, false}, // ends at 12:00:00.999
+        {{shifted(T0(2), 0.4), T0(3)}, true},   // starts at 12:00:02.000, the file's end
+        {{shifted(T0(2), 0.6), T0(3)}, false},  // starts at 12:00:02.001
+        {{shifted(T0(1), 0.4), shifted(T0(2), -0.4)}, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(phone.hasDataForTimeRange(c.selection), c.hasData)
+            << dateTimeToMillis(c.selection.startTime) << " " << dateTimeToMillis(c.selection.endTime);
+}
+
 TEST(Hydrophones, ColoursBeyondTheTableRepeatForOneSeedAndDifferBetweenProjects)
 {
     // Each project draws from its own generator: one project's draws do not

@@ -593,6 +593,39 @@ TEST(HydrophonesStatistics, SingleIndexPeakFloorAndDayNightLevel)
     EXPECT_NEAR(dn.average.Ldn, 10 * std::log10((2e6 + 2e6 * 10) / 4), 1e-9); // 67.40
 }
 
+struct NightEdgeCase {
+    int nightStartHour;
+    int nightEndHour;
+    int edgeHour; // the hour at which the four periods change from night to day or back
+};
+
+class DayNightEdge : public ::testing::TestWithParam<NightEdgeCase> {};
+
+// Four 0.1 s periods of 60 dB around the edge: the two starting before the
+// night's start are day, the two from it night; the two starting before the
+// night's end are night, the two from it day.  Two night periods of four:
+// 10 log10((2e6 + 2e6 x 10) / 4) = 67.40 dB, whatever hour the edge is.
+TEST_P(DayNightEdge, TwoOfFourPeriodsAroundItAreNight)
+{
+    const NightEdgeCase c = GetParam();
+    TDayNightDefinition dayNight;
+    dayNight.showDayNightLevel = true;
+    dayNight.nightStartTime = c.nightStartHour / 24.0;
+    dayNight.nightEndTime = c.nightEndHour / 24.0;
+    THydrophones project;
+    const TDateTime start = incMilliSecond(encodeDateTime({2023, 1, 5, c.edgeHour, 0, 0, 0}), -200);
+    addCalibrated(project, levFile("A", start, 0.1, {60, 60, 60, 60}, {60}));
+    const auto s = statistics(project, {start, incMilliSecond(start, 400)}, linearWeighting(), {}, nullptr, nullptr,
+                              dayNight)[0];
+    EXPECT_NEAR(s.average.Ldn, 10 * std::log10((2e6 + 2e6 * 10) / 4), 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hours, DayNightEdge,
+                         ::testing::Values(NightEdgeCase{22, 7, 7}, NightEdgeCase{22, 6, 6}, NightEdgeCase{22, 5, 5},
+                                           NightEdgeCase{23, 8, 8}, NightEdgeCase{22, 7, 22},
+                                           NightEdgeCase{21, 7, 21}, NightEdgeCase{23, 7, 23},
+                                           NightEdgeCase{20, 6, 20}));
+
 TEST(HydrophonesStatistics, AFileOfEndlessPeriodsKeepsTheProjectsDatesInRange)
 {
     for (double dt : {1e300, inf, 1e15}) {

@@ -4,6 +4,7 @@
 
 #include "AppTestServices.h"
 #include "FakeUserDialogs.h"
+#include "HostileNumbers.h"
 #include "Screenshot.h"
 #include "WindowDelegate.h"
 #include "support/RecordingFakes.h"
@@ -246,6 +247,63 @@ private slots:
             signedBox->setValue(-170.25);
             QCOMPARE(signedBox->value(), -170.25);
         }
+    }
+
+    // Whatever is typed or pasted into a formula tab's box, its button writes
+    // a file of numbers or refuses with a message, and writes nothing else.
+    void formulaBoxesTakeNoHostileNumber_data() { test::addHostileNumberRows(); }
+    void formulaBoxesTakeNoHostileNumber()
+    {
+        QFETCH(QString, text);
+        QFETCH(QLocale, locale);
+        QFETCH(double, meaning);
+        const std::tuple<const char*, QDoubleSpinBox*, QPushButton*> boxes[] = {
+            {"nbWavLevel", form->nbWavLevel, form->btExplicitValues},
+            {"nbActualLevel", form->nbActualLevel, form->btExplicitValues},
+            {"nbEndToEnd", form->nbEndToEnd, form->btSoundTrapFullScale},
+            {"nbPhoneSensDB", form->nbPhoneSensDB, form->btCreateCALSysSpec},
+            {"nbAmpGaindB", form->nbAmpGaindB, form->btCreateCALSysSpec},
+            {"nbADCZeroToPeakVolt", form->nbADCZeroToPeakVolt, form->btCreateCALSysSpec}};
+        for (const auto& [name, numberBox, button] : boxes) {
+            numberBox->setLocale(locale);
+            test::checkDoubleBox(*numberBox, name, text, meaning);
+            test::checkDoubleBoxLimits(*numberBox, name);
+            test::pasteInto(*numberBox, text);
+            const std::string target = folder->file(std::string(name) + ".cal");
+            dialogs->fileAnswers.push_back(target);
+            box->messages.clear();
+            button->click();
+            if (!box->messages.empty()) {
+                QCOMPARE(shown(*box), QStringList{fullScaleVoltageMessage});
+                QVERIFY(!fs::exists(target));
+                dialogs->fileAnswers.clear();
+                continue;
+            }
+            TCalibration read;
+            QVERIFY2(read.readFromCALFile(target, *box), name);
+            QVERIFY2(std::isfinite(read.actualLevel) && std::isfinite(read.wavFileLevel), name);
+        }
+    }
+
+    // The reference level box on the Signal tab, with a reference and a window chosen.
+    void inputSoundLevelTakesNoHostileNumber_data() { test::addHostileNumberRows(); }
+    void inputSoundLevelTakesNoHostileNumber()
+    {
+        QFETCH(QString, text);
+        QFETCH(QLocale, locale);
+        QFETCH(double, meaning);
+        loadReference(writeReference(*folder, "ref.wav", 2.0, 0.1));
+        drag(*form, 0.5, 1.5);
+        form->nbLevel->setLocale(locale);
+        test::checkDoubleBox(*form->nbLevel, "nbLevel", text, meaning);
+        test::checkDoubleBoxLimits(*form->nbLevel, "nbLevel");
+        test::pasteInto(*form->nbLevel, text);
+        form->btCreateCALFile->click();
+        QCOMPARE(shown(*box), QStringList{});
+        TCalibration read;
+        QVERIFY(read.readFromCALFile(folder->file("ref.cal"), *box));
+        QVERIFY(std::isfinite(read.actualLevel) && std::isfinite(read.wavFileLevel));
+        QCOMPARE(read.actualLevel, form->nbLevel->value());
     }
 
     // Signal tab --------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "core/MessageBox.h"
 #include "recordings/Calibration.h"
 #include "recordings/CalibrationLevels.h"
+#include "ui/dialogs/NumberBox.h"
 #include "ui/main/ChartHelper.h"
 #include "ui/main/QtDateTime.h"
 #include "ui/main/SonivelApplication.h"
@@ -42,7 +43,7 @@ const char* const endToEndHint = "For Ocean Instruments SoundTrap hydrophones: E
 // A number box: no increment buttons, two decimals unless told.
 QDoubleSpinBox* numberBox(QWidget* parent, double minimum, double maximum, double value, int decimals = 2)
 {
-    auto* box = new QDoubleSpinBox(parent);
+    auto* box = new TNumberBox(parent);
     box->setButtonSymbols(QAbstractSpinBox::NoButtons);
     box->setDecimals(decimals);
     box->setRange(minimum, maximum);

@@ -285,6 +285,58 @@ private slots:
         }
     }
 
+    // A box left empty or holding text that is no number, then a click on
+    // Create CAL File: the click refuses with the message and writes nothing,
+    // rather than writing the box's previous value behind the user's back.
+    void createRefusesTextThatIsNoNumber_data() { test::addHostileNumberRows(); }
+    void createRefusesTextThatIsNoNumber()
+    {
+        QFETCH(QString, text);
+        QFETCH(QLocale, locale);
+        loadReference(writeReference(*folder, "ref.wav", 2.0, 0.1));
+        drag(*form, 0.5, 1.5);
+        const std::tuple<const char*, QDoubleSpinBox*, QPushButton*, QWidget*> boxes[] = {
+            {"nbLevel", form->nbLevel, form->btCreateCALFile, form->tiSignal},
+            {"nbEndToEnd", form->nbEndToEnd, form->btSoundTrapFullScale, form->tiSoundTrap},
+            {"nbPhoneSensDB", form->nbPhoneSensDB, form->btCreateCALSysSpec, form->tiSystem},
+            {"nbAmpGaindB", form->nbAmpGaindB, form->btCreateCALSysSpec, form->tiSystem},
+            {"nbADCZeroToPeakVolt", form->nbADCZeroToPeakVolt, form->btCreateCALSysSpec, form->tiSystem}};
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        for (const auto& [name, numberBox, button, tab] : boxes) {
+            form->tcTabs->setCurrentWidget(tab);
+            numberBox->setLocale(locale);
+            numberBox->setValue(numberBox == form->nbADCZeroToPeakVolt ? 2.0 : 1.0);
+            numberBox->setFocus();
+            QTRY_VERIFY(numberBox->hasFocus());
+            QLineEdit* edit = numberBox->findChild<QLineEdit*>();
+            edit->selectAll();
+            edit->insert(text);
+            const bool number = numberBox->hasAcceptableInput();
+            if (text.trimmed().isEmpty())
+                QVERIFY(!number);
+            const std::string target = numberBox == form->nbLevel ? folder->file("ref.cal") : folder->file("chain.cal");
+            fs::remove(target);
+            if (numberBox != form->nbLevel)
+                dialogs->fileAnswers = {target};
+            box->messages.clear();
+            QTest::mouseClick(button, Qt::LeftButton);
+            dialogs->fileAnswers.clear();
+            if (!number) {
+                QVERIFY2(shown(*box) == QStringList{unparsableLevelMessage}, name);
+                QVERIFY2(!fs::exists(target), name);
+                continue;
+            }
+            if (!box->messages.empty()) {
+                QCOMPARE(shown(*box), QStringList{fullScaleVoltageMessage});
+                continue;
+            }
+            TCalibration read;
+            QVERIFY2(read.readFromCALFile(target, *box), name);
+            QVERIFY(std::isfinite(read.actualLevel) && std::isfinite(read.wavFileLevel));
+        }
+    }
+
     // The reference level box on the Signal tab, with a reference and a window chosen.
     void inputSoundLevelTakesNoHostileNumber_data() { test::addHostileNumberRows(); }
     void inputSoundLevelTakesNoHostileNumber()

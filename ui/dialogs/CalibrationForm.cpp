@@ -96,6 +96,16 @@ TFileDialogSpec calFileSaveSpec()
 
 } // namespace
 
+// A "Create CAL File" button.  A click leaves the focus in the number box:
+// taking it would end the box's edit and put back the box's previous value
+// in place of text that is no number, which would then be written unseen.
+QPushButton* createCalFileButton(QWidget* parent)
+{
+    auto* button = new QPushButton(QStringLiteral("Create CAL File"), parent);
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
+
 TCalibrationForm::TCalibrationForm(QWidget* owner, IMessageBox& messages)
     : QDialog(owner), messages_(messages)
 {
@@ -145,7 +155,7 @@ QWidget* TCalibrationForm::makeExplicitTab()
     nbWavLevel = numberBox(page, -10000, 10000, 0);
     lbActualLevel = new QLabel(QStringLiteral("Actual level"), page);
     nbActualLevel = numberBox(page, -10000, 10000, 0);
-    btExplicitValues = new QPushButton(QStringLiteral("Create CAL File"), page);
+    btExplicitValues = createCalFileButton(page);
     lbExplicitInfo = resultLabel(page);
     auto* rows = new QFormLayout;
     rows->addRow(QStringLiteral("Wav level"), nbWavLevel);
@@ -161,7 +171,7 @@ QWidget* TCalibrationForm::makeSoundTrapTab()
     lbEndToEnd = new QLabel(QStringLiteral("End-To-End calibration (dB)"), page);
     nbEndToEnd = numberBox(page, 0, 1000, 0);
     nbEndToEnd->installEventFilter(this);
-    btSoundTrapFullScale = new QPushButton(QStringLiteral("Create CAL File"), page);
+    btSoundTrapFullScale = createCalFileButton(page);
     lbTrapInfo = resultLabel(page);
     auto* rows = new QFormLayout;
     rows->addRow(lbEndToEnd, nbEndToEnd);
@@ -178,7 +188,7 @@ QWidget* TCalibrationForm::makeSystemTab()
     nbPhoneSensDB = numberBox(page, -10000, 10000, 0);
     nbAmpGaindB = numberBox(page, -10000, 10000, 0);
     nbADCZeroToPeakVolt = numberBox(page, 0, 10000, 1.414, 3);
-    btCreateCALSysSpec = new QPushButton(QStringLiteral("Create CAL File"), page);
+    btCreateCALSysSpec = createCalFileButton(page);
     lbSystemSpec = resultLabel(page);
     auto* rows = new QFormLayout;
     rows->addRow(QStringLiteral("Hydrophone Sensitivity (dB re 1V/uPa)"), nbPhoneSensDB);
@@ -229,7 +239,7 @@ void TCalibrationForm::refreshLoadClearState()
 void TCalibrationForm::btCreateCALFileClick()
 {
     lbInfo->clear();
-    const TCalibrationLevels levels = referenceSignalLevels(levFile.get(), nbLevel->value(), timeSelection);
+    const TCalibrationLevels levels = referenceSignalLevels(levFile.get(), shownNumber(*nbLevel, nbLevel->value()), timeSelection);
     if (!levels.accepted()) {
         messages_.showMessage(levels.problem);
         return;
@@ -246,18 +256,21 @@ void TCalibrationForm::btCreateCALFileClick()
 
 void TCalibrationForm::btExplicitValuesClick()
 {
-    writeShortForm(explicitValueLevels(nbWavLevel->value(), nbActualLevel->value()), lbExplicitInfo);
+    writeShortForm(explicitValueLevels(shownNumber(*nbWavLevel, nbWavLevel->value()),
+                                       shownNumber(*nbActualLevel, nbActualLevel->value())),
+                   lbExplicitInfo);
 }
 
 void TCalibrationForm::btSoundTrapFullScaleClick()
 {
-    writeShortForm(endToEndLevels(nbEndToEnd->value()), lbTrapInfo);
+    writeShortForm(endToEndLevels(shownNumber(*nbEndToEnd, nbEndToEnd->value())), lbTrapInfo);
 }
 
 void TCalibrationForm::btCreateCALSysSpecClick()
 {
-    writeShortForm(systemSpecificationLevels(nbPhoneSensDB->value(), nbAmpGaindB->value(),
-                                             nbADCZeroToPeakVolt->value()),
+    writeShortForm(systemSpecificationLevels(shownNumber(*nbPhoneSensDB, nbPhoneSensDB->value()),
+                                             shownNumber(*nbAmpGaindB, nbAmpGaindB->value()),
+                                             shownNumber(*nbADCZeroToPeakVolt, nbADCZeroToPeakVolt->value())),
                    lbSystemSpec);
 }
 

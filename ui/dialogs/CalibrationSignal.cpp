@@ -136,7 +136,7 @@ QWidget* TCalibrationForm::makeSignalTab()
     lyInputs = new QWidget(page);
     lbLevel = new QLabel(QStringLiteral("Input sound level (dB)"), lyInputs);
     nbLevel = signalNumberBox(lyInputs, 0, 1000, 94, 1);
-    btCreateCALFile = new QPushButton(QStringLiteral("Create CAL File"), lyInputs);
+    btCreateCALFile = createCalFileButton(lyInputs);
     lbCalibrationFreq = new QLabel(QStringLiteral("Calibration Frequency (Hz)"), lyInputs);
     nbCalibrationFreq = signalNumberBox(lyInputs, 0, 100000, 0, 2);
     auto* inputs = new QHBoxLayout(lyInputs);

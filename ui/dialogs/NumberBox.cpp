@@ -1,5 +1,7 @@
 #include "ui/dialogs/NumberBox.h"
 
+#include <limits>
+
 namespace snv {
 
 namespace {
@@ -47,6 +49,11 @@ void TWholeNumberBox::fixup(QString& input) const
 {
     if (!holdsGroupSeparator(input, locale()))
         QSpinBox::fixup(input);
+}
+
+double shownNumber(const QAbstractSpinBox& box, double value)
+{
+    return box.hasAcceptableInput() ? value : std::numeric_limits<double>::quiet_NaN();
 }
 
 bool holdsGroupSeparator(const QString& text, const QLocale& locale)

@@ -65,6 +65,18 @@ bool settled(TForm& form)
     return !form.calculating();
 }
 
+// The band statistics window's answer when shown: once its levels are in,
+// it opens the band spectrogram.
+std::function<int(QDialog&)> openSpectrogramOnceSettled(TBandsTimeForm& bands)
+{
+    return [&bands](QDialog&) {
+        if (!settled(bands))
+            return int(QDialog::Rejected);
+        bands.btSpectrogram->click();
+        return int(QDialog::Accepted);
+    };
+}
+
 // Holds every job of a window back on its worker until opened or until the
 // job is cancelled.
 class TGate {
@@ -266,12 +278,7 @@ private slots:
         const std::string levelsFile = dir.file("levels.txt");
         dialogs.fileAnswers.push_back(levelsFile);
         bool checked = false;
-        dialogs.modalAnswers.push_back([&](QDialog&) {
-            if (!settled(bands))
-                return int(QDialog::Rejected);
-            bands.btSpectrogram->click();
-            return int(QDialog::Accepted);
-        });
+        dialogs.modalAnswers.push_back(openSpectrogramOnceSettled(bands));
         const auto checks = [&](QDialog& dialog) {
             auto& form = static_cast<TSpectrogram2Form&>(dialog);
             QVERIFY(settled(form));
@@ -342,12 +349,7 @@ private slots:
         TBandsTimeForm bands(nullptr, messages);
         showSelection(bands, TMedium::Water, format);
         bool checked = false;
-        dialogs.modalAnswers.push_back([&](QDialog&) {
-            if (!settled(bands))
-                return int(QDialog::Rejected);
-            bands.btSpectrogram->click();
-            return int(QDialog::Accepted);
-        });
+        dialogs.modalAnswers.push_back(openSpectrogramOnceSettled(bands));
         dialogs.modalAnswers.push_back(answer([&](QDialog& dialog) {
             auto& form = static_cast<TSpectrogram2Form&>(dialog);
             QVERIFY(settled(form));

@@ -1,5 +1,6 @@
 #include "analysis/BandSpectrogramLabels.h"
 
+#include "analysis/LevelScaleSteps.h"
 #include "core/LabelledFreq.h"
 
 #include <cmath>
@@ -49,16 +50,13 @@ std::vector<TBandAxisLabel> bandSpectrogramBandLabels(const TThirdOctaveBands& b
 TBandLevelScale bandSpectrogramLevelScale(TBandLevelLimits limits, TBandSpectrogramLayout layout)
 {
     TBandLevelScale scale;
-    if (!layout.drawable() || !std::isfinite(limits.min) || !std::isfinite(limits.max) || !(limits.min < limits.max))
+    if (!layout.drawable())
         return scale;
+    const TLevelScaleSteps steps = levelScaleSteps(limits.min, limits.max);
+    scale.step = steps.step;
     const double span = limits.max - limits.min;
-    while (span / scale.step > 10)
-        scale.step *= 2;
     const double h = layout.imageHeight();
-    const double first = std::ceil(limits.min / scale.step);
-    const double last = std::floor(limits.max / scale.step);
-    for (double v = first; v <= last; ++v) {
-        const double level = v * scale.step;
+    for (const double level : steps.levels) {
         const auto text = static_cast<long long>(std::nearbyint(level));
         scale.labels.push_back({(1 - (level - limits.min) / span) * h, std::to_string(text)});
     }

@@ -1,6 +1,7 @@
 #include "analysis/FFTSpectrogramImage.h"
 
 #include "analysis/FFTNumberText.h"
+#include "analysis/LevelScaleSteps.h"
 #include "core/ColumnItems.h"
 #include "core/LabelledFreq.h"
 
@@ -167,23 +168,17 @@ TArgbImage fftSpectrogramImage(const TFFTTraceResult& trace, const TFrequencyLim
 
 double levelScaleStep(double minLev, double maxLev)
 {
-    double step = 10;
-    while ((maxLev - minLev) / step > 10)
-        step *= 2;
-    return step;
+    return levelScaleSteps(minLev, maxLev).step;
 }
 
 std::vector<TAxisLabel> levelScaleLabels(const TLevelLimits& levels, int h)
 {
     std::vector<TAxisLabel> labels;
-    const double span = levels.maxLev - levels.minLev;
-    if (!(span > 0) || !std::isfinite(span) || h < 1)
+    if (h < 1)
         return labels;
-    const double step = levelScaleStep(levels.minLev, levels.maxLev);
-    for (double k = std::ceil(levels.minLev / step); k <= std::floor(levels.maxLev / step); ++k) {
-        const double v = k * step;
+    const double span = levels.maxLev - levels.minLev;
+    for (const double v : levelScaleSteps(levels.minLev, levels.maxLev).levels)
         labels.push_back({integerText(v), (1 - (v - levels.minLev) / span) * h});
-    }
     return labels;
 }
 

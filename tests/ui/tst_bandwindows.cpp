@@ -4,6 +4,7 @@
 // that their computations run on a worker that a new request or closing
 // cancels.
 
+#include "HostileNumbers.h"
 #include "FakeUserDialogs.h"
 #include "Screenshot.h"
 #include "recordings/RecorderFixtures.h"
@@ -62,6 +63,18 @@ bool settled(TForm& form)
     while (form.calculating() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return !form.calculating();
+}
+
+// The band statistics window's answer when shown: once its levels are in,
+// it opens the band spectrogram.
+std::function<int(QDialog&)> openSpectrogramOnceSettled(TBandsTimeForm& bands)
+{
+    return [&bands](QDialog&) {
+        if (!settled(bands))
+            return int(QDialog::Rejected);
+        bands.btSpectrogram->click();
+        return int(QDialog::Accepted);
+    };
 }
 
 // Holds every job of a window back on its worker until opened or until the
@@ -265,12 +278,7 @@ private slots:
         const std::string levelsFile = dir.file("levels.txt");
         dialogs.fileAnswers.push_back(levelsFile);
         bool checked = false;
-        dialogs.modalAnswers.push_back([&](QDialog&) {
-            if (!settled(bands))
-                return int(QDialog::Rejected);
-            bands.btSpectrogram->click();
-            return int(QDialog::Accepted);
-        });
+        dialogs.modalAnswers.push_back(openSpectrogramOnceSettled(bands));
         const auto checks = [&](QDialog& dialog) {
             auto& form = static_cast<TSpectrogram2Form&>(dialog);
             QVERIFY(settled(form));
@@ -323,6 +331,39 @@ private slots:
             checked = true;
         };
         dialogs.modalAnswers.push_back(answer(checks));
+        bands.execute();
+        QVERIFY(checked);
+    }
+
+    // Whatever is typed into the level limits, the window draws a whole
+    // picture or none, and comes back.
+    void bandSpectrogramLimitsTakeNoHostileNumber_data() { test::addHostileLimitRows(); }
+    void bandSpectrogramLimitsTakeNoHostileNumber()
+    {
+        QFETCH(QString, minText);
+        QFETCH(QString, maxText);
+        QFETCH(QLocale, locale);
+        FakeUserDialogs dialogs;
+        TFormatSettings format;
+        format.decimalSeparator = static_cast<char>(locale.decimalPoint().at(0).unicode());
+        TBandsTimeForm bands(nullptr, messages);
+        showSelection(bands, TMedium::Water, format);
+        bool checked = false;
+        dialogs.modalAnswers.push_back(openSpectrogramOnceSettled(bands));
+        dialogs.modalAnswers.push_back(answer([&](QDialog& dialog) {
+            auto& form = static_cast<TSpectrogram2Form&>(dialog);
+            QVERIFY(settled(form));
+            form.edMinLev->setText(minText);
+            form.edMaxLev->setText(maxText);
+            QVERIFY(settled(form));
+            const QImage& picture = form.pb->picture();
+            QVERIFY(picture.isNull() || picture.size() == form.pb->size());
+            form.edMinLev->setText("40");
+            form.edMaxLev->setText("120");
+            QVERIFY(settled(form));
+            QVERIFY(!form.pb->picture().isNull());
+            checked = true;
+        }));
         bands.execute();
         QVERIFY(checked);
     }

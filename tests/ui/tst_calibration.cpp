@@ -4,6 +4,7 @@
 
 #include "AppTestServices.h"
 #include "FakeUserDialogs.h"
+#include "HostileNumbers.h"
 #include "Screenshot.h"
 #include "WindowDelegate.h"
 #include "support/RecordingFakes.h"
@@ -246,6 +247,115 @@ private slots:
             signedBox->setValue(-170.25);
             QCOMPARE(signedBox->value(), -170.25);
         }
+    }
+
+    // Whatever is typed or pasted into a formula tab's box, its button writes
+    // a file of numbers or refuses with a message, and writes nothing else.
+    void formulaBoxesTakeNoHostileNumber_data() { test::addHostileNumberRows(); }
+    void formulaBoxesTakeNoHostileNumber()
+    {
+        QFETCH(QString, text);
+        QFETCH(QLocale, locale);
+        QFETCH(double, meaning);
+        const std::tuple<const char*, QDoubleSpinBox*, QPushButton*> boxes[] = {
+            {"nbWavLevel", form->nbWavLevel, form->btExplicitValues},
+            {"nbActualLevel", form->nbActualLevel, form->btExplicitValues},
+            {"nbEndToEnd", form->nbEndToEnd, form->btSoundTrapFullScale},
+            {"nbPhoneSensDB", form->nbPhoneSensDB, form->btCreateCALSysSpec},
+            {"nbAmpGaindB", form->nbAmpGaindB, form->btCreateCALSysSpec},
+            {"nbADCZeroToPeakVolt", form->nbADCZeroToPeakVolt, form->btCreateCALSysSpec}};
+        for (const auto& [name, numberBox, button] : boxes) {
+            numberBox->setLocale(locale);
+            test::checkDoubleBox(*numberBox, name, text, meaning);
+            test::checkDoubleBoxLimits(*numberBox, name);
+            test::pasteInto(*numberBox, text);
+            const std::string target = folder->file(std::string(name) + ".cal");
+            dialogs->fileAnswers.push_back(target);
+            box->messages.clear();
+            button->click();
+            if (!box->messages.empty()) {
+                QCOMPARE(shown(*box), QStringList{fullScaleVoltageMessage});
+                QVERIFY(!fs::exists(target));
+                dialogs->fileAnswers.clear();
+                continue;
+            }
+            TCalibration read;
+            QVERIFY2(read.readFromCALFile(target, *box), name);
+            QVERIFY2(std::isfinite(read.actualLevel) && std::isfinite(read.wavFileLevel), name);
+        }
+    }
+
+    // A box left empty or holding text that is no number, then a click on
+    // Create CAL File: the click refuses with the message and writes nothing,
+    // rather than writing the box's previous value behind the user's back.
+    void createRefusesTextThatIsNoNumber_data() { test::addHostileNumberRows(); }
+    void createRefusesTextThatIsNoNumber()
+    {
+        QFETCH(QString, text);
+        QFETCH(QLocale, locale);
+        loadReference(writeReference(*folder, "ref.wav", 2.0, 0.1));
+        drag(*form, 0.5, 1.5);
+        const std::tuple<const char*, QDoubleSpinBox*, QPushButton*, QWidget*> boxes[] = {
+            {"nbLevel", form->nbLevel, form->btCreateCALFile, form->tiSignal},
+            {"nbEndToEnd", form->nbEndToEnd, form->btSoundTrapFullScale, form->tiSoundTrap},
+            {"nbPhoneSensDB", form->nbPhoneSensDB, form->btCreateCALSysSpec, form->tiSystem},
+            {"nbAmpGaindB", form->nbAmpGaindB, form->btCreateCALSysSpec, form->tiSystem},
+            {"nbADCZeroToPeakVolt", form->nbADCZeroToPeakVolt, form->btCreateCALSysSpec, form->tiSystem}};
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        for (const auto& [name, numberBox, button, tab] : boxes) {
+            form->tcTabs->setCurrentWidget(tab);
+            numberBox->setLocale(locale);
+            numberBox->setValue(numberBox == form->nbADCZeroToPeakVolt ? 2.0 : 1.0);
+            numberBox->setFocus();
+            QTRY_VERIFY(numberBox->hasFocus());
+            QLineEdit* edit = numberBox->findChild<QLineEdit*>();
+            edit->selectAll();
+            edit->insert(text);
+            const bool number = numberBox->hasAcceptableInput();
+            if (text.trimmed().isEmpty())
+                QVERIFY(!number);
+            const std::string target = numberBox == form->nbLevel ? folder->file("ref.cal") : folder->file("chain.cal");
+            fs::remove(target);
+            if (numberBox != form->nbLevel)
+                dialogs->fileAnswers = {target};
+            box->messages.clear();
+            QTest::mouseClick(button, Qt::LeftButton);
+            dialogs->fileAnswers.clear();
+            if (!number) {
+                QVERIFY2(shown(*box) == QStringList{unparsableLevelMessage}, name);
+                QVERIFY2(!fs::exists(target), name);
+                continue;
+            }
+            if (!box->messages.empty()) {
+                QCOMPARE(shown(*box), QStringList{fullScaleVoltageMessage});
+                continue;
+            }
+            TCalibration read;
+            QVERIFY2(read.readFromCALFile(target, *box), name);
+            QVERIFY(std::isfinite(read.actualLevel) && std::isfinite(read.wavFileLevel));
+        }
+    }
+
+    // The reference level box on the Signal tab, with a reference and a window chosen.
+    void inputSoundLevelTakesNoHostileNumber_data() { test::addHostileNumberRows(); }
+    void inputSoundLevelTakesNoHostileNumber()
+    {
+        QFETCH(QString, text);
+        QFETCH(QLocale, locale);
+        QFETCH(double, meaning);
+        loadReference(writeReference(*folder, "ref.wav", 2.0, 0.1));
+        drag(*form, 0.5, 1.5);
+        form->nbLevel->setLocale(locale);
+        test::checkDoubleBox(*form->nbLevel, "nbLevel", text, meaning);
+        test::checkDoubleBoxLimits(*form->nbLevel, "nbLevel");
+        test::pasteInto(*form->nbLevel, text);
+        form->btCreateCALFile->click();
+        QCOMPARE(shown(*box), QStringList{});
+        TCalibration read;
+        QVERIFY(read.readFromCALFile(folder->file("ref.cal"), *box));
+        QVERIFY(std::isfinite(read.actualLevel) && std::isfinite(read.wavFileLevel));
+        QCOMPARE(read.actualLevel, form->nbLevel->value());
     }
 
     // Signal tab --------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The small dialogs: their controls, validation and read-back.
 
 #include "FakeUserDialogs.h"
+#include "HostileNumbers.h"
 #include "support/RecordingFakes.h"
 
 #include "core/DateTime.h"
@@ -224,6 +225,28 @@ private slots:
             QCOMPARE(box.messages.front(), std::string("Please enter a hydrophone id"));
     }
 
+    // The start date and time take no text that is not a date or a time:
+    // the recording's start stays a date-time.
+    void wavImportStartHostileText_data() { test::addHostileNumberRows(); }
+    void wavImportStartHostileText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QLocale, locale);
+        test::RecordingMessageBox box;
+        TWAVImportParams form(nullptr, box);
+        form.numberOfChannels = 1;
+        form.FormShow();
+        form.ceSourceID->setEditText(text.isEmpty() ? QStringLiteral("H1") : text);
+        for (QDateTimeEdit* edit : std::initializer_list<QDateTimeEdit*>{form.deStart, form.teStart}) {
+            edit->setLocale(locale);
+            test::typeInto(*edit, text);
+            QVERIFY(edit->dateTime().isValid());
+        }
+        const TWAVMeta meta = form.getParams();
+        QVERIFY(std::isfinite(meta.startTime));
+        QVERIFY(meta.startTime >= encodeDateTime({1752, 9, 14, 0, 0, 0, 0}));
+    }
+
     void wavImportParamsAndKeptValues()
     {
         test::RecordingMessageBox box;
@@ -351,6 +374,51 @@ private slots:
         }
     }
 
+    // Whatever is typed or pasted, every box of the dialog holds a number in
+    // its range, and the options read back are numbers the engine accepts.
+    void setUpHostileNumbers_data() { test::addHostileNumberRows(); }
+    void setUpHostileNumbers()
+    {
+        QFETCH(QString, text);
+        QFETCH(QLocale, locale);
+        QFETCH(double, meaning);
+        TAnalysisOptionsForm form;
+        TAnalysisOptions options;
+        options.lowPass = true;
+        TEventSettings events;
+        events.enabled = true;
+        form.setValues(options, events);
+        const std::pair<const char*, QDoubleSpinBox*> numbers[] = {{"nbPeriod", form.nbPeriod},
+                                                                   {"nbHighPass", form.nbHighPass},
+                                                                   {"nbLowPass", form.nbLowPass},
+                                                                   {"nbDetectionThreshold", form.nbDetectionThreshold},
+                                                                   {"nbDetectionSlope", form.nbDetectionSlope}};
+        for (const auto& [name, box] : numbers) {
+            box->setLocale(locale);
+            test::checkDoubleBox(*box, name, text, meaning);
+            test::checkDoubleBoxLimits(*box, name);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        const std::pair<const char*, QSpinBox*> wholes[] = {{"sbHPFilterOrder", form.sbHPFilterOrder},
+                                                            {"sbLPFilterOrder", form.sbLPFilterOrder},
+                                                            {"nbMinFFTLinesInBand", form.nbMinFFTLinesInBand}};
+        for (const auto& [name, box] : wholes) {
+            box->setLocale(locale);
+            const bool orderBox = box != form.nbMinFFTLinesInBand; // takes the nearest even order
+            test::checkWholeBox(*box, name, text, meaning, orderBox);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        const TAnalysisOptions read = form.analysisOptions();
+        QVERIFY(read.timePeriod >= 0.1 && read.timePeriod <= 1e6);
+        QVERIFY(read.highPassFreq >= 1 && read.highPassFreq <= 1e5);
+        QVERIFY(read.lowPassFreq >= 0 && read.lowPassFreq <= 1e6);
+        QVERIFY(read.HPfilterOrder % 2 == 0 && read.LPfilterOrder % 2 == 0);
+        const TEventSettings readEvents = form.eventSettings();
+        QVERIFY(std::isfinite(readEvents.threshold) && std::isfinite(readEvents.slopeThreshold));
+    }
+
     // The period box keeps every digit: what the frame or the settings file
     // put in reads back identical, and shows in its shortest form.
     void setUpPeriodReadsBackIdentical_data()
@@ -465,6 +533,38 @@ private slots:
         edit->setTime(typed);
         emit edit->editingFinished();
         QCOMPARE(edit->time(), kept);
+    }
+
+    void nightPenaltyHostileNumbers_data() { test::addHostileNumberRows(); }
+    void nightPenaltyHostileNumbers()
+    {
+        QFETCH(QString, text);
+        QFETCH(QLocale, locale);
+        QFETCH(double, meaning);
+        TUserOptionsForm form;
+        form.nbNightPenalty->setLocale(locale);
+        test::checkDoubleBox(*form.nbNightPenalty, "nbNightPenalty", text, meaning);
+        test::checkDoubleBoxLimits(*form.nbNightPenalty, "nbNightPenalty");
+        QVERIFY(std::isfinite(form.values().dayNight.nightPenaltydB));
+    }
+
+    // A time edit takes no text that is not a time: the night keeps a time of day.
+    void nightTimesHostileText_data() { test::addHostileNumberRows(); }
+    void nightTimesHostileText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QLocale, locale);
+        TUserOptionsForm form;
+        for (QTimeEdit* edit : {form.teNightStartTime, form.teNightEndTime}) {
+            edit->setLocale(locale);
+            edit->setTime(QTime(22, 30));
+            test::typeInto(*edit, text);
+            emit edit->editingFinished();
+            QVERIFY(edit->time().isValid());
+        }
+        const TUserOptions options = form.values();
+        for (const double time : {options.dayNight.nightStartTime, options.dayNight.nightEndTime})
+            QVERIFY(std::isfinite(time) && time >= 0 && time < 1);
     }
 
     void weightingsFolder_data()

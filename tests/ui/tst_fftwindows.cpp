@@ -4,6 +4,7 @@
 // displays that have nothing to show.
 
 #include "FakeUserDialogs.h"
+#include "HostileNumbers.h"
 #include "Screenshot.h"
 #include "recordings/RecorderFixtures.h"
 #include "support/RecordingFakes.h"
@@ -429,6 +430,46 @@ private slots:
         });
     }
 
+    // Whatever is typed into the limits, the spectrogram draws a whole
+    // picture or none, and draws again once the limits are numbers.
+    void spectrogramLimitsTakeNoHostileNumber_data() { test::addHostileLimitRows(); }
+    void spectrogramLimitsTakeNoHostileNumber()
+    {
+        QFETCH(QString, minText);
+        QFETCH(QString, maxText);
+        QFETCH(QLocale, locale);
+        TFormatSettings format = TFormatSettings::invariant();
+        format.decimalSeparator = static_cast<char>(locale.decimalPoint().at(0).unicode());
+        open(format);
+        answerWith([&] {
+            waitForCalculation();
+            answerWith([&] {
+                QVERIFY(spectrogram->drawnTrace());
+                const QString minLev = spectrogram->edMinLev->text();
+                const QString maxLev = spectrogram->edMaxLev->text();
+                const std::pair<QLineEdit*, QLineEdit*> limits[] = {{spectrogram->edMinLev, spectrogram->edMaxLev},
+                                                                    {spectrogram->edMinF, spectrogram->edMaxF}};
+                for (const auto& [low, high] : limits) {
+                    const QString lowBefore = low->text();
+                    const QString highBefore = high->text();
+                    for (const bool logFreq : {true, false}) {
+                        spectrogram->cbLogFreq->setChecked(logFreq);
+                        low->setText(minText);
+                        high->setText(maxText);
+                        const QImage& picture = spectrogram->pb->picture();
+                        QVERIFY(picture.isNull() || picture.size() == spectrogram->pb->size());
+                        low->setText(lowBefore);
+                        high->setText(highBefore);
+                        QVERIFY(spectrogram->drawnTrace());
+                    }
+                }
+                QCOMPARE(spectrogram->edMinLev->text(), minLev);
+                QCOMPARE(spectrogram->edMaxLev->text(), maxLev);
+            });
+            QTest::mouseClick(form->btSpectrogram, Qt::LeftButton);
+        });
+    }
+
     void editNumbersFollowTheLocale()
     {
         QVERIFY(spectrogramEditNumber("20", '.') == std::optional<double>(20));
@@ -442,9 +483,9 @@ private slots:
     }
 
 private:
-    void open()
+    void open(const TFormatSettings& format = TFormatSettings::invariant())
     {
-        form->setInput(fftWindowInput({selection, TMedium::Water, TFormatSettings::invariant()},
+        form->setInput(fftWindowInput({selection, TMedium::Water, format},
                                       fftSelection(*project, selection, nullptr)));
     }
 

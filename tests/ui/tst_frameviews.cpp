@@ -2,6 +2,7 @@
 // selection, wheel, zoom buttons and Ctrl+A; the legend's cells, colours and
 // clicks; the band chart; and screenshots of it all.
 
+#include "HostileNumbers.h"
 #include "FakeUserDialogs.h"
 #include "FrameTestWindow.h"
 #include "Screenshot.h"
@@ -32,6 +33,7 @@
 #include "ui/main/TimePeriodPanel.h"
 
 #include <QCheckBox>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
@@ -628,6 +630,40 @@ private slots:
         QTest::mouseClick(panel.btRecalcTimePeriods, Qt::LeftButton);
         QCOMPARE(grid.rowCount(), 0);
         QCOMPARE(messages->messages.back(), std::string("Start time/date cannot be after the end time/date"));
+    }
+
+    // Whatever is typed into the period and time boxes, each keeps a number or
+    // a time, and Recalculate gives whole periods of at least a second.
+    void timePeriodHostileNumbers_data() { test::addHostileNumberRows(); }
+    void timePeriodHostileNumbers()
+    {
+        QFETCH(QString, text);
+        QFETCH(QLocale, locale);
+        QFETCH(double, meaning);
+        const TDateTime start = test::fixtureStart();
+        TTimePeriodPanel& panel = frame->timePeriods();
+        frame->tabs().setTabVisible(frame->tabs().indexOf(&panel), true);
+        panel.setPeriodEdits(start, incMilliSecond(start, 3600000 + 5000));
+        frame->tabs().setCurrentWidget(&panel);
+        const std::pair<const char*, QSpinBox*> boxes[] = {{"nbMins", panel.nbMins}, {"nbSecs", panel.nbSecs}};
+        for (const auto& [name, box] : boxes) {
+            box->setLocale(locale);
+            test::checkWholeBox(*box, name, text, meaning);
+        }
+        for (QDateTimeEdit* edit : std::initializer_list<QDateTimeEdit*>{panel.deStartDate, panel.teStartTime,
+                                                                         panel.deEndDate, panel.teEndTime}) {
+            edit->setLocale(locale);
+            test::typeInto(*edit, text);
+            QVERIFY(edit->dateTime().isValid());
+        }
+        panel.nbMins->setValue(20);
+        panel.setPeriodEdits(start, incMilliSecond(start, 3600000 + 5000));
+        test::pasteInto(*panel.nbMins, text);
+        test::pasteInto(*panel.nbSecs, text);
+        QTest::mouseClick(panel.btRecalcTimePeriods, Qt::LeftButton);
+        QTableWidget& grid = *panel.sgSetTimePeriod;
+        const int periods = 3605 / (60 * panel.nbMins->value() + panel.nbSecs->value()); // whole periods
+        QCOMPARE(grid.rowCount(), 2 * periods);
     }
 
     void screenshots() { frameScreenshots(QString()); }

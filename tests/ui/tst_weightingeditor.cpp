@@ -3,6 +3,7 @@
 // and screenshots.
 
 #include "FakeUserDialogs.h"
+#include "HostileNumbers.h"
 #include "Screenshot.h"
 #include "support/RecordingFakes.h"
 #include "support/TempDir.h"
@@ -374,6 +375,70 @@ private slots:
         QVERIFY(std::abs(gain - marineMammalGain(1000, 1.8, 2, 12, 50, 1.36)) < 1e-9);
         QVERIFY(std::abs(form->psExposure->data()->at(waterThousandHzRow)->value
                          - (152 - (gain - 1.36))) < 1e-9);
+    }
+
+    // Whatever is typed into the formula's boxes, each holds a number in its
+    // range, and Save writes a weighting of numbers or refuses with a message.
+    void formulaBoxesTakeNoHostileNumber_data() { test::addHostileNumberRows(); }
+    void formulaBoxesTakeNoHostileNumber()
+    {
+        QFETCH(QString, text);
+        QFETCH(QLocale, locale);
+        QFETCH(double, meaning);
+        open(preset("NOAA-HF", TMedium::Water), TMedium::Water);
+        const std::pair<const char*, QDoubleSpinBox*> boxes[] = {
+            {"nbParam_a", form->nbParam_a},   {"nbParam_b", form->nbParam_b}, {"nbParam_f1", form->nbParam_f1},
+            {"nbParam_f2", form->nbParam_f2}, {"nbParam_C", form->nbParam_C}, {"nbExpGain", form->nbExpGain}};
+        for (const auto& [name, box] : boxes) {
+            box->setLocale(locale);
+            test::checkDoubleBox(*box, name, text, meaning);
+            test::checkDoubleBoxLimits(*box, name);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        open(preset("NOAA-HF", TMedium::Water), TMedium::Water);
+        for (const auto& [name, box] : boxes)
+            test::pasteInto(*box, text);
+        form->edCategory->setText("Mine");
+        test::RecordingMessageBox& box = freshMessages();
+        form->btSave->click();
+        if (!std::filesystem::exists(weightingFile("NOAA-HF"))) {
+            QCOMPARE(box.messages.size(), std::size_t(1));
+            return;
+        }
+        TWeighting saved;
+        QVERIFY(saved.loadFromFile(weightingFile("NOAA-HF")));
+        for (const double parameter : {saved.a, saved.b, saved.f1, saved.f2, saved.C, saved.K})
+            QVERIFY(std::isfinite(parameter));
+        TThirdOctaveBands bands;
+        bands.init(TMedium::Water);
+        for (int band = 0; band < bands.bandsLength(); ++band)
+            QVERIFY(std::isfinite(saved.weighting(bands.centreFreq(band))));
+    }
+
+    // A gain cell that does not read as a number gives no point: the table
+    // saved holds numbers only.
+    void tableCellsTakeNoHostileNumber_data() { test::addHostileNumberRows(); }
+    void tableCellsTakeNoHostileNumber()
+    {
+        QFETCH(QString, text);
+        QFETCH(QLocale, locale);
+        QFETCH(double, meaning);
+        form->format.decimalSeparator = static_cast<char>(locale.decimalPoint().at(0).unicode());
+        open(preset("A", TMedium::Air), TMedium::Air);
+        typeGain(*form, airHundredHzRow, text);
+        form->edWeightLabel->setText("Hostile");
+        form->edCategory->setText("Mine");
+        freshMessages();
+        form->btSave->click();
+        TWeighting saved;
+        QVERIFY(saved.loadFromFile(weightingFile("Hostile")));
+        for (const TFreqAtten& point : saved.freqAttenList)
+            QVERIFY(std::isfinite(point.freq) && std::isfinite(point.atten));
+        const bool reads = std::isfinite(meaning) && std::abs(meaning) < 1e300;
+        QCOMPARE(saved.freqAttenList.size(), std::size_t(reads ? 36 : 35));
+        if (reads)
+            QCOMPARE(saved.weighting(100), meaning);
     }
 
     void switchingToTheTableAndBack()

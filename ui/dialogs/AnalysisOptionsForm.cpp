@@ -4,6 +4,7 @@
 #include "dsp/DSP.h"
 #include "ui/dialogs/EvenSpinBox.h"
 #include "ui/dialogs/ExactNumberBox.h"
+#include "ui/dialogs/NumberBox.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -15,7 +16,7 @@ namespace {
 
 QDoubleSpinBox* optionNumberBox(QWidget* parent, double minimum, double maximum, int decimals)
 {
-    auto* box = new QDoubleSpinBox(parent);
+    auto* box = new TNumberBox(parent);
     box->setRange(minimum, maximum);
     box->setDecimals(decimals);
     box->setKeyboardTracking(false);
@@ -76,7 +77,7 @@ TAnalysisOptionsForm::TAnalysisOptionsForm(QWidget* owner)
     filters->addRow(QStringLiteral("Butterworth Filter Order"), sbLPFilterOrder);
 
     lyMinFFTLinesPerBand = new QWidget(this);
-    nbMinFFTLinesInBand = new QSpinBox(lyMinFFTLinesPerBand);
+    nbMinFFTLinesInBand = new TWholeNumberBox(lyMinFFTLinesPerBand);
     nbMinFFTLinesInBand->setRange(1, 99);
     formLayout(lyMinFFTLinesPerBand)->addRow(QStringLiteral("Minimum FFT Lines Per Band"), nbMinFFTLinesInBand);
 

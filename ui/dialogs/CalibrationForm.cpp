@@ -4,6 +4,7 @@
 #include "core/MessageBox.h"
 #include "recordings/Calibration.h"
 #include "recordings/CalibrationLevels.h"
+#include "ui/dialogs/NumberBox.h"
 #include "ui/main/ChartHelper.h"
 #include "ui/main/QtDateTime.h"
 #include "ui/main/SonivelApplication.h"
@@ -42,7 +43,7 @@ const char* const endToEndHint = "For Ocean Instruments SoundTrap hydrophones: E
 // A number box: no increment buttons, two decimals unless told.
 QDoubleSpinBox* numberBox(QWidget* parent, double minimum, double maximum, double value, int decimals = 2)
 {
-    auto* box = new QDoubleSpinBox(parent);
+    auto* box = new TNumberBox(parent);
     box->setButtonSymbols(QAbstractSpinBox::NoButtons);
     box->setDecimals(decimals);
     box->setRange(minimum, maximum);
@@ -95,6 +96,16 @@ TFileDialogSpec calFileSaveSpec()
 
 } // namespace
 
+// A "Create CAL File" button.  A click leaves the focus in the number box:
+// taking it would end the box's edit and put back the box's previous value
+// in place of text that is no number, which would then be written unseen.
+QPushButton* createCalFileButton(QWidget* parent)
+{
+    auto* button = new QPushButton(QStringLiteral("Create CAL File"), parent);
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
+
 TCalibrationForm::TCalibrationForm(QWidget* owner, IMessageBox& messages)
     : QDialog(owner), messages_(messages)
 {
@@ -144,7 +155,7 @@ QWidget* TCalibrationForm::makeExplicitTab()
     nbWavLevel = numberBox(page, -10000, 10000, 0);
     lbActualLevel = new QLabel(QStringLiteral("Actual level"), page);
     nbActualLevel = numberBox(page, -10000, 10000, 0);
-    btExplicitValues = new QPushButton(QStringLiteral("Create CAL File"), page);
+    btExplicitValues = createCalFileButton(page);
     lbExplicitInfo = resultLabel(page);
     auto* rows = new QFormLayout;
     rows->addRow(QStringLiteral("Wav level"), nbWavLevel);
@@ -160,7 +171,7 @@ QWidget* TCalibrationForm::makeSoundTrapTab()
     lbEndToEnd = new QLabel(QStringLiteral("End-To-End calibration (dB)"), page);
     nbEndToEnd = numberBox(page, 0, 1000, 0);
     nbEndToEnd->installEventFilter(this);
-    btSoundTrapFullScale = new QPushButton(QStringLiteral("Create CAL File"), page);
+    btSoundTrapFullScale = createCalFileButton(page);
     lbTrapInfo = resultLabel(page);
     auto* rows = new QFormLayout;
     rows->addRow(lbEndToEnd, nbEndToEnd);
@@ -177,7 +188,7 @@ QWidget* TCalibrationForm::makeSystemTab()
     nbPhoneSensDB = numberBox(page, -10000, 10000, 0);
     nbAmpGaindB = numberBox(page, -10000, 10000, 0);
     nbADCZeroToPeakVolt = numberBox(page, 0, 10000, 1.414, 3);
-    btCreateCALSysSpec = new QPushButton(QStringLiteral("Create CAL File"), page);
+    btCreateCALSysSpec = createCalFileButton(page);
     lbSystemSpec = resultLabel(page);
     auto* rows = new QFormLayout;
     rows->addRow(QStringLiteral("Hydrophone Sensitivity (dB re 1V/uPa)"), nbPhoneSensDB);
@@ -228,7 +239,7 @@ void TCalibrationForm::refreshLoadClearState()
 void TCalibrationForm::btCreateCALFileClick()
 {
     lbInfo->clear();
-    const TCalibrationLevels levels = referenceSignalLevels(levFile.get(), nbLevel->value(), timeSelection);
+    const TCalibrationLevels levels = referenceSignalLevels(levFile.get(), shownNumber(*nbLevel, nbLevel->value()), timeSelection);
     if (!levels.accepted()) {
         messages_.showMessage(levels.problem);
         return;
@@ -245,18 +256,21 @@ void TCalibrationForm::btCreateCALFileClick()
 
 void TCalibrationForm::btExplicitValuesClick()
 {
-    writeShortForm(explicitValueLevels(nbWavLevel->value(), nbActualLevel->value()), lbExplicitInfo);
+    writeShortForm(explicitValueLevels(shownNumber(*nbWavLevel, nbWavLevel->value()),
+                                       shownNumber(*nbActualLevel, nbActualLevel->value())),
+                   lbExplicitInfo);
 }
 
 void TCalibrationForm::btSoundTrapFullScaleClick()
 {
-    writeShortForm(endToEndLevels(nbEndToEnd->value()), lbTrapInfo);
+    writeShortForm(endToEndLevels(shownNumber(*nbEndToEnd, nbEndToEnd->value())), lbTrapInfo);
 }
 
 void TCalibrationForm::btCreateCALSysSpecClick()
 {
-    writeShortForm(systemSpecificationLevels(nbPhoneSensDB->value(), nbAmpGaindB->value(),
-                                             nbADCZeroToPeakVolt->value()),
+    writeShortForm(systemSpecificationLevels(shownNumber(*nbPhoneSensDB, nbPhoneSensDB->value()),
+                                             shownNumber(*nbAmpGaindB, nbAmpGaindB->value()),
+                                             shownNumber(*nbADCZeroToPeakVolt, nbADCZeroToPeakVolt->value())),
                    lbSystemSpec);
 }
 

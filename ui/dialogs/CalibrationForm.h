@@ -154,4 +154,7 @@ struct TCalloutSize {
 };
 TCalloutSize hintCalloutSize(double textWidth);
 
+// A "Create CAL File" button; a click leaves the focus where it was.
+QPushButton* createCalFileButton(QWidget* parent);
+
 } // namespace snv

@@ -4,6 +4,7 @@
 #include "ui/dialogs/CalibrationForm.h"
 
 #include "core/MessageBox.h"
+#include "ui/dialogs/NumberBox.h"
 #include "ui/main/ChartHelper.h"
 #include "ui/main/ProgressBarProgress.h"
 #include "ui/main/SonivelApplication.h"
@@ -54,7 +55,7 @@ TLevFileOptions referenceOptions(const TFormatSettings& format)
 
 QDoubleSpinBox* signalNumberBox(QWidget* parent, double minimum, double maximum, double value, int decimals)
 {
-    auto* box = new QDoubleSpinBox(parent);
+    auto* box = new TNumberBox(parent);
     box->setButtonSymbols(QAbstractSpinBox::NoButtons);
     box->setDecimals(decimals);
     box->setRange(minimum, maximum);
@@ -135,7 +136,7 @@ QWidget* TCalibrationForm::makeSignalTab()
     lyInputs = new QWidget(page);
     lbLevel = new QLabel(QStringLiteral("Input sound level (dB)"), lyInputs);
     nbLevel = signalNumberBox(lyInputs, 0, 1000, 94, 1);
-    btCreateCALFile = new QPushButton(QStringLiteral("Create CAL File"), lyInputs);
+    btCreateCALFile = createCalFileButton(lyInputs);
     lbCalibrationFreq = new QLabel(QStringLiteral("Calibration Frequency (Hz)"), lyInputs);
     nbCalibrationFreq = signalNumberBox(lyInputs, 0, 100000, 0, 2);
     auto* inputs = new QHBoxLayout(lyInputs);

@@ -5,14 +5,14 @@
 namespace snv {
 
 TEvenSpinBox::TEvenSpinBox(QWidget* parent)
-    : QSpinBox(parent)
+    : TWholeNumberBox(parent)
 {
     setSingleStep(2);
 }
 
 QValidator::State TEvenSpinBox::validate(QString& input, int& pos) const
 {
-    const QValidator::State state = QSpinBox::validate(input, pos);
+    const QValidator::State state = TWholeNumberBox::validate(input, pos);
     if (state != QValidator::Acceptable)
         return state;
     return valueFromText(input) % 2 == 0 ? QValidator::Acceptable : QValidator::Intermediate;
@@ -20,12 +20,14 @@ QValidator::State TEvenSpinBox::validate(QString& input, int& pos) const
 
 void TEvenSpinBox::fixup(QString& input) const
 {
+    if (holdsGroupSeparator(input, locale()))
+        return;
     bool ok = false;
     const int value = locale().toInt(input.trimmed(), &ok);
     if (ok)
         input = textFromValue(evenValueWithin(value, minimum(), maximum()));
     else
-        QSpinBox::fixup(input);
+        TWholeNumberBox::fixup(input);
 }
 
 int evenValueWithin(int value, int minimum, int maximum)

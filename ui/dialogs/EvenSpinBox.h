@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QSpinBox>
+#include "ui/dialogs/NumberBox.h"
 
 namespace snv {
 
 // A spin box of even whole numbers: it steps by 2, and a typed odd number is
 // taken as the next even one.
-class TEvenSpinBox : public QSpinBox {
+class TEvenSpinBox : public TWholeNumberBox {
     Q_OBJECT
 public:
     explicit TEvenSpinBox(QWidget* parent = nullptr);

@@ -10,7 +10,7 @@ constexpr int allDecimals = 17;
 } // namespace
 
 TExactNumberBox::TExactNumberBox(QWidget* parent)
-    : QDoubleSpinBox(parent)
+    : TNumberBox(parent)
 {
     setDecimals(allDecimals);
 }

@@ -1,6 +1,7 @@
 #include "ui/dialogs/UserOptionsForm.h"
 
 #include "ui/dialogs/DialogButtons.h"
+#include "ui/dialogs/NumberBox.h"
 
 #include "ui/main/QtDateTime.h"
 #include "ui/main/SonivelApplication.h"
@@ -56,7 +57,7 @@ TUserOptionsForm::TUserOptionsForm(QWidget* owner)
     auto* dayNight = new QFormLayout(pnDayNightSettings);
     dayNight->setContentsMargins(0, 0, 0, 0);
     cbShowDayNightLevel = new QCheckBox(QStringLiteral("Calculate Day Night Level"), pnDayNightSettings);
-    nbNightPenalty = new QDoubleSpinBox(pnDayNightSettings);
+    nbNightPenalty = new TNumberBox(pnDayNightSettings);
     nbNightPenalty->setRange(0, 100);
     nbNightPenalty->setDecimals(1);
     teNightStartTime = new QTimeEdit(pnDayNightSettings);

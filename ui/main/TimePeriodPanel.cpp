@@ -4,6 +4,7 @@
 #include "core/Helper.h"
 #include "core/MessageBox.h"
 #include "core/Settings.h"
+#include "ui/dialogs/NumberBox.h"
 #include "ui/main/LongStep.h"
 #include "ui/main/QtDateTime.h"
 #include "ui/main/SonivelApplication.h"
@@ -75,10 +76,10 @@ TTimePeriodPanel::TTimePeriodPanel(TProjectState& state, ILongSteps& steps, ICli
     teEndTime = new QTimeEdit(pnSetTimePeriod);
     for (QTimeEdit* time : {teStartTime, teEndTime})
         time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    nbMins = new QSpinBox(pnSetTimePeriod);
+    nbMins = new TWholeNumberBox(pnSetTimePeriod);
     nbMins->setRange(1, 10000);
     nbMins->setValue(15);
-    nbSecs = new QSpinBox(pnSetTimePeriod);
+    nbSecs = new TWholeNumberBox(pnSetTimePeriod);
     nbSecs->setRange(0, 59);
     edits->addRow(QStringLiteral("Start Date"), deStartDate);
     edits->addRow(QStringLiteral("Start Time"), teStartTime);

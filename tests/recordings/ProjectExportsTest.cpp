@@ -87,10 +87,11 @@ TEST(ProjectExports, WeightedTextComputesTheWeightedLevelAndHasNoPeaks)
     const auto scope = scopeOf({T0(0), T0(1)}, minusTen());
     const std::vector<TLevelsStatistics> s{stats(63.44, 75, {40, missing, 50})};
     // Energy sum of 30 and 40 dB (the missing band adds nothing): 40.41 dB.
+    // The overall bands are the weighted ones that sum to it, as in the rows.
     const double overall = 10 * std::log10(std::pow(10, 3.0) + std::pow(10, 4.0));
     ASSERT_NEAR(overall, 40.41, 0.005);
     EXPECT_EQ(sampleText(project, s, scope), std::string(waterHeader3) +
-                                                 "\t\tW10\t40.4\tN/A\t40\t45\t50\t1\r\n"
+                                                 "\t\tW10\t40.4\tN/A\t30\t35\t40\t1\r\n"
                                                  "\r\n\r\n" +
                                                  sampleHeader3 +
                                                  "2023/01/05 12:00:00:000\tA\tW10\t40.4\tN/A\t30\t35\t40\t\r\n"

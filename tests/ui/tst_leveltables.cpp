@@ -99,6 +99,19 @@ std::size_t column(const TTextTable& table, const std::string& header)
     return table.columns.size();
 }
 
+// Recorder "A": 30 periods of 0.1 s in three bands, 40 + k dB in period k
+// once calibrated with 170 dB.
+TLevFileSpec risingRecorderA()
+{
+    TLevFileSpec a;
+    a.id = "A";
+    a.dt = 0.1;
+    a.periods = 30;
+    a.bandCount = 3;
+    a.leq = [](int k) { return -130.0 + k; };
+    return a;
+}
+
 TOverviewInputs overviewInputs(const TWeighting& weighting, const TTagList& tags)
 {
     TOverviewInputs in;
@@ -309,12 +322,7 @@ private slots:
     void overviewLevelIsTheExportedAverage()
     {
         THydrophones phones;
-        TLevFileSpec a;
-        a.id = "A";
-        a.dt = 0.1;
-        a.periods = 30;
-        a.bandCount = 3;
-        a.leq = [](int k) { return -130.0 + k; }; // 40 + k dB once calibrated
+        const TLevFileSpec a = risingRecorderA();
         test::addRecorderFile(phones, a, 170);
         TLevFileSpec b = a;
         b.id = "B";
@@ -354,12 +362,7 @@ private slots:
                               {"flat -10 point", flatWeighting(-10), '.'},
                               {"flat -10 comma", flatWeighting(-10.25), ','}};
         THydrophones phones;
-        TLevFileSpec a;
-        a.id = "A";
-        a.dt = 0.1;
-        a.periods = 30;
-        a.bandCount = 3;
-        a.leq = [](int k) { return -130.0 + k; };
+        const TLevFileSpec a = risingRecorderA();
         test::addRecorderFile(phones, a, 170);
         const TTimeRange selection(incMilliSecond(a.start, 300), incMilliSecond(a.start, 2700));
         for (const Case& c : cases) {

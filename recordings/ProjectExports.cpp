@@ -111,7 +111,10 @@ std::string overallHeader(const THydrophone* widest, const TExportScope& scope)
     return line + "\tlength (s)";
 }
 
-std::string overallLine(const TLevelsStatistics& statistics, int columns, const TExportScope& scope)
+// The band levels go out weighted, as the band table shows them and as the
+// overall level sums them; gains holds the weighting of each band.
+std::string overallLine(const TLevelsStatistics& statistics, std::span<const double> gains, int columns,
+                        const TExportScope& scope)
 {
     const TLeqLpkSEL& a = statistics.average;
     const bool linear = scope.weighting.linear;
@@ -122,8 +125,9 @@ std::string overallLine(const TLevelsStatistics& statistics, int columns, const 
     const auto bandAt = [&](int b) { return b >= 0 && b < n ? a.spect[static_cast<std::size_t>(b)] : nan; };
     for (int b = 0; b < columns; ++b) {
         line += '\t';
+        const double gain = static_cast<std::size_t>(b) < gains.size() ? gains[static_cast<std::size_t>(b)] : 0;
         if (b < n)
-            line += levelText(filledBand(bandAt, b, n), scope.format);
+            line += levelText(filledBand(bandAt, b, n) + gain, scope.format);
     }
     return line + "\t" + levelText(scope.selection.totalSeconds(), scope.format);
 }
@@ -277,7 +281,8 @@ std::string overallLevelsText(const THydrophones& project, std::span<const TLeve
     const int columns = bandColumns(widest);
     std::string text;
     bool headerWritten = false;
-    for (const TLevelsStatistics& s : statistics) {
+    for (std::size_t i = 0; i < statistics.size(); ++i) {
+        const TLevelsStatistics& s = statistics[i];
         if (!anyValue(s.average.spect) && std::isnan(s.overallLevel(scope.weighting))) {
             text += crlf;
             continue;
@@ -287,7 +292,10 @@ std::string overallLevelsText(const THydrophones& project, std::span<const TLeve
             text += crlf;
             headerWritten = true;
         }
-        text += overallLine(s, columns, scope);
+        // The statistics come in the project's order of recorders.
+        const std::vector<double> gains =
+            i < project.count() ? project[i].weightArray(scope.weighting) : std::vector<double>{};
+        text += overallLine(s, gains, columns, scope);
         text += crlf;
     }
     return text;

@@ -1,4 +1,5 @@
 #include "BandFixtures.h"
+#include "../recordings/RecorderFixtures.h"
 #include "support/RecordingFakes.h"
 #include "support/TempDir.h"
 #include "analysis/BandSpectrogramExport.h"
@@ -103,4 +104,27 @@ TEST(BandSpectrogramExport, LevelTexts)
     EXPECT_EQ(bandLevelText(-0.04, '.'), "0.0");
     EXPECT_EQ(bandLevelText(-12.25, '.'), "-12.2");
     EXPECT_EQ(bandLevelText(std::nan(""), '.'), "NAN");
+}
+
+// The rows the band levels window saves for a selection off the periods'
+// grid at 0.1 s: the periods starting in it, each stamped with its own start.
+TEST(BandSpectrogramExport, RowsCarryEachPeriodsOwnStart)
+{
+    THydrophones project;
+    test::addCalibrated(project, test::constantFile("A", test::T0(0.3), 0.1, 3000, 60, {40, 41}));
+    test::addCalibrated(project, test::constantFile("B", test::T0(2.0), 0.1, 2800, 50, {30, 31}));
+    const TTimeRange selection{test::T0(3.65), test::T0(251.3)};
+    TLevelMaps maps;
+    project.levelsMapsWithTimeRange(selection, test::unweighted(), maps, {}, nullptr, nullptr);
+    const TTimeRange span = project.levelsMapsSpan(selection);
+    test::TempDir dir;
+    const std::string file = dir.file("levels.txt");
+    ASSERT_TRUE(writeBandSpectrogramLevels(file, "B", test::unweighted(), project[1].bands, maps.at("B"), span,
+                                           TFormatSettings::invariant(), nullptr));
+    const std::string text = test::readBytes(file);
+    ASSERT_EQ(maps.at("B").size(), 2476u); // 12:00:03.7 ... 12:04:11.2
+    EXPECT_NE(text.find("\r\n2023/01/05 12:00:03:700\t30.0\t31.0\t\r\n2023/01/05 12:00:03:800\t"), std::string::npos);
+    EXPECT_NE(text.find("\r\n2023/01/05 12:04:11:200\t30.0\t31.0\t\r\n\r\n"), std::string::npos);
+    EXPECT_EQ(text.find(":699\t"), std::string::npos);
+    EXPECT_EQ(text.find("12:04:11:300"), std::string::npos);
 }

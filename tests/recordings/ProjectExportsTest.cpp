@@ -87,10 +87,11 @@ TEST(ProjectExports, WeightedTextComputesTheWeightedLevelAndHasNoPeaks)
     const auto scope = scopeOf({T0(0), T0(1)}, minusTen());
     const std::vector<TLevelsStatistics> s{stats(63.44, 75, {40, missing, 50})};
     // Energy sum of 30 and 40 dB (the missing band adds nothing): 40.41 dB.
+    // The overall bands are the weighted ones that sum to it, as in the rows.
     const double overall = 10 * std::log10(std::pow(10, 3.0) + std::pow(10, 4.0));
     ASSERT_NEAR(overall, 40.41, 0.005);
     EXPECT_EQ(sampleText(project, s, scope), std::string(waterHeader3) +
-                                                 "\t\tW10\t40.4\tN/A\t40\t45\t50\t1\r\n"
+                                                 "\t\tW10\t40.4\tN/A\t30\t35\t40\t1\r\n"
                                                  "\r\n\r\n" +
                                                  sampleHeader3 +
                                                  "2023/01/05 12:00:00:000\tA\tW10\t40.4\tN/A\t30\t35\t40\t\r\n"
@@ -326,4 +327,75 @@ TEST(ProjectExports, CancelledOrRefusedFileKeepsThePreviousFile)
     EXPECT_EQ(readBytes(dir.file("a.lvx")), "level file");
     EXPECT_EQ(readBytes(dir.file("a.wav")), "recording");
     EXPECT_EQ(projectFileRefusal(project, dir.file("levels.txt")), "");
+}
+
+namespace {
+
+struct RowsCase {
+    const char* name;
+    bool linear;
+    char separator;
+    const char* firstA; // the first row of recorder A, from its time to its Leq
+    const char* lastA;
+    const char* firstB;
+};
+
+std::vector<std::string> rowsOf(const std::string& text, const std::string& id)
+{
+    std::vector<std::string> rows;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find("\r\n", start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        if (line.rfind("2023/", 0) == 0 && line.find("\t" + id + "\t") != std::string::npos) {
+            std::size_t cut = 0; // after the fourth field, the level
+            for (int field = 0; field < 4; ++field)
+                cut = line.find('\t', cut + (field > 0));
+            rows.push_back(line.substr(0, cut));
+        }
+        start = end + 2;
+    }
+    return rows;
+}
+
+} // namespace
+
+// Two overlapping recorders off the whole second, a selection of some minutes
+// at 0.1 s periods: every row is a period starting in the selection, stamped
+// with its own start to the millisecond.
+TEST(ProjectExports, RowsAreThePeriodsStartingInTheSelection)
+{
+    const RowsCase cases[] = {
+        {"linear point", true, '.', "2023/01/05 12:00:03:700\tA\tLin\t53.4", "2023/01/05 12:04:11:200\tA\tLin\t300.9",
+         "2023/01/05 12:00:03:700\tB\tLin\t60"},
+        {"linear comma", true, ',', "2023/01/05 12:00:03:700\tA\tLin\t53,4", "2023/01/05 12:04:11:200\tA\tLin\t300,9",
+         "2023/01/05 12:00:03:700\tB\tLin\t60"},
+        // Bands 40 and 41 dB, 10 dB down: 10 lg(10^3 + 10^3.1) = 33.54 dB.
+        {"weighted comma", false, ',', "2023/01/05 12:00:03:700\tA\tW10\t33,5", "2023/01/05 12:04:11:200\tA\tW10\t33,5",
+         "2023/01/05 12:00:03:700\tB\tW10\t33,5"},
+    };
+    THydrophones project;
+    std::vector<double> rising(3000);
+    for (std::size_t k = 0; k < rising.size(); ++k)
+        rising[k] = 50 + 0.1 * static_cast<double>(k);
+    addCalibrated(project, levFile("A", T0(0.3), 0.1, rising, {40, 41}));
+    addCalibrated(project, constantFile("B", T0(2.0), 0.1, 2800, 60, {40, 41}));
+    const TTimeRange selection{T0(3.7), T0(251.3)};
+    for (const RowsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TExportScope scope = scopeOf(selection, c.linear ? unweighted() : minusTen());
+        scope.format.decimalSeparator = c.separator;
+        const std::string text = sampleText(project, {stats(60, 70, {40, 41}), stats(60, 70, {40, 41})}, scope);
+        const auto a = rowsOf(text, "A");
+        const auto b = rowsOf(text, "B");
+        ASSERT_EQ(a.size(), 2476u); // (251.3 - 3.7) / 0.1
+        ASSERT_EQ(b.size(), 2476u);
+        EXPECT_EQ(a.front(), c.firstA);
+        EXPECT_EQ(a.back(), c.lastA);
+        EXPECT_EQ(b.front(), c.firstB);
+        EXPECT_EQ(a[1].substr(0, 23), "2023/01/05 12:00:03:800");
+        EXPECT_EQ(b.back().substr(0, 23), "2023/01/05 12:04:11:200");
+    }
 }

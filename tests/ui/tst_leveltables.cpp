@@ -99,6 +99,19 @@ std::size_t column(const TTextTable& table, const std::string& header)
     return table.columns.size();
 }
 
+// Recorder "A": 30 periods of 0.1 s in three bands, 40 + k dB in period k
+// once calibrated with 170 dB.
+TLevFileSpec risingRecorderA()
+{
+    TLevFileSpec a;
+    a.id = "A";
+    a.dt = 0.1;
+    a.periods = 30;
+    a.bandCount = 3;
+    a.leq = [](int k) { return -130.0 + k; };
+    return a;
+}
+
 TOverviewInputs overviewInputs(const TWeighting& weighting, const TTagList& tags)
 {
     TOverviewInputs in;
@@ -309,12 +322,7 @@ private slots:
     void overviewLevelIsTheExportedAverage()
     {
         THydrophones phones;
-        TLevFileSpec a;
-        a.id = "A";
-        a.dt = 0.1;
-        a.periods = 30;
-        a.bandCount = 3;
-        a.leq = [](int k) { return -130.0 + k; }; // 40 + k dB once calibrated
+        const TLevFileSpec a = risingRecorderA();
         test::addRecorderFile(phones, a, 170);
         TLevFileSpec b = a;
         b.id = "B";
@@ -339,6 +347,40 @@ private slots:
         QVERIFY(lines.size() >= 3);
         for (int r = 0; r < 2; ++r)
             QCOMPARE(lines[1 + r].split('\t')[3].toStdString(), t.rows[static_cast<std::size_t>(r)][5]);
+    }
+
+    // The exported "Average" line's band columns are the band table's Leq
+    // row, under the linear weighting and under one that lowers every band.
+    void exportedAverageBandsAreTheBandTableRow()
+    {
+        struct Case {
+            const char* name;
+            TWeighting weighting;
+            char separator;
+        };
+        const Case cases[] = {{"linear", linearWeighting(), '.'},
+                              {"flat -10 point", flatWeighting(-10), '.'},
+                              {"flat -10 comma", flatWeighting(-10.25), ','}};
+        THydrophones phones;
+        const TLevFileSpec a = risingRecorderA();
+        test::addRecorderFile(phones, a, 170);
+        const TTimeRange selection(incMilliSecond(a.start, 300), incMilliSecond(a.start, 2700));
+        for (const Case& c : cases) {
+            const auto stats = phones.levelsWithTimeRange(selection, c.weighting, {}, {}, nullptr, nullptr);
+            const TTextTable table = bandTable(stats, phones, c.weighting, TMedium::Water, c.separator);
+            TExportScope scope;
+            scope.selection = selection;
+            scope.weighting = c.weighting;
+            scope.format.decimalSeparator = c.separator;
+            const QStringList line =
+                QString::fromStdString(overallLevelsText(phones, stats, scope)).split("\r\n")[1].split('\t');
+            QVERIFY2(line.size() == 5 + 3 + 1, c.name);
+            for (int b = 0; b < 3; ++b)
+                QVERIFY2(line[5 + b].toStdString() == table.rows[0][static_cast<std::size_t>(3 + b)],
+                         (std::string(c.name) + ": band " + std::to_string(b) + " exported " +
+                          line[5 + b].toStdString() + ", shown " + table.rows[0][static_cast<std::size_t>(3 + b)])
+                             .c_str());
+        }
     }
 
     void overviewWithoutSelection()

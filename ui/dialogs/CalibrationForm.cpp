@@ -40,16 +40,11 @@ constexpr int hintLineHeight = 25;
 const char* const endToEndHint = "For Ocean Instruments SoundTrap hydrophones: Enter the High Gain or Low Gain "
                                  "End-To-End calibration value (dB).";
 
-// A number box: no increment buttons, two decimals unless told.
+// A box of the short-form tabs: two decimals unless told.
 QDoubleSpinBox* numberBox(QWidget* parent, double minimum, double maximum, double value, int decimals = 2)
 {
-    auto* box = new TNumberBox(parent);
-    box->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    box->setDecimals(decimals);
-    box->setRange(minimum, maximum);
-    box->setValue(value);
-    box->setFixedWidth(120);
-    return box;
+    constexpr int width = 120;
+    return calibrationNumberBox(parent, minimum, maximum, value, decimals, width);
 }
 
 QLabel* resultLabel(QWidget* parent, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
@@ -95,6 +90,18 @@ TFileDialogSpec calFileSaveSpec()
 }
 
 } // namespace
+
+QDoubleSpinBox* calibrationNumberBox(QWidget* parent, double minimum, double maximum, double value, int decimals,
+                                     int width)
+{
+    auto* box = new TNumberBox(parent);
+    box->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    box->setDecimals(decimals);
+    box->setRange(minimum, maximum);
+    box->setValue(value);
+    box->setFixedWidth(width);
+    return box;
+}
 
 // A "Create CAL File" button.  A click leaves the focus in the number box:
 // taking it would end the box's edit and put back the box's previous value
@@ -239,7 +246,7 @@ void TCalibrationForm::refreshLoadClearState()
 void TCalibrationForm::btCreateCALFileClick()
 {
     lbInfo->clear();
-    const TCalibrationLevels levels = referenceSignalLevels(levFile.get(), shownNumber(*nbLevel, nbLevel->value()), timeSelection);
+    const TCalibrationLevels levels = referenceSignalLevels(levFile.get(), shownNumber(*nbLevel), timeSelection);
     if (!levels.accepted()) {
         messages_.showMessage(levels.problem);
         return;
@@ -256,21 +263,18 @@ void TCalibrationForm::btCreateCALFileClick()
 
 void TCalibrationForm::btExplicitValuesClick()
 {
-    writeShortForm(explicitValueLevels(shownNumber(*nbWavLevel, nbWavLevel->value()),
-                                       shownNumber(*nbActualLevel, nbActualLevel->value())),
-                   lbExplicitInfo);
+    writeShortForm(explicitValueLevels(shownNumber(*nbWavLevel), shownNumber(*nbActualLevel)), lbExplicitInfo);
 }
 
 void TCalibrationForm::btSoundTrapFullScaleClick()
 {
-    writeShortForm(endToEndLevels(shownNumber(*nbEndToEnd, nbEndToEnd->value())), lbTrapInfo);
+    writeShortForm(endToEndLevels(shownNumber(*nbEndToEnd)), lbTrapInfo);
 }
 
 void TCalibrationForm::btCreateCALSysSpecClick()
 {
-    writeShortForm(systemSpecificationLevels(shownNumber(*nbPhoneSensDB, nbPhoneSensDB->value()),
-                                             shownNumber(*nbAmpGaindB, nbAmpGaindB->value()),
-                                             shownNumber(*nbADCZeroToPeakVolt, nbADCZeroToPeakVolt->value())),
+    writeShortForm(systemSpecificationLevels(shownNumber(*nbPhoneSensDB), shownNumber(*nbAmpGaindB),
+                                             shownNumber(*nbADCZeroToPeakVolt)),
                    lbSystemSpec);
 }
 

@@ -154,6 +154,9 @@ struct TCalloutSize {
 };
 TCalloutSize hintCalloutSize(double textWidth);
 
+// A number box of the form: no increment buttons, of the given width.
+QDoubleSpinBox* calibrationNumberBox(QWidget* parent, double minimum, double maximum, double value, int decimals,
+                                     int width);
 // A "Create CAL File" button; a click leaves the focus where it was.
 QPushButton* createCalFileButton(QWidget* parent);
 

@@ -4,7 +4,6 @@
 #include "ui/dialogs/CalibrationForm.h"
 
 #include "core/MessageBox.h"
-#include "ui/dialogs/NumberBox.h"
 #include "ui/main/ChartHelper.h"
 #include "ui/main/ProgressBarProgress.h"
 #include "ui/main/SonivelApplication.h"
@@ -55,13 +54,8 @@ TLevFileOptions referenceOptions(const TFormatSettings& format)
 
 QDoubleSpinBox* signalNumberBox(QWidget* parent, double minimum, double maximum, double value, int decimals)
 {
-    auto* box = new TNumberBox(parent);
-    box->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    box->setDecimals(decimals);
-    box->setRange(minimum, maximum);
-    box->setValue(value);
-    box->setFixedWidth(90);
-    return box;
+    constexpr int width = 90;
+    return calibrationNumberBox(parent, minimum, maximum, value, decimals, width);
 }
 
 QLabel* italicLabel(const QString& text, QWidget* parent)

@@ -51,9 +51,9 @@ void TWholeNumberBox::fixup(QString& input) const
         QSpinBox::fixup(input);
 }
 
-double shownNumber(const QAbstractSpinBox& box, double value)
+double shownNumber(const QDoubleSpinBox& box)
 {
-    return box.hasAcceptableInput() ? value : std::numeric_limits<double>::quiet_NaN();
+    return box.hasAcceptableInput() ? box.value() : std::numeric_limits<double>::quiet_NaN();
 }
 
 bool holdsGroupSeparator(const QString& text, const QLocale& locale)

@@ -35,7 +35,7 @@ protected:
 
 // The box's value, or NaN while its text is no number it takes (left empty,
 // unfinished): what a command acting on the box as shown must refuse.
-double shownNumber(const QAbstractSpinBox& box, double value);
+double shownNumber(const QDoubleSpinBox& box);
 
 // Whether text holds the locale's thousands separator.
 bool holdsGroupSeparator(const QString& text, const QLocale& locale);

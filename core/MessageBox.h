@@ -12,6 +12,9 @@ class IMessageBox {
 public:
     virtual ~IMessageBox() = default;
     virtual void showMessage(const std::string& text) = 0;
+    // A message about something that failed; boxes that can show an error
+    // icon do.
+    virtual void showError(const std::string& text) { showMessage(text); }
     // A Yes/No question; true for Yes.
     virtual bool askYesNo(const std::string& text) = 0;
 };

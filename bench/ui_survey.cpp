@@ -13,7 +13,8 @@
 //   recorder of consecutive days: the same steps, and statistics over each
 //   deployment as well as over the whole span.
 //
-// Counters: "<step>_s" the step's wall time; "<step>_MB" the process's
+// Run one case per process (--benchmark_filter): the memory a case leaves
+// to the allocator would count in the next one's.  Counters: "<step>_s" the step's wall time; "<step>_MB" the process's
 // resident memory after it and "<step>_peak_MB" the peak during it, both
 // above the memory before the files were opened; "peak_MB" the peak of all
 // steps.  The "_per_rd" counters divide by the recorder-days, and
@@ -40,6 +41,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -104,7 +107,7 @@ struct SurveyFrame {
 class StepMeter {
 public:
     StepMeter(benchmark::State& state, double recorderDays, double periods)
-        : state_(state), recorderDays_(recorderDays), periods_(periods), baseKb_(residentKb())
+        : state_(state), recorderDays_(recorderDays), periods_(periods), baseKb_((malloc_trim(0), residentKb()))
     {
     }
 
@@ -176,7 +179,12 @@ void openAndStudy(benchmark::State& state, SurveyFrame& survey, const std::vecto
 {
     TMainFrame& frame = *survey.frame;
     TProjectState& project = frame.state();
-    meter.step("open", [&] { frame.projectCommands().loadLVXFiles(files); });
+    meter.step("open", [&] {
+        // As "Open" does after the files are read.
+        frame.projectCommands().loadLVXFiles(files);
+        project.setLevelsShown(true);
+        project.setSpectrogramShown(true);
+    });
     const THydrophones& phones = project.hydrophones();
     if (phones.empty()) {
         state.SkipWithError("no recorder was opened");

@@ -66,6 +66,8 @@ TFileImage::TFileImage(const std::string& fileName)
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0)
         throw EFileError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
+    if (const auto id = fileIdentityOf(fd.get()))
+        identity_ = *id;
     const auto expected = static_cast<std::size_t>(info.st_size);
     if (expected == 0)
         return;

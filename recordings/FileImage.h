@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FileIdentity.h"
+
 #include <cstddef>
 #include <string>
 
@@ -19,8 +21,11 @@ public:
 
     char* data() { return data_; }
     std::size_t size() const { return size_; }
+    // The file as it was when it was read.
+    const TFileIdentity& identity() const { return identity_; }
 
 private:
+    TFileIdentity identity_;
     char* data_ = nullptr;
     std::size_t size_ = 0;     // bytes read
     std::size_t mapped_ = 0;   // bytes of memory held

@@ -27,18 +27,18 @@ void weightedPeriodSums(const TLevFile& file, std::int64_t first, double calibra
     std::fill(sums.begin(), sums.end(), 0.0);
     std::vector<double> energies(sums.size());
     const std::size_t bandCount = std::min({static_cast<std::size_t>(std::max(file.bands.bandsLength(), 0)),
-                                            file.spectrum.size(), linearGains.size()});
+                                            file.bandRowCount(), linearGains.size()});
     for (std::size_t b = 0; b < bandCount; ++b) {
-        const std::vector<double>& row = file.spectrum[b];
-        const auto from = static_cast<std::size_t>(first);
-        if (from >= row.size())
+        const TBandRow levels = file.bandRow(b).subrow(static_cast<std::size_t>(first), sums.size());
+        if (levels.empty())
             continue;
-        const std::span<const double> levels = std::span(row).subspan(from, std::min(sums.size(), row.size() - from));
-        energiesOfLevels(levels, calibrationFactor, energies);
         const double gain = linearGains[b];
-        for (std::size_t k = 0; k < levels.size(); ++k)
-            if (!std::isnan(levels[k]))
-                sums[k] += energies[k] * gain;
+        levels.visit([&](auto values) {
+            energiesOfLevels(values, calibrationFactor, energies);
+            for (std::size_t k = 0; k < values.size(); ++k)
+                if (!std::isnan(values[k]))
+                    sums[k] += energies[k] * gain;
+        });
     }
 }
 
@@ -245,9 +245,9 @@ double THydrophone::spectrumAtTime(TDateTime time, int bandIndex) const
     std::int64_t period = 0;
     const TLevFile* file = calibration.isOK() ? fileAt(time, period) : nullptr;
     if (!file || bandIndex < 0 || bandIndex > file->bands.maxBandInd() ||
-        static_cast<std::size_t>(bandIndex) >= file->spectrum.size())
+        static_cast<std::size_t>(bandIndex) >= file->bandRowCount())
         return nan;
-    const std::vector<double>& row = file->spectrum[static_cast<std::size_t>(bandIndex)];
+    const TBandRow row = file->bandRow(static_cast<std::size_t>(bandIndex));
     if (static_cast<std::size_t>(period) >= row.size())
         return nan;
     return row[static_cast<std::size_t>(period)] + calibration.calibrationFactor();
@@ -281,7 +281,7 @@ void writeRunLevels(const TLevFile& file, std::int64_t k0, std::size_t idx0, std
                     double calibrationFactor, std::span<const double> gains, std::span<double> leqs,
                     std::span<double> lpeaks, std::span<double> weighteds, std::vector<double>& sums)
 {
-    const bool weighted = !weighteds.empty() && !file.spectrum.empty() && !file.spectrum[0].empty();
+    const bool weighted = !weighteds.empty() && file.hasSpectrum() && !file.bandRow(0).empty();
     if (weighted) {
         sums.resize(static_cast<std::size_t>(length));
         weightedPeriodSums(file, k0, calibrationFactor, gains, sums);
@@ -296,7 +296,7 @@ void writeRunLevels(const TLevFile& file, std::int64_t k0, std::size_t idx0, std
             continue;
         double w = nan;
         // A period beyond the first band's row has no weighted level.
-        if (weighted && k < file.spectrum[0].size()) {
+        if (weighted && k < file.bandRow(0).size()) {
             const double sum = sums[static_cast<std::size_t>(m)];
             w = sum > 0 ? 10.0 * std::log10(sum) : nan;
         }
@@ -415,16 +415,25 @@ void writeBandBytes(const THydrophone& phone, const TPeriodGrid& reference, std:
         for (std::int64_t m0 = 0; m0 < length; m0 += block) {
             const std::int64_t m1 = std::min(length, m0 + block);
             for (std::size_t i = 0; i < b; ++i) {
-                const double* levels = i < file.spectrum.size() ? file.spectrum[i].data() : nullptr;
+                const TBandRow row = i < file.bandRowCount() ? file.bandRow(i) : TBandRow();
                 // The periods of the block the band's row holds; 0 beyond.
                 const std::int64_t withLevels =
-                    levels ? std::clamp<std::int64_t>(static_cast<std::int64_t>(file.spectrum[i].size()) - k0, m0, m1)
-                           : m0;
-                for (std::int64_t m = m0; m < m1; ++m) {
-                    const std::span<std::uint8_t> row = rowOf(r0 + m);
-                    if (i < row.size())
-                        row[i] = m < withLevels ? levelByte(levels[k0 + m] + f) : std::uint8_t{0};
+                    std::clamp<std::int64_t>(static_cast<std::int64_t>(row.size()) - k0, m0, m1);
+                for (std::int64_t m = withLevels; m < m1; ++m) {
+                    const std::span<std::uint8_t> cells = rowOf(r0 + m);
+                    if (i < cells.size())
+                        cells[i] = 0;
                 }
+                if (withLevels == m0)
+                    continue;
+                row.subrow(static_cast<std::size_t>(k0 + m0), static_cast<std::size_t>(withLevels - m0))
+                    .visit([&](auto levels) {
+                        for (std::size_t m = 0; m < levels.size(); ++m) {
+                            const std::span<std::uint8_t> cells = rowOf(r0 + m0 + static_cast<std::int64_t>(m));
+                            if (i < cells.size())
+                                cells[i] = levelByte(levels[m] + f);
+                        }
+                    });
             }
         }
     };

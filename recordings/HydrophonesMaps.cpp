@@ -30,9 +30,8 @@ void fillPeriod(const THydrophone& phone, const TLevFileTimeline& timeline, TLev
     record.Leq = levels.Leq;
     record.Lpk = levels.Lpk;
     for (std::size_t b = 0; b < record.spect.size(); ++b) {
-        const bool hasRow = static_cast<int>(b) <= file.bands.maxBandInd() && b < file.spectrum.size() &&
-                            k < file.spectrum[b].size();
-        record.spect[b] = hasRow ? file.spectrum[b][k] + f : nan;
+        const TBandRow row = static_cast<int>(b) <= file.bands.maxBandInd() ? file.bandRow(b) : TBandRow();
+        record.spect[b] = k < row.size() ? row[k] + f : nan;
     }
 }
 

@@ -152,16 +152,12 @@ struct TBandRange {
 
 // The stored levels of band b for the run's periods (fewer, or none, where
 // the file holds fewer).
-std::span<const double> bandLevels(const THydrophone& phone, const TRun& run, std::size_t b)
+TBandRow bandLevels(const THydrophone& phone, const TRun& run, std::size_t b)
 {
     const TLevFile& file = phone.levFile(static_cast<std::size_t>(run.file));
-    if (static_cast<int>(b) > file.bands.maxBandInd() || b >= file.spectrum.size())
+    if (static_cast<int>(b) > file.bands.maxBandInd() || b >= file.bandRowCount())
         return {};
-    const std::vector<double>& row = file.spectrum[b];
-    const auto k0 = static_cast<std::size_t>(run.k0);
-    if (k0 >= row.size())
-        return {};
-    return std::span<const double>(row).subspan(k0, std::min(run.length, row.size() - k0));
+    return file.bandRow(b).subrow(static_cast<std::size_t>(run.k0), run.length);
 }
 
 struct TRecorderTotals {
@@ -325,26 +321,27 @@ private:
             for (std::size_t first = 0; first < run.length; first += energyBlock) {
                 double* sums = weightedSums_.data() + run.j0 + first;
                 for (std::size_t b = 0; b < bandCount; ++b) {
-                    const std::span<const double> row = bandLevels(phone_, run, b);
+                    const TBandRow row = bandLevels(phone_, run, b);
                     if (first >= row.size())
                         continue;
-                    const std::span<const double> levels = row.subspan(first, std::min(energyBlock, row.size() - first));
-                    energiesOfLevels(levels, f_, energies);
-                    // Kept in registers: the stores to sums could otherwise alias them.
                     const double gain = gains_[b];
-                    double energy = out.bandEnergy[b];
-                    TBandRange range = out.ranges[b];
-                    for (std::size_t m = 0; m < levels.size(); ++m) {
-                        const double level = levels[m] + f_;
-                        if (std::isnan(level))
-                            continue;
-                        const double e = energies[m];
-                        energy += e;
-                        sums[m] += e * gain;
-                        range.add(level);
-                    }
-                    out.bandEnergy[b] = energy;
-                    out.ranges[b] = range;
+                    row.subrow(first, energyBlock).visit([&](auto levels) {
+                        energiesOfLevels(levels, f_, energies);
+                        // Kept in registers: the stores to sums could otherwise alias them.
+                        double energy = out.bandEnergy[b];
+                        TBandRange range = out.ranges[b];
+                        for (std::size_t m = 0; m < levels.size(); ++m) {
+                            const double level = levels[m] + f_;
+                            if (std::isnan(level))
+                                continue;
+                            const double e = energies[m];
+                            energy += e;
+                            sums[m] += e * gain;
+                            range.add(level);
+                        }
+                        out.bandEnergy[b] = energy;
+                        out.ranges[b] = range;
+                    });
                 }
             }
         }
@@ -448,11 +445,13 @@ public:
         totals.bandPercentiles[b] =
             levelPercentilesOf(range.count, range.lo, range.hi, totals.bandEnergy[b], [&](auto&& visit) {
                 for (const TRun& run : runs_)
-                    for (const double stored : bandLevels(phone_, run, b)) {
-                        const double level = stored + f_;
-                        if (!std::isnan(level))
-                            visit(level);
-                    }
+                    bandLevels(phone_, run, b).visit([&](auto levels) {
+                        for (const auto stored : levels) {
+                            const double level = stored + f_;
+                            if (!std::isnan(level))
+                                visit(level);
+                        }
+                    });
             });
     }
 

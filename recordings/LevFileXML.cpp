@@ -10,6 +10,7 @@
 #include "recordings/FileDateTime.h"
 #include "recordings/FileImage.h"
 #include "recordings/ParallelMap.h"
+#include "recordings/StoredLevels.h"
 #include "recordings/XMLElementText.h"
 
 #include <pugixml.hpp>
@@ -58,28 +59,55 @@ void requireUtf8(const std::string& fileName, const std::string& text, const cha
                          " is not valid UTF-8 text and cannot be stored");
 }
 
+// An array to write: its values, or (a band kept compact) the band row
+// whose stored text is written again.
 struct TNamedArray {
     std::string tag;
     std::span<const double> values;
+    std::optional<std::size_t> storedRow;
+    std::optional<std::size_t> bandRow; // the band row it is, for where its text goes
+};
+
+// The file being written, counting its bytes.
+class TCountingWriter {
+public:
+    explicit TCountingWriter(TAtomicFileWriter& file) : file_(file) {}
+    void write(std::string_view bytes)
+    {
+        file_.write(bytes);
+        written_ += bytes.size();
+    }
+    std::uint64_t written() const { return written_; }
+
+private:
+    TAtomicFileWriter& file_;
+    std::uint64_t written_ = 0;
 };
 
 // Leq and Lpk, then (inside "spectrum" when withSpectrum) the band rows,
-// compressed a few at a time in parallel and written in order.
-void writeCompressedArrays(TAtomicFileWriter& file, const std::vector<TNamedArray>& arrays, bool withSpectrum)
+// compressed a few at a time in parallel (stored texts taken from copier)
+// and written in order; where each band row's text went into bandTexts.
+void writeCompressedArrays(TCountingWriter& file, const std::vector<TNamedArray>& arrays, bool withSpectrum,
+                           TStoredBandCopier* copier, std::vector<TStoredLevels::TText>& bandTexts)
 {
     for (std::size_t first = 0; first < arrays.size(); first += arrayWorkers) {
         const std::size_t n = std::min<std::size_t>(arrayWorkers, arrays.size() - first);
-        const auto texts = parallelMap<std::string>(n, arrayWorkers, [&](std::size_t i) {
-            return TMyCompression::compressTDoubleDynArrayToBase64(arrays[first + i].values);
+        auto texts = parallelMap<std::string>(n, arrayWorkers, [&](std::size_t i) {
+            const TNamedArray& a = arrays[first + i];
+            return a.storedRow ? std::string() : TMyCompression::compressTDoubleDynArrayToBase64(a.values);
         });
         for (std::size_t i = 0; i < n; ++i) {
             const std::size_t index = first + i;
+            const TNamedArray& a = arrays[index];
+            if (a.storedRow)
+                texts[i] = copier->bandText(*a.storedRow, a.tag);
             if (index == 2 && withSpectrum)
                 file.write("<spectrum>");
-            const std::string& tag = arrays[index].tag;
-            file.write("<" + tag + ">");
+            file.write("<" + a.tag + ">");
+            if (a.bandRow && *a.bandRow < bandTexts.size())
+                bandTexts[*a.bandRow] = {file.written(), texts[i].size()};
             file.write(texts[i]);
-            file.write("</" + tag + ">");
+            file.write("</" + a.tag + ">");
         }
     }
     if (withSpectrum)
@@ -170,16 +198,18 @@ struct TDecoded {
     bool ok = true;
 };
 
-std::vector<TDecoded> decompressAll(const std::vector<std::string_view>& texts)
+TDecoded decompressed(std::string_view text)
 {
-    return parallelMap<TDecoded>(texts.size(), arrayWorkers, [&](std::size_t i) {
-        try {
-            return TDecoded{TMyCompression::decompressTDoubleDynArrayFromBase64(texts[i]), true};
-        } catch (const ECompressedDataError&) {
-            return TDecoded{{}, false};
-        }
-    });
+    try {
+        return TDecoded{TMyCompression::decompressTDoubleDynArrayFromBase64(text), true};
+    } catch (const ECompressedDataError&) {
+        return TDecoded{{}, false};
+    }
 }
+
+// Files of this many bytes or more decode their arrays on a few threads at
+// once; smaller ones on the calling thread (files are read side by side).
+constexpr std::size_t parallelDecodeBytes = std::size_t{8} << 20;
 
 void addCorrection(std::vector<double>& values, double correction)
 {
@@ -241,7 +271,16 @@ int knownVersion(const pugi::xml_node& root)
 // Fills lev from the document, its bands those of medium; the failure's
 // message, or empty.  Conversion errors of element texts are thrown as
 // EConvertError.
-std::string readDocument(const pugi::xml_document& doc, TLevFile& lev, std::vector<TTag>& tagsFound, TMedium medium)
+// The buffer a document was parsed from in place, and its file.
+struct TDocumentSource {
+    const char* base = nullptr;
+    std::size_t size = 0;
+    std::string fileName;
+    TFileIdentity identity;
+};
+
+std::string readDocument(const pugi::xml_document& doc, const TDocumentSource& source, TLevFile& lev,
+                         std::vector<TTag>& tagsFound, TMedium medium)
 {
     const pugi::xml_node root = doc.child("lvx");
     if (!root)
@@ -310,10 +349,19 @@ std::string readDocument(const pugi::xml_document& doc, TLevFile& lev, std::vect
     const bool rowsClaimLength = std::all_of(texts.begin() + 2, texts.end(), claimsLength);
     if (!rowsClaimLength)
         texts.resize(2);
-    std::vector<TDecoded> arrays = decompressAll(texts);
-    std::vector<double>& leq = arrays[0].values;
-    std::vector<double>& lpk = arrays[1].values;
-    if (!arrays[0].ok || !arrays[1].ok || static_cast<std::int64_t>(leq.size()) != length || leq.size() != lpk.size())
+    // Arrays decode on a few threads at once only in a large file.
+    const unsigned workers = source.size >= parallelDecodeBytes ? arrayWorkers : 1;
+    const auto decodeRange = [&](std::size_t from, std::size_t to, auto keep) {
+        parallelMap<char>(to - from, workers, [&](std::size_t i) {
+            keep(from + i, decompressed(texts[from + i]));
+            return char{};
+        });
+    };
+    TDecoded series[2];
+    decodeRange(0, 2, [&](std::size_t i, TDecoded decoded) { series[i] = std::move(decoded); });
+    std::vector<double>& leq = series[0].values;
+    std::vector<double>& lpk = series[1].values;
+    if (!series[0].ok || !series[1].ok || static_cast<std::int64_t>(leq.size()) != length || leq.size() != lpk.size())
         return msgLevels;
 
     readEmbeddedCalibration(root, lev.tempCalibration);
@@ -323,28 +371,43 @@ std::string readDocument(const pugi::xml_document& doc, TLevFile& lev, std::vect
     lev.data.resize(leq.size());
     for (std::size_t k = 0; k < leq.size(); ++k)
         lev.data[k] = {leq[k], lpk[k]};
+    leq = {};
+    lpk = {};
 
     if (spectrumNode) {
         if (!rowsClaimLength)
             return msgSpectrum;
-        lev.spectrum.assign(static_cast<std::size_t>(lev.bands.bandsLength()), {});
-        for (std::size_t t = 2; t < arrays.size(); ++t) {
-            if (!arrays[t].ok || static_cast<std::int64_t>(arrays[t].values.size()) != length)
-                return msgSpectrum;
-            addCorrection(arrays[t].values, lev.LVXverLevCorrection);
-            lev.spectrum[static_cast<std::size_t>(bandOfText[t])] = std::move(arrays[t].values);
-        }
-        if (arrays.size() == 2) {
-            lev.spectrum.clear();
-        } else {
-            // The bands run from the first to the last band the file holds,
-            // as the computation that wrote it had them.
+        if (texts.size() > 2) {
+            // Each band in single precision, with where its text lies in the
+            // file; the rows run from the first to the last band the file
+            // holds, as the computation that wrote it had them.
             const int first = bandOfText[2];
             const int last = bandOfText.back();
+            const auto rowCount = static_cast<std::size_t>(last - first + 1);
+            std::vector<std::vector<float>> rows(rowCount);
+            TStoredLevels stored;
+            stored.fileName = source.fileName;
+            stored.identity = source.identity;
+            stored.correction = lev.LVXverLevCorrection;
+            stored.bandTexts.resize(rowCount);
+            std::vector<char> ok(texts.size(), 1);
+            decodeRange(2, texts.size(), [&](std::size_t t, TDecoded decoded) {
+                if (!decoded.ok || static_cast<std::int64_t>(decoded.values.size()) != length) {
+                    ok[t] = 0;
+                    return;
+                }
+                const auto row = static_cast<std::size_t>(bandOfText[t] - first);
+                std::vector<float>& singles = rows[row];
+                singles.resize(decoded.values.size());
+                addCorrection(decoded.values, lev.LVXverLevCorrection);
+                std::transform(decoded.values.begin(), decoded.values.end(), singles.begin(), singleLevel);
+                stored.bandTexts[row] = {static_cast<std::uint64_t>(texts[t].data() - source.base), texts[t].size()};
+            });
+            if (std::find(ok.begin(), ok.end(), 0) != ok.end())
+                return msgSpectrum;
             lev.bands.setMaxBandInd(last);
-            lev.spectrum.resize(static_cast<std::size_t>(last + 1));
-            lev.spectrum.erase(lev.spectrum.begin(), lev.spectrum.begin() + first);
             lev.bands.firstBandRelInd += first;
+            lev.takeCompactBands(std::move(rows), std::move(stored));
         }
     }
 
@@ -397,7 +460,13 @@ void TLevFile::writeXML(const TTagList* tags, const std::string& formattedCalibr
                          " s is not one a level file can hold");
 
     // The file goes out piece by piece: a day of spectra is hundreds of MB.
-    TAtomicFileWriter file(LVXFilename);
+    // Band levels kept compact are taken from the file that stores them,
+    // which must still be the one they were read from or written to.
+    std::optional<TStoredBandCopier> copier;
+    if (compact_)
+        copier.emplace(stored_);
+    TAtomicFileWriter atomicFile(LVXFilename);
+    TCountingWriter file(atomicFile);
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><lvx>";
     appendPlainElement(out, "version", "2");
     appendElement(out, "hydrophoneID", hydrophoneID);
@@ -431,14 +500,30 @@ void TLevFile::writeXML(const TTagList* tags, const std::string& formattedCalibr
         leq[k] = data[k].Leq;
         lpk[k] = data[k].Lpk;
     }
-    std::vector<TNamedArray> arrays = {{"Leq", leq}, {"Lpk", lpk}};
-    const auto rows = std::min(spectrum.size(), static_cast<std::size_t>(bands.bandsLength()));
-    for (std::size_t i = 0; i < rows; ++i)
-        if (!spectrum[i].empty())
-            arrays.push_back({bandElementName(bands, static_cast<int>(i)), spectrum[i]});
-    writeCompressedArrays(file, arrays, hasSpectrum());
+    std::vector<TNamedArray> arrays = {{"Leq", leq, {}, {}}, {"Lpk", lpk, {}, {}}};
+    const auto rows = std::min(bandRowCount(), static_cast<std::size_t>(std::max(bands.bandsLength(), 0)));
+    for (std::size_t i = 0; i < rows; ++i) {
+        if (bandRow(i).empty())
+            continue;
+        const std::string tag = bandElementName(bands, static_cast<int>(i));
+        if (compact_)
+            arrays.push_back({tag, {}, i, i});
+        else
+            arrays.push_back({tag, spectrum[i], {}, i});
+    }
+    std::vector<TStoredLevels::TText> bandTexts(bandRowCount());
+    writeCompressedArrays(file, arrays, hasSpectrum(), copier ? &*copier : nullptr, bandTexts);
     file.write("</levels></lvx>\r\n");
-    file.commit();
+    atomicFile.commit();
+    copier.reset();
+
+    // The band levels are stored here from now on.
+    if (const std::optional<TFileIdentity> written = fileIdentityOf(LVXFilename)) {
+        stored_ = TStoredLevels{LVXFilename, *written, 0, std::move(bandTexts)};
+    } else if (compact_) {
+        // Gone again at once: later rewrites cannot take the levels from it.
+        stored_.identity = TFileIdentity{};
+    }
 }
 
 std::unique_ptr<TLevFile> TLevFile::createFromXML(const std::string& filename, TTagList& tags, IMessageBox& messages,
@@ -456,7 +541,8 @@ std::unique_ptr<TLevFile> TLevFile::createFromXML(const std::string& filename, T
         if (!parsed)
             failure = msgCorrupt + std::string(parsed.description()) + " at byte " + std::to_string(parsed.offset);
         else
-            failure = readDocument(doc, *lev, tagsFound, medium);
+            failure = readDocument(doc, {image.data(), image.size(), filename, image.identity()}, *lev, tagsFound,
+                                   medium);
     } catch (const EFileError& e) {
         failure = e.what();
     } catch (const EConvertError& e) {

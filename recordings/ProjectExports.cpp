@@ -192,9 +192,9 @@ bool writeRecorderRows(const THydrophones& project, const THydrophone& phone, co
         line += linear ? levelText(inData ? file->data[ku].Lpk + factor : nan, scope.format) : std::string("N/A");
         line += '\t';
         const auto bandAt = [&](int b) {
-            if (!file || b < 0 || b > file->bands.maxBandInd() || static_cast<std::size_t>(b) >= file->spectrum.size())
+            if (!file || b < 0 || b > file->bands.maxBandInd() || static_cast<std::size_t>(b) >= file->bandRowCount())
                 return nan;
-            const std::vector<double>& row = file->spectrum[static_cast<std::size_t>(b)];
+            const TBandRow row = file->bandRow(static_cast<std::size_t>(b));
             return ku < row.size() && k >= 0 ? row[ku] + factor : nan;
         };
         for (int b = 0; b < bandCount; ++b) {
@@ -492,8 +492,9 @@ TNewLevFileResult createNewLevFile(const THydrophones& project, const TTimeRange
             out.data[p] = file.data[ku].calibrated(factor);
             for (int b = 0; b < bandCount && b <= file.bands.maxBandInd(); ++b) {
                 const auto bu = static_cast<std::size_t>(b);
-                if (bu < file.spectrum.size() && ku < file.spectrum[bu].size())
-                    out.spectrum[bu][p] = file.spectrum[bu][ku] + factor;
+                const TBandRow row = file.bandRow(bu);
+                if (ku < row.size())
+                    out.spectrum[bu][p] = row[ku] + factor;
             }
             if (++done % 1000 == 0) {
                 if (progress) {

@@ -365,8 +365,8 @@ private slots:
             QCOMPARE(back->data[static_cast<std::size_t>(p)].Leq, 110 + 0.25 * (p + 2));
             QCOMPARE(back->data[static_cast<std::size_t>(p)].Lpk, 130 + 0.25 * (p + 2));
         }
-        QCOMPARE(back->spectrum.size(), std::size_t(bandCount));
-        QCOMPARE(back->spectrum[2][0], 96.0);
+        QCOMPARE(back->bandRowCount(), std::size_t(bandCount));
+        QCOMPARE(back->bandRow(2)[0], 96.0);
         QCOMPARE(frame->state().hydrophones()[0].count(), std::size_t(1));
     }
 

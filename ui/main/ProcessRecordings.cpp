@@ -216,6 +216,8 @@ THydrophone* TProjectCommands::addBatchResult(TLevFileBatch& levFiles, std::size
     }
     try {
         added->writeXML(&phones.tags, phone->calibration.simpleXML());
+        // Stored, its band levels are kept in single precision from now on.
+        added->compactBands();
     } catch (const std::exception& e) {
         // The levels are in the project and shown; the recordings after this
         // one are still processed.

@@ -26,7 +26,16 @@
 namespace snv {
 
 class IMessageBox;
+class TFileBuffer;
+class TLevFile;
 class TWAVReader;
+
+// A level file read on its own, before a project takes it.
+struct TLevFileRead {
+    std::unique_ptr<TLevFile> file; // always an object: no levels when the file failed
+    std::vector<TTag> tags;         // the tags it stores, in file order
+    std::string failure;            // why it could not be read; empty when it was
+};
 
 // What the user added to a level file: the tags stored in it, the
 // calibration it carries and the name of the calibration file it came from.
@@ -111,6 +120,12 @@ public:
     // holds no levels, no spectrum and added no tags.
     static std::unique_ptr<TLevFile> createFromXML(const std::string& filename, TTagList& tags,
                                                    IMessageBox& messages, TMedium medium = TMedium::Water);
+    // The same without a project: the message of a file that cannot be read
+    // and the tags found come back for the caller to show and add.  Safe on
+    // any thread; buffer, when given, is the calling thread's memory for
+    // the file's text.
+    static TLevFileRead readXML(const std::string& filename, TMedium medium = TMedium::Water,
+                                TFileBuffer* buffer = nullptr);
     // The tags and embedded calibration of a level file, without its levels;
     // none, and no message, when it cannot be read as a level file.
     static std::optional<TLevFileUserWork> readUserWork(const std::string& filename);

@@ -526,37 +526,45 @@ void TLevFile::writeXML(const TTagList* tags, const std::string& formattedCalibr
     }
 }
 
-std::unique_ptr<TLevFile> TLevFile::createFromXML(const std::string& filename, TTagList& tags, IMessageBox& messages,
-                                                  TMedium medium)
+TLevFileRead TLevFile::readXML(const std::string& filename, TMedium medium, TFileBuffer* buffer)
 {
-    auto lev = std::make_unique<TLevFile>();
-    lev->LVXFilename = filename;
-    std::vector<TTag> tagsFound;
-    std::string failure;
+    TLevFileRead read;
+    read.file = std::make_unique<TLevFile>();
+    read.file->LVXFilename = filename;
     try {
-        TFileImage image(filename);
+        TFileImage image(filename, buffer);
         pugi::xml_document doc;
         const pugi::xml_parse_result parsed = doc.load_buffer_inplace(
             image.data(), image.size(), pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8);
         if (!parsed)
-            failure = msgCorrupt + std::string(parsed.description()) + " at byte " + std::to_string(parsed.offset);
+            read.failure =
+                msgCorrupt + std::string(parsed.description()) + " at byte " + std::to_string(parsed.offset);
         else
-            failure = readDocument(doc, {image.data(), image.size(), filename, image.identity()}, *lev, tagsFound,
-                                   medium);
+            read.failure = readDocument(doc, {image.data(), image.size(), filename, image.identity()}, *read.file,
+                                        read.tags, medium);
     } catch (const EFileError& e) {
-        failure = e.what();
+        read.failure = e.what();
     } catch (const EConvertError& e) {
-        failure = msgCorrupt + std::string(e.what());
+        read.failure = msgCorrupt + std::string(e.what());
     }
-    if (!failure.empty()) {
-        messages.showMessage(failure);
+    if (!read.failure.empty()) {
         // Nothing of a file that failed is kept: no levels, no spectrum, no tags.
-        auto empty = std::make_unique<TLevFile>();
-        empty->LVXFilename = filename;
-        return empty;
+        read.file = std::make_unique<TLevFile>();
+        read.file->LVXFilename = filename;
+        read.tags.clear();
     }
-    tags.addStored(tagsFound);
-    return lev;
+    return read;
+}
+
+std::unique_ptr<TLevFile> TLevFile::createFromXML(const std::string& filename, TTagList& tags, IMessageBox& messages,
+                                                  TMedium medium)
+{
+    TLevFileRead read = readXML(filename, medium);
+    if (!read.failure.empty())
+        messages.showMessage(read.failure);
+    else
+        tags.addStored(read.tags);
+    return std::move(read.file);
 }
 
 } // namespace snv

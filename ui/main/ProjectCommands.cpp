@@ -11,6 +11,7 @@
 #include "core/WrappedBool.h"
 #include "recordings/Calibration.h"
 #include "recordings/LevFile.h"
+#include "recordings/LevFileReader.h"
 #include "ui/main/LongStep.h"
 #include "ui/main/ProjectState.h"
 #include "ui/main/UserDialogs.h"
@@ -88,11 +89,19 @@ void TProjectCommands::loadLVXFiles(const std::vector<std::string>& files)
         step.progress().setPosition(0);
         step.progress().setMaximum(fileCount);
         int done = 0;
+        // Read side by side on workers, taken in the order chosen.
+        TLevFileReader reader(files, state_.medium());
         for (const std::string& file : files) {
-            std::unique_ptr<TLevFile> levFile =
-                TLevFile::createFromXML(file, phones.tags, messages_, state_.medium());
-            // A file that could not be read has been reported by the reader;
-            // the files after it are still loaded.
+            std::optional<TLevFileRead> read = reader.next([&] { step.progress().processMessages(); });
+            if (!read)
+                break;
+            // A file that could not be read is reported; the files after it
+            // are still loaded.
+            if (!read->failure.empty())
+                messages_.showMessage(read->failure);
+            else
+                phones.tags.addStored(read->tags);
+            std::unique_ptr<TLevFile> levFile = std::move(read->file);
             if (!levFile->data.empty()) {
                 if (THydrophone* phone = phones.addLevFile(levFile, messages_)) {
                     const bool read = phone->calibration.readFromCALFile(phone->levFile(0).CALFileName, messages_);

@@ -65,6 +65,8 @@ public:
     const TLevFileList& levFiles() const { return files_; }
     // A file to change in place; its periods are looked up afresh afterwards.
     TLevFile& levFileForEdit(std::size_t i);
+    // File i, shared: levels read on while the project changes keep it.
+    std::shared_ptr<const TLevFile> sharedLevFile(std::size_t i) const { return files_.shared(i); }
 
     // Adds a level file.  Refused, with a message in messages, when its
     // period differs from the recorder's by more than a thousandth or a file

@@ -56,6 +56,20 @@ bool THydrophones::mapPeriodRange(const TTimeRange& tr, std::int64_t& i, std::in
     return i < endInd;
 }
 
+TPeriodLevelsMap THydrophones::periodLevelsWithTimeRange(const TTimeRange& tr) const
+{
+    TPeriodLevelsMap result;
+    std::int64_t i = 0;
+    std::int64_t endInd = 0;
+    if (!mapPeriodRange(tr, i, endInd))
+        return result;
+    const TPeriodGrid grid = periodGrid();
+    // Project index ind is the grid's period ind - 1.
+    for (const auto& phone : phones_)
+        result[phone->id()] = TPeriodLevels::of(*phone, *phone->timeline(grid), i - 1, endInd - i + 1);
+    return result;
+}
+
 TTimeRange THydrophones::levelsMapsSpan(const TTimeRange& tr) const
 {
     std::int64_t i = 0;

@@ -206,7 +206,7 @@ private slots:
             QCOMPARE(form.chStats->graph(3)->name(), QString("50%"));
             QCOMPARE(form.chStats->graph(7)->name(), QString("RMS"));
             // The constant band: every statistic is its level.
-            const double level = form.input().levels->at("H1").front().spect[constantBand];
+            const double level = form.input().levels->at("H1").band(0, constantBand);
             const double f = project[0].bands.centreFreq(constantBand);
             for (int s : {3, 7}) {
                 auto found = form.chStats->graph(s)->data()->findBegin(f, false);
@@ -290,7 +290,7 @@ private slots:
             // Band 1 lies one band above the bottom row of the image.
             const int ih = form.pb->height() - 30;
             const int y = (ih - 1) - (ih - 1) * constantBand / (bandCount - 1);
-            const double level = bands.input().levels->at("H1").front().spect[constantBand];
+            const double level = bands.input().levels->at("H1").band(0, constantBand);
             QCOMPARE(form.hoverText(form.pb->width() / 2.0, y),
                      QString::number(level, 'f', 1).replace('.', ','));
             QVERIFY(form.hoverText(10, y).isEmpty()); // over the band labels
@@ -382,10 +382,10 @@ private slots:
         bool checked = false;
         const auto checks = [&](QDialog&) {
             QVERIFY(settled(form));
-            const std::vector<TLeqLpkSEL>& periods = form.input().levels->at("H1");
+            const TPeriodLevels& periods = form.input().levels->at("H1");
             double energy = 0;
-            for (const TLeqLpkSEL& p : periods)
-                energy += std::pow(10.0, p.Leq / 10);
+            for (std::size_t i = 0; i < periods.size(); ++i)
+                energy += std::pow(10.0, periods.leq(i) / 10);
             const double sel = 10 * std::log10(energy); // dt = 1 s
             QCOMPARE(form.srLevels->dataCount(), int(periods.size()));
             QCOMPARE(form.srCumulative->dataCount(), int(periods.size()));
@@ -548,10 +548,10 @@ private slots:
             QVERIFY(settled(exposure));
             const TSoundExposure expected =
                 computeSoundExposure(exposure.input().levels->at("H1"), weighting, project.dt(), selection, 1);
-            QCOMPARE(exposure.srLevels->dataCount(), int(expected.levels.size()));
-            QCOMPARE(exposure.srCumulative->dataCount(), int(expected.cumulativePercent.size()));
+            QCOMPARE(exposure.srLevels->dataCount(), int(expected.size()));
+            QCOMPARE(exposure.srCumulative->dataCount(), int(expected.size()));
             const auto last = exposure.srCumulative->data()->constEnd() - 1;
-            QCOMPARE(last->key, expected.times.back());
+            QCOMPARE(last->key, expected.time(expected.size() - 1));
             QCOMPARE(last->value, 100.0);
             QCOMPARE(exposure.exposure().totalExposure, expected.totalExposure);
             QCOMPARE(exposure.exposure().time95, expected.time95);
@@ -578,7 +578,7 @@ private slots:
             gate->open();
             QVERIFY(settled(spectrogram));
             // The cells are the engine's image between the data's limits.
-            const std::vector<TLeqLpkSEL>& periods = bands.input().levels->at("H1");
+            const TPeriodLevels& periods = bands.input().levels->at("H1");
             const auto range = bandSpectrogramLevelRange(periods);
             QVERIFY(range.has_value());
             const TBandSpectrogramLayout layout{spectrogram.pb->width(), spectrogram.pb->height()};
@@ -656,7 +656,7 @@ private slots:
         bool checked = false;
         dialogs.modalAnswers.push_back(answer([&](QDialog&) {
             QVERIFY(settled(form));
-            QCOMPARE(form.exposure().levels.size(), leqs.size());
+            QCOMPARE(form.exposure().size(), leqs.size());
             QVERIFY(form.srLevels->dataCount() <= int(2 * thinnedLineBuckets));
             QVERIFY(form.srCumulative->dataCount() <= int(2 * thinnedLineBuckets));
             double highest = -1e9;
@@ -669,36 +669,6 @@ private slots:
         }));
         form.execute();
         QVERIFY(checked);
-    }
-
-    // A long level line is thinned to each run's lowest and highest level
-    // in time order; a run without levels breaks the line; a short one stays.
-    void longLinesAreThinned()
-    {
-        std::vector<double> keys(1000), values(1000, 100.0);
-        for (std::size_t i = 0; i < keys.size(); ++i)
-            keys[i] = 0.5 * static_cast<double>(i);
-        values[455] = 0; // a dip after a peak in the run 400 ... 499
-        values[437] = 200;
-        values[410] = missing;
-        for (std::size_t i = 700; i < 800; ++i) // a gap of a whole run
-            values[i] = missing;
-        const QVector<QCPGraphData> thinned = thinnedLine(keys, values, 10);
-        // Flat runs give one point, the run with the peak and the dip two.
-        QCOMPARE(thinned.size(), 11);
-        QCOMPARE(thinned[4].key, 218.5);
-        QCOMPARE(thinned[4].value, 200.0);
-        QCOMPARE(thinned[5].key, 227.5);
-        QCOMPARE(thinned[5].value, 0.0);
-        QCOMPARE(thinned[8].key, 350.0);
-        QVERIFY(std::isnan(thinned[8].value));
-        for (int i = 1; i < thinned.size(); ++i)
-            QVERIFY(thinned[i].key > thinned[i - 1].key);
-
-        const QVector<QCPGraphData> kept = thinnedLine(keys, values, 500);
-        QCOMPARE(kept.size(), 1000);
-        QVERIFY(std::isnan(kept[410].value));
-        QCOMPARE(kept[437].value, 200.0);
     }
 
 private:

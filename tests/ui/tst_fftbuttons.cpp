@@ -339,27 +339,39 @@ private slots:
         settings.localFormatSettings.decimalSeparator = ',';
         settings.localFormatSettings.dateSeparator = '.';
         const TTimeRange selection = frame->state().selection();
+        // What each window is shown on; closed, it lets go of the levels.
+        TPeriodLevelsInput bandsInput;
+        TPeriodLevelsInput exposureInput;
+        dialogs->modalAnswers.push_back([&](QDialog&) {
+            bandsInput = bandsForm->input();
+            return int(QDialog::Rejected);
+        });
+        dialogs->modalAnswers.push_back([&](QDialog&) {
+            exposureInput = exposureForm->input();
+            return int(QDialog::Rejected);
+        });
         QTest::mouseClick(chartButtons().btBandsTimeView, Qt::LeftButton);
         QTest::mouseClick(chartButtons().btEnergyVsTime, Qt::LeftButton);
         QVERIFY(messages.messages.empty() && messages.questions.empty());
         QCOMPARE(dialogs->shownDialogs, (std::vector<std::string>{"Bands", "Exposure"}));
-        for (const TLevelMaps* levs : {bandsForm->input().levels.get(), exposureForm->input().levels.get()}) {
+        QVERIFY(!bandsForm->input().levels && !exposureForm->input().levels);
+        for (const TPeriodLevelsMap* levs : {bandsInput.levels.get(), exposureInput.levels.get()}) {
             QVERIFY(levs);
             QCOMPARE(levs->size(), std::size_t(1));
-            const std::vector<TLeqLpkSEL>& periods = levs->at("H1");
+            const TPeriodLevels& periods = levs->at("H1");
             // One record per period starting within the selection.
             const auto expected =
                 static_cast<std::size_t>(std::lround(selection.totalSeconds() / frame->state().hydrophones().dt()));
             QVERIFY2(periods.size() + 1 >= expected && periods.size() <= expected,
                      qPrintable(QString("%1 of %2").arg(periods.size()).arg(expected)));
-            for (const TLeqLpkSEL& period : periods)
-                QVERIFY(std::isfinite(period.Leq));
+            for (std::size_t i = 0; i < periods.size(); ++i)
+                QVERIFY(std::isfinite(periods.leq(i)));
         }
-        const TTimeRange& shown = bandsForm->input().timeRange;
+        const TTimeRange& shown = bandsInput.timeRange;
         QVERIFY(shown.startTime == selection.startTime && shown.endTime == selection.endTime);
         // Both list the project's recorders, with its period length and weighting.
         const THydrophones& project = frame->state().hydrophones();
-        for (const TPeriodLevelsInput* input : {&bandsForm->input(), &exposureForm->input()}) {
+        for (const TPeriodLevelsInput* input : {&bandsInput, &exposureInput}) {
             QCOMPARE(input->recorders.size(), project.count());
             QCOMPARE(input->recorders[0].id, project[0].id());
             QCOMPARE(input->dt, project.dt());

@@ -258,19 +258,18 @@ void TBandsTimeForm::requestStatistics()
     clearChart(title_);
     if (cbHydrophones->currentIndex() < 0)
         return;
-    const std::vector<TLeqLpkSEL>* found = input_.periodsOf(id);
+    const TPeriodLevels* periods = input_.periodsOf(id);
     const TAnalysisRecorder* recorder = input_.recorder(id);
-    if (!recorder || !found || found->empty() || found->front().spect.empty())
+    if (!recorder || !periods || periods->empty() || periods->bandCount() == 0)
         return;
     selectedRecorder_ = recorder;
     // The levels stay as they are while the window is shown, and a new input
     // or closing waits for the job: the worker may read the periods in place.
-    const std::span<const TLeqLpkSEL> periods = *found;
     std::vector<double> weights = bandWeights(recorder->bands, input_.weighting);
     lyCalculating->showBusy("Calculating Percentiles...");
     job_->start<TBandStatistics>(
         [periods, weights = std::move(weights)](const TWrappedBool& cancel, const TBackgroundJob::TProgress&) {
-            return computeBandStatistics(periods, weights, 0, &cancel);
+            return computeBandStatistics(*periods, weights, 0, &cancel);
         },
         [this](TBandStatistics& statistics) { statisticsArrived(statistics); });
 }

@@ -235,8 +235,8 @@ void TEnergyTimeForm::updateExposure()
     clearDisplays();
     selectedRecorder_ = nullptr;
     const std::string id = cbHydrophones->currentText().toStdString();
-    const std::vector<TLeqLpkSEL>* found = input_.periodsOf(id);
-    if (cbHydrophones->currentIndex() >= 0 && found && !found->empty())
+    const TPeriodLevels* periods = input_.periodsOf(id);
+    if (cbHydrophones->currentIndex() >= 0 && periods && !periods->empty())
         selectedRecorder_ = input_.recorder(id);
     if (cbHydrophones->currentIndex() >= 0)
         energyChartTitle(*chEnergy)->setText(QString::fromStdString(exposureChartTitle(id, input_.weighting)));
@@ -245,20 +245,22 @@ void TEnergyTimeForm::updateExposure()
         return;
     // The levels stay as they are while the window is shown, and a new input
     // or closing waits for the job: the worker may read the periods in place.
-    const std::span<const TLeqLpkSEL> periods = *found;
     lyCalculating->showBusy("Calculating...");
     job_->start<TComputed>(
         [periods, weighting = input_.weighting, dt = input_.dt,
          range = input_.timeRange](const TWrappedBool& cancel, const TBackgroundJob::TProgress&) {
             TComputed c;
-            c.exposure = computeSoundExposure(periods, weighting, dt, range, 0, &cancel);
+            c.exposure = computeSoundExposure(*periods, weighting, dt, range, 0, &cancel);
             const TSoundExposure& e = c.exposure;
             // Without a single level there is nothing to draw: no line of gaps.
             if (std::isnan(e.lowest) || cancel.isSet())
                 return c;
-            c.levels->set(thinnedLine(e.times, e.levels), true);
-            c.thinned = static_cast<std::size_t>(c.levels->size()) < e.levels.size();
-            c.cumulative->set(thinnedLine(e.times, e.cumulativePercent), true);
+            c.levels->set(chartPoints(exposureLevelLine(e, thinnedLineBuckets)), true);
+            c.thinned = static_cast<std::size_t>(c.levels->size()) < e.size();
+            c.cumulative->set(chartPoints(exposureCumulativeLine(e, thinnedLineBuckets)), true);
+            // The window keeps the totals and the lines: the periods' series
+            // are drawn and go.
+            c.exposure.runs.clear();
             return c;
         },
         [this](TComputed& computed) { exposureArrived(computed); });

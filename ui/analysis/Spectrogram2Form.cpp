@@ -191,14 +191,13 @@ bool TSpectrogram2Form::calculating() const
     return job_->running();
 }
 
-std::span<const TLeqLpkSEL> TSpectrogram2Form::selectedPeriods() const
+const TPeriodLevels& TSpectrogram2Form::selectedPeriods() const
 {
+    static const TPeriodLevels none;
     if (cbHydrophones->currentIndex() < 0)
-        return {};
-    const std::vector<TLeqLpkSEL>* found = input_.periodsOf(cbHydrophones->currentText().toStdString());
-    if (!found)
-        return {};
-    return *found;
+        return none;
+    const TPeriodLevels* found = input_.periodsOf(cbHydrophones->currentText().toStdString());
+    return found ? *found : none;
 }
 
 const TThirdOctaveBands& TSpectrogram2Form::selectedBands() const
@@ -220,13 +219,13 @@ void TSpectrogram2Form::drawSpectrogram()
     job_->cancelAndWait();
     hint->hide();
     const std::string id = cbHydrophones->currentText().toStdString();
-    const std::span<const TLeqLpkSEL> periods = selectedPeriods();
+    const TPeriodLevels* periods = &selectedPeriods();
     const int W = pb->width();
     const int H = pb->height();
     const TBandSpectrogramLayout layout{W, H};
     const auto knownRange = levelRanges_.find(id);
     const bool rangeKnown = knownRange != levelRanges_.end();
-    if (periods.empty() || periods.front().spect.empty() || !layout.drawable() ||
+    if (periods->empty() || periods->bandCount() == 0 || !layout.drawable() ||
         (rangeKnown && !knownRange->second)) {
         lyCalculating->hide();
         pb->setPicture({});
@@ -251,13 +250,13 @@ void TSpectrogram2Form::drawSpectrogram()
             c.recorderId = id;
             c.W = W;
             c.H = H;
-            c.dataRange = range ? *range : bandSpectrogramLevelRange(periods, &cancel);
+            c.dataRange = range ? *range : bandSpectrogramLevelRange(*periods, &cancel);
             c.limits = bandSpectrogramLimits(minText, maxText, c.dataRange, format);
             // A recorder without a single level in the selection shows
             // nothing, even with limits typed in.
             if (c.dataRange && c.limits && !cancel.isSet()) {
                 const TBandSpectrogramLayout layout{W, H};
-                c.image = bandSpectrogramImage(periods, weights, map, *c.limits, layout.imageWidth(),
+                c.image = bandSpectrogramImage(*periods, weights, map, *c.limits, layout.imageWidth(),
                                                layout.imageHeight());
             }
             c.cancelled = cancel.isSet();
@@ -345,8 +344,8 @@ void TSpectrogram2Form::mouseMoved(double x, double y)
 
 void TSpectrogram2Form::saveLevels()
 {
-    const std::span<const TLeqLpkSEL> periods = selectedPeriods();
-    if (periods.empty() || periods.front().spect.empty())
+    const TPeriodLevels& periods = selectedPeriods();
+    if (periods.empty() || periods.bandCount() == 0)
         return;
     TFileDialogSpec spec;
     spec.title = "Save Levels";

@@ -80,7 +80,7 @@ protected:
 
 private:
     void buildControls();
-    std::span<const TLeqLpkSEL> selectedPeriods() const;
+    const TPeriodLevels& selectedPeriods() const;
     const TThirdOctaveBands& selectedBands() const;
     const TColourMap& selectedColourMap() const;
     struct TComputed;

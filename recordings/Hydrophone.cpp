@@ -1,6 +1,7 @@
 #include "recordings/Hydrophone.h"
 
 #include "core/Helper.h"
+#include "core/MemoryBudget.h"
 #include "core/MessageBox.h"
 #include "core/NotANumber.h"
 #include "core/TextCase.h"
@@ -212,6 +213,18 @@ std::shared_ptr<const TLevFileTimeline> THydrophone::timeline(const TPeriodGrid&
 
 std::shared_ptr<const TLevFileTimeline> THydrophone::timeline() const { return timeline(periodGrid()); }
 
+std::vector<TPeriodSpan> THydrophone::periodSpans(const TPeriodGrid& reference, std::int64_t joinGap) const
+{
+    std::vector<TPeriodSpan> spans;
+    for (const TLevFileTimeline::Segment& s : timeline(reference)->periodSegments()) {
+        if (!spans.empty() && s.first - spans.back().last - 1 <= joinGap)
+            spans.back().last = std::max(spans.back().last, s.last);
+        else
+            spans.push_back({s.first, s.last});
+    }
+    return spans;
+}
+
 void THydrophone::invalidateTimeline()
 {
     std::lock_guard lock(timelineMutex_);
@@ -360,19 +373,47 @@ void THydrophone::allSamplesLeqLpkTime(std::vector<double>& Leqs, std::vector<do
         pb->setPosition(0);
         pb->setMaximum(static_cast<double>(files_.size()));
     }
-    // Element i is the period phoneStartIndex + i of the project's grid,
-    // which starts at startTime, and holds the levels the recorder reads for
-    // that period.
+    // The periods phoneStartIndex ... of the project's grid, which starts at
+    // startTime, to the one holding the recorder's last millisecond: each
+    // that a file answers, with what the recorder reads for it, and of each
+    // stretch that none answers only its first, without levels.
     const TPeriodGrid project(startTime, dt());
     const auto first = static_cast<std::int64_t>(std::floor(phoneStartIndex));
-    const std::size_t n = periodCount(project, first);
+    const auto end = first + static_cast<std::int64_t>(periodCount(project, first));
+    std::vector<TPeriodSpan> shown;
+    std::int64_t next = first;
+    std::size_t n = 0;
+    for (const TPeriodSpan& span : periodSpans(project, 0)) {
+        const std::int64_t from = std::max(span.first, first);
+        const std::int64_t to = std::min(span.last, end - 1);
+        if (to < from)
+            continue;
+        if (from > next) {
+            shown.push_back({next, next}); // a stretch without levels: its first period
+            ++n;
+        }
+        shown.push_back({from, to});
+        n += static_cast<std::size_t>(to - from + 1);
+        next = to + 1;
+    }
+    if (next < end) {
+        shown.push_back({next, next});
+        ++n;
+    }
     Leqs.assign(n, nan);
     Lpeaks.assign(n, nan);
     LeqWeighteds.assign(n, nan);
     phoneTimeValues.resize(n);
-    for (std::size_t i = 0; i < n; ++i)
-        phoneTimeValues[i] = project.timeOf(first + static_cast<std::int64_t>(i));
-    periodLevels(project, first, Leqs, Lpeaks, LeqWeighteds, weightGains(weighting));
+    const std::vector<double> gains = weightGains(weighting);
+    std::size_t at = 0;
+    for (const TPeriodSpan& span : shown) {
+        const auto count = static_cast<std::size_t>(span.count());
+        for (std::size_t i = 0; i < count; ++i)
+            phoneTimeValues[at + i] = project.timeOf(span.first + static_cast<std::int64_t>(i));
+        periodLevels(project, span.first, std::span(Leqs).subspan(at, count), std::span(Lpeaks).subspan(at, count),
+                     std::span(LeqWeighteds).subspan(at, count), gains);
+        at += count;
+    }
     if (pb) {
         pb->setPosition(static_cast<double>(files_.size()));
         pb->processMessages();
@@ -456,17 +497,19 @@ void THydrophone::allSamplesSpectrumByte(std::vector<std::vector<std::uint8_t>>&
                    rowOf);
 }
 
-void THydrophone::allSamplesSpectrumByte(TSpectrogramCache& cache, const TPeriodGrid& project) const
+void THydrophone::allSamplesSpectrumByte(TSpectrogramRows& cache, const TPeriodGrid& project) const
 {
     if (!calibration.isOK() || files_.empty())
         return;
     const std::size_t stride = cache.bands();
     const std::size_t b = std::min(static_cast<std::size_t>(std::max(files_[0].bands.bandsLength(), 0)), stride);
-    std::uint8_t* cells = cache.cells().data();
-    const auto rowOf = [&](std::int64_t r) {
-        return std::span<std::uint8_t>(cells + static_cast<std::size_t>(r) * stride, stride);
-    };
-    writeBandBytes(*this, project, 0, static_cast<std::int64_t>(cache.rows()), b, rowOf);
+    for (TSpectrogramRows::TSegment& segment : cache.segments()) {
+        std::uint8_t* cells = segment.rows.cells().data();
+        const auto rowOf = [&](std::int64_t r) {
+            return std::span<std::uint8_t>(cells + static_cast<std::size_t>(r) * stride, stride);
+        };
+        writeBandBytes(*this, project, segment.first, static_cast<std::int64_t>(segment.rows.rows()), b, rowOf);
+    }
 }
 
 std::vector<TLeqLpk> THydrophone::allLevsInTimeSelection(const TTimeRange& tr) const
@@ -475,6 +518,8 @@ std::vector<TLeqLpk> THydrophone::allLevsInTimeSelection(const TTimeRange& tr) c
     if (!selection.usable() || std::isnan(tr.endTime))
         return {};
     const std::int64_t n = selection.periodsUntil(dateTimeToMillis(tr.endTime));
+    requireMemory(static_cast<std::uint64_t>(std::max<std::int64_t>(n, 0)) * sizeof(TLeqLpk),
+                  "The levels of each of the " + std::to_string(n) + " periods of the selection");
     std::vector<TLeqLpk> result(static_cast<std::size_t>(n));
     for (std::int64_t c = 0; c < n; ++c)
         result[static_cast<std::size_t>(c)] = getSample(selection.timeOf(c));
@@ -486,6 +531,8 @@ std::vector<TLeqLpk> THydrophone::allSamples() const
     if (!calibration.isOK())
         return {};
     const std::size_t n = periodCount();
+    requireMemory(static_cast<std::uint64_t>(n) * 4 * sizeof(double),
+                  "The levels of each of the " + std::to_string(n) + " periods of the recorder's span");
     std::vector<double> leqs(n), lpeaks(n);
     periodLevels(periodGrid(), 0, leqs, lpeaks, {}, {});
     std::vector<TLeqLpk> result(n);

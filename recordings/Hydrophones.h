@@ -141,7 +141,9 @@ public:
     // Per recorder id, the levels and band spectrum of every period of a
     // selection (periods between the first and last period time within the
     // selection).  Tags exclude nothing here.  Empty after a cancel or for a
-    // selection holding fewer than two period times.
+    // selection holding fewer than two period times.  Throws
+    // ENotEnoughMemory, before making any record, when the records cannot
+    // fit (periodLevelsWithTimeRange reads the same levels in place).
     void levelsMapsWithTimeRange(const TTimeRange& tr, const TWeighting& weighting, TLevelMaps& result,
                                  const TContinueFunc& continueFunc, IProgress* progressBar,
                                  TWrappedBool* cancelPointer) const;

@@ -1,5 +1,6 @@
 #include "recordings/Hydrophones.h"
 
+#include "core/MemoryBudget.h"
 #include "core/NotANumber.h"
 
 #include <algorithm>
@@ -94,6 +95,13 @@ void THydrophones::levelsMapsWithTimeRange(const TTimeRange& tr, const TWeightin
     const std::int64_t trEnd = dateTimeToMillis(tr.endTime);
     const auto within = [&](std::int64_t t) { return t != TPeriodGrid::noTime && trStart <= t && t < trEnd; };
 
+    // A record of every period for every recorder: refused when it cannot
+    // fit, before any is made.
+    std::uint64_t bytes = 0;
+    for (const auto& phone : phones_)
+        bytes += static_cast<std::uint64_t>(endInd - i + 1) *
+                 (sizeof(TLeqLpkSEL) + 16 + 8 * static_cast<std::uint64_t>(std::max(phone->bands.bandsLength(), 0)));
+    requireMemory(bytes, "A record of each of the " + std::to_string(endInd - i + 1) + " periods of the selection");
     const auto length = static_cast<int>(endInd - i + 1);
     for (const auto& phone : phones_)
         result[phone->id()] = TLeqLpkSEL::createArray(length, phone->bands.bandsLength());

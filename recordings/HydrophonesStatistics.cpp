@@ -610,23 +610,47 @@ bool computeRecorders(std::vector<TRecorderStatistics>& recorders, const TSelect
                       IProgress* progressBar, TWrappedBool* cancelPointer)
 {
     const std::int64_t n = selection.last - selection.first + 1;
-    const auto segmentCount = static_cast<std::size_t>((n + segmentPeriods - 1) / segmentPeriods);
     const bool small = n * static_cast<std::int64_t>(recorders.size()) <= inlineWork;
     const double perPosition = static_cast<double>(recorders.size()) * 1000.0;
     TSharedProgress progress;
     TTaskRunner runner(progress);
 
-    std::vector<std::vector<TSegmentTotals>> segments(recorders.size(), std::vector<TSegmentTotals>(segmentCount));
-    const auto segmentTask = [&](std::size_t task, std::vector<double>& scratch) {
-        const std::size_t r = task / segmentCount;
-        const std::size_t k = task % segmentCount;
-        const std::int64_t first = selection.first + static_cast<std::int64_t>(k) * segmentPeriods;
-        const std::int64_t last = std::min(selection.last, first + segmentPeriods - 1);
-        TSegmentStatistics stats(recorders[r].phone(), recorders[r].timeline(), selection, recorders[r].gains(),
-                                 progress, first, last, scratch);
-        return stats.compute(segments[r][k]);
+    // Each recorder's segments lie within the spans of periods its files
+    // answer: the periods between its recordings, however many, are passed
+    // over at once (they count for the progress all the same).
+    struct TSegmentTask {
+        std::size_t recorder;
+        std::size_t segment;
+        std::int64_t first; // project indices
+        std::int64_t last;
     };
-    if (!runner.run(recorders.size() * segmentCount, segmentTask, small, perPosition, progressBar, cancelPointer))
+    std::vector<TSegmentTask> segmentTasks;
+    std::vector<std::vector<TSegmentTotals>> segments(recorders.size());
+    for (std::size_t r = 0; r < recorders.size(); ++r) {
+        std::int64_t withData = 0;
+        if (recorders[r].calibrated()) {
+            // Project index ind is the grid's period ind - 1.
+            for (const TPeriodSpan& span : recorders[r].phone().periodSpans(selection.grid, segmentPeriods)) {
+                const std::int64_t from = std::max(selection.first, span.first + 1);
+                const std::int64_t to = std::min(selection.last, span.last + 1);
+                for (std::int64_t first = from; first <= to; first += segmentPeriods) {
+                    const std::int64_t last = std::min(to, first + segmentPeriods - 1);
+                    segmentTasks.push_back({r, segments[r].size(), first, last});
+                    segments[r].emplace_back();
+                    withData += last - first + 1;
+                }
+            }
+        }
+        if (withData < n)
+            progress.addPeriods(n - withData);
+    }
+    const auto segmentTask = [&](std::size_t task, std::vector<double>& scratch) {
+        const TSegmentTask& t = segmentTasks[task];
+        TSegmentStatistics stats(recorders[t.recorder].phone(), recorders[t.recorder].timeline(), selection,
+                                 recorders[t.recorder].gains(), progress, t.first, t.last, scratch);
+        return stats.compute(segments[t.recorder][t.segment]);
+    };
+    if (!runner.run(segmentTasks.size(), segmentTask, small, perPosition, progressBar, cancelPointer))
         return false;
     for (std::size_t r = 0; r < recorders.size(); ++r)
         recorders[r].join(segments[r]);

@@ -35,6 +35,7 @@ struct TLevFileRead {
     std::unique_ptr<TLevFile> file; // always an object: no levels when the file failed
     std::vector<TTag> tags;         // the tags it stores, in file order
     std::string failure;            // why it could not be read; empty when it was
+    bool outOfMemory = false;       // its levels would not fit in the memory free
 };
 
 // What the user added to a level file: the tags stored in it, the

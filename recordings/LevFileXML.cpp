@@ -3,6 +3,7 @@
 #include "core/AtomicFile.h"
 #include "core/Errors.h"
 #include "core/Helper.h"
+#include "core/MemoryBudget.h"
 #include "core/MessageBox.h"
 #include "core/MyCompression.h"
 #include "core/MyCompressionError.h"
@@ -351,6 +352,11 @@ std::string readDocument(const pugi::xml_document& doc, const TDocumentSource& s
         texts.resize(2);
     // Arrays decode on a few threads at once only in a large file.
     const unsigned workers = source.size >= parallelDecodeBytes ? arrayWorkers : 1;
+    // Kept: Leq and Lpk as doubles and a single per band; meanwhile a few
+    // arrays decoded as doubles.
+    const auto periods = static_cast<std::uint64_t>(std::max<std::int64_t>(length, 0));
+    requireMemory(periods * (16 + 4 * (texts.size() - 2)) + periods * 8 * (workers + 2),
+                  "The levels of " + source.fileName);
     const auto decodeRange = [&](std::size_t from, std::size_t to, auto keep) {
         parallelMap<char>(to - from, workers, [&](std::size_t i) {
             keep(from + i, decompressed(texts[from + i]));
@@ -546,6 +552,9 @@ TLevFileRead TLevFile::readXML(const std::string& filename, TMedium medium, TFil
         read.failure = e.what();
     } catch (const EConvertError& e) {
         read.failure = msgCorrupt + std::string(e.what());
+    } catch (const ENotEnoughMemory& e) {
+        read.failure = e.what();
+        read.outOfMemory = true;
     }
     if (!read.failure.empty()) {
         // Nothing of a file that failed is kept: no levels, no spectrum, no tags.

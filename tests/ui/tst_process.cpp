@@ -246,12 +246,14 @@ private slots:
         // Ceil, 135, is a half that goes to the even 140.
         double lowest = 1e9;
         double highest = -1e9;
-        for (const char* series : {"X1:Lpk", "X1:Leq"})
-            for (float v : frame->levelChart().seriesTrace(series)->levels)
-                if (!std::isnan(v)) {
+        for (const char* series : {"X1:Lpk", "X1:Leq"}) {
+            const TLevelTrace& trace = *frame->levelChart().seriesTrace(series);
+            for (std::size_t i = 0; i < trace.size(); ++i)
+                if (const float v = trace.level(i); !std::isnan(v)) {
                     lowest = std::min(lowest, double(v));
                     highest = std::max(highest, double(v));
                 }
+        }
         QCOMPARE(std::floor(lowest), 130.0);
         QCOMPARE(std::ceil(highest), 135.0);
         QCOMPARE(frame->levelChart().chLev->yAxis->range().lower, 125.0);

@@ -96,7 +96,11 @@ void TProjectCommands::loadLVXFiles(const std::vector<std::string>& files)
             if (!read)
                 break;
             // A file that could not be read is reported; the files after it
-            // are still loaded.
+            // are still loaded, unless memory ran short.
+            if (read->outOfMemory) {
+                messages_.showMessage(read->failure + "\r\nThe level files after it were not opened.");
+                break;
+            }
             if (!read->failure.empty())
                 messages_.showMessage(read->failure);
             else

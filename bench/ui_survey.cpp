@@ -126,6 +126,9 @@ public:
         state_.counters[name + "_s_per_rd"] = seconds / recorderDays_;
         state_.counters[name + "_MB"] = now;
         state_.counters[name + "_peak_MB"] = peak;
+        const struct mallinfo2 heap = mallinfo2();
+        state_.counters[name + "_heap_used_MB"] = static_cast<double>(heap.uordblks + heap.hblkhd) / (1 << 20);
+        state_.counters[name + "_heap_free_MB"] = static_cast<double>(heap.fordblks) / (1 << 20);
     }
 
     void finish()

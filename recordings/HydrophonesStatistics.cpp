@@ -185,7 +185,8 @@ struct TSegmentTotals {
     double LeqLinMin = infinity;
     std::vector<double> bandEnergy;
     std::vector<TBandRange> ranges;
-    std::vector<double> leqList;
+    std::size_t leqCount = 0;     // the periods' Leq values that are numbers
+    std::vector<double> leqList;  // kept only for events: the percentiles read them in place
     std::vector<double> lpkList;
     std::vector<double> weightedList;
     double weightedEnergy = 0;
@@ -277,7 +278,8 @@ private:
     {
         const bool leqEvents = eventList() == TEventType::LeqThreshold && selection_.linearWeighting;
         const bool keepPeaks = eventList() == TEventType::LpkThreshold;
-        out.leqList.reserve(out.periodsWithData);
+        if (leqEvents)
+            out.leqList.reserve(out.periodsWithData);
         for (const TRun& run : out.runs) {
             const TLevFile& file = fileOf(run);
             for (std::size_t m = 0; m < run.length; ++m) {
@@ -285,9 +287,11 @@ private:
                 const std::int64_t ind = run.ind0 + static_cast<std::int64_t>(m);
                 if (!std::isnan(s.Leq)) {
                     out.LeqEnergy += energyOfLevel(s.Leq);
-                    out.leqList.push_back(s.Leq);
-                    if (leqEvents)
+                    ++out.leqCount;
+                    if (leqEvents) {
+                        out.leqList.push_back(s.Leq);
                         out.listedPeriods.push_back(ind);
+                    }
                     if (s.Leq > out.LeqLinMax)
                         out.LeqLinMax = s.Leq;
                     if (out.LeqLinMin > s.Leq)
@@ -420,6 +424,7 @@ public:
             }
             withData += s.periodsWithData;
             totals.LeqEnergy += s.LeqEnergy;
+            leqCount_ += s.leqCount;
             totals.dayNightEnergy += s.dayNightEnergy;
             totals.Lpk = std::max(totals.Lpk, s.Lpk);
             totals.LeqLinMax = std::max(totals.LeqLinMax, s.LeqLinMax);
@@ -457,7 +462,19 @@ public:
 
     void listPercentilesAndEvents()
     {
-        totals.percentiles = levelPercentiles(parts(&TSegmentTotals::leqList), totals.LeqEnergy);
+        // The Leq values read in place from the level files, as the bands'.
+        totals.percentiles = levelPercentilesOf(leqCount_, totals.LeqLinMin, totals.LeqLinMax, totals.LeqEnergy,
+                                                [&](auto&& visit) {
+                                                    for (const TRun& run : runs_) {
+                                                        const TLevFile& file = phone_.levFile(static_cast<std::size_t>(run.file));
+                                                        for (std::size_t m = 0; m < run.length; ++m) {
+                                                            const double leq =
+                                                                file.data[static_cast<std::size_t>(run.k0) + m].Leq + f_;
+                                                            if (!std::isnan(leq))
+                                                                visit(leq);
+                                                        }
+                                                    }
+                                                });
         totals.percentilesWeighted = levelPercentiles(parts(&TSegmentTotals::weightedList), totals.weightedEnergy);
         detectEvents();
     }
@@ -506,6 +523,7 @@ private:
     const std::vector<double> gains_;
     const double f_;
     std::vector<TRun> runs_;
+    std::size_t leqCount_ = 0;
     std::vector<TBandRange> ranges_;
     std::vector<TSegmentTotals> segments_;
 };

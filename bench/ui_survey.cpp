@@ -43,6 +43,7 @@
 #include <QEventLoop>
 
 #include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -69,6 +70,14 @@ long residentKb()
         if (line.rfind("VmRSS:", 0) == 0)
             return std::stol(line.substr(6));
     return 0;
+}
+
+// Processor time of all the process's threads, s.
+double processCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 class SurveyDelegate final : public IMyForm {
@@ -116,9 +125,11 @@ public:
         resetPeakResident();
         QElapsedTimer timer;
         timer.start();
+        const double cpuBefore = processCpuSeconds();
         work();
         QCoreApplication::processEvents();
         const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+        state_.counters[name + "_cpu_s_per_rd"] = (processCpuSeconds() - cpuBefore) / recorderDays_;
         const double peak = mb(peakResidentKb());
         const double now = mb(residentKb());
         peakMb_ = std::max(peakMb_, peak);

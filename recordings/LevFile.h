@@ -12,6 +12,7 @@
 #include "dsp/LeqLpk.h"
 #include "dsp/SNVFFT.h"
 #include "recordings/BandRow.h"
+#include "recordings/FileImage.h"
 #include "recordings/LevFileOptions.h"
 #include "recordings/StoredLevels.h"
 #include "recordings/TempCalibration.h"
@@ -26,9 +27,16 @@
 namespace snv {
 
 class IMessageBox;
-class TFileBuffer;
 class TLevFile;
 class TWAVReader;
+
+// Memory a reader of level files keeps from file to file (its thread's):
+// the file's text and the arrays being decoded.
+struct TLevFileReadBuffers {
+    TFileBuffer file;
+    std::vector<std::uint8_t> bytes;
+    std::vector<double> values;
+};
 
 // A level file read on its own, before a project takes it.
 struct TLevFileRead {
@@ -123,10 +131,10 @@ public:
                                                    IMessageBox& messages, TMedium medium = TMedium::Water);
     // The same without a project: the message of a file that cannot be read
     // and the tags found come back for the caller to show and add.  Safe on
-    // any thread; buffer, when given, is the calling thread's memory for
-    // the file's text.
+    // any thread; buffers, when given, are the calling thread's memory for
+    // the file's text and arrays.
     static TLevFileRead readXML(const std::string& filename, TMedium medium = TMedium::Water,
-                                TFileBuffer* buffer = nullptr);
+                                TLevFileReadBuffers* buffers = nullptr);
     // The tags and embedded calibration of a level file, without its levels;
     // none, and no message, when it cannot be read as a level file.
     static std::optional<TLevFileUserWork> readUserWork(const std::string& filename);

@@ -35,7 +35,7 @@ TLevFileReader::~TLevFileReader()
 
 void TLevFileReader::work()
 {
-    TFileBuffer buffer;
+    TLevFileReadBuffers buffers;
     for (;;) {
         std::size_t i = 0;
         {
@@ -48,7 +48,7 @@ void TLevFileReader::work()
         std::optional<TLevFileRead> read;
         std::exception_ptr error;
         try {
-            read = TLevFile::readXML(files_[i], medium_, &buffer);
+            read = TLevFile::readXML(files_[i], medium_, &buffers);
         } catch (...) {
             error = std::current_exception();
         }

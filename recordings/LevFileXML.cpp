@@ -193,18 +193,15 @@ bool booleanValue(std::string_view text)
     throw EConvertError("'" + std::string(text) + "' is not a valid Boolean (exclude)");
 }
 
-// A decoded array; ok is false when the text is not a compressed array.
-struct TDecoded {
-    std::vector<double> values;
-    bool ok = true;
-};
-
-TDecoded decompressed(std::string_view text)
+// Decodes a compressed array into values (bytes: the stream's), the
+// memory of both used again; false when the text is not a compressed array.
+bool decodeArray(std::string_view text, std::vector<double>& values, std::vector<std::uint8_t>& bytes)
 {
     try {
-        return TDecoded{TMyCompression::decompressTDoubleDynArrayFromBase64(text), true};
+        TMyCompression::decompressDoublesInto(text, values, bytes);
+        return true;
     } catch (const ECompressedDataError&) {
-        return TDecoded{{}, false};
+        return false;
     }
 }
 
@@ -272,12 +269,14 @@ int knownVersion(const pugi::xml_node& root)
 // Fills lev from the document, its bands those of medium; the failure's
 // message, or empty.  Conversion errors of element texts are thrown as
 // EConvertError.
-// The buffer a document was parsed from in place, and its file.
+// The buffer a document was parsed from in place, its file, and the memory
+// the reader's thread keeps for decoding arrays.
 struct TDocumentSource {
     const char* base = nullptr;
     std::size_t size = 0;
     std::string fileName;
     TFileIdentity identity;
+    TLevFileReadBuffers* buffers = nullptr;
 };
 
 std::string readDocument(const pugi::xml_document& doc, const TDocumentSource& source, TLevFile& lev,
@@ -357,28 +356,29 @@ std::string readDocument(const pugi::xml_document& doc, const TDocumentSource& s
     const auto periods = static_cast<std::uint64_t>(std::max<std::int64_t>(length, 0));
     requireMemory(periods * (16 + 4 * (texts.size() - 2)) + periods * 8 * (workers + 2),
                   "The levels of " + source.fileName);
-    const auto decodeRange = [&](std::size_t from, std::size_t to, auto keep) {
-        parallelMap<char>(to - from, workers, [&](std::size_t i) {
-            keep(from + i, decompressed(texts[from + i]));
-            return char{};
-        });
-    };
-    TDecoded series[2];
-    decodeRange(0, 2, [&](std::size_t i, TDecoded decoded) { series[i] = std::move(decoded); });
-    std::vector<double>& leq = series[0].values;
-    std::vector<double>& lpk = series[1].values;
-    if (!series[0].ok || !series[1].ok || static_cast<std::int64_t>(leq.size()) != length || leq.size() != lpk.size())
+    // The thread's buffers, or (decoding on several threads) each task's own.
+    TLevFileReadBuffers ownBuffers;
+    TLevFileReadBuffers& buffers = source.buffers && workers == 1 ? *source.buffers : ownBuffers;
+    const double correction = lev.LVXverLevCorrection;
+
+    // Leq and Lpk into the series, each value as the file stores it (plus
+    // a version-1 correction).
+    if (!decodeArray(texts[0], buffers.values, buffers.bytes) || static_cast<std::int64_t>(buffers.values.size()) != length)
         return msgLevels;
+    addCorrection(buffers.values, correction);
+    lev.data.clear();
+    lev.data.reserve(buffers.values.size());
+    for (const double leq : buffers.values)
+        lev.data.push_back(TLeqLpk{leq, std::numeric_limits<double>::quiet_NaN()});
+    if (!decodeArray(texts[1], buffers.values, buffers.bytes) || buffers.values.size() != lev.data.size()) {
+        lev.data = {};
+        return msgLevels;
+    }
+    addCorrection(buffers.values, correction);
+    for (std::size_t k = 0; k < lev.data.size(); ++k)
+        lev.data[k].Lpk = buffers.values[k];
 
     readEmbeddedCalibration(root, lev.tempCalibration);
-
-    addCorrection(leq, lev.LVXverLevCorrection);
-    addCorrection(lpk, lev.LVXverLevCorrection);
-    lev.data.resize(leq.size());
-    for (std::size_t k = 0; k < leq.size(); ++k)
-        lev.data[k] = {leq[k], lpk[k]};
-    leq = {};
-    lpk = {};
 
     if (spectrumNode) {
         if (!rowsClaimLength)
@@ -394,22 +394,34 @@ std::string readDocument(const pugi::xml_document& doc, const TDocumentSource& s
             TStoredLevels stored;
             stored.fileName = source.fileName;
             stored.identity = source.identity;
-            stored.correction = lev.LVXverLevCorrection;
+            stored.correction = correction;
             stored.bandTexts.resize(rowCount);
-            std::vector<char> ok(texts.size(), 1);
-            decodeRange(2, texts.size(), [&](std::size_t t, TDecoded decoded) {
-                if (!decoded.ok || static_cast<std::int64_t>(decoded.values.size()) != length) {
-                    ok[t] = 0;
-                    return;
-                }
+            const auto decodeBand = [&](std::size_t t, TLevFileReadBuffers& scratch) {
+                if (!decodeArray(texts[t], scratch.values, scratch.bytes) ||
+                    static_cast<std::int64_t>(scratch.values.size()) != length)
+                    return false;
+                addCorrection(scratch.values, correction);
                 const auto row = static_cast<std::size_t>(bandOfText[t] - first);
                 std::vector<float>& singles = rows[row];
-                singles.resize(decoded.values.size());
-                addCorrection(decoded.values, lev.LVXverLevCorrection);
-                std::transform(decoded.values.begin(), decoded.values.end(), singles.begin(), singleLevel);
+                singles.reserve(scratch.values.size());
+                for (const double v : scratch.values)
+                    singles.push_back(singleLevel(v));
                 stored.bandTexts[row] = {static_cast<std::uint64_t>(texts[t].data() - source.base), texts[t].size()};
-            });
-            if (std::find(ok.begin(), ok.end(), 0) != ok.end())
+                return true;
+            };
+            bool ok = true;
+            if (workers == 1) {
+                for (std::size_t t = 2; t < texts.size() && ok; ++t)
+                    ok = decodeBand(t, buffers);
+            } else {
+                const std::vector<char> decoded =
+                    parallelMap<char>(texts.size() - 2, workers, [&](std::size_t i) {
+                        TLevFileReadBuffers scratch;
+                        return static_cast<char>(decodeBand(i + 2, scratch));
+                    });
+                ok = std::find(decoded.begin(), decoded.end(), 0) == decoded.end();
+            }
+            if (!ok)
                 return msgSpectrum;
             lev.bands.setMaxBandInd(last);
             lev.bands.firstBandRelInd += first;
@@ -532,13 +544,13 @@ void TLevFile::writeXML(const TTagList* tags, const std::string& formattedCalibr
     }
 }
 
-TLevFileRead TLevFile::readXML(const std::string& filename, TMedium medium, TFileBuffer* buffer)
+TLevFileRead TLevFile::readXML(const std::string& filename, TMedium medium, TLevFileReadBuffers* buffers)
 {
     TLevFileRead read;
     read.file = std::make_unique<TLevFile>();
     read.file->LVXFilename = filename;
     try {
-        TFileImage image(filename, buffer);
+        TFileImage image(filename, buffers ? &buffers->file : nullptr);
         pugi::xml_document doc;
         const pugi::xml_parse_result parsed = doc.load_buffer_inplace(
             image.data(), image.size(), pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8);
@@ -546,8 +558,8 @@ TLevFileRead TLevFile::readXML(const std::string& filename, TMedium medium, TFil
             read.failure =
                 msgCorrupt + std::string(parsed.description()) + " at byte " + std::to_string(parsed.offset);
         else
-            read.failure = readDocument(doc, {image.data(), image.size(), filename, image.identity()}, *read.file,
-                                        read.tags, medium);
+            read.failure = readDocument(doc, {image.data(), image.size(), filename, image.identity(), buffers},
+                                        *read.file, read.tags, medium);
     } catch (const EFileError& e) {
         read.failure = e.what();
     } catch (const EConvertError& e) {

@@ -146,7 +146,7 @@ TEST(SpectrogramImage, AColumnShowsTheLoudestPeriodItCovers)
 {
     const TColourMap map = greyscale();
     TSpectrogramParams p = handParams(100000, 1, map);
-    for (std::size_t r = 0; r < p.cache.rows(); ++r)
+    for (std::int64_t r = 0; r < p.cache.rows(); ++r)
         p.cache.row(r)[0] = 51;
     p.cache.row(54321)[0] = 204; // one short loud event
     decimate(p);

@@ -85,7 +85,8 @@ TEST(ProjectExports, WeightedTextComputesTheWeightedLevelAndHasNoPeaks)
     THydrophones project;
     addCalibrated(project, bandedFile());
     const auto scope = scopeOf({T0(0), T0(1)}, minusTen());
-    const std::vector<TLevelsStatistics> s{stats(63.44, 75, {40, missing, 50})};
+    const std::vector<TLevelsStatistics> s =
+        project.levelsWithTimeRange(scope.selection, scope.weighting, {}, {}, nullptr, nullptr);
     // Energy sum of 30 and 40 dB (the missing band adds nothing): 40.41 dB.
     // The overall bands are the weighted ones that sum to it, as in the rows.
     const double overall = 10 * std::log10(std::pow(10, 3.0) + std::pow(10, 4.0));

@@ -173,11 +173,12 @@ TEST_F(TwoRecordersAtOnce, ReopeningGivesBackEveryTagAndTheSameStatistics)
     ASSERT_EQ(before.size(), 2u);
     ASSERT_EQ(after.size(), 2u);
     // The excluded part holds the periods from 10:30 to 11:00, both ends
-    // included: 31 of the 60 selected periods are left out.
-    const double kept = 29.0 / 60;
+    // included: 31 of the 60 selected periods of a minute are left out, and
+    // the exposure is that of the 29 read.
     for (std::size_t p = 0; p < 2; ++p) {
         const double level = p == 0 ? 50 : 40;
-        EXPECT_NEAR(before[p].average.Leq, level + 10 * std::log10(kept), 1e-9) << p;
+        EXPECT_NEAR(before[p].average.Leq, level, 1e-9) << p;
+        EXPECT_NEAR(before[p].average.SEL, level + 10 * std::log10(29 * 60.0), 1e-9) << p;
         EXPECT_EQ(after[p].average.Leq, before[p].average.Leq) << p;
         EXPECT_EQ(after[p].average.SEL, before[p].average.SEL) << p;
         for (std::size_t k = 0; k < before[p].percentiles.size(); ++k) {
@@ -267,9 +268,10 @@ TEST(ProjectTagTimes, ASubSecondSelectionIsTaggedInWholeSeconds)
     const auto before = project.levelsWithTimeRange(minute, linear, {}, {}, nullptr, nullptr);
     const auto after = reopened.levelsWithTimeRange(minute, linear, {}, {}, nullptr, nullptr);
     ASSERT_EQ(after.size(), 1u);
-    // 10:00:10.0 ... 10:00:21.0 excluded, both ends included: 111 of 600 periods.
-    EXPECT_NEAR(before[0].average.Leq, 60 + 10 * std::log10(489.0 / 600), 1e-9);
-    EXPECT_EQ(after[0].average.Leq, before[0].average.Leq);
+    // 10:00:10.0 ... 10:00:21.0 excluded, both ends included: 111 of 600
+    // periods, and 489 read.
+    EXPECT_NEAR(before[0].average.SEL, 60 + 10 * std::log10(489 * 0.1), 1e-9);
+    EXPECT_EQ(after[0].average.SEL, before[0].average.SEL);
 }
 
 TEST_F(ThreeHourlyFiles, OverlapAndMissingFilesAreRefusedWithAMessage)

@@ -361,12 +361,11 @@ private slots:
 
     // Over 12:00 to 12:02, H1 has 60 s at 110 dB and 60 s at 120 dB; H2,
     // recording 12:00:30 to 12:01:30, 30 s at 105 dB and 30 s at 115 dB.
-    // The table's RMS level is the overall level, the exposure spread over
-    // the whole 120 s: 10 lg((10^11 + 10^12) / 2) = 117.40 dB for H1 and
-    // 10 lg((10^10.5 + 10^11.5) / 4) = 109.39 dB for H2.  An excluded tag
-    // takes its periods' levels out for every recorder, not their time:
-    // excluding 12:01 on leaves 10 lg(10^11 / 2) = 106.99 dB and
-    // 10 lg(10^10.5 / 4) = 98.98 dB.  The tag menu edits and deletes, and
+    // The table's RMS level is the overall level, the energy mean of the
+    // periods each recorder recorded: 10 lg((10^11 + 10^12) / 2) = 117.40 dB
+    // for H1 and 10 lg((10^10.5 + 10^11.5) / 2) = 112.40 dB for H2.  An
+    // excluded tag takes its periods out for every recorder: excluding 12:01
+    // on leaves 110.00 dB and 105.00 dB.  The tag menu edits and deletes, and
     // the tables follow at once.
     void exclusionChangesStatistics()
     {
@@ -377,7 +376,7 @@ private slots:
 
         select(at(12, 0, 0), at(12, 2, 0));
         QVERIFY(std::abs(overallLevel(0) - 117.40) < 0.051);
-        QVERIFY(std::abs(overallLevel(1) - 109.39) < 0.051);
+        QVERIFY(std::abs(overallLevel(1) - 112.40) < 0.051);
 
         chart->replot();
         pressTagStrip(at(12, 1, 40));
@@ -387,8 +386,8 @@ private slots:
         dialogs->modalAnswers.push_back(fillTagForm("ship", "", true));
         frame->tagsPanel().miEditTag->trigger();
         QVERIFY(tags()[0].exclude);
-        QVERIFY(std::abs(overallLevel(0) - 106.99) < 0.051);
-        QVERIFY(std::abs(overallLevel(1) - 98.98) < 0.051);
+        QVERIFY(std::abs(overallLevel(0) - 110.00) < 0.051);
+        QVERIFY(std::abs(overallLevel(1) - 105.00) < 0.051);
         QCOMPARE(frame->levelChart().imTags->bands()[0].colour, QColor::fromRgba(excludedTagStripColour));
 
         // Deleting the excluded tag brings the levels back.
@@ -399,14 +398,14 @@ private slots:
         QCOMPARE(tags().size(), std::size_t(1));
         QCOMPARE(ms(tags()[0].endTime), ms(at(12, 1, 30)));
         QVERIFY(std::abs(overallLevel(0) - 117.40) < 0.051);
-        QVERIFY(std::abs(overallLevel(1) - 109.39) < 0.051);
+        QVERIFY(std::abs(overallLevel(1) - 112.40) < 0.051);
 
         // H2's tag excluded: H2 loses 12:01:00 to 12:01:30.
         pressTagStrip(at(12, 1, 10));
         frame->tagsPanel().puTag->hide();
         dialogs->modalAnswers.push_back(fillTagForm("ship", "", true));
         frame->tagsPanel().miEditTag->trigger();
-        QVERIFY(std::abs(overallLevel(1) - 98.98) < 0.051);
+        QVERIFY(std::abs(overallLevel(1) - 105.00) < 0.051);
 
         // Delete: the entry, the strip and the files' record go.
         pressTagStrip(at(12, 1, 10));
@@ -414,7 +413,7 @@ private slots:
         frame->tagsPanel().miDeleteTag->trigger();
         QVERIFY(tags().empty());
         QVERIFY(frame->tagsPanel().entryTexts().isEmpty());
-        QVERIFY(std::abs(overallLevel(1) - 109.39) < 0.051);
+        QVERIFY(std::abs(overallLevel(1) - 112.40) < 0.051);
         chart->replot();
         QVERIFY(frame->levelChart().imTags->bands().empty());
         QCOMPARE(tagsInFile(h1First, *messages).size(), std::size_t(0));

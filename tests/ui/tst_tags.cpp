@@ -44,6 +44,7 @@
 #include <QtTest>
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -80,6 +81,18 @@ std::function<int(QDialog&)> fillTagForm(const QString& name, const QString& com
         form.btOk->click();
         return form.result();
     };
+}
+
+// A tag list as sorted texts of times (whole milliseconds), name, comment
+// and exclusion: equal lists hold the same tags, in any order.
+std::vector<std::string> tagTexts(const TTagList& tags)
+{
+    std::vector<std::string> texts;
+    for (const TTag& t : tags)
+        texts.push_back(std::to_string(ms(t.startTime)) + " " + std::to_string(ms(t.endTime)) + " " + t.name +
+                        " / " + t.comment + (t.exclude ? " excluded" : ""));
+    std::sort(texts.begin(), texts.end());
+    return texts;
 }
 
 TTagList tagsInFile(const std::string& path, IMessageBox& messages)
@@ -124,6 +137,15 @@ class TestTags : public QObject, protected test::FrameTestWindow {
             if (grid.horizontalHeaderItem(c) && grid.horizontalHeaderItem(c)->text().startsWith(rms))
                 return grid.item(row, c)->text().replace(',', '.').toDouble();
         return std::nan("");
+    }
+
+    int overviewColumn(const QString& headerStart) const
+    {
+        QTableWidget& grid = *frame->overview().sgLevelsOverall;
+        for (int c = 0; c < grid.columnCount(); ++c)
+            if (grid.horizontalHeaderItem(c) && grid.horizontalHeaderItem(c)->text().startsWith(headerStart))
+                return c;
+        return -1;
     }
 
     QString overviewCell(int row, int column) const
@@ -280,6 +302,44 @@ private slots:
         QCOMPARE(bands[0].rect.right(), chart->xAxis->coordToPixel(at(12, 1, 45)));
         QCOMPARE(bands[0].rect.top(), double(chart->axisRect()->top() - 1));
         QCOMPARE(bands[0].rect.bottom(), double(chart->axisRect()->top() + tagStripDepth));
+    }
+
+    // A selection between whole seconds is tagged as it was made: the tag
+    // excludes the periods starting in it (H1's from 12:00:11 to 12:00:20,
+    // ten of its first minute's sixty at 110 dB: SEL 110 + 10 lg 50 =
+    // 126.99 dB), a selection a quarter of a second after its end is tagged
+    // too, and a project opened afresh from the level files holds the same
+    // tags and shows the same levels.
+    void subSecondSelectionIsTaggedAsMade()
+    {
+        const TDateTime from = incMilliSecond(at(12, 0, 10), 450);
+        const TDateTime to = incMilliSecond(at(12, 0, 20), 50);
+        select(from, to);
+        dialogs->modalAnswers.push_back(fillTagForm("knock", "", true));
+        frame->tagsPanel().btAddTag->click();
+        QCOMPARE(tags().size(), std::size_t(1));
+        QCOMPARE(ms(tags()[0].startTime), ms(from));
+        QCOMPARE(ms(tags()[0].endTime), ms(to));
+
+        select(incMilliSecond(to, 250), at(12, 0, 25));
+        dialogs->modalAnswers.push_back(fillTagForm("rain", "light", false));
+        frame->tagsPanel().btAddTag->click();
+        QVERIFY2(messages->messages.empty(), messages->messages.empty() ? "" : messages->messages[0].c_str());
+        QCOMPARE(tags().size(), std::size_t(2));
+        QCOMPARE(ms(tags()[1].startTime), ms(to) + 250);
+
+        const TTimeRange minute(at(12, 0), at(12, 1));
+        select(minute.startTime, minute.endTime);
+        QCOMPARE(overviewCell(0, overviewColumn("SEL ")), QString("127"));
+        const std::vector<std::string> made = tagTexts(tags());
+
+        frame->projectCommands().clearProject();
+        frame->projectCommands().loadLVXFiles({h1First, h1Second, h2File});
+        QCOMPARE(tagTexts(tags()), made);
+        select(minute.startTime, minute.endTime);
+        QCOMPARE(overviewCell(0, overviewColumn("SEL ")), QString("127"));
+        QCOMPARE(frame->tagsPanel().entryTexts(),
+                 (QStringList{"23/01/05 12:00 - knock (Excluded)", "23/01/05 12:00 - rain"}));
     }
 
     // Overlap, a selection no level file meets, and Cancel add nothing and

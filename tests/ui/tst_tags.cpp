@@ -284,6 +284,8 @@ private slots:
         TTagsPanel& panel = frame->tagsPanel();
         QCOMPARE(panel.entryTexts(),
                  (QStringList{"23/01/05 12:01 - ship (Excluded)", "23/01/05 12:01 - ship (Excluded)"}));
+        for (int row = 0; row < panel.ltTags->count(); ++row) // an entry cut short shows whole in its tooltip
+            QCOMPARE(panel.ltTags->item(row)->toolTip(), panel.ltTags->item(row)->text());
         const std::optional<TTagRef> selected = panel.selectedTag();
         QVERIFY(selected && selected->index == 1); // the last tag added
         QVERIFY(panel.ltTags->selectedItems().front()->font().bold());

@@ -753,6 +753,16 @@ TEST(HydrophonesStatistics, SingleIndexPeaksBelowZeroAndDayNightLevel)
     const auto dn = statistics(evening, {start, incMilliSecond(start, 4000)}, linearWeighting(), {}, nullptr, nullptr,
                                dayNight)[0];
     EXPECT_NEAR(dn.average.Ldn, 10 * std::log10((2e6 + 2e6 * 10) / 4), 1e-9); // 67.40
+
+    // A night period excluded: the mean of the three periods read.
+    TTag tag;
+    tag.startTime = incMilliSecond(start, 3000);
+    tag.endTime = incMilliSecond(start, 3500);
+    tag.exclude = true;
+    evening.tags.add(tag);
+    const auto dnTagged = statistics(evening, {start, incMilliSecond(start, 4000)}, linearWeighting(), {}, nullptr,
+                                     nullptr, dayNight)[0];
+    EXPECT_NEAR(dnTagged.average.Ldn, 10 * std::log10((2e6 + 1e6 * 10) / 3), 1e-9); // 66.02
 }
 
 struct NightEdgeCase {

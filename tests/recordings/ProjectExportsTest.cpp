@@ -99,6 +99,25 @@ TEST(ProjectExports, WeightedTextComputesTheWeightedLevelAndHasNoPeaks)
                                                  "\r\n\r\n");
 }
 
+// The overall line's peak is the largest peak read: -20 dB for peaks all
+// below 0 dB, "-" for a recorder whose periods hold levels but no peak.
+TEST(ProjectExports, OverallPeaksBelowZeroAndMissing)
+{
+    THydrophones project;
+    addCalibrated(project, levFile("Q", T0(), 0.1, std::vector<double>(20, -30.0), {-40})); // peaks -20
+    auto noPeaks = levFile("N", T0(), 0.1, std::vector<double>(20, 50.0), {40});
+    for (TLeqLpk& d : noPeaks->data)
+        d.Lpk = missing;
+    addCalibrated(project, std::move(noPeaks));
+    const auto scope = scopeOf({T0(0.5), T0(1.5)}, unweighted());
+    const std::vector<TLevelsStatistics> s =
+        project.levelsWithTimeRange(scope.selection, scope.weighting, {}, {}, nullptr, nullptr);
+    const std::string text = overallLevelsText(project, s, scope);
+    EXPECT_EQ(text, "\tAverage\tWeighting\tRMS dB\tLPeak dB\t12.5 Hz\tlength (s)\r\n"
+                    "\t\tLin\t-30\t-20\t-40\t1\r\n"
+                    "\t\tLin\t50\t-\t40\t1\r\n");
+}
+
 TEST(ProjectExports, AirTitlesAndMillisecondTimes)
 {
     THydrophones project;

@@ -100,6 +100,10 @@ QDoubleSpinBox* calibrationNumberBox(QWidget* parent, double minimum, double max
     box->setRange(minimum, maximum);
     box->setValue(value);
     box->setFixedWidth(width);
+    // The value changes when an edit ends, so text that is no number puts
+    // back the value from before the edit, not a number met while typing it
+    // (the "1" of "1,5").
+    box->setKeyboardTracking(false);
     return box;
 }
 

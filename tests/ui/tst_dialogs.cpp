@@ -2,6 +2,7 @@
 
 #include "FakeUserDialogs.h"
 #include "HostileNumbers.h"
+#include "Screenshot.h"
 #include "support/RecordingFakes.h"
 
 #include "core/DateTime.h"
@@ -774,13 +775,58 @@ private slots:
         QCOMPARE(form.windowTitle(), QString("Set new phone name"));
         QCOMPARE(form.edNewName->text(), QString("NewName"));
         QCOMPARE(form.newName(), std::string("NewName"));
-        QVERIFY(!form.windowFlags().testFlag(Qt::WindowCloseButtonHint));
         QVERIFY(form.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
         QCOMPARE(form.minimumSize(), form.maximumSize());
+        // The question can be cancelled: its Cancel button and its close button.
+        QVERIFY(form.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+        QCOMPARE(form.btCancel->text(), QString("Cancel"));
+        form.show();
+        form.btCancel->click();
+        QCOMPARE(form.result(), int(QDialog::Rejected));
+        QVERIFY(!form.isVisible());
+        // The recorder chooser says what the recorder is chosen for.
         TSelectPhoneForm select;
-        QCOMPARE(select.windowTitle(), QString("Form1"));
+        QCOMPARE(select.windowTitle(), QString("Export as Wav File"));
         TMenuItem item(QStringLiteral("H1"));
         QCOMPARE(item.phone, nullptr);
+    }
+
+    // Pictures of the WAV import dialog while a date is typed whole and once
+    // it is taken, of the new-name dialog and of the recorder chooser.
+    void screenshots()
+    {
+        test::RecordingMessageBox box;
+        TWAVImportParams form(nullptr, box);
+        form.numberOfChannels = 2;
+        form.ceSourceID->setEditText("H1");
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.deStart->setFocus();
+        QTRY_VERIFY(form.deStart->hasFocus());
+        QTest::keyClick(form.deStart, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(form.deStart, "2024/03/1");
+        QCOMPARE(form.deStart->text(), QString("2024/03/1"));
+        test::saveScreenshot(form, "wav_import_typing.png");
+        QTest::keyClicks(form.deStart, "2");
+        QTest::keyClick(form.deStart, Qt::Key_Tab);
+        QTest::keyClick(form.teStart, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(form.teStart, "09:00:00");
+        form.ceSourceID->setFocus();
+        QCOMPARE(form.deStart->text(), QString("2024/03/12"));
+        QCOMPARE(form.teStart->text(), QString("09:00:00"));
+        test::saveScreenshot(form, "wav_import_taken.png");
+
+        TChangePhoneName rename;
+        rename.setRecorderIds({"H1", "H2"});
+        rename.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&rename));
+        test::saveScreenshot(rename, "new_name_dialog.png");
+        TSelectPhoneForm select;
+        select.setRecorders({{"H1", 0xFF0065A1u}, {"H2", 0xFFF5CE3Eu}});
+        select.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&select));
+        test::saveScreenshot(select, "recorder_chooser.png");
     }
 
     // Messages window --------------------------------------------------------

@@ -405,6 +405,29 @@ private slots:
         QCOMPARE(frame->state().hydrophones()[0].count(), std::size_t(1));
     }
 
+    // The name question can be cancelled, with its button or with Escape:
+    // no file is asked for and none is written.
+    void newLevelFileCancelled()
+    {
+        selectPeriods(2, 7);
+        const std::function<int(QDialog&)> cancels[] = {
+            [](QDialog& d) {
+                static_cast<TChangePhoneName&>(d).btCancel->click();
+                return d.result();
+            },
+            [](QDialog& d) {
+                QTest::keyClick(&d, Qt::Key_Escape);
+                return d.result();
+            }};
+        for (const auto& cancel : cancels) {
+            dialogs->modalAnswers.push_back(cancel);
+            openAndClick(panel->btLevelsToNewLVX);
+            QCOMPARE(dialogs->shownDialogs.back(), std::string("Set new phone name"));
+            QVERIFY(dialogs->fileSpecs.empty());
+            QVERIFY(messages->messages.empty());
+        }
+    }
+
     // Replacing an existing file asks first (No keeps it, Yes replaces it);
     // a file the project has open and an empty id are refused.
     void newLevelFileQuestionsAndRefusals()
@@ -449,6 +472,7 @@ private slots:
         dialogs->fileAnswers.push_back(name);
         openAndClick(panel->btExportWavFile);
         QVERIFY2(messages->messages.empty(), messages->messages.empty() ? "" : messages->messages[0].c_str());
+        QCOMPARE(dialogs->shownDialogs.back(), std::string("Export as Wav File"));
         const std::string bytes = test::readBytes(name);
         const std::size_t data = bytes.find("data");
         QVERIFY(data != std::string::npos);

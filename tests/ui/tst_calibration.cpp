@@ -192,7 +192,9 @@ private slots:
         if (asked) {
             QCOMPARE(QString::fromStdString(dialogs->fileSpecs[0].filter), QString("Calibration files|*.cal|All files|*.*"));
             QCOMPARE(QString::fromStdString(dialogs->fileSpecs[0].defaultExt), QString("cal"));
+            QCOMPARE(QString::fromStdString(dialogs->fileSpecs[0].title), QString("Save Calibration File"));
         }
+        QCOMPARE(box->errors, box->messages); // a refusal shows as an error
         if (!saveAnswered) {
             QVERIFY(!fs::exists(target));
             QCOMPARE(info[tab]->text(), QString());
@@ -662,6 +664,7 @@ private:
         form->btLoadFile->click();
         QVERIFY2(form->reference(), "the reference did not load");
         QCOMPARE(QString::fromStdString(dialogs->fileSpecs.back().filter), QString("WAV files|*.wav|All files|*.*"));
+        QCOMPARE(QString::fromStdString(dialogs->fileSpecs.back().title), QString("Load Reference Signal"));
     }
 
     std::unique_ptr<test::TempDir> folder;

@@ -489,6 +489,7 @@ private slots:
         frame->recorderCommands().legendPressed(1, 7); // the legend's "Export as Wav" of H2
         QCOMPARE(messages->messages.size(), std::size_t(1));
         QVERIFY(messages->messages[0].find("H2") != std::string::npos);
+        QCOMPARE(messages->errors, messages->messages);
         QVERIFY(!QFile::exists(QString::fromStdString(failed)));
 
         // The recording itself is never the target.

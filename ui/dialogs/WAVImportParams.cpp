@@ -117,7 +117,7 @@ void TWAVImportParams::rbClick(QObject* sender)
 void TWAVImportParams::btOKClick()
 {
     if (const auto problem = sourceIdProblem(str(ceSourceID->currentText()))) {
-        messages_.showMessage(*problem);
+        messages_.showError(*problem);
         return;
     }
     accept();

@@ -275,6 +275,7 @@ private slots:
         process({first, bad, third});
 
         QCOMPARE(messages->messages, std::vector<std::string>{bad + " is not a readable file and can't be processed."});
+        QCOMPARE(messages->errors, messages->messages); // shown as an error
         QCOMPARE(frame->state().hydrophones().count(), std::size_t(2));
         QVERIFY(fs::exists(file("H1_20230105_123000.lvx")));
         QVERIFY(fs::exists(file("H3_20230105_123000.lvx")));
@@ -431,6 +432,7 @@ private slots:
         writeTone(file("H1_20230105_123000.wav"), 1, 0.5, 1, 8000);
         process({file("H1_20230105_123000.wav")});
         QCOMPARE(messages->messages, std::vector<std::string>{"Problem with file: Sampling rate out of range"});
+        QCOMPARE(messages->errors, messages->messages);
         QVERIFY(frame->state().hydrophones().empty());
         QVERIFY(!fs::exists(file("H1_20230105_123000.lvx")));
         QVERIFY(frame->commandBar().isEnabled());
@@ -452,6 +454,7 @@ private slots:
 
         QCOMPARE(messages->messages, std::vector<std::string>{"Unable to add .lev file with different sampling period: " +
                                                               file("H2_20230105_123000.lvx")});
+        QCOMPARE(messages->errors, messages->messages);
         QVERIFY(!fs::exists(file("H2_20230105_123000.lvx")));
         QCOMPARE(frame->state().hydrophones().count(), std::size_t(1));
     }
@@ -469,6 +472,7 @@ private slots:
         writeTone(wav, 1, 0.5, 1, 8000); // a computation would stop with a message of its own
         process({wav});
         QCOMPARE(messages->messages, std::vector<std::string>{"LVX file" + lvx + " has already been loaded"});
+        QCOMPARE(messages->errors, messages->messages);
         QCOMPARE(frame->state().hydrophones()[0].count(), std::size_t(1));
         QCOMPARE(fs::last_write_time(lvx), written);
     }
@@ -529,6 +533,7 @@ private slots:
         QVERIFY(messages->messages[0].starts_with("Unable to read LVX file"));
         QCOMPARE(messages->messages[1], std::string("One or more calibration files could not be found.\r\n"
                                                     "The associated LVXs will be loaded as uncalibrated."));
+        QCOMPARE(messages->errors, messages->messages); // the reader's message and the frame's
         QCOMPARE(frame->state().hydrophones().activeSpectrogram(), nullptr);
         QCOMPARE(frame->levelChart().chLev->graphCount(), 0);
     }
@@ -731,6 +736,7 @@ private slots:
         QCOMPARE(messages->messages.size(), std::size_t(1));
         QVERIFY(messages->messages[0].starts_with("The level file could not be saved:\r\n"));
         QVERIFY(messages->messages[0].find(file("H1_20230105_123000.lvx")) != std::string::npos);
+        QCOMPARE(messages->errors, messages->messages);
         QVERIFY(fs::is_directory(file("H1_20230105_123000.lvx")));
         QVERIFY(fs::is_regular_file(file("H2_20230105_123000.lvx")));
         QCOMPARE(frame->state().hydrophones().count(), std::size_t(2));

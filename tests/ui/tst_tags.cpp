@@ -364,11 +364,12 @@ private slots:
             {at(12, 5, 0), at(12, 6, 0), noLevFileForTagMessage},
         };
         for (const Case& c : cases) {
-            messages->messages.clear();
+            services->clearMessages();
             dialogs->shownDialogs.clear();
             select(c.start, c.end);
             frame->tagsPanel().btAddTag->click();
             QCOMPARE(messages->messages, (std::vector<std::string>{c.message}));
+            QCOMPARE(messages->errors, messages->messages); // a refusal shows as an error
             QVERIFY(dialogs->shownDialogs.empty());
             QCOMPARE(tags().size(), std::size_t(1));
         }

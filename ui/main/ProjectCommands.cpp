@@ -54,7 +54,7 @@ std::string readTextOrEmpty(const std::string& fileName)
 } // namespace
 
 TProjectCommands::TProjectCommands(TProjectState& state, ILongSteps& steps, TEventLog& log, IMessageBox& messages)
-    : state_(state), steps_(steps), log_(log), messages_(messages)
+    : state_(state), steps_(steps), log_(log), messages_(messages), failures_(messages)
 {
 }
 
@@ -90,12 +90,12 @@ void TProjectCommands::loadLVXFiles(const std::vector<std::string>& files)
         int done = 0;
         for (const std::string& file : files) {
             std::unique_ptr<TLevFile> levFile =
-                TLevFile::createFromXML(file, phones.tags, messages_, state_.medium());
+                TLevFile::createFromXML(file, phones.tags, failures_, state_.medium());
             // A file that could not be read has been reported by the reader;
             // the files after it are still loaded.
             if (!levFile->data.empty()) {
-                if (THydrophone* phone = phones.addLevFile(levFile, messages_)) {
-                    const bool read = phone->calibration.readFromCALFile(phone->levFile(0).CALFileName, messages_);
+                if (THydrophone* phone = phones.addLevFile(levFile, failures_)) {
+                    const bool read = phone->calibration.readFromCALFile(phone->levFile(0).CALFileName, failures_);
                     const bool found = calibrateFromFolder(phone, file);
                     if (!read && !found && !phone->calibration.isOK())
                         calibrationMissing = true;
@@ -111,7 +111,7 @@ void TProjectCommands::loadLVXFiles(const std::vector<std::string>& files)
     }
 
     if (calibrationMissing)
-        messages_.showMessage("One or more calibration files could not be found.\r\n"
+        messages_.showError("One or more calibration files could not be found.\r\n"
                     "The associated LVXs will be loaded as uncalibrated.");
     else
         pickSpectrogramPhone();

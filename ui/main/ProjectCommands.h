@@ -2,6 +2,7 @@
 
 #include "core/WAVTypes.h"
 #include "recordings/LevFileBatch.h"
+#include "ui/main/FailureReports.h"
 
 #include <optional>
 #include <string>
@@ -74,6 +75,7 @@ private:
     ILongSteps& steps_;
     TEventLog& log_;
     IMessageBox& messages_;
+    TFailureReports failures_; // messages_, for the reports of the files read and written
 };
 
 } // namespace snv

@@ -475,9 +475,8 @@ void TSpectrogramView::showHint(double x, double y)
 
 bool TSpectrogramView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == chSpectrogram && event->type() == QEvent::KeyRelease) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_A && key->modifiers() == Qt::ControlModifier) {
+    if (watched == chSpectrogram && event->type() == QEvent::KeyPress) {
+        if (isSelectAllKey(*static_cast<QKeyEvent*>(event))) {
             emit selectAllRequested();
             return true;
         }

@@ -3,6 +3,7 @@
 #include "core/DateTime.h"
 #include "core/Matrix.h"
 #include "core/PeriodGrid.h"
+#include "core/SynLZ.h"
 #include "core/Progress.h"
 #include "core/Tag.h"
 #include "core/ThirdOctaveBands.h"
@@ -25,6 +26,9 @@ namespace snv {
 
 class IMessageBox;
 class TWAVReader;
+
+// The most periods a level file holds: each of its arrays is packed whole.
+inline constexpr std::size_t maxLevFilePeriods = SynLZ::maxInputLength / sizeof(double);
 
 // What the user added to a level file: the tags stored in it, the
 // calibration it carries and the name of the calibration file it came from.

@@ -10,6 +10,7 @@
 #include "core/TextCase.h"
 #include "recordings/FileDateTime.h"
 #include "recordings/FileImage.h"
+#include "recordings/LevFileHead.h"
 #include "recordings/ParallelMap.h"
 #include "recordings/XMLElementText.h"
 
@@ -19,6 +20,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <optional>
 
@@ -259,6 +261,30 @@ int knownVersion(const pugi::xml_node& root)
     return version == 1 || version == 2 ? static_cast<int>(version) : 0;
 }
 
+// The head of a level file as a document of its own: the levels cut off,
+// the document closed after the tags.
+bool parseHead(pugi::xml_document& doc, const TLevFileHead& head)
+{
+    const std::string text = head.reachedLevels ? head.text + "</lvx>" : head.text;
+    return static_cast<bool>(doc.load_buffer(text.data(), text.size(),
+                                             pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8));
+}
+
+// A head torn within its tags (or cut at its size limit): the document up to
+// the last whole tag, or up to the tags when none is whole, so that no value
+// is taken from a cut text.
+bool parseHeadUpToLastTag(pugi::xml_document& doc, const std::string& text)
+{
+    const std::size_t tags = text.find("<tags>");
+    if (tags == std::string::npos)
+        return false;
+    const std::size_t lastTag = text.rfind("</tag>");
+    const std::size_t cut = lastTag != std::string::npos && lastTag > tags ? lastTag + 6 : tags + 6;
+    const std::string closed = text.substr(0, cut) + "</tags></lvx>";
+    return static_cast<bool>(doc.load_buffer(closed.data(), closed.size(),
+                                             pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8));
+}
+
 // Fills lev from the document, its bands those of medium; what failed, if
 // anything.  Conversion errors of element texts are thrown as EConvertError.
 TReadFailure readDocument(const pugi::xml_document& doc, TLevFile& lev, std::vector<TTag>& tagsFound, TMedium medium)
@@ -381,27 +407,57 @@ bool TLevFile::meetsTag(const TTag& tag) const
     return containsTime(tag.startTime) || containsTime(tag.endTime) || isBetween(tag.startTime, tag.endTime);
 }
 
-std::optional<TLevFileUserWork> TLevFile::readUserWork(const std::string& filename)
+TLevFileUserWorkRead TLevFile::readUserWork(const std::string& filename)
 {
-    TLevFileUserWork work;
+    TLevFileUserWorkRead read;
+    std::error_code ec;
+    if (!std::filesystem::exists(filename, ec))
+        return read;
+    read.unreadable = true;
+    TLevFileHead head;
     try {
-        TFileImage image(filename);
-        pugi::xml_document doc;
-        if (!doc.load_buffer_inplace(image.data(), image.size(), pugi::parse_default | pugi::parse_ws_pcdata_single,
-                                     pugi::encoding_utf8))
-            return std::nullopt;
-        const pugi::xml_node root = doc.child("lvx");
-        if (knownVersion(root) == 0)
-            return std::nullopt;
-        readEmbeddedCalibration(root, work.calibration);
-        work.CALFileName = textOf(root.child("CALFilename"));
-        readTags(root, work.tags);
+        head = readLevFileHead(filename);
     } catch (const EFileError&) {
-        return std::nullopt;
-    } catch (const EConvertError&) {
-        return std::nullopt;
+        return read;
     }
-    return work;
+    pugi::xml_document doc;
+    bool whole = head.reachedLevels || !head.tooLarge;
+    if (!parseHead(doc, head)) {
+        whole = false;
+        if (!parseHeadUpToLastTag(doc, head.text))
+            return read;
+    }
+    const pugi::xml_node root = doc.child("lvx");
+    if (knownVersion(root) == 0)
+        return read;
+    TLevFileUserWork work;
+    work.CALFileName = textOf(root.child("CALFilename"));
+    work.WAVFilename = textOf(root.child("WAVFilename"));
+    try {
+        work.channel = wholeNumber(textOf(root.child("channel")), "channel");
+    } catch (const EConvertError&) {
+        whole = false;
+    }
+    try {
+        readEmbeddedCalibration(root, work.calibration);
+    } catch (const EConvertError&) {
+        work.calibration = TTempCalibration{};
+        whole = false;
+    }
+    for (const pugi::xml_node node : root.child("tags").children()) {
+        if (node.type() != pugi::node_element)
+            continue;
+        try {
+            if (auto tag = tagFromXML(node))
+                work.tags.push_back(std::move(*tag));
+        } catch (const EConvertError&) {
+            whole = false;
+        }
+    }
+    work.whole = whole;
+    read.work = std::move(work);
+    read.unreadable = false;
+    return read;
 }
 
 void TLevFile::writeXML(const TTagList* tags, const std::string& formattedCalibration) const

@@ -209,7 +209,7 @@ THydrophone* TProjectCommands::addBatchResult(TLevFileBatch& levFiles, std::size
     if (!phone || levFile)
         return nullptr; // refused, with a message; the level file goes
     const TKeptWork kept = keepCarriedOver(carried, *phone, phones.tags);
-    if (kept.tags > 0 || kept.calibration) {
+    if (kept.tags > 0 || kept.calibration || !kept.notKept.empty()) {
         step.setStepName(writingLevFileText(kept));
         log_.log(added->LVXFilename + " replaced: " + writingLevFileText(kept));
         QCoreApplication::processEvents();

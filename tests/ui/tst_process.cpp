@@ -688,6 +688,60 @@ private slots:
         expectKept();
     }
 
+    // A level file torn in its levels still holds its tags and calibration
+    // whole before them: processing its recording again keeps them.  One
+    // that cannot be read at all is replaced, and the panel says so.
+    void processingAgainOverATornLevelFile()
+    {
+        const std::string wav = file("H1_20230105_123000.wav");
+        const std::string lvx = file("H1_20230105_123000.lvx");
+        writeTone(wav, 3, 0.5);
+        process({wav});
+        const std::string cal = file("hydrophone.cal");
+        TCalibration::writeDefaultCALFile(cal, 170, 0);
+        dialogs->fileAnswers.push_back(cal);
+        frame->projectCommands().chooseCalFile(0);
+        const TDateTime start = encodeDateTime({2023, 1, 5, 12, 30, 0, 0});
+        QVERIFY(addTag(frame->state().hydrophones(), {incMilliSecond(start, 500), incMilliSecond(start, 1500)},
+                       {"ship", "passing", true})
+                    .changed);
+        frame->commandBar().btClear->click();
+        const std::string whole = test::readBytes(lvx);
+        test::writeBytes(lvx, whole.substr(0, whole.find("<Lpk>") + 9));
+
+        const std::set<QString> stepsSeen = stepTextsWhile([&] { process({wav}); });
+        QVERIFY2(messages->messages.empty(), firstMessage());
+        QVERIFY(stepsSeen.count("Writing LVX file, keeping 1 tag and the calibration") == 1);
+        QCOMPARE(frame->state().hydrophones().tags.size(), std::size_t(1));
+        QCOMPARE(frame->state().hydrophones()[0].calibration.calibrationFactor(), 170.0);
+
+        frame->commandBar().btClear->click();
+        test::writeBytes(lvx, std::string(4096, '\0'));
+        const QString unreadable("Writing LVX file; the file it replaces could not be read");
+        QTimer shooter; // the panel as the user sees it while the file is written
+        connect(&shooter, &QTimer::timeout, this, [&] {
+            if (frame->processing().isVisible() && frame->processing().lbProcessing->text() == unreadable) {
+                test::saveScreenshot(*window, "process_again_over_unreadable.png");
+                shooter.stop();
+            }
+        });
+        shooter.start(0);
+        const std::set<QString> stepsAgain = stepTextsWhile([&] { process({wav}); });
+        shooter.stop();
+        QVERIFY2(messages->messages.empty(), firstMessage());
+        QVERIFY(stepsAgain.count(unreadable) == 1);
+        bool logged = false;
+        for (const std::string& line : services->log.lines())
+            logged = logged || line.find(lvx + " replaced: " + unreadable.toStdString()) != std::string::npos;
+        QVERIFY(logged);
+        QVERIFY(frame->state().hydrophones().tags.empty());
+        QVERIFY(!frame->state().hydrophones()[0].calibration.isOK());
+        TTagList tags;
+        // Replaced by a readable file of the recording's levels.
+        QCOMPARE(TLevFile::createFromXML(lvx, tags, *messages)->dataLength(),
+                 frame->state().hydrophones()[0].levFile(0).dataLength());
+    }
+
     // A colour picked for a recorder stays when another recording is
     // processed or opened into the project; the new recorder gets the next
     // colour of the table.

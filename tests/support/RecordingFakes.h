@@ -14,12 +14,19 @@ class RecordingMessageBox final : public IMessageBox {
 public:
     explicit RecordingMessageBox(bool answer = false) : answer(answer) {}
     void showMessage(const std::string& text) override { messages.push_back(text); }
+    // Errors are messages too, and also kept apart.
+    void showError(const std::string& text) override
+    {
+        messages.push_back(text);
+        errors.push_back(text);
+    }
     bool askYesNo(const std::string& text) override
     {
         questions.push_back(text);
         return answer;
     }
     std::vector<std::string> messages;
+    std::vector<std::string> errors;
     std::vector<std::string> questions;
     bool answer;
 };

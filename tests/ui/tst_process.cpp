@@ -571,14 +571,81 @@ private slots:
         QCOMPARE(TLevFile::createFromXML(file("H1_20230105_123000.lvx"), tags, *messages)->CALFileName, cal);
         QCOMPARE(frame->levelChart().chLev->graphCount(), 2);
 
-        // A missing file: reported, nothing rewritten.
+        // A missing file: reported as an error naming it, nothing rewritten.
+        const std::string lvxBytes = test::readBytes(file("H1_20230105_123000.lvx"));
         messages->messages.clear();
+        messages->errors.clear();
         dialogs->fileAnswers.push_back(file("nowhere.cal"));
         frame->projectCommands().chooseCalFile(0);
-        QCOMPARE(messages->messages, std::vector<std::string>{"A calibration file cannot be found.\r\n"
-                                                              "LVX will be loaded as uncalibrated."});
+        QCOMPARE(messages->errors, std::vector<std::string>{"A calibration file cannot be found: " +
+                                                            file("nowhere.cal") +
+                                                            "\r\nThe recorder keeps its calibration."});
+        QCOMPARE(messages->messages, messages->errors);
+        QCOMPARE(frame->state().hydrophones()[0].calibration.calibrationFactor(), 170.0);
+        QVERIFY(test::readBytes(file("H1_20230105_123000.lvx")) == lvxBytes);
         frame->projectCommands().chooseCalFile(5); // no such recorder: nothing asked
         QCOMPARE(dialogs->fileAnswers.size(), std::size_t(0));
+    }
+
+    // A calibration file chosen in the legend that is there but is no valid
+    // calibration is refused with its own error: the recorder keeps its
+    // calibration and every level file stays as it was, also after a reopen.
+    void aCorruptCalibrationChosenFromTheLegendLosesNothing()
+    {
+        writeTone(file("H1_20230105_123000.wav"), 2, 0.5);
+        writeTone(file("H1_20230105_123002.wav"), 2, 0.5);
+        process({file("H1_20230105_123000.wav"), file("H1_20230105_123002.wav")});
+        const std::string good = file("good.cal");
+        TCalibration::writeDefaultCALFile(good, 170, 0);
+        dialogs->fileAnswers.push_back(good);
+        QTableWidget& legend = *frame->overview().sgLegend;
+        const auto pressCalibrationCell = [&] {
+            QTest::mousePress(legend.viewport(), Qt::LeftButton, {}, legend.visualItemRect(legend.item(0, 5)).center());
+        };
+        pressCalibrationCell();
+        QCOMPARE(frame->state().hydrophones()[0].calibration.calibrationFactor(), 170.0);
+        const std::vector<std::string> lvx = {file("H1_20230105_123000.lvx"), file("H1_20230105_123002.lvx")};
+        const std::vector<std::string> before = {test::readBytes(lvx[0]), test::readBytes(lvx[1])};
+
+        struct Corrupt {
+            const char* name;
+            std::string bytes;
+            std::string error;
+        };
+        const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><calibration><version>2</version>";
+        const std::vector<Corrupt> corrupt = {
+            {"text.cal", head + "<actualSoundLevel>170</actualSoundLevel><wavFileLevel>loud</wavFileLevel></calibration>",
+             "Calibration level wavFileLevel in " + file("text.cal") + " is not a number, try recreating"},
+            {"nan.cal", head + "<actualSoundLevel>NaN</actualSoundLevel><wavFileLevel>0</wavFileLevel></calibration>",
+             "Calibration level in " + file("nan.cal") + " is not a finite number, try recreating"},
+            {"missing.cal", head + "<actualSoundLevel>170</actualSoundLevel></calibration>",
+             "Calibration file " + file("missing.cal") + " holds no wavFileLevel, try recreating"},
+            {"notxml.cal", "calibrated. honestly.",
+             "Unable to find file header in " + file("notxml.cal") + ", check file type"},
+        };
+        for (const Corrupt& c : corrupt) {
+            test::writeBytes(file(c.name), c.bytes);
+            messages->messages.clear();
+            messages->errors.clear();
+            dialogs->fileAnswers.push_back(file(c.name));
+            pressCalibrationCell();
+            QCOMPARE(messages->errors, std::vector<std::string>{c.error});
+            QCOMPARE(messages->messages, messages->errors); // no "cannot be found" for a file that is there
+            const THydrophone& phone = frame->state().hydrophones()[0];
+            QVERIFY(phone.calibration.isOK());
+            QCOMPARE(phone.calibration.calibrationFactor(), 170.0);
+            QCOMPARE(phone.levFile(0).CALFileName, good);
+            QCOMPARE(legendCell(*frame, 0, 5), QString("good.cal"));
+            QVERIFY2(test::readBytes(lvx[0]) == before[0] && test::readBytes(lvx[1]) == before[1], c.name);
+        }
+        test::saveScreenshot(*window, "legend_keeps_calibration_after_corrupt_cal.png");
+
+        messages->messages.clear();
+        frame->commandBar().btClear->click();
+        dialogs->openFileAnswers.push_back(lvx);
+        frame->commandBar().btOpenMultipleLEV->click();
+        QVERIFY2(messages->messages.empty(), firstMessage());
+        QCOMPARE(frame->state().hydrophones()[0].calibration.calibrationFactor(), 170.0);
     }
 
     // The first calibration, chosen in the legend for recordings processed

@@ -425,12 +425,15 @@ private slots:
         QCOMPARE(frame->state().hydrophones()[0].count(), std::size_t(1));
     }
 
-    // A rate outside the FFT table is refused by the computation.
+    // A rate outside the FFT table is refused by the computation, with an
+    // error that names the recording.
     void rateOutOfRange()
     {
         writeTone(file("H1_20230105_123000.wav"), 1, 0.5, 1, 8000);
         process({file("H1_20230105_123000.wav")});
-        QCOMPARE(messages->messages, std::vector<std::string>{"Problem with file: Sampling rate out of range"});
+        QCOMPARE(messages->errors, std::vector<std::string>{"Problem with file " + file("H1_20230105_123000.wav") +
+                                                            ": Sampling rate out of range"});
+        QCOMPARE(messages->messages, messages->errors);
         QVERIFY(frame->state().hydrophones().empty());
         QVERIFY(!fs::exists(file("H1_20230105_123000.lvx")));
         QVERIFY(frame->commandBar().isEnabled());
@@ -468,7 +471,7 @@ private slots:
         const auto written = fs::last_write_time(lvx);
         writeTone(wav, 1, 0.5, 1, 8000); // a computation would stop with a message of its own
         process({wav});
-        QCOMPARE(messages->messages, std::vector<std::string>{"LVX file" + lvx + " has already been loaded"});
+        QCOMPARE(messages->messages, std::vector<std::string>{"LVX file " + lvx + " has already been loaded"});
         QCOMPARE(frame->state().hydrophones()[0].count(), std::size_t(1));
         QCOMPARE(fs::last_write_time(lvx), written);
     }

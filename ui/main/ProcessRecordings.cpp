@@ -113,8 +113,8 @@ std::optional<TLevFileBatchItem> TProjectCommands::chosenRecording(const std::st
     }
     if (!readable) {
         steps_.cancelFlag().set(true);
-        messages_.showMessage(isPresentButNotRegular(fileName) ? notRegularFileMessage(fileName)
-                                                     : fileName + " is not a readable file and can't be processed.");
+        messages_.showError(isPresentButNotRegular(fileName) ? notRegularFileMessage(fileName)
+                                                             : fileName + " is not a readable file and can't be processed.");
         return std::nullopt;
     }
     if (TWAVReader::hasHydrophoneFilename(fileName))
@@ -189,7 +189,7 @@ THydrophone* TProjectCommands::addBatchResult(TLevFileBatch& levFiles, std::size
     TLevFileBatchResult result = levFiles.take(i, step.cancel(), &step.progress());
     // Shown now, on this thread, as the computation alone would have shown them.
     for (const std::string& message : result.messages)
-        messages_.showMessage(message);
+        messages_.showError(message);
     std::unique_ptr<TLevFile> levFile = std::move(result.levFile);
     if (result.cancelled || step.cancelled() || !levFile)
         return nullptr;
@@ -219,7 +219,7 @@ THydrophone* TProjectCommands::addBatchResult(TLevFileBatch& levFiles, std::size
     } catch (const std::exception& e) {
         // The levels are in the project and shown; the recordings after this
         // one are still processed.
-        messages_.showMessage("The level file could not be saved:\r\n" + std::string(e.what()));
+        messages_.showError("The level file could not be saved:\r\n" + std::string(e.what()));
     }
     return phone;
 }

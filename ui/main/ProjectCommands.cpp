@@ -114,7 +114,7 @@ void TProjectCommands::loadLVXFiles(const std::vector<std::string>& files)
     }
 
     if (calibrationMissing)
-        messages_.showMessage("One or more calibration files could not be found.\r\n"
+        messages_.showError("One or more calibration files could not be found.\r\n"
                     "The associated LVXs will be loaded as uncalibrated.");
     else
         pickSpectrogramPhone();

@@ -104,7 +104,7 @@ TMeterStore fitting(TMeterStore store, const TDuoFile& duo, IMessageBox& message
     if (static_cast<double>(store.records()) <= intervals + 1)
         return store;
     const bool broadband = store.kind() == TMeterStore::TKind::Broadband;
-    messages.showMessage(store.fileName() + " holds " + std::to_string(store.records()) +
+    messages.showError(store.fileName() + " holds " + std::to_string(store.records()) +
                          (broadband ? " values" : " records of 36 bands") + ", more than the " +
                          THelper::floatToStrPnt(intervals) + " recording intervals of its measurement from " +
                          formatDateTime("yyyy/mm/dd hh:nn:ss", duo.StartTime) + " to " +

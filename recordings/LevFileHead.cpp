@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include <unistd.h>
 
@@ -53,20 +54,60 @@ bool isNameCharacter(char c)
            c == '.' || c == ':';
 }
 
-// Where the element "levels" starts in text, searching from from; npos when
-// it does not, or when the text ends before its name does.
-std::size_t levelsElementAt(std::string_view text, std::size_t from)
-{
-    constexpr std::string_view start = "<levels";
-    for (std::size_t at = text.find(start, from); at != std::string_view::npos; at = text.find(start, at + 1)) {
-        const std::size_t after = at + start.size();
-        if (after >= text.size())
-            return std::string_view::npos;
-        if (!isNameCharacter(text[after]))
-            return at;
+// Finds the start of the element "levels" in a text that grows block by
+// block: outside comments, CDATA sections and processing instructions,
+// which may hold any text.  Each byte is looked at about once, however the
+// text is cut into blocks.
+class TLevelsFinder {
+public:
+    // The position of "<levels" in text, npos while it is not there; complete
+    // when no more text will come.
+    std::size_t find(std::string_view text, bool complete)
+    {
+        constexpr std::string_view levels = "<levels";
+        constexpr std::size_t longestOpening = 9; // "<![CDATA["
+        constexpr std::pair<std::string_view, std::string_view> skipped[] = {
+            {"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
+        while (true) {
+            if (!closing_.empty()) {
+                const std::size_t end = text.find(closing_, at_);
+                if (end == std::string_view::npos) {
+                    // The closing text may straddle this block and the next.
+                    at_ = std::max(at_, text.size() - std::min(text.size(), closing_.size() - 1));
+                    return std::string_view::npos;
+                }
+                at_ = end + closing_.size();
+                closing_ = {};
+                continue;
+            }
+            const std::size_t lt = text.find('<', at_);
+            if (lt == std::string_view::npos) {
+                at_ = text.size();
+                return std::string_view::npos;
+            }
+            const std::string_view rest = text.substr(lt);
+            if (rest.size() < longestOpening && !complete) {
+                at_ = lt;
+                return std::string_view::npos;
+            }
+            at_ = lt + 1;
+            for (const auto& [opening, closing] : skipped) {
+                if (rest.starts_with(opening)) {
+                    closing_ = closing;
+                    at_ = lt + opening.size();
+                    break;
+                }
+            }
+            if (closing_.empty() && rest.starts_with(levels) &&
+                (rest.size() == levels.size() || !isNameCharacter(rest[levels.size()])))
+                return lt;
+        }
     }
-    return std::string_view::npos;
-}
+
+private:
+    std::size_t at_ = 0;
+    std::string_view closing_; // of the markup being passed over; empty outside one
+};
 
 } // namespace
 
@@ -74,26 +115,22 @@ TLevFileHead readLevFileHead(const std::string& fileName)
 {
     THeadFile file(fileName);
     TLevFileHead head;
-    std::size_t searched = 0;
+    TLevelsFinder levels;
     for (bool first = true;; first = false) {
         const std::size_t got = file.readInto(head.text, headBlockBytes);
-        const std::size_t at = levelsElementAt(head.text, searched);
-        if (at != std::string::npos) {
-            head.text.resize(at);
-            head.reachedLevels = true;
-            return head;
-        }
-        if (got == 0)
-            return head;
-        // The start of "<levels" may straddle two blocks.
-        searched = head.text.size() - std::min<std::size_t>(head.text.size(), 8);
-        if (first && head.text.find("<lvx") == std::string::npos)
-            return head;
-        if (head.text.size() > maxLevFileHeadBytes) {
+        const std::size_t found = levels.find(head.text, got == 0);
+        if (std::min(found, head.text.size()) > maxLevFileHeadBytes) {
             head.text.resize(maxLevFileHeadBytes);
             head.tooLarge = true;
             return head;
         }
+        if (found != std::string::npos) {
+            head.text.resize(found);
+            head.reachedLevels = true;
+            return head;
+        }
+        if (got == 0 || (first && head.text.find("<lvx") == std::string::npos))
+            return head;
     }
 }
 

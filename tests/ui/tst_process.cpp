@@ -528,10 +528,14 @@ private slots:
 
         QCOMPARE(frame->state().hydrophones().count(), std::size_t(2));
         QCOMPARE(frame->overview().sgLegend->rowCount(), 2);
+        // Among several files, the message says which one failed; both are errors.
         QCOMPARE(messages->messages.size(), std::size_t(2));
-        QVERIFY(messages->messages[0].starts_with("Unable to read LVX file"));
+        QVERIFY2(messages->messages[0].starts_with("Unable to read LVX file " + file("broken.lvx") +
+                                                   ", file may be corrupted: "),
+                 firstMessage());
         QCOMPARE(messages->messages[1], std::string("One or more calibration files could not be found.\r\n"
                                                     "The associated LVXs will be loaded as uncalibrated."));
+        QCOMPARE(messages->errors, messages->messages);
         QCOMPARE(frame->state().hydrophones().activeSpectrogram(), nullptr);
         QCOMPARE(frame->levelChart().chLev->graphCount(), 0);
     }

@@ -70,7 +70,7 @@ void TToolsForm::run(Convert convert)
     try {
         convert(root, destination, fileLocations.FFmpegPath, &progress, messages_);
     } catch (const std::exception& e) {
-        messages_.showMessage(std::string("The conversion stopped: ") + e.what());
+        messages_.showError(std::string("The conversion stopped: ") + e.what());
     } catch (...) {
         setRunning(false);
         throw;

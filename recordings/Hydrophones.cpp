@@ -40,7 +40,7 @@ THydrophone* THydrophones::addLevFile(std::unique_ptr<TLevFile>& levFile, IMessa
     if (!levFile)
         return nullptr;
     if (!phones_.empty() && std::fabs(levFile->dt - dt()) > dt() / 1000) {
-        messages.showMessage(differentPeriodMessage(levFile->LVXFilename));
+        messages.showError(differentPeriodMessage(levFile->LVXFilename));
         return nullptr;
     }
     if (THydrophone* phone = phoneMatchingLevFile(*levFile)) {
@@ -59,13 +59,13 @@ bool THydrophones::canTakeLevFile(const std::string& lvxFileName, double levFile
 {
     if (!phones_.empty() && !(std::fabs(levFileDt - dt()) <= dt() / 1000)) {
         if (report)
-            report->showMessage(differentPeriodMessage(lvxFileName));
+            report->showError(differentPeriodMessage(lvxFileName));
         return false;
     }
     for (const auto& phone : phones_)
         if (phone->levFileLoaded(lvxFileName)) {
             if (report)
-                report->showMessage(alreadyLoadedMessage(lvxFileName));
+                report->showError(alreadyLoadedMessage(lvxFileName));
             return false;
         }
     return true;

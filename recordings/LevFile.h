@@ -3,6 +3,7 @@
 #include "core/DateTime.h"
 #include "core/Matrix.h"
 #include "core/PeriodGrid.h"
+#include "core/SynLZ.h"
 #include "core/Progress.h"
 #include "core/Tag.h"
 #include "core/ThirdOctaveBands.h"
@@ -26,12 +27,29 @@ namespace snv {
 class IMessageBox;
 class TWAVReader;
 
+// The most periods a level file holds: each of its arrays is packed whole.
+inline constexpr std::size_t maxLevFilePeriods = SynLZ::maxInputLength / sizeof(double);
+
 // What the user added to a level file: the tags stored in it, the
-// calibration it carries and the name of the calibration file it came from.
+// calibration it carries and the name of the calibration file it came from;
+// with the recording and channel its levels are of.
 struct TLevFileUserWork {
     std::vector<TTag> tags;
     TTempCalibration calibration;
     std::string CALFileName;
+    std::string WAVFilename;
+    std::optional<std::int32_t> channel; // none when it could not be read
+    // False when part of the tags or the calibration could not be read (a
+    // file torn before its levels, a tag whose times are not dates): the
+    // rest is here.
+    bool whole = true;
+};
+
+// The user's work found in a level file: none when no file is there;
+// unreadable when a file is there but nothing of it could be read.
+struct TLevFileUserWorkRead {
+    std::optional<TLevFileUserWork> work;
+    bool unreadable = false;
 };
 
 // The level series of one recording: Leq and Lpk per period of dt seconds
@@ -109,9 +127,10 @@ public:
     // holds no levels, no spectrum and added no tags.
     static std::unique_ptr<TLevFile> createFromXML(const std::string& filename, TTagList& tags,
                                                    IMessageBox& messages, TMedium medium = TMedium::Water);
-    // The tags and embedded calibration of a level file, without its levels;
-    // none, and no message, when it cannot be read as a level file.
-    static std::optional<TLevFileUserWork> readUserWork(const std::string& filename);
+    // The tags and embedded calibration of a level file, read from the part
+    // before its levels alone (a file torn in its levels gives them whole).
+    // Shows no message.
+    static TLevFileUserWorkRead readUserWork(const std::string& filename);
     // Writes the level file to LVXFilename through a temporary file, so the
     // previous file survives any failure.  formattedCalibration is the
     // recorder's calibration fragment, empty when uncalibrated.  Throws

@@ -10,6 +10,7 @@
 #include "dsp/DSP.h"
 #include "dsp/BlockFilter.h"
 #include "dsp/SampleKernels.h"
+#include "recordings/FileProblemMessages.h"
 #include "recordings/LevFileBandMap.h"
 #include "recordings/LevFileComputation.h"
 #include "recordings/WAVReader.h"
@@ -147,8 +148,10 @@ private:
 std::unique_ptr<TLevFile> TLevFile::createFromWavFilename(const std::string& filename, const TWAVMeta* meta,
                                                           TWAVReader& wr, const TLevFileOptions& options,
                                                           TWrappedBool& cancel, IProgress* progress,
-                                                          IMessageBox& messages)
+                                                          IMessageBox& callerMessages)
 {
+    // Every problem told below is this recording's, and names it.
+    TFileProblemMessages messages(callerMessages, filename);
     const auto started = std::chrono::steady_clock::now();
     if (!wr.readWAVInfo(filename, meta, messages))
         return nullptr;

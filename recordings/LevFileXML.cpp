@@ -1,6 +1,7 @@
 #include "recordings/LevFile.h"
 
 #include "core/AtomicFile.h"
+#include "core/AveragingPeriod.h"
 #include "core/Errors.h"
 #include "core/Helper.h"
 #include "core/MessageBox.h"
@@ -9,6 +10,7 @@
 #include "core/TextCase.h"
 #include "recordings/FileDateTime.h"
 #include "recordings/FileImage.h"
+#include "recordings/LevFileHead.h"
 #include "recordings/ParallelMap.h"
 #include "recordings/XMLElementText.h"
 
@@ -18,6 +20,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <optional>
 
@@ -27,11 +30,31 @@ namespace {
 
 constexpr double version1LevelCorrection = -90.309;  // version-1 levels were 20 log10 32768 dB higher
 
-const char* const msgHeader = "Unable to find file header, check file type";
-const char* const msgVersion = "LVX file is corrupt or a currently unsupported version, please recreate";
-const char* const msgLevels = "Unable to decompress Leq or Lpk, file may be corrupted";
-const char* const msgSpectrum = "Unable to decompress spectrum, file may be corrupted";
-const char* const msgCorrupt = "Unable to read LVX file, file may be corrupted: ";
+// Why a level file was not read; each message names the file, so that the
+// user opening several can tell which one failed.
+enum class TReadFailure { None, Header, Version, Levels, Spectrum };
+
+std::string failureMessage(TReadFailure failure, const std::string& file)
+{
+    switch (failure) {
+    case TReadFailure::Header:
+        return "Unable to find file header in " + file + ", check file type";
+    case TReadFailure::Version:
+        return "LVX file " + file + " is corrupt or a currently unsupported version, please recreate";
+    case TReadFailure::Levels:
+        return "Unable to decompress Leq or Lpk of " + file + ", file may be corrupted";
+    case TReadFailure::Spectrum:
+        return "Unable to decompress spectrum of " + file + ", file may be corrupted";
+    case TReadFailure::None:
+        break;
+    }
+    return {};
+}
+
+std::string corruptFileMessage(const std::string& file, const std::string& detail)
+{
+    return "Unable to read LVX file " + file + ", file may be corrupted: " + detail;
+}
 
 // Arrays are compressed and decompressed on a few threads at once.
 constexpr unsigned arrayWorkers = 4;
@@ -238,17 +261,40 @@ int knownVersion(const pugi::xml_node& root)
     return version == 1 || version == 2 ? static_cast<int>(version) : 0;
 }
 
-// Fills lev from the document, its bands those of medium; the failure's
-// message, or empty.  Conversion errors of element texts are thrown as
-// EConvertError.
-std::string readDocument(const pugi::xml_document& doc, TLevFile& lev, std::vector<TTag>& tagsFound, TMedium medium)
+// The head of a level file as a document of its own: the levels cut off,
+// the document closed after the tags.
+bool parseHead(pugi::xml_document& doc, const TLevFileHead& head)
+{
+    const std::string text = head.reachedLevels ? head.text + "</lvx>" : head.text;
+    return static_cast<bool>(doc.load_buffer(text.data(), text.size(),
+                                             pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8));
+}
+
+// A head torn within its tags (or cut at its size limit): the document up to
+// the last whole tag, or up to the tags when none is whole, so that no value
+// is taken from a cut text.
+bool parseHeadUpToLastTag(pugi::xml_document& doc, const std::string& text)
+{
+    const std::size_t tags = text.find("<tags>");
+    if (tags == std::string::npos)
+        return false;
+    const std::size_t lastTag = text.rfind("</tag>");
+    const std::size_t cut = lastTag != std::string::npos && lastTag > tags ? lastTag + 6 : tags + 6;
+    const std::string closed = text.substr(0, cut) + "</tags></lvx>";
+    return static_cast<bool>(doc.load_buffer(closed.data(), closed.size(),
+                                             pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8));
+}
+
+// Fills lev from the document, its bands those of medium; what failed, if
+// anything.  Conversion errors of element texts are thrown as EConvertError.
+TReadFailure readDocument(const pugi::xml_document& doc, TLevFile& lev, std::vector<TTag>& tagsFound, TMedium medium)
 {
     const pugi::xml_node root = doc.child("lvx");
     if (!root)
-        return msgHeader;
+        return TReadFailure::Header;
     const int version = knownVersion(root);
     if (version == 0)
-        return msgVersion;
+        return TReadFailure::Version;
     lev.LVXverLevCorrection = version == 1 ? version1LevelCorrection : 0;
 
     if (const auto t = textOf(root.child("hydrophoneID")); !t.empty())
@@ -256,11 +302,13 @@ std::string readDocument(const pugi::xml_document& doc, TLevFile& lev, std::vect
     if (const auto t = textOf(root.child("channel")); !t.empty())
         lev.channel = wholeNumber(t, "channel");
     const std::string_view dtText = textOf(root.child("dt"));
-    if (!dtText.empty() && THelper::isFloat(dtText))
-        lev.dt = THelper::strAnyToFloat(dtText);
-    // Every time of the series is reckoned from the period.
-    if (!(lev.dt > 0) || !std::isfinite(lev.dt))
-        throw EConvertError("the period '" + std::string(dtText) + "' is not a positive number of seconds (dt)");
+    if (!THelper::isFloat(dtText))
+        throw EConvertError("the period '" + std::string(dtText) + "' is not a number of seconds (dt)");
+    lev.dt = THelper::strAnyToFloat(dtText);
+    // Every time of the series is reckoned from the period, and a file holds
+    // only a period its levels could have been computed with.
+    if (const std::string problem = averagingPeriodProblem(lev.dt); !problem.empty())
+        throw EConvertError(problem + " (dt)");
     lev.bits = 16;
     if (const auto t = textOf(root.child("bits")); !t.empty())
         lev.bits = wholeNumber(t, "bits");
@@ -306,7 +354,7 @@ std::string readDocument(const pugi::xml_document& doc, TLevFile& lev, std::vect
         }
     };
     if (!claimsLength(texts[0]) || !claimsLength(texts[1]))
-        return msgLevels;
+        return TReadFailure::Levels;
     const bool rowsClaimLength = std::all_of(texts.begin() + 2, texts.end(), claimsLength);
     if (!rowsClaimLength)
         texts.resize(2);
@@ -314,7 +362,7 @@ std::string readDocument(const pugi::xml_document& doc, TLevFile& lev, std::vect
     std::vector<double>& leq = arrays[0].values;
     std::vector<double>& lpk = arrays[1].values;
     if (!arrays[0].ok || !arrays[1].ok || static_cast<std::int64_t>(leq.size()) != length || leq.size() != lpk.size())
-        return msgLevels;
+        return TReadFailure::Levels;
 
     readEmbeddedCalibration(root, lev.tempCalibration);
 
@@ -326,11 +374,11 @@ std::string readDocument(const pugi::xml_document& doc, TLevFile& lev, std::vect
 
     if (spectrumNode) {
         if (!rowsClaimLength)
-            return msgSpectrum;
+            return TReadFailure::Spectrum;
         lev.spectrum.assign(static_cast<std::size_t>(lev.bands.bandsLength()), {});
         for (std::size_t t = 2; t < arrays.size(); ++t) {
             if (!arrays[t].ok || static_cast<std::int64_t>(arrays[t].values.size()) != length)
-                return msgSpectrum;
+                return TReadFailure::Spectrum;
             addCorrection(arrays[t].values, lev.LVXverLevCorrection);
             lev.spectrum[static_cast<std::size_t>(bandOfText[t])] = std::move(arrays[t].values);
         }
@@ -349,7 +397,7 @@ std::string readDocument(const pugi::xml_document& doc, TLevFile& lev, std::vect
     }
 
     readTags(root, tagsFound);
-    return {};
+    return TReadFailure::None;
 }
 
 } // namespace
@@ -359,27 +407,57 @@ bool TLevFile::meetsTag(const TTag& tag) const
     return containsTime(tag.startTime) || containsTime(tag.endTime) || isBetween(tag.startTime, tag.endTime);
 }
 
-std::optional<TLevFileUserWork> TLevFile::readUserWork(const std::string& filename)
+TLevFileUserWorkRead TLevFile::readUserWork(const std::string& filename)
 {
-    TLevFileUserWork work;
+    TLevFileUserWorkRead read;
+    std::error_code ec;
+    if (!std::filesystem::exists(filename, ec))
+        return read;
+    read.unreadable = true;
+    TLevFileHead head;
     try {
-        TFileImage image(filename);
-        pugi::xml_document doc;
-        if (!doc.load_buffer_inplace(image.data(), image.size(), pugi::parse_default | pugi::parse_ws_pcdata_single,
-                                     pugi::encoding_utf8))
-            return std::nullopt;
-        const pugi::xml_node root = doc.child("lvx");
-        if (knownVersion(root) == 0)
-            return std::nullopt;
-        readEmbeddedCalibration(root, work.calibration);
-        work.CALFileName = textOf(root.child("CALFilename"));
-        readTags(root, work.tags);
+        head = readLevFileHead(filename);
     } catch (const EFileError&) {
-        return std::nullopt;
-    } catch (const EConvertError&) {
-        return std::nullopt;
+        return read;
     }
-    return work;
+    pugi::xml_document doc;
+    bool whole = head.reachedLevels || !head.tooLarge;
+    if (!parseHead(doc, head)) {
+        whole = false;
+        if (!parseHeadUpToLastTag(doc, head.text))
+            return read;
+    }
+    const pugi::xml_node root = doc.child("lvx");
+    if (knownVersion(root) == 0)
+        return read;
+    TLevFileUserWork work;
+    work.CALFileName = textOf(root.child("CALFilename"));
+    work.WAVFilename = textOf(root.child("WAVFilename"));
+    try {
+        work.channel = wholeNumber(textOf(root.child("channel")), "channel");
+    } catch (const EConvertError&) {
+        whole = false;
+    }
+    try {
+        readEmbeddedCalibration(root, work.calibration);
+    } catch (const EConvertError&) {
+        work.calibration = TTempCalibration{};
+        whole = false;
+    }
+    for (const pugi::xml_node node : root.child("tags").children()) {
+        if (node.type() != pugi::node_element)
+            continue;
+        try {
+            if (auto tag = tagFromXML(node))
+                work.tags.push_back(std::move(*tag));
+        } catch (const EConvertError&) {
+            whole = false;
+        }
+    }
+    work.whole = whole;
+    read.work = std::move(work);
+    read.unreadable = false;
+    return read;
 }
 
 void TLevFile::writeXML(const TTagList* tags, const std::string& formattedCalibration) const
@@ -392,9 +470,13 @@ void TLevFile::writeXML(const TTagList* tags, const std::string& formattedCalibr
     requireUtf8(LVXFilename, CALFileName, "calibration file's path");
     requireUtf8(LVXFilename, formattedCalibration, "calibration");
     // What the reader would refuse is not written.
-    if (!(dt > 0) || !std::isfinite(dt) || endsBeyondTheDates(startTime, dataLength(), dt))
+    if (!isUsableAveragingPeriod(dt) || endsBeyondTheDates(startTime, dataLength(), dt))
         throw EFileError("Unable to write file " + LVXFilename + ": a period of " + THelper::floatToStrPnt(dt) +
                          " s is not one a level file can hold");
+    if (data.size() > maxLevFilePeriods)
+        throw EFileError("Unable to write file " + LVXFilename + ": its " + std::to_string(data.size()) +
+                         " periods are more than the " + std::to_string(maxLevFilePeriods) +
+                         " a level file can hold");
 
     // The file goes out piece by piece: a day of spectra is hundreds of MB.
     TAtomicFileWriter file(LVXFilename);
@@ -454,16 +536,17 @@ std::unique_ptr<TLevFile> TLevFile::createFromXML(const std::string& filename, T
         const pugi::xml_parse_result parsed = doc.load_buffer_inplace(
             image.data(), image.size(), pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8);
         if (!parsed)
-            failure = msgCorrupt + std::string(parsed.description()) + " at byte " + std::to_string(parsed.offset);
+            failure = corruptFileMessage(
+                filename, std::string(parsed.description()) + " at byte " + std::to_string(parsed.offset));
         else
-            failure = readDocument(doc, *lev, tagsFound, medium);
+            failure = failureMessage(readDocument(doc, *lev, tagsFound, medium), filename);
     } catch (const EFileError& e) {
         failure = e.what();
     } catch (const EConvertError& e) {
-        failure = msgCorrupt + std::string(e.what());
+        failure = corruptFileMessage(filename, e.what());
     }
     if (!failure.empty()) {
-        messages.showMessage(failure);
+        messages.showError(failure);
         // Nothing of a file that failed is kept: no levels, no spectrum, no tags.
         auto empty = std::make_unique<TLevFile>();
         empty->LVXFilename = filename;

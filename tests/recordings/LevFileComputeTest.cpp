@@ -297,7 +297,10 @@ TEST_P(LevFileRefusedSettings, AreRefusedWithAMessage)
     auto lev = computeLevels(file, c.run, &messages);
     EXPECT_FALSE(lev) << c.what;
     ASSERT_EQ(messages.size(), 1u) << c.what;
-    EXPECT_EQ(messages[0].rfind(c.messageStart, 0), 0u) << messages[0];
+    // Each names the recording it is about: "Problem with file <file>: ...".
+    std::string expected = c.messageStart;
+    expected.insert(std::string_view("Problem with file").size(), " " + file);
+    EXPECT_EQ(messages[0].rfind(expected, 0), 0u) << messages[0];
 }
 
 LevelRun hp(double f, int order)
@@ -345,7 +348,7 @@ TEST(LevFileCompute, RateOutsideTheTableIsRefusedByTheReader)
     const auto file = writeFloatWav(dir, "slow.wav", 8000, std::vector<float>(20000, 0.1f));
     std::vector<std::string> messages;
     EXPECT_FALSE(computeLevels(file, {}, &messages));
-    EXPECT_EQ(messages, std::vector<std::string>{"Problem with file: Sampling rate out of range"});
+    EXPECT_EQ(messages, std::vector<std::string>{"Problem with file " + file + ": Sampling rate out of range"});
 }
 
 // Above 788000 Hz the decimation table gives no factor; its top rows' 64 is used.

@@ -15,6 +15,7 @@ class RecordingMessageBox final : public IMessageBox {
 public:
     explicit RecordingMessageBox(bool answer = false) : answer(answer) {}
     void showMessage(const std::string& text) override { messages.push_back(text); }
+    // Errors are messages too, and also kept apart.
     void showError(const std::string& text) override
     {
         messages.push_back(text);

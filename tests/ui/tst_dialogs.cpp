@@ -5,6 +5,7 @@
 #include "Screenshot.h"
 #include "support/RecordingFakes.h"
 
+#include "core/AveragingPeriod.h"
 #include "core/DateTime.h"
 #include "core/FormatSettings.h"
 #include "ui/dialogs/AnalysisOptionsForm.h"
@@ -556,6 +557,58 @@ private slots:
         QVERIFY2(form.analysisOptions().timePeriod == period, qPrintable(QString::number(form.nbPeriod->value(), 'g', 17)));
         form.nbPeriod->setLocale(QLocale::c());
         QCOMPARE(form.nbPeriod->text(), shown);
+    }
+
+    // The Set up dialog hands back only a period the level computation
+    // takes: one it is given that no recording could use (from an old
+    // settings file) is not handed back.  (Typed ones keep to the box's
+    // range: setUpHostileNumbers.)
+    void setUpRefusesPeriodsTheComputationRefuses_data()
+    {
+        QTest::addColumn<double>("given");
+        QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity();
+        QTest::newRow("the smallest denormal") << 5e-324;
+        QTest::newRow("zero") << 0.0;
+        QTest::newRow("negative") << -0.1;
+        QTest::newRow("0.999 ms") << 0.000999;
+        QTest::newRow("beyond the longest") << 2e6;
+    }
+    void setUpRefusesPeriodsTheComputationRefuses()
+    {
+        QFETCH(double, given);
+        TAnalysisOptionsForm form;
+        TAnalysisOptions options;
+        options.timePeriod = given;
+        form.setValues(options, TEventSettings{});
+        const double back = form.analysisOptions().timePeriod;
+        QVERIFY2(isUsableAveragingPeriod(back), qPrintable(QString::number(back, 'g', 17)));
+    }
+
+    // A period below the box's 0.1 s that the computation takes (24 samples
+    // at 48 kHz, from the settings file) reads back identical rather than
+    // becoming 0.1 without a word; while it is shown, typed periods are
+    // held to what the computation takes.
+    void setUpKeepsAShortPeriodTheComputationTakes()
+    {
+        TAnalysisOptionsForm form;
+        form.nbPeriod->setLocale(QLocale::c());
+        TAnalysisOptions options;
+        options.timePeriod = 0.0005;
+        form.setValues(options, TEventSettings{});
+        QCOMPARE(form.analysisOptions().timePeriod, 0.0005);
+        QCOMPARE(form.nbPeriod->text(), QString("0.0005"));
+        test::pasteInto(*form.nbPeriod, "0.000999"); // no whole number of samples at any rate
+        QCOMPARE(form.analysisOptions().timePeriod, 0.0005);
+        test::pasteInto(*form.nbPeriod, "0.0004"); // below the period given
+        QCOMPARE(form.analysisOptions().timePeriod, 0.0005);
+        test::pasteInto(*form.nbPeriod, "0.0007"); // 14 samples at 20 kHz
+        QCOMPARE(form.analysisOptions().timePeriod, 0.0007);
+
+        options.timePeriod = 0.25;
+        form.setValues(options, TEventSettings{});
+        test::pasteInto(*form.nbPeriod, "0.05"); // below 0.1 s again
+        QCOMPARE(form.analysisOptions().timePeriod, 0.25);
     }
 
     void filterOrderTypedOddBecomesEven_data()

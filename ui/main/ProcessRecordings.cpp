@@ -114,7 +114,7 @@ std::optional<TLevFileBatchItem> TProjectCommands::chosenRecording(const std::st
     if (!readable) {
         steps_.cancelFlag().set(true);
         messages_.showError(isPresentButNotRegular(fileName) ? notRegularFileMessage(fileName)
-                                                     : fileName + " is not a readable file and can't be processed.");
+                                                             : fileName + " is not a readable file and can't be processed.");
         return std::nullopt;
     }
     if (TWAVReader::hasHydrophoneFilename(fileName))
@@ -209,7 +209,7 @@ THydrophone* TProjectCommands::addBatchResult(TLevFileBatch& levFiles, std::size
     if (!phone || levFile)
         return nullptr; // refused, with a message; the level file goes
     const TKeptWork kept = keepCarriedOver(carried, *phone, phones.tags);
-    if (kept.tags > 0 || kept.calibration) {
+    if (kept.tags > 0 || kept.calibration || !kept.notKept.empty()) {
         step.setStepName(writingLevFileText(kept));
         log_.log(added->LVXFilename + " replaced: " + writingLevFileText(kept));
         QCoreApplication::processEvents();

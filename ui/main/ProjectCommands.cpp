@@ -6,6 +6,7 @@
 #include "core/Helper.h"
 #include "core/MessageBox.h"
 #include "core/PathText.h"
+#include "core/RegularFile.h"
 #include "core/Progress.h"
 #include "core/Settings.h"
 #include "core/WrappedBool.h"
@@ -42,13 +43,10 @@ bool isCalFileName(const std::string& name)
     return lowerCase(fs::path(name).extension().string()) == ".cal";
 }
 
-std::string readTextOrEmpty(const std::string& fileName)
+bool isThere(const std::string& fileName)
 {
-    try {
-        return THelper::readFileToString(fileName);
-    } catch (const EFileError&) {
-        return {};
-    }
+    std::error_code ec;
+    return fs::exists(fileName, ec) || isPresentButNotRegular(fileName);
 }
 
 } // namespace
@@ -95,7 +93,12 @@ void TProjectCommands::loadLVXFiles(const std::vector<std::string>& files)
             // the files after it are still loaded.
             if (!levFile->data.empty()) {
                 if (THydrophone* phone = phones.addLevFile(levFile, failures_)) {
-                    const bool read = phone->calibration.readFromCALFile(phone->levFile(0).CALFileName, failures_);
+                    // A calibration file that cannot be used leaves the recorder
+                    // the calibration its level file carries.
+                    TCalibration named;
+                    const bool read = named.readFromCALFile(phone->levFile(0).CALFileName, failures_);
+                    if (read)
+                        phone->calibration = named;
                     const bool found = calibrateFromFolder(phone, file);
                     if (!read && !found && !phone->calibration.isOK())
                         calibrationMissing = true;
@@ -191,22 +194,29 @@ void TProjectCommands::calibratePhone(THydrophone* phone, const std::string& cal
     if (!phone)
         return;
     TStateBatch batch(state_);
-    if (!phone->calibration.readFromCALFile(calFileName, messages_))
-        messages_.showMessage("A calibration file cannot be found.\r\nLVX will be loaded as uncalibrated.");
-
-    if (readTextOrEmpty(calFileName).find('.') != std::string::npos) {
-        std::string failures;
-        {
-            TLongStep step(steps_, "Updating LVX files.", false);
-            for (std::size_t i = 0; i < phone->count(); ++i)
-                phone->levFileForEdit(i).CALFileName = calFileName;
-            failures = phone->saveAll(state_.tags(), &step.progress());
-        }
-        // The recorder is calibrated all the same; only the files named keep
-        // what they held (a read-only folder, a full disk).
-        if (!failures.empty())
-            messages_.showMessage("The calibration could not be saved into every level file:\r\n" + failures);
+    // Read and checked before anything changes: a file that is no valid
+    // calibration leaves the recorder and its level files as they were.
+    TCalibration read;
+    if (!read.readFromCALFile(calFileName, messages_)) {
+        // A file that is there has said why it was refused.
+        if (!isThere(calFileName))
+            messages_.showError("A calibration file cannot be found: " + calFileName + "\r\n" +
+                                (phone->calibration.isOK() ? "The recorder keeps its calibration."
+                                                           : "LVX will be loaded as uncalibrated."));
+        return;
     }
+    phone->calibration = read;
+    std::string failures;
+    {
+        TLongStep step(steps_, "Updating LVX files.", false);
+        for (std::size_t i = 0; i < phone->count(); ++i)
+            phone->levFileForEdit(i).CALFileName = calFileName;
+        failures = phone->saveAll(state_.tags(), &step.progress());
+    }
+    // The recorder is calibrated all the same; only the files named keep
+    // what they held (a read-only folder, a full disk).
+    if (!failures.empty())
+        messages_.showError("The calibration could not be saved into every level file:\r\n" + failures);
 
     state_.setLevelsShown(true);
     state_.setSpectrogramShown(pickSpectrogramPhone());

@@ -47,6 +47,9 @@ public:
     // Lets the user pick a calibration file for the recorder at index.
     void chooseCalFile(int index);
     // Calibrates the recorder from a .cal file and rewrites its level files.
+    // The file is read and checked first: one that is missing or no valid
+    // calibration is reported, and the recorder and its level files keep
+    // what they held.
     void calibratePhone(THydrophone* phone, const std::string& calFileName);
     // "Clear": empties the project of recorders, level files and tags; the
     // selection, the weighting and the options stay.

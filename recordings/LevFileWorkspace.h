@@ -2,8 +2,8 @@
 
 // The arrays a level computation works in at every chunk, in one block: the
 // FFT's data (aligned for the transform, which turns the windowed samples
-// into the half spectrum in place), the analysis window and the decimated
-// samples being gathered.  A fresh page costs a fault at its first touch, so
+// into the half spectrum in place), the analysis window and the last N
+// samples of each band path's stream (the recording's, the decimated copy's).  A fresh page costs a fault at its first touch, so
 // the block is offered to the system as huge pages.
 
 #include <cstddef>
@@ -21,7 +21,8 @@ public:
 
     std::span<double> fftData() const { return fftData_; }
     std::span<double> window() const { return window_; }
-    std::span<double> decimatedBlock() const { return decimatedBlock_; }
+    std::span<double> fullRateRing() const { return fullRateRing_; }
+    std::span<double> decimatedRing() const { return decimatedRing_; }
 
 private:
     struct TFree {
@@ -30,7 +31,8 @@ private:
     std::unique_ptr<std::byte, TFree> block_;
     std::span<double> fftData_;
     std::span<double> window_;
-    std::span<double> decimatedBlock_;
+    std::span<double> fullRateRing_;
+    std::span<double> decimatedRing_;
 };
 
 } // namespace snv

@@ -95,8 +95,8 @@ double TLevFileBandPath::massBefore(std::int64_t t) const
 void TLevFileBandPath::completeBlock(TBlockTransform& transform, const TSamplePeriods& periods, TMatrix& energies)
 {
     const std::span<double> data = transform.data.first(static_cast<std::size_t>(n_) + 2);
-    windowBlock(data);
-    if (!transform.session || transform.session->forwardInPlace(data) != 0) {
+    windowBlock(transform.input);
+    if (!transform.session || transform.session->forwardHalf(transform.input, data) != 0) {
         ++transform.failed;
         return;
     }

@@ -18,11 +18,12 @@ struct TBandLineRun {
     std::size_t end = 0;
 };
 
-// The transform the band paths of one computation share: its session and
-// the aligned data it turns in place into the half spectrum.
+// The transform the band paths of one computation share: its session, the
+// windowed block and its half spectrum, both aligned.
 struct TBlockTransform {
     const TFFTSession* session = nullptr;
-    std::span<double> data;       // N + 2 doubles
+    std::span<double> input;      // N doubles
+    std::span<double> data;       // N + 2 doubles: bins 0 .. N/2
     std::int64_t failed = 0;      // blocks whose transform failed; they are left out
 };
 

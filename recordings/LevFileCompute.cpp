@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -145,20 +146,24 @@ private:
 // What the computation reads before it starts: the recording's first chunks,
 // enough for the mirrored lead-in that primes the input filters.
 struct THeldChunks {
-    std::vector<double> samples;  // whole chunks
-    std::size_t frames = 0;       // of the recording, at the start of samples
-    bool ended = false;           // the recording ends within them
+    std::unique_ptr<double[]> storage;  // whole chunks, written by the reader
+    std::span<double> samples;          // the chunks read
+    std::size_t frames = 0;             // of the recording, at the start of samples
+    bool ended = false;                 // the recording ends within them
 };
 
 THeldChunks readAhead(TWAVReader& wr, std::size_t chunkLength, std::size_t frames)
 {
     THeldChunks held;
-    held.samples.reserve((frames + chunkLength - 1) / chunkLength * chunkLength);
+    const std::size_t chunks = (frames + chunkLength - 1) / chunkLength;
+    held.storage = std::make_unique_for_overwrite<double[]>(chunks * chunkLength);
+    std::size_t read = 0;
     while (!held.ended && held.frames < frames) {
-        held.samples.resize(held.samples.size() + chunkLength);
-        held.ended = !wr.readChunk(std::span<double>(held.samples).last(chunkLength));
+        held.ended = !wr.readChunk(std::span<double>(held.storage.get() + read * chunkLength, chunkLength));
         held.frames += held.ended ? wr.lastChunkFrames() : chunkLength;
+        ++read;
     }
+    held.samples = std::span<double>(held.storage.get(), read * chunkLength);
     return held;
 }
 
@@ -239,7 +244,7 @@ std::unique_ptr<TLevFile> TLevFile::createFromWavFilename(const std::string& fil
     THeldChunks held = readAhead(wr, N, static_cast<std::size_t>(primingSamples(fs)) + 1);
     const std::size_t leadIn = std::min(static_cast<std::size_t>(primingSamples(fs)),
                                         held.frames > 0 ? held.frames - 1 : 0);
-    inputFilter.startFrom(meanOf(std::span<const double>(held.samples).first(leadIn + 1)));
+    inputFilter.startFrom(meanOf(held.samples.first(std::min(leadIn + 1, held.frames))));
     for (std::size_t done = 0; done < leadIn;) {
         const std::size_t n = std::min(N, leadIn - done);
         for (std::size_t i = 0; i < n; ++i)
@@ -274,7 +279,7 @@ std::unique_ptr<TLevFile> TLevFile::createFromWavFilename(const std::string& fil
         return frames == N;
     };
     for (std::size_t at = 0; more && at < held.samples.size(); at += N) {
-        const std::span<const double> raw = std::span<const double>(held.samples).subspan(at, N);
+        const std::span<const double> raw = held.samples.subspan(at, N);
         more = feed(raw, std::min(N, held.frames - std::min(held.frames, at)));
     }
     more = more && !held.ended;
@@ -357,6 +362,7 @@ std::unique_ptr<TLevFile> TLevFile::createFromWAVChunk(const std::string& filena
         comp->fftSession = std::make_unique<TFFTSession>(N, TFFTSession::halfSpectrum);
         lev->fftSetupStatus_ = comp->fftSession->setupStatus();
         comp->transform.session = comp->fftSession.get();
+        comp->transform.input = comp->workspace->blockInput();
         comp->transform.data = comp->workspace->fftData();
         const std::int32_t crossover = map.fftCrossoverInd;
         const auto bandCount = static_cast<std::int32_t>(numBands);

@@ -68,6 +68,7 @@ struct LevelRun {
     bool spectra = true;
     int minLines = 9;
     TFormatSettings format;
+    TMedium medium = TMedium::Water;
 };
 
 // The run as the computation's options.
@@ -82,6 +83,7 @@ inline TLevFileOptions levFileOptions(const LevelRun& r)
     o.calcSpectra = r.spectra;
     o.minNumFreqsInBand = r.minLines;
     o.format = r.format;
+    o.medium = r.medium;
     return o;
 }
 

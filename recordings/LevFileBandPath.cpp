@@ -33,6 +33,10 @@ void TLevFileBandPath::push(std::span<const double> samples, TBlockTransform& tr
 {
     if (finished_)
         throw std::logic_error("The band path's stream has ended.");
+    if (static_cast<std::int64_t>(samples.size()) == n_ && pushed_ % n_ == 0 && nextBlockFirst_ == pushed_ - n_ / 2) {
+        pushWholeBlock(samples, transform, periods, energies);
+        return;
+    }
     std::size_t done = 0;
     while (done < samples.size()) {
         const auto untilBlock = static_cast<std::size_t>(nextBlockFirst_ + n_ - pushed_);
@@ -49,6 +53,29 @@ void TLevFileBandPath::push(std::span<const double> samples, TBlockTransform& tr
             nextBlockFirst_ += n_ / 2;
         }
     }
+}
+
+// N samples starting on a block: the block that ends in their middle and the
+// one they are, windowed straight from them.  Only the second half goes into
+// the ring, the only part of it that a later block reads before the next
+// samples overwrite it.
+void TLevFileBandPath::pushWholeBlock(std::span<const double> samples, TBlockTransform& transform,
+                                      const TSamplePeriods& periods, TMatrix& energies)
+{
+    const auto half = static_cast<std::size_t>(n_ / 2);
+    const auto& kernels = detail::sampleKernels();
+    double* in = transform.input.data();
+    kernels.multiply(ring_.data() + half, window_.data(), in, half);
+    kernels.multiply(samples.data(), window_.data() + half, in + half, half);
+    pushed_ += n_ / 2;
+    transformBlock(transform, periods, energies);
+    nextBlockFirst_ += n_ / 2;
+    kernels.multiply(samples.data(), window_.data(), in, samples.size());
+    pushed_ += n_ / 2;
+    transformBlock(transform, periods, energies);
+    nextBlockFirst_ += n_ / 2;
+    std::copy(samples.begin() + static_cast<std::ptrdiff_t>(half), samples.end(),
+              ring_.begin() + static_cast<std::ptrdiff_t>(half));
 }
 
 void TLevFileBandPath::finish(std::int64_t recordingSamples, TBlockTransform& transform,
@@ -94,8 +121,13 @@ double TLevFileBandPath::massBefore(std::int64_t t) const
 
 void TLevFileBandPath::completeBlock(TBlockTransform& transform, const TSamplePeriods& periods, TMatrix& energies)
 {
-    const std::span<double> data = transform.data.first(static_cast<std::size_t>(n_) + 2);
     windowBlock(transform.input);
+    transformBlock(transform, periods, energies);
+}
+
+void TLevFileBandPath::transformBlock(TBlockTransform& transform, const TSamplePeriods& periods, TMatrix& energies)
+{
+    const std::span<double> data = transform.data.first(static_cast<std::size_t>(n_) + 2);
     if (!transform.session || transform.session->forwardHalf(transform.input, data) != 0) {
         ++transform.failed;
         return;

@@ -75,7 +75,13 @@ public:
     double energyOfUnitPower() const { return energyOfUnitPower_; }
 
 private:
+    void pushWholeBlock(std::span<const double> samples, TBlockTransform& transform, const TSamplePeriods& periods,
+                        TMatrix& energies);
+    // Windows the block from the ring, then transformBlock.
     void completeBlock(TBlockTransform& transform, const TSamplePeriods& periods, TMatrix& energies);
+    // Transforms the windowed block in transform.input and shares its band
+    // energy among the periods.
+    void transformBlock(TBlockTransform& transform, const TSamplePeriods& periods, TMatrix& energies);
     void windowBlock(std::span<double> out) const;
     // The squared window over the block's first t samples of the recording
     // (t in the recording's samples, fractions of a step pro rata).

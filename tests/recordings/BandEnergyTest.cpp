@@ -108,6 +108,7 @@ TEST(BandEnergy, SteadyTonesReadTheirLevelInEveryPeriodAwayFromTheEnds)
         ASSERT_TRUE(lev);
         const TSamplePeriods periods(s.fs, s.dt);
         const std::int64_t N = lev->fftLength();
+        double worst = 0;
         for (double f : tones) {
             int band = -1;
             for (int i = 0; i <= lev->bands.maxBandInd(); ++i)
@@ -121,11 +122,13 @@ TEST(BandEnergy, SteadyTonesReadTheirLevelInEveryPeriodAwayFromTheEnds)
                     periods.firstSample(p + 1) > static_cast<std::int64_t>(x.size()) - reach)
                     continue;
                 ++checked;
-                EXPECT_NEAR(lev->spectrum[static_cast<std::size_t>(band)][static_cast<std::size_t>(p)], expected, 0.05)
-                    << f << " Hz, period " << p;
+                const double level = lev->spectrum[static_cast<std::size_t>(band)][static_cast<std::size_t>(p)];
+                EXPECT_NEAR(level, expected, 0.05) << f << " Hz, period " << p;
+                worst = std::max(worst, std::fabs(level - expected));
             }
             EXPECT_GT(checked, 20);
         }
+        std::printf("steady tones, %s: every period within %.4f dB\n", nameOf(s).c_str(), worst);
     }
 }
 

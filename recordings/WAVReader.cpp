@@ -216,6 +216,7 @@ bool TWAVReader::readChunk(std::span<double> buffer)
     const std::size_t frames = std::min<std::size_t>(buffer.size(), chunkSize > 0 ? chunkSize : 0);
     if (!fileStream || frames == 0 || fInfo.channels <= 0) {
         std::fill(buffer.begin(), buffer.end(), 0.0);
+        lastChunkFrames_ = 0;
         return false;
     }
     const auto channels = static_cast<std::size_t>(fInfo.channels);
@@ -230,6 +231,7 @@ bool TWAVReader::readChunk(std::span<double> buffer)
     exhausted_ = exhausted_ || got < wanted;
 
     const std::size_t decoded = std::min(got / frameBytes, frames);
+    lastChunkFrames_ = decoded;
     const bool channelExists = fInfo.activeChannel >= 0 && fInfo.activeChannel < fInfo.channels;
     const std::size_t first = chunkStart + (channelExists ? static_cast<std::size_t>(fInfo.activeChannel) : 0);
     double* out = buffer.data();

@@ -432,9 +432,9 @@ private slots:
         const std::string wav = writeReference(*folder, "ref.wav", 2.0, 0.1);
         loadReference(wav);
         QVERIFY(form->reference());
-        // Whole chunks of 4096 samples are read: 23 chunks, 94208 samples, 196 periods of 480.
-        QCOMPARE(form->reference()->dataLength(), 196);
-        QCOMPARE(form->srSamples->data()->size(), 196);
+        // Every sample is read: 96000 samples, 200 periods of 480.
+        QCOMPARE(form->reference()->dataLength(), 200);
+        QCOMPARE(form->srSamples->data()->size(), 200);
         QVERIFY(form->chSamples->xAxis->range().upper > 1.9);
 
         drag(*form, 0.5, 1.5);
@@ -550,7 +550,7 @@ private slots:
         QVERIFY(form->isVisible());
         QVERIFY(!form->lyCalculating->isVisible());
         QVERIFY(form->btLoadFile->isEnabled() && form->tcTabs->tabBar()->isEnabled() && form->btOk->isEnabled());
-        QCOMPARE(form->reference()->dataLength(), 1996); // 234 chunks of 4096 samples
+        QCOMPARE(form->reference()->dataLength(), 2000); // every sample, periods of 480
     }
 
     void showingAgainStartsWithoutAPlottedReference()

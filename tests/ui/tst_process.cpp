@@ -192,6 +192,26 @@ private slots:
         QVERIFY(frame->processing().btCancel->isEnabled());
     }
 
+    // A recording shorter than one period (0.1 s) is refused with a message
+    // naming it, and no level file is written; the next recording is
+    // processed.
+    void recordingShorterThanAPeriodIsRefused()
+    {
+        const std::string shortWav = file("H1_20230105_123000.wav");
+        const std::string longWav = file("H2_20230105_123000.wav");
+        writeTone(shortWav, 0.09, 0.5);
+        writeTone(longWav, 1, 0.5);
+        process({shortWav, longWav});
+        QCOMPARE(messages->messages.size(), std::size_t(1));
+        QVERIFY2(messages->messages[0].find(shortWav) != std::string::npos, firstMessage());
+        QVERIFY2(messages->messages[0].find("shorter than one averaging period") != std::string::npos,
+                 firstMessage());
+        QVERIFY(!fs::exists(file("H1_20230105_123000.lvx")));
+        QVERIFY(fs::is_regular_file(file("H2_20230105_123000.lvx")));
+        QCOMPARE(frame->state().hydrophones().count(), std::size_t(1));
+        QCOMPARE(frame->state().hydrophones()[0].levFile(0).dataLength(), 10);
+    }
+
     // X1.cal beside X1.20230401.wav calibrates the recorder; x1.cal does not
     // match.  The name has no time, so the import dialog asks for it.
     void calibrationFileBesideTheRecording()
@@ -960,7 +980,7 @@ private slots:
         const std::string& text = messages->messages[0];
         QVERIFY(text.starts_with("Summary\r\n\r\nId: H1\r\n\r\nCalibration: 140\r\n\r\nCalibration File: " +
                                  file("H1_20230105_123000.cal") + "\r\n\r\nTimes: 2023/01/05 12:30:00 to "));
-        QVERIFY(text.ends_with("\r\nComponent files: \r\n2023/01/05 12:30:00 to 2023/01/05 12:30:01 (has bands)\r\n"));
+        QVERIFY(text.ends_with("\r\nComponent files: \r\n2023/01/05 12:30:00 to 2023/01/05 12:30:02 (has bands)\r\n"));
     }
 
 private:

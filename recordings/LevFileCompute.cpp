@@ -178,6 +178,13 @@ double meanOf(std::span<const double> x)
 
 std::string periodText(double dt) { return THelper::floatToStrPnt(dt) + " s"; }
 
+// Told through the messages that name the recording.
+std::string shorterThanAPeriodMessage(double dt)
+{
+    return "Problem with file: the recording is shorter than one averaging period (" + periodText(dt) +
+           "); no level file was made.";
+}
+
 } // namespace
 
 std::int64_t TLevFile::primingSamples(double fs)
@@ -206,12 +213,11 @@ std::unique_ptr<TLevFile> TLevFile::createFromWavFilename(const std::string& fil
         return nullptr;
     const TSamplePeriods periods(fs, options.dt);
     if (periods.wholePeriodsIn(wr.nSamples()) == 0) {
-        messages.showMessage("Problem with file: " + filename + " is shorter than one averaging period (" +
-                             periodText(options.dt) + "); no level file was made.");
+        messages.showMessage(shorterThanAPeriodMessage(options.dt));
         return nullptr;
     }
     if (periodsReached(periods, wr.nSamples()) > mostPeriods) {
-        messages.showMessage("Problem with file: " + filename + " would give " +
+        messages.showMessage("Problem with file: the recording would give " +
                              std::to_string(periodsReached(periods, wr.nSamples())) + " periods of " +
                              periodText(options.dt) + ", more than a level file holds (" +
                              std::to_string(mostPeriods) + "); choose a longer averaging period.");
@@ -300,8 +306,7 @@ std::unique_ptr<TLevFile> TLevFile::createFromWavFilename(const std::string& fil
         messages.showMessage("Problem with file: " + std::to_string(levFile->failedTransforms()) +
                              " FFT blocks failed; the band levels of their periods are missing");
     if (levFile->data.empty() && !cancel.isSet()) {
-        messages.showMessage("Problem with file: " + filename + " is shorter than one averaging period (" +
-                             periodText(options.dt) + "); no level file was made.");
+        messages.showMessage(shorterThanAPeriodMessage(options.dt));
         return nullptr;
     }
     return levFile;

@@ -138,8 +138,10 @@ TEST(LevFileCompute, RecordingShorterThanOnePeriodIsRefusedNamingIt)
         run.dt = c.dt;
         EXPECT_FALSE(computeLevels(file, run, &messages));
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_NE(messages[0].find(file), std::string::npos) << messages[0];
-        EXPECT_NE(messages[0].find("shorter than one averaging period"), std::string::npos) << messages[0];
+        // The recording is named once, where every problem of a file names it.
+        EXPECT_TRUE(messages[0].starts_with("Problem with file " + file + ": the recording is shorter than one "
+                                            "averaging period"))
+            << messages[0];
     }
     // One period exactly is a level file of one period.
     const auto file = writeFloatWav(dir, "one.wav", 48000, sine(4800, 48000, 1000, 0.5));

@@ -11,7 +11,10 @@
 // Where sox is installed, each iteration also runs "sox <file> -n stat", a
 // trivial one-pass statistic tool, over the same file (outside the timed
 // part): "speed_over_sox_stat_cpu" is the computation's speed in multiples of
-// that tool's, from the processor time of the child process.  With the
+// that tool's, from the processor time of the child process less what sox
+// takes to start and stop on a recording of the same format without samples
+// ("sox_startup_ms"), so that its start-up is not charged to its pass over
+// the samples.  The recordings last ten minutes, as a survey's files do.  With the
 // default pre-filters, "filter_and_transform_over_ref_cpu" is the processor
 // time of the input filter chain and the full-rate transforms alone, over as
 // many samples, in reference passes: a floor under "levels_over_ref_cpu".
@@ -293,9 +296,21 @@ double soxStatCpu(const std::string& file)
     return toSeconds(usage.ru_utime) + toSeconds(usage.ru_stime);
 }
 
+// Processor seconds of sox on a recording of the format without samples: the
+// least of five runs.
+double soxStartupCpu(std::uint32_t fs, int bits)
+{
+    const std::string& empty = folder().recording(fs, bits, 0);
+    double least = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < 5; ++i)
+        least = std::min(least, soxStatCpu(empty));
+    return least;
+}
+
 void runLevels(benchmark::State& state, std::uint32_t fs, int bits, double seconds, bool preFilters)
 {
     const std::string& file = folder().recording(fs, bits, seconds);
+    const double soxStartup = soxStartupCpu(fs, bits);
     compute(file, preFilters);  // brings the file into the page cache
     const auto samples = static_cast<std::int64_t>(std::llround(seconds * fs));
     double refCpu = 0, refWall = 0, levCpu = 0, levWall = 0, soxCpu = 0, stagesCpu = 0;
@@ -329,9 +344,11 @@ void runLevels(benchmark::State& state, std::uint32_t fs, int bits, double secon
     state.counters["levels_over_ref_cpu"] = levCpu / refCpu;
     if (preFilters)
         state.counters["filter_and_transform_over_ref_cpu"] = stagesCpu / refCpu;
-    if (!std::isnan(soxCpu)) {
-        state.counters["sox_stat_x_realtime_cpu"] = audio / soxCpu;
-        state.counters["speed_over_sox_stat_cpu"] = soxCpu / levCpu;
+    if (!std::isnan(soxCpu) && !std::isnan(soxStartup)) {
+        const double soxPass = soxCpu - soxStartup * static_cast<double>(state.iterations());
+        state.counters["sox_startup_ms"] = 1e3 * soxStartup;
+        state.counters["sox_stat_x_realtime_cpu"] = audio / soxPass;
+        state.counters["speed_over_sox_stat_cpu"] = soxPass / levCpu;
     }
 }
 
@@ -433,10 +450,10 @@ void BM_Batch8Hours(benchmark::State& state)
 
 BENCHMARK(BM_Batch8Hours)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
-void BM_Levels96k24Default(benchmark::State& s) { runLevels(s, 96000, 24, 120, true); }
-void BM_Levels96k24NoPreFilter(benchmark::State& s) { runLevels(s, 96000, 24, 120, false); }
-void BM_Levels48k16Default(benchmark::State& s) { runLevels(s, 48000, 16, 240, true); }
-void BM_Levels576k16Default(benchmark::State& s) { runLevels(s, 576000, 16, 20, true); }
+void BM_Levels96k24Default(benchmark::State& s) { runLevels(s, 96000, 24, 600, true); }
+void BM_Levels96k24NoPreFilter(benchmark::State& s) { runLevels(s, 96000, 24, 600, false); }
+void BM_Levels48k16Default(benchmark::State& s) { runLevels(s, 48000, 16, 600, true); }
+void BM_Levels576k16Default(benchmark::State& s) { runLevels(s, 576000, 16, 600, true); }
 
 BENCHMARK(BM_Levels96k24Default)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3);
 BENCHMARK(BM_Levels96k24NoPreFilter)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3);

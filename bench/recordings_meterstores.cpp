@@ -90,7 +90,60 @@ void BM_WholeLZeqStore(benchmark::State& state)
     fs::remove_all(folder.parent_path());
 }
 
+// A measurement whose stores hold 10 records of 4.33 ms or 20 ms (Arg:
+// the interval in microseconds) with an audio file named to last a day:
+// the names claim millions of intervals, the stores hold 10.  The level
+// file is bounded by the stores (fitMeterAudioToLevels); the reference
+// beside it takes every interval the names claim, as the converter once
+// did (1.3 GB at 20 ms, 6 GB at 4.33 ms).
+fs::path shortStoresFolder(std::int64_t intervalMicroseconds)
+{
+    const fs::path folder = fs::temp_directory_path() / "sonivel_bench_meter_short" / "20190312_120000";
+    fs::create_directories(folder / "settings" / "configuration");
+    fs::create_directories(folder / "Audio");
+    writeText(folder / "settings" / "infos.xml",
+              "<Infos><SiteName>SITE</SiteName><ActiveConfiguration>Config1</ActiveConfiguration></Infos>");
+    writeText(folder / "settings" / "configuration" / "Config1.xml",
+              "<Configuration><Param><RecordingInterval>" + std::to_string(intervalMicroseconds / 1e6) +
+                  "</RecordingInterval></Param></Configuration>");
+    writeText(folder / "Audio" / "120000_115959.mp3", "");
+    writeText(folder / "LZeq.bid", std::string(2 * 10, '\x10'));
+    writeText(folder / "LZpeak.bid", std::string(2 * 10, '\x20'));
+    writeText(folder / "OctLeq3.bid", std::string(72 * 10, '\x08'));
+    return folder;
+}
+
+void meterLevelsOfShortStores(benchmark::State& state, bool bounded)
+{
+    const fs::path folder = shortStoresFolder(state.range(0));
+    const std::string audio = (folder / "Audio" / "120000_115959.mp3").string();
+    TDuoFile duo;
+    duo.ReadFolder(folder.string());
+    TStderrMessageBox messages;
+    resetPeakResident();
+    const long before = peakResidentKb();
+    std::int64_t periods = 0;
+    for (auto _ : state) {
+        const TMeterStores stores = openMeterStores(folder.string(), duo, messages);
+        const TMeterAudioPlan plan = planMeterAudioFile(duo, meterMeasurementEnd(duo, stores), audio, folder.string());
+        TMeterAudioFile file = *plan.file;
+        if (bounded)
+            file = *fitMeterAudioToLevels(file, duo, stores.records()).file;
+        const TLevFile levels = meterLevelFile(file, duo, stores, messages);
+        periods = levels.dataLength();
+        benchmark::DoNotOptimize(levels.data.data());
+    }
+    state.counters["periods"] = static_cast<double>(periods);
+    state.counters["extra_MB"] = static_cast<double>(peakResidentKb() - before) / 1024.0;
+    fs::remove_all(folder.parent_path());
+}
+
+void BM_MeterLevelsOfShortStores(benchmark::State& state) { meterLevelsOfShortStores(state, true); }
+void BM_MeterLevelsAsTheNamesClaim(benchmark::State& state) { meterLevelsOfShortStores(state, false); }
+
 } // namespace
 
+BENCHMARK(BM_MeterLevelsOfShortStores)->ArgName("interval_us")->Arg(4330)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeterLevelsAsTheNamesClaim)->ArgName("interval_us")->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WholeLZeqStore)->ArgName("LZeq_MiB")->Arg(1)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_MeterLevelsOfAnHour)->ArgName("LZeq_MiB")->Arg(1)->Arg(256)->Arg(4096)->Unit(benchmark::kMillisecond);

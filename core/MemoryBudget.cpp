@@ -37,7 +37,9 @@ std::uint64_t availableMemoryBytes()
         const std::uint64_t limit = static_cast<std::uint64_t>(space.rlim_cur);
         available = std::min(available, used < limit ? limit - used : 0);
     }
-    return available > reserveBytes ? available - reserveBytes : 0;
+    // A quarter of a small space is kept back, so that small arrays still fit.
+    const std::uint64_t reserve = std::min(reserveBytes, available / 4);
+    return available - reserve;
 }
 
 std::string memoryText(std::uint64_t bytes)

@@ -1,5 +1,6 @@
 #include "core/Settings.h"
 
+#include "core/AveragingPeriod.h"
 #include "core/Errors.h"
 #include "core/Helper.h"
 #include "core/IniFile.h"
@@ -53,9 +54,14 @@ struct FolderField {
 struct TimeOfDayField {
     TDateTime* time;
 };
+// The averaging period: only one the level computation takes, so that a bad
+// file is reported once here rather than by every recording processed.
+struct PeriodField {
+    double* seconds;
+};
 
 using Target = std::variant<FolderField, bool*, double*, std::int32_t*, TMedium*, TEventType*,
-                            TTriggerSlope*, TimeOfDayField>;
+                            TTriggerSlope*, TimeOfDayField, PeriodField>;
 
 struct Binding {
     const char* section;
@@ -79,7 +85,7 @@ std::array<Binding, 18> bindings(TStoredSettings& s)
         {"Settings", "Medium", &s.medium},
         {"DefaultAnalysisOptions", "LowPass", &a.lowPass},
         {"DefaultAnalysisOptions", "HighPass", &a.highPass},
-        {"DefaultAnalysisOptions", "TimePeriod", &a.timePeriod},
+        {"DefaultAnalysisOptions", "TimePeriod", PeriodField{&a.timePeriod}},
         {"DefaultAnalysisOptions", "LowPassFreq", &a.lowPassFreq},
         {"DefaultAnalysisOptions", "HighPassFreq", &a.highPassFreq},
         {"DefaultAnalysisOptions", "HPfilterOrder", &a.HPfilterOrder},
@@ -119,6 +125,7 @@ std::string textOf(const Target& target, const TFormatSettings& locale)
                           [](TEventType* t) { return eventTypeName(*t); },
                           [](TTriggerSlope* s) { return triggerSlopeName(*s); },
                           [&](TimeOfDayField f) { return formatTimeOfDay(*f.time, locale); },
+                          [](PeriodField f) { return THelper::floatToStrPnt(*f.seconds); },
                       },
                       target);
 }
@@ -131,6 +138,14 @@ std::optional<double> finiteNumber(std::string_view text)
     if (!std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+std::optional<double> averagingPeriodOf(std::string_view text)
+{
+    const std::optional<double> seconds = finiteNumber(text);
+    if (!seconds || !isUsableAveragingPeriod(*seconds))
+        return std::nullopt;
+    return seconds;
 }
 
 // A number (0 false, any other true) or True / False in any letter case.
@@ -205,6 +220,7 @@ bool storeText(const Target& target, std::string_view text, const TFormatSetting
                           [&](TEventType* t) { return store(t, eventTypeFromName(text)); },
                           [&](TTriggerSlope* s) { return store(s, triggerSlopeFromName(text)); },
                           [&](TimeOfDayField f) { return store(f.time, timeOfDayOf(text, locale)); },
+                          [&](PeriodField f) { return store(f.seconds, averagingPeriodOf(text)); },
                       },
                       target);
 }
@@ -221,6 +237,11 @@ std::string expectedForm(const Target& target, const TFormatSettings& locale)
                           [](TTriggerSlope*) { return std::string("Rising or Falling"); },
                           [&](TimeOfDayField) {
                               return "a time of day like " + formatTimeOfDay(22.0 / 24.0, locale);
+                          },
+                          [](PeriodField) {
+                              return "an averaging period the level computation takes (1 ms to " +
+                                     THelper::floatToStrPnt(maxAveragingPeriod) +
+                                     " s, or below 1 ms a whole number of samples)";
                           },
                       },
                       target);

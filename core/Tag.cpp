@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace snv {
@@ -74,14 +78,67 @@ std::size_t TTagList::countSame(const TTag& tag) const
     return static_cast<std::size_t>(std::count_if(begin(), end(), [&tag](const TTag& t) { return t.sameAs(tag); }));
 }
 
+namespace {
+
+// What sameAs compares, as one value: a time is its whole millisecond, or
+// missing.  The texts refer to the tag the key was made of.
+struct TTagKey {
+    bool startMissing;
+    std::int64_t startMs;
+    bool endMissing;
+    std::int64_t endMs;
+    std::string_view name;
+    std::string_view comment;
+    bool exclude;
+
+    bool operator==(const TTagKey&) const = default;
+};
+
+TTagKey keyOf(const TTag& tag)
+{
+    const bool startMissing = std::isnan(tag.startTime);
+    const bool endMissing = std::isnan(tag.endTime);
+    return {startMissing, startMissing ? 0 : dateTimeToMillis(tag.startTime),
+            endMissing,   endMissing ? 0 : dateTimeToMillis(tag.endTime),
+            tag.name,     tag.comment,
+            tag.exclude};
+}
+
+struct TTagKeyHash {
+    std::size_t operator()(const TTagKey& k) const
+    {
+        std::size_t h = std::hash<std::string_view>{}(k.name);
+        const auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+        mix(std::hash<std::string_view>{}(k.comment));
+        mix(std::hash<std::int64_t>{}(k.startMs));
+        mix(std::hash<std::int64_t>{}(k.endMs));
+        mix((k.startMissing ? 1u : 0u) | (k.endMissing ? 2u : 0u) | (k.exclude ? 4u : 0u));
+        return h;
+    }
+};
+
+} // namespace
+
 std::size_t TTagList::addStored(std::span<const TTag> stored)
 {
+    // Per tag of the file: how often the list holds it, and how often the
+    // file has held it so far.  The n-th time the file holds a tag, it
+    // enters when the list held it fewer than n times.
+    struct TCounts {
+        std::size_t inList = 0;
+        std::size_t inFile = 0;
+    };
+    std::unordered_map<TTagKey, TCounts, TTagKeyHash> counts;
+    counts.reserve(stored.size());
+    for (const TTag& tag : stored)
+        counts.try_emplace(keyOf(tag));
+    for (const TTag& tag : *this)
+        if (const auto it = counts.find(keyOf(tag)); it != counts.end())
+            ++it->second.inList;
     std::size_t added = 0;
-    for (auto it = stored.begin(); it != stored.end(); ++it) {
-        const TTag& tag = *it;
-        const auto timesInFile = static_cast<std::size_t>(
-            std::count_if(stored.begin(), it + 1, [&tag](const TTag& t) { return t.sameAs(tag); }));
-        if (countSame(tag) < timesInFile) {
+    for (const TTag& tag : stored) {
+        TCounts& c = counts.find(keyOf(tag))->second;
+        if (++c.inFile > c.inList) {
             add(tag);
             ++added;
         }

@@ -33,6 +33,12 @@ public:
     static std::vector<double> analysisWindow(int len, TWindowType winType);
     // Power loss of a window, 10 log10(sum w^2 / N) dB; NaN for an empty one.
     static double dBReductionDueToWindow(std::span<const double> window);
+    // Kaiser-Bessel-derived window of an even len (empty otherwise): its
+    // first half is the square root of the running sum of a Kaiser window of
+    // len/2 + 1 points with parameter pi alpha, over that window's whole sum,
+    // and the second half mirrors it.  Overlapped by half its length, the
+    // squares of two neighbouring copies sum to 1 at every point.
+    static std::vector<double> kaiserBesselDerivedWindow(int len, double alpha);
 
     // ---- Leaky differentiator (DC blocker), in place -----------------------
     // y[i] = p y[i-1] + x[i] - x[i-1], y[0] = x[0]; steps touching a NaN are skipped.

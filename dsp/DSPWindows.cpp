@@ -1,6 +1,8 @@
 #include "dsp/DSP.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace snv {
 
@@ -46,6 +48,19 @@ bool isKnownKind(TWindowType winType)
     return false;
 }
 
+// The modified Bessel function of the first kind of order 0, by its power
+// series, whose terms all are positive.
+double besselI0(double x)
+{
+    const double quarterSquare = x * x / 4;
+    double term = 1, sum = 1;
+    for (int k = 1; k < 1000 && term > sum * 1e-18; ++k) {
+        term *= quarterSquare / (static_cast<double>(k) * k);
+        sum += term;
+    }
+    return sum;
+}
+
 } // namespace
 
 std::vector<double> TDSP::analysisWindow(int len, TWindowType winType)
@@ -62,6 +77,30 @@ std::vector<double> TDSP::analysisWindow(int len, TWindowType winType)
     const double n = len - 1;
     for (int i = 0; i < len; ++i)
         w[static_cast<std::size_t>(i)] = windowValue(winType, i, n);
+    return w;
+}
+
+std::vector<double> TDSP::kaiserBesselDerivedWindow(int len, double alpha)
+{
+    if (len <= 0 || len % 2 != 0)
+        return {};
+    const auto half = static_cast<std::size_t>(len / 2);
+    const double beta = std::numbers::pi * alpha;
+    std::vector<double> kaiser(half + 1);
+    for (std::size_t j = 0; j <= half; ++j) {
+        const double r = 2.0 * static_cast<double>(j) / static_cast<double>(half) - 1.0;
+        kaiser[j] = besselI0(beta * std::sqrt(std::max(0.0, 1.0 - r * r)));
+    }
+    double total = 0;
+    for (double v : kaiser)
+        total += v;
+    std::vector<double> w(static_cast<std::size_t>(len));
+    double running = 0;
+    for (std::size_t n = 0; n < half; ++n) {
+        running += kaiser[n];
+        w[n] = std::sqrt(running / total);
+        w[w.size() - 1 - n] = w[n];
+    }
     return w;
 }
 

@@ -54,6 +54,14 @@ std::size_t TFFTSession::inPlaceSize() const
     return length_ < 1 ? 0 : 2 * (static_cast<std::size_t>(length_) / 2 + 1);
 }
 
+std::int32_t TFFTSession::forwardHalf(std::span<const double> src, std::span<double> dst) const
+{
+    if (!halfSpectrum_ || length_ < 1 || src.size() != static_cast<std::size_t>(length_) ||
+        dst.size() != inPlaceSize())
+        return snvStsBadArg;
+    return fftStatusInRange(snvFFTFwdReal(src.data(), dst.data()));
+}
+
 std::int32_t TFFTSession::forwardInPlace(std::span<double> data) const
 {
     if (!halfSpectrum_ || length_ < 1 || data.size() != inPlaceSize())

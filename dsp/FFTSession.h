@@ -19,7 +19,7 @@ class TFFTSession {
 public:
     // The transform writes all length() bins (forward).
     explicit TFFTSession(std::int32_t length);
-    // The transform writes bins 0 .. length()/2 only, in place (forwardInPlace).
+    // The transform writes bins 0 .. length()/2 only (forwardHalf, forwardInPlace).
     struct THalfSpectrum {};
     static constexpr THalfSpectrum halfSpectrum{};
     TFFTSession(std::int32_t length, THalfSpectrum);
@@ -50,6 +50,11 @@ public:
     // Doubles that forwardInPlace takes: 2 (length()/2 + 1), length() + 2
     // for every length above 1.
     std::size_t inPlaceSize() const;
+    // Half-spectrum sessions: the length() samples of src become bins 0 ..
+    // length()/2 in dst (inPlaceSize() doubles, (re, im) pairs), src kept.
+    // From one array into another the transform runs faster than in place;
+    // both give the same bits.  Returns the status as forwardInPlace.
+    [[nodiscard]] std::int32_t forwardHalf(std::span<const double> src, std::span<double> dst) const;
 
 private:
     struct TThreadClaim {

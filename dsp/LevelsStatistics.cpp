@@ -20,7 +20,12 @@ double TLevelsStatistics::sumSpectPercentiles(TPercentile percentile,
 
 double TLevelsStatistics::overallLevel(const TWeighting& weighting) const
 {
-    return weighting.linear ? average.Leq : average.sumSpect(weighting);
+    return weighting.linear ? average.Leq : average.LeqWeighted;
+}
+
+double TLevelsStatistics::overallExposure(const TWeighting& weighting) const
+{
+    return weighting.linear ? average.SEL : weightedSEL;
 }
 
 } // namespace snv

@@ -4,6 +4,7 @@
 #include "core/WAVTypes.h"
 #include "dsp/LeqLpkSEL.h"
 
+#include <limits>
 #include <vector>
 
 namespace snv {
@@ -17,18 +18,24 @@ struct TLevelsStatistics {
     TPercentileResult percentilesWeighted{};    // of the weighted period levels
     std::vector<TPercentileResult> bandPercentiles; // per band, same order as average.spect
     TDateTimeDynArray eventTimes;
+    // The exposure of the weighted band levels of the periods read, under
+    // the weighting the statistics were worked out with.
+    double weightedSEL = std::numeric_limits<double>::quiet_NaN();
 
     // Energy sum over the bands of one statistic under the weighting, at the
     // centre frequencies of average; NaN when no band contributes.
     double sumSpectPercentiles(TPercentile percentile, const TWeighting& weighting) const;
 
-    // The overall level of the selection under the weighting: its exposure
-    // spread over the whole selection, every period counted in the averaging
-    // time, excluded periods and periods without data too (the Leq, or the
-    // energy sum of the weighted band levels).  The level the overview table
-    // and the exports show; the Leq entry of the percentiles averages only
-    // the periods with values.
+    // The overall level of the selection under the weighting the statistics
+    // were worked out with: the energy mean over the periods read, those
+    // that hold a value and are not excluded (the Leq, or the weighted Leq
+    // of the periods' band sums).  It lies between the lowest and the highest
+    // period level; it is the percentiles' Leq entry to rounding.  The level
+    // the overview table and the exports show.
     double overallLevel(const TWeighting& weighting) const;
+    // The exposure of the periods read under that weighting: SEL, or the
+    // weighted SEL.
+    double overallExposure(const TWeighting& weighting) const;
 };
 
 } // namespace snv

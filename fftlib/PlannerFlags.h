@@ -11,7 +11,5 @@ namespace snv {
 // bits of the spectrum from run to run.  r2c keeps its input by default; the
 // flag says so because the library runs the plan on the caller's const input.
 inline constexpr unsigned fftwPlannerFlags = FFTW_ESTIMATE | FFTW_PRESERVE_INPUT;
-// The half-spectrum transform runs in place, where there is no input to keep.
-inline constexpr unsigned fftwInPlacePlannerFlags = FFTW_ESTIMATE;
 
 } // namespace snv

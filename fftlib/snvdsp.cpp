@@ -24,15 +24,16 @@ std::mutex& plannerMutex()
 // threads set up, transform and release without waiting for each other; the
 // library's functions name no transform, so the thread is what selects it.
 // FFTW's real-to-complex plan computes bins 0 to N/2; the library mirrors the
-// rest, unless only the half spectrum is asked for.  The half-spectrum plan
-// runs in place.
+// rest, unless only the half spectrum is asked for.  Both plans run from one
+// array into another (FFTW's out-of-place transforms are the faster); a
+// caller's arrays that the plan cannot use go through the plan's own.
 struct Plan {
     std::int32_t length = 0;
     double scale = 1.0;
     bool halfSpectrum = false;
     fftw_plan plan = nullptr;
-    double* input = nullptr;        // N doubles (N + 2 in place), for callers whose buffers the plan cannot use
-    fftw_complex* output = nullptr; // N/2 + 1 bins, likewise; the input itself in place
+    double* input = nullptr;        // N doubles, for callers whose buffers the plan cannot use
+    fftw_complex* output = nullptr; // N/2 + 1 bins, likewise
 
     Plan() = default;
     Plan(const Plan&) = delete;
@@ -92,35 +93,38 @@ bool overlaps(const void* a, std::size_t aBytes, const void* b, std::size_t bByt
 // arrays it was planned with; the transform is out of place, so they must not
 // overlap either.  Then the result is the same as through the plan's own
 // buffers, without copying the input in and the bins out.
-bool planRunsOn(const double* src, double* dst, std::size_t n)
+// dstDoubles: what the caller's dst holds.
+bool planRunsOn(const double* src, double* dst, std::size_t n, std::size_t dstDoubles)
 {
     return fftw_alignment_of(const_cast<double*>(src)) == fftw_alignment_of(g_plan.input)
         && fftw_alignment_of(dst) == fftw_alignment_of(g_plan.output[0])
-        && !overlaps(src, n * sizeof(double), dst, 2 * n * sizeof(double));
+        && !overlaps(src, n * sizeof(double), dst, dstDoubles * sizeof(double));
 }
 
 // Doubles of bins 0..N/2 as (re, im) pairs.
 std::size_t halfSpectrumDoubles(std::size_t n) { return 2 * (n / 2 + 1); }
 
-// Writes bins 0..N/2 of the transform of src to dst as (re, im) pairs, in
-// place: src is moved to dst first when it lies elsewhere.
-void transformHalfInPlace(const double* src, double* dst, std::size_t n)
+// Writes bins 0..N/2 of the transform of src to dst as (re, im) pairs, src
+// and dst anywhere (dst may be src itself, or overlap it).
+void transformHalf(const double* src, double* dst, std::size_t n)
 {
-    if (fftw_alignment_of(dst) == fftw_alignment_of(g_plan.input)) {
-        if (src != dst)
-            std::memmove(dst, src, n * sizeof(double));
-        fftw_execute_dft_r2c(g_plan.plan, dst, reinterpret_cast<fftw_complex*>(dst));
+    if (planRunsOn(src, dst, n, halfSpectrumDoubles(n))) {
+        fftw_execute_dft_r2c(g_plan.plan, const_cast<double*>(src), reinterpret_cast<fftw_complex*>(dst));
         return;
     }
     std::memmove(g_plan.input, src, n * sizeof(double));
+    if (fftw_alignment_of(dst) == fftw_alignment_of(g_plan.output[0])) {
+        fftw_execute_dft_r2c(g_plan.plan, g_plan.input, reinterpret_cast<fftw_complex*>(dst));
+        return;
+    }
     fftw_execute(g_plan.plan);
-    std::memcpy(dst, g_plan.input, halfSpectrumDoubles(n) * sizeof(double));
+    std::memcpy(dst, g_plan.output, halfSpectrumDoubles(n) * sizeof(double));
 }
 
 // Writes bins 0..N/2 of the transform of src to dst as (re, im) pairs.
 void transformLowerHalf(const double* src, double* dst, std::size_t n)
 {
-    if (planRunsOn(src, dst, n)) {
+    if (planRunsOn(src, dst, n, 2 * n)) {
         fftw_execute_dft_r2c(g_plan.plan, const_cast<double*>(src),
                              reinterpret_cast<fftw_complex*>(dst));
         return;
@@ -169,17 +173,11 @@ SNV_DSP_EXPORT std::int32_t snvFFTInitAlloc(std::int32_t len, std::int32_t flag)
     g_plan.scale = scale;
     g_plan.halfSpectrum = halfSpectrum;
     const auto n = static_cast<std::size_t>(len);
-    if (halfSpectrum) {
-        g_plan.input = fftw_alloc_real(halfSpectrumDoubles(n));
-        g_plan.output = reinterpret_cast<fftw_complex*>(g_plan.input);
-    } else {
-        g_plan.input = fftw_alloc_real(n);
-        g_plan.output = fftw_alloc_complex(n / 2 + 1);
-    }
+    g_plan.input = fftw_alloc_real(n);
+    g_plan.output = fftw_alloc_complex(n / 2 + 1);
     if (g_plan.input && g_plan.output) {
         std::lock_guard lock(plannerMutex());
-        g_plan.plan = fftw_plan_dft_r2c_1d(len, g_plan.input, g_plan.output,
-                                           halfSpectrum ? snv::fftwInPlacePlannerFlags : snv::fftwPlannerFlags);
+        g_plan.plan = fftw_plan_dft_r2c_1d(len, g_plan.input, g_plan.output, snv::fftwPlannerFlags);
     }
     if (!g_plan.plan) {
         releasePlan();
@@ -198,7 +196,7 @@ SNV_DSP_EXPORT std::int32_t snvFFTFwdReal(const double* src, void* dst)
     const auto n = static_cast<std::size_t>(g_plan.length);
     auto* out = static_cast<double*>(dst);
     if (g_plan.halfSpectrum)
-        transformHalfInPlace(src, out, n);
+        transformHalf(src, out, n);
     else
         transformLowerHalf(src, out, n);
     if (g_plan.scale != 1.0) {

@@ -64,8 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TCalibration calibration;
     calibration.readFromCALFile(input, messages);
 
+    // Whatever the input, the user's work is read without a message.
     const int beforeWork = messages.shown;
-    const auto work = TLevFile::readUserWork(input);
+    (void)TLevFile::readUserWork(input);
     if (messages.shown != beforeWork)
         std::abort();
 
@@ -79,8 +80,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (lev->dataLength() == 0)
         return 0;
-    if (!work || work->tags.size() != tags.size())
-        std::abort();
     lev->LVXFilename = scratchFolder() + "/again.lvx";
     try {
         lev->writeXML(&tags, "");
@@ -95,6 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const TTag& tag : tags)
         written += lev->meetsTag(tag) ? 1 : 0;
     if (tags2.size() != written)
+        std::abort();
+    // A file the writer wrote hands on all its work from its head alone.
+    const TLevFileUserWorkRead work = TLevFile::readUserWork(lev->LVXFilename);
+    if (!work.work || !work.work->whole || work.work->tags.size() != written)
         std::abort();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "core/Helper.h"
 #include "core/MessageBox.h"
 #include "core/RegularFile.h"
+#include "core/TextCase.h"
 #include "recordings/LevFile.h"
 #include "recordings/TempCalibration.h"
 #include "recordings/XMLElementText.h"
@@ -47,14 +48,25 @@ void appendLevels(std::string& out, double actualSoundLevel, double wavFileLevel
     appendElement(out, "wavFileLevel", THelper::floatToStrPnt(wavFileLevel));
 }
 
-// The element's number, when it exists and holds one.
-std::optional<double> levelOf(const pugi::xml_node& root, const char* name)
+// A level of a calibration file: a finite number, or why it is not one.
+struct TLevelRead {
+    double value = 0;
+    std::string problem;
+};
+
+TLevelRead levelOf(const pugi::xml_node& root, const char* name, const std::string& filename)
 {
-    const pugi::xml_node node = root.child(name);
-    const char* text = node.text().get();
-    if (!node || !THelper::isFloat(text))
-        return std::nullopt;
-    return THelper::strAnyToFloat(text);
+    const std::string_view text = trimmed(root.child(name).text().get());
+    if (text.empty())
+        return {0, "Calibration file " + filename + " holds no " + name + ", try recreating"};
+    const bool number = THelper::isFloat(text) || equalsIgnoreCase(text, "NAN") || equalsIgnoreCase(text, "INF") ||
+                        equalsIgnoreCase(text, "-INF") || equalsIgnoreCase(text, "+INF");
+    if (!number)
+        return {0, "Calibration level " + std::string(name) + " in " + filename + " is not a number, try recreating"};
+    const double value = THelper::strAnyToFloat(text);
+    if (!std::isfinite(value))
+        return {0, "Calibration level in " + filename + " is not a finite number, try recreating"};
+    return {value, {}};
 }
 
 } // namespace
@@ -103,7 +115,7 @@ bool TCalibration::readFromCALFile(const std::string& filename, IMessageBox& mes
     try {
         bytes = readFileBytes(filename);
     } catch (const EFileError& e) {
-        messages.showMessage(e.what());
+        messages.showError(e.what());
         return false;
     }
     pugi::xml_document doc;
@@ -111,30 +123,35 @@ bool TCalibration::readFromCALFile(const std::string& filename, IMessageBox& mes
         doc.load_buffer_inplace(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_utf8);
     const pugi::xml_node root = parsed ? doc.child("calibration") : pugi::xml_node();
     if (!root) {
-        messages.showMessage("Unable to find file header, check file type");
+        messages.showError("Unable to find file header in " + filename + ", check file type");
         return false;
     }
     const pugi::xml_node versionNode = root.child("version");
     const char* versionText = versionNode.text().get();
     const double version = versionNode && THelper::isInt(versionText) ? THelper::strAnyToFloat(versionText) : 0;
     if (version != 1 && version != 2) {
-        messages.showMessage("Calibration file is incorrect version, try recreating");
+        messages.showError("Calibration file " + filename + " is incorrect version, try recreating");
         return false;
     }
     calibVerLevCorrection = version == 1 ? version1Correction : 0;
-    const std::optional<double> actual = levelOf(root, "actualSoundLevel");
-    const std::optional<double> measured = levelOf(root, "wavFileLevel");
-    if ((actual && !std::isfinite(*actual)) || (measured && !std::isfinite(*measured))) {
-        messages.showMessage("Calibration level in " + filename + " is not a finite number, try recreating");
+    // Both levels are needed: a file missing one, or holding text or a NaN
+    // where a level belongs, calibrates nothing and says so.
+    for (const auto& [name, level] : {std::pair<const char*, double*>{"actualSoundLevel", &actualLevel},
+                                      std::pair<const char*, double*>{"wavFileLevel", &wavFileLevel}}) {
+        const TLevelRead read = levelOf(root, name, filename);
+        if (!read.problem.empty()) {
+            clear();
+            messages.showError(read.problem);
+            return false;
+        }
+        *level = read.value;
+    }
+    if (!isOK()) {
+        clear();
+        messages.showError("Calibration levels in " + filename + " give no finite calibration factor, try recreating");
         return false;
     }
-    actualLevel = actual.value_or(actualLevel);
-    wavFileLevel = measured.value_or(wavFileLevel);
-    if (actual && measured && !isOK()) {
-        messages.showMessage("Calibration levels in " + filename + " give no finite calibration factor, try recreating");
-        return false;
-    }
-    return isOK();
+    return true;
 }
 
 std::string TCalibration::writeCALFile(const TLevFile& levFile, double actualSoundLevel, double wavFileLevel,

@@ -38,9 +38,11 @@ public:
 
     // Reads a .cal file.  A missing file (or an empty name) gives false and
     // changes nothing.  Otherwise the calibration starts from empty values and
-    // takes what the file holds, so a partial or faulty file (false, with a
-    // message in messages for a missing header or a wrong version) leaves it
-    // missing rather than keeping an older level.
+    // takes what the file holds, so a partial or faulty file leaves it
+    // missing rather than keeping an older level: false, with an error naming
+    // the file in messages (no header, a wrong version, a level missing, not
+    // a number or not finite).  A caller that must keep a good calibration
+    // reads into another object first.
     bool readFromCALFile(const std::string& filename, IMessageBox& messages);
 
     // The full form beside the level file's recording (getCALFileName), the

@@ -68,11 +68,11 @@ bool THydrophone::addLevFile(std::unique_ptr<TLevFile>& levFile, IMessageBox& me
     if (!levFile)
         return false;
     if (!files_.empty() && std::fabs(levFile->dt - dt()) > dt() / 1000) {
-        messages.showMessage(differentPeriodMessage(levFile->LVXFilename));
+        messages.showError(differentPeriodMessage(levFile->LVXFilename));
         return false;
     }
     if (levFileLoaded(*levFile)) {
-        messages.showMessage(alreadyLoadedMessage(levFile->LVXFilename));
+        messages.showError(alreadyLoadedMessage(levFile->LVXFilename));
         return false;
     }
     const TTempCalibration embedded = levFile->tempCalibration;
@@ -103,7 +103,7 @@ std::string differentPeriodMessage(const std::string& lvxFileName)
 
 std::string alreadyLoadedMessage(const std::string& lvxFileName)
 {
-    return "LVX file" + lvxFileName + " has already been loaded";
+    return "LVX file " + lvxFileName + " has already been loaded";
 }
 
 std::string THydrophone::id() const

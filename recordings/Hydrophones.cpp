@@ -40,7 +40,7 @@ THydrophone* THydrophones::addLevFile(std::unique_ptr<TLevFile>& levFile, IMessa
     if (!levFile)
         return nullptr;
     if (!phones_.empty() && std::fabs(levFile->dt - dt()) > dt() / 1000) {
-        messages.showMessage(differentPeriodMessage(levFile->LVXFilename));
+        messages.showError(differentPeriodMessage(levFile->LVXFilename));
         return nullptr;
     }
     if (THydrophone* phone = phoneMatchingLevFile(*levFile)) {
@@ -59,13 +59,13 @@ bool THydrophones::canTakeLevFile(const std::string& lvxFileName, double levFile
 {
     if (!phones_.empty() && !(std::fabs(levFileDt - dt()) <= dt() / 1000)) {
         if (report)
-            report->showMessage(differentPeriodMessage(lvxFileName));
+            report->showError(differentPeriodMessage(lvxFileName));
         return false;
     }
     for (const auto& phone : phones_)
         if (phone->levFileLoaded(lvxFileName)) {
             if (report)
-                report->showMessage(alreadyLoadedMessage(lvxFileName));
+                report->showError(alreadyLoadedMessage(lvxFileName));
             return false;
         }
     return true;
@@ -210,7 +210,11 @@ TPeriodGrid THydrophones::periodGrid() const
 std::int64_t THydrophones::totalSamples() const
 {
     const TDateTime end = endTime();
-    return end == nullDate ? 0 : periodGrid().periodsUntil(dateTimeToMillis(end));
+    if (end == nullDate)
+        return 0;
+    // A span that does not end on the grid ends in a period cut short,
+    // which holds the last period of the recorder that ends last.
+    return std::max<std::int64_t>(0, periodGrid().firstPeriodFrom(dateTimeToMillis(end)));
 }
 
 std::int64_t THydrophones::startSampleForPhone(const THydrophone& phone) const
@@ -236,7 +240,9 @@ void THydrophones::startEndIndexWithTimeRange(const TTimeRange& tr, std::int64_t
     const auto index = [&](TDateTime t) { return grid.periodsUntil(dateTimeToMillis(t)); };
     if (start <= tr.startTime)
         startInd = std::max<std::int64_t>(1, index(tr.startTime));
-    if (endTime() < tr.endTime)
+    // A selection to the project's end reaches its last period, also one
+    // cut short by the end.
+    if (dateTimeToMillis(endTime()) <= dateTimeToMillis(tr.endTime))
         endInd = totalSamples();
     else if (tr.endTime >= start)
         endInd = index(tr.endTime);

@@ -39,7 +39,10 @@ using TLevelMaps = std::map<std::string, std::vector<TLeqLpkSEL>>;
 //
 // The project's period index i (counted from 1) is the period that starts at
 // startTime + (i - 1) dt, period i - 1 of periodGrid(); the project's periods
-// are 1 ... totalSamples.  Every recorder is read on that one grid.
+// are 1 ... totalSamples, those starting before endTime.  Every recorder is
+// read on that one grid, so a recorder that starts off the grid is read at
+// the project's periods its periods hold: its last one may lie in the
+// project's last period, which the end then cuts short.
 class THydrophones {
 public:
     // Colours beyond the table come from a generator seeded once from the
@@ -108,13 +111,15 @@ public:
     double dt() const;
     // Period 0 at startTime, of dt; not usable without recorders.
     TPeriodGrid periodGrid() const;
-    // The whole periods of the project's span.
+    // The periods that start within the project's span, from its start to
+    // where the last recorder's last period ends.
     std::int64_t totalSamples() const;
     // The project period holding the recorder's start, counted from 0.
     std::int64_t startSampleForPhone(const THydrophone& phone) const;
     // The project period indices of the first and last period of a
     // selection, limited to the project's periods: the whole periods before
-    // each end of the selection.  Loops from startInd to endInd keep the
+    // each end of the selection, and the last period of the project for a
+    // selection reaching its end.  Loops from startInd to endInd keep the
     // periods whose time lies within the selection.
     void startEndIndexWithTimeRange(const TTimeRange& tr, std::int64_t& startInd, std::int64_t& endInd) const;
     // The project periods a selection reads, first ... last (first > last for

@@ -1,10 +1,14 @@
 // Statistics of a time selection for every recorder of a project.
 //
-// The selection is walked on the project's period grid.  A period counts
-// (n) when its time lies within the selection; excluded periods and periods
-// without data count too, so the overall Leq is the exposure over the whole
-// selection.  Only periods with values enter the value lists behind the
-// percentiles.
+// The selection is walked on the project's period grid.  A period belongs
+// to the selection when its time lies within it; the selection's duration
+// counts all of them.  The levels are read from the periods that are not
+// excluded by a tag and where the recorder has a value: the overall levels
+// (Leq, weighted Leq, band levels, Ldn) are energy means over those periods
+// alone, so that an overall level always lies between the lowest and the
+// highest level it averages, and the exposure levels (SEL, band SEL) are
+// their total energy.  Excluded time and time without data are not silence:
+// nothing was heard there, or it was removed.
 //
 // Each recorder is worked out on its own, from the runs of consecutive
 // periods that one level file answers for: the level files' arrays are
@@ -164,7 +168,10 @@ struct TRecorderTotals {
     double LeqEnergy = 0;
     double weightedEnergy = 0; // of the periods' weighted band sums
     double dayNightEnergy = 0;
-    double Lpk = 0; // the largest peak, starting from 0 dB
+    std::size_t leqCount = 0;      // periods with a Leq
+    std::size_t weightedCount = 0; // periods with a weighted level
+    std::vector<std::size_t> bandCount; // periods with a level in each band
+    double Lpk = -infinity; // the largest peak; -infinity while there is none
     double LeqLinMax = -infinity;
     double LeqLinMin = infinity;
     std::vector<double> bandEnergy;
@@ -180,7 +187,7 @@ struct TSegmentTotals {
     std::size_t periodsWithData = 0;
     double LeqEnergy = 0;
     double dayNightEnergy = 0;
-    double Lpk = 0;
+    double Lpk = -infinity;
     double LeqLinMax = -infinity;
     double LeqLinMin = infinity;
     std::vector<double> bandEnergy;
@@ -412,6 +419,7 @@ public:
     {
         const std::size_t bandCount = gains_.size();
         totals.bandEnergy.assign(bandCount, 0.0);
+        totals.bandCount.assign(bandCount, 0);
         totals.bandPercentiles.assign(bandCount, levelPercentiles(std::span<const double>{}, 0));
         totals.percentiles = levelPercentiles(std::span<const double>{}, 0);
         totals.percentilesWeighted = totals.percentiles;
@@ -424,13 +432,15 @@ public:
             }
             withData += s.periodsWithData;
             totals.LeqEnergy += s.LeqEnergy;
-            leqCount_ += s.leqCount;
+            totals.leqCount += s.leqCount;
+            totals.weightedCount += s.weightedList.size();
             totals.dayNightEnergy += s.dayNightEnergy;
             totals.Lpk = std::max(totals.Lpk, s.Lpk);
             totals.LeqLinMax = std::max(totals.LeqLinMax, s.LeqLinMax);
             totals.LeqLinMin = std::min(totals.LeqLinMin, s.LeqLinMin);
             for (std::size_t b = 0; b < bandCount && b < s.bandEnergy.size(); ++b) {
                 totals.bandEnergy[b] += s.bandEnergy[b];
+                totals.bandCount[b] += s.ranges[b].count;
                 TBandRange& r = ranges_[b];
                 r.count += s.ranges[b].count;
                 r.lo = std::min(r.lo, s.ranges[b].lo);
@@ -463,7 +473,7 @@ public:
     void listPercentilesAndEvents()
     {
         // The Leq values read in place from the level files, as the bands'.
-        totals.percentiles = levelPercentilesOf(leqCount_, totals.LeqLinMin, totals.LeqLinMax, totals.LeqEnergy,
+        totals.percentiles = levelPercentilesOf(totals.leqCount, totals.LeqLinMin, totals.LeqLinMax, totals.LeqEnergy,
                                                 [&](auto&& visit) {
                                                     for (const TRun& run : runs_) {
                                                         const TLevFile& file = phone_.levFile(static_cast<std::size_t>(run.file));
@@ -523,7 +533,6 @@ private:
     const std::vector<double> gains_;
     const double f_;
     std::vector<TRun> runs_;
-    std::size_t leqCount_ = 0;
     std::vector<TBandRange> ranges_;
     std::vector<TSegmentTotals> segments_;
 };
@@ -705,6 +714,19 @@ TLevelsStatistics setUpStatistics(const THydrophone& phone)
     return s;
 }
 
+// The level of the mean energy of count periods; NaN when no period gave one.
+double levelOfMeanEnergy(double energy, std::size_t count)
+{
+    return count == 0 || energy == 0 ? nan : 10 * std::log10(energy / static_cast<double>(count));
+}
+
+// The exposure level of a total energy of periods of d seconds; NaN when
+// no period gave one.
+double exposureOfEnergy(double energy, double d)
+{
+    return energy == 0 ? nan : 10 * std::log10(d * energy);
+}
+
 std::vector<double> weightingGains(const THydrophone& phone, const TWeighting& weighting)
 {
     std::vector<double> gains = phone.weightArray(weighting);
@@ -758,21 +780,21 @@ std::vector<TLevelsStatistics> THydrophones::levelsWithTimeRange(const TTimeRang
         THydrophone& phone = *phones_[p];
         TLevelsStatistics& s = result[p];
         const TRecorderTotals& totals = recorders[p].totals;
-        s.average.Lpk = totals.Lpk;
+        // No peak read is a missing peak, not a peak of -infinity.
+        s.average.Lpk = totals.Lpk == -infinity ? nan : totals.Lpk;
         s.average.LeqLinMax = totals.LeqLinMax;
         s.average.LeqLinMin = totals.LeqLinMin;
         if (n > 0) {
-            const double count = static_cast<double>(n);
-            s.average.duration = d * count;
-            s.average.Leq = totals.LeqEnergy == 0 ? nan : 10 * std::log10(totals.LeqEnergy / count);
-            // Spread over the whole selection, like Leq.
-            s.average.LeqWeighted = totals.weightedEnergy > 0 ? 10 * std::log10(totals.weightedEnergy / count) : nan;
-            s.average.Ldn = totals.dayNightEnergy == 0 ? nan : 10 * std::log10(totals.dayNightEnergy / count);
+            s.average.duration = d * static_cast<double>(n);
+            s.average.Leq = levelOfMeanEnergy(totals.LeqEnergy, totals.leqCount);
+            s.average.LeqWeighted = levelOfMeanEnergy(totals.weightedEnergy, totals.weightedCount);
+            s.weightedSEL = exposureOfEnergy(totals.weightedEnergy, d);
+            // Every period with a weighted level has its day-night weight.
+            s.average.Ldn = levelOfMeanEnergy(totals.dayNightEnergy, totals.weightedCount);
             s.average.firstBandRelInd = phone.bands.firstBandRelInd;
             for (std::size_t b = 0; b < s.average.spect.size() && b < totals.bandEnergy.size(); ++b) {
-                const double energy = totals.bandEnergy[b];
-                s.average.spect[b] = energy == 0 ? nan : 10 * std::log10(energy / count);
-                s.average.spectSEL[b] = energy == 0 ? nan : 10 * std::log10(energy / count * d * count);
+                s.average.spect[b] = levelOfMeanEnergy(totals.bandEnergy[b], totals.bandCount[b]);
+                s.average.spectSEL[b] = exposureOfEnergy(totals.bandEnergy[b], d);
                 s.bandPercentiles[b] = totals.bandPercentiles[b];
             }
             if (eventSettings.enabled) {
@@ -784,7 +806,7 @@ std::vector<TLevelsStatistics> THydrophones::levelsWithTimeRange(const TTimeRang
             s.percentiles = totals.percentiles;
             s.percentilesWeighted = totals.percentilesWeighted;
         }
-        s.average.SEL = totals.LeqEnergy == 0 ? nan : 10 * std::log10(d * totals.LeqEnergy);
+        s.average.SEL = exposureOfEnergy(totals.LeqEnergy, d);
     }
     return result;
 }

@@ -3,6 +3,7 @@
 #include "core/DateTime.h"
 #include "core/Matrix.h"
 #include "core/PeriodGrid.h"
+#include "core/SynLZ.h"
 #include "core/Progress.h"
 #include "core/Tag.h"
 #include "core/ThirdOctaveBands.h"
@@ -30,6 +31,9 @@ class IMessageBox;
 class TLevFile;
 class TWAVReader;
 
+// The most periods a level file holds: each of its arrays is packed whole.
+inline constexpr std::size_t maxLevFilePeriods = SynLZ::maxInputLength / sizeof(double);
+
 // Memory a reader of level files keeps from file to file (its thread's):
 // the file's text and the arrays being decoded.
 struct TLevFileReadBuffers {
@@ -47,11 +51,25 @@ struct TLevFileRead {
 };
 
 // What the user added to a level file: the tags stored in it, the
-// calibration it carries and the name of the calibration file it came from.
+// calibration it carries and the name of the calibration file it came from;
+// with the recording and channel its levels are of.
 struct TLevFileUserWork {
     std::vector<TTag> tags;
     TTempCalibration calibration;
     std::string CALFileName;
+    std::string WAVFilename;
+    std::optional<std::int32_t> channel; // none when it could not be read
+    // False when part of the tags or the calibration could not be read (a
+    // file torn before its levels, a tag whose times are not dates): the
+    // rest is here.
+    bool whole = true;
+};
+
+// The user's work found in a level file: none when no file is there;
+// unreadable when a file is there but nothing of it could be read.
+struct TLevFileUserWorkRead {
+    std::optional<TLevFileUserWork> work;
+    bool unreadable = false;
 };
 
 // The level series of one recording: Leq and Lpk per period of dt seconds
@@ -73,41 +91,60 @@ public:
 
     // ---- Computation from a recording --------------------------------------
 
-    // Reads the recording chunk by chunk and computes its level series.
+    // Reads the recording chunk by chunk and computes its level series: one
+    // Leq, Lpk and, with spectra, band spectrum per whole period of the
+    // recording.  The input filters start from a mirrored lead-in of the
+    // recording's first samples (primingSamples), so its first period reads
+    // as the same signal would in its middle.
     // The options' highF and lowF are the pre-filter corners in Hz, NaN for none; a
     // low-pass corner at or above half the rate also means none.  None (and a
-    // message shown in messages) when the recording cannot be read or the
-    // averaging period or a pre-filter cannot be used with its rate; samples
-    // that were not numbers and failed transforms are also told there.  After
-    // a cancel the result holds the periods closed so far.  progress, when
-    // given, is told the maximum, then every 40 chunks the position and a
-    // step text such as "12.5% in 30 s", and then processes pending messages.
+    // message shown in messages) when the recording cannot be read, is
+    // shorter than one period or would give more periods than a level file
+    // holds, or the averaging period or a pre-filter cannot be used with its
+    // rate; samples that were not numbers and failed transforms are also told
+    // there.  After a cancel the result holds the whole periods fed until
+    // then.  progress, when given, is told the maximum, then every 40 chunks
+    // the position and a step text such as "12.5% in 30 s", and then
+    // processes pending messages.
     static std::unique_ptr<TLevFile> createFromWavFilename(
         const std::string& filename, const TWAVMeta* meta, TWAVReader& wr, const TLevFileOptions& options,
         TWrappedBool& cancel, IProgress* progress, IMessageBox& messages);
+    // Samples of the mirrored lead-in at fs Hz: about 2 s, long enough for
+    // the default 10 Hz high-pass to settle.
+    static std::int64_t primingSamples(double fs);
 
     // Prepares a computation from a reader whose header has been read: the
     // metadata, the empty series and the working set, sized once.  Throws
-    // std::invalid_argument for a rate outside the FFT table or an averaging
-    // period that is not finite or shorter than one sample.
+    // std::invalid_argument for a rate outside the FFT table, an averaging
+    // period that is not finite or shorter than one sample, or a recording
+    // of more periods than a level file holds.
     // Of the options it takes the period, the spectra switch, the lines a
     // band needs and the medium; the pre-filters are the caller's.
     static std::unique_ptr<TLevFile> createFromWAVChunk(const std::string& filename, const TWAVReader& wr,
                                                         const TLevFileOptions& options);
+    // The input filters' output over a lead-in before the recording's first
+    // sample, in pieces of any length, before the first chunk: it brings the
+    // low bands' anti-alias filter to the state it would have in the middle
+    // of a signal, and counts nowhere else.
+    void primeWithLeadIn(std::span<const double> filtered);
     // Feeds the next chunk; it must hold fftLength() samples.  Allocates
-    // nothing.  Throws std::logic_error after tearDownAfterChunks.
+    // nothing.  Throws std::logic_error after the final chunk or
+    // tearDownAfterChunks.
     void calcChunk(const TWAVReader& wr, std::span<const double> buffer);
     // The same with the chunk's decimated samples given (fftLength() div
     // decimateFactor() of them, the anti-alias filter's output at every
     // decimateFactor()-th sample of the chunk), for a caller that decimates
     // in its own way.  The kept decimator is not used.
     void calcChunk(const TWAVReader& wr, std::span<const double> buffer, std::span<const double> decimated);
-    // Adds the power of one transformed block to the full-rate or the
-    // decimated band sums; spect holds at least lines 0 .. N/2 - 1, the ones
-    // read (a half spectrum or all N lines).
-    void accumulateFFTLevels(double fs, std::span<const TsnvCplx64f> spect, bool isDownsampled);
-    // Trims the series to the closed periods and releases the working set
-    // (and the FFT library).  The open period is never written.
+    // The recording's last samples, fewer than fftLength() (possibly none),
+    // after its last whole chunk; with decimated, the anti-alias filter's
+    // output at every decimateFactor()-th of them, the first at samples[0].
+    void calcFinalChunk(const TWAVReader& wr, std::span<const double> samples);
+    void calcFinalChunk(const TWAVReader& wr, std::span<const double> samples, std::span<const double> decimated);
+    // Ends the recording after the samples fed: completes the blocks that
+    // reach its end, closes its last whole period, trims the series to the
+    // whole periods (a period that the recording ends in is not written) and
+    // releases the working set (and the FFT library).
     void tearDownAfterChunks();
 
     // Transform length N (also the chunk length), decimation factor of the
@@ -135,9 +172,10 @@ public:
     // the file's text and arrays.
     static TLevFileRead readXML(const std::string& filename, TMedium medium = TMedium::Water,
                                 TLevFileReadBuffers* buffers = nullptr);
-    // The tags and embedded calibration of a level file, without its levels;
-    // none, and no message, when it cannot be read as a level file.
-    static std::optional<TLevFileUserWork> readUserWork(const std::string& filename);
+    // The tags and embedded calibration of a level file, read from the part
+    // before its levels alone (a file torn in its levels gives them whole).
+    // Shows no message.
+    static TLevFileUserWorkRead readUserWork(const std::string& filename);
     // Writes the level file to LVXFilename through a temporary file, so the
     // previous file survives any failure.  formattedCalibration is the
     // recorder's calibration fragment, empty when uncalibrated.  Band levels
@@ -231,16 +269,14 @@ public:
 private:
     struct TComputation;
 
-    // Window, transform and band sums of one block (full-rate or decimated).
-    void processBlock(std::span<const double> block, bool isDownsampled);
-    // Transform and band sums of the windowed block in the FFT's data.
-    void transformBlock(bool isDownsampled);
-    // The band power of lines 0 .. N/2 - 1 of a block's spectrum, given as
-    // (re, im) pairs, into the full-rate or the decimated sums.
-    void addBlockPower(const double* bins, bool isDownsampled);
+    // Leq and Lpk of the samples, and with spectra the band paths.
+    void feedSamples(std::span<const double> samples, std::span<const double> decimated);
     void closePeriod();
-    void accumulateSegment(std::span<const double> samples, std::size_t at);
-    std::int64_t nextPeriodStart(std::int64_t fromSample) const;
+    void accumulateSegment(std::span<const double> samples);
+    std::int64_t nextPeriodStart() const;
+    // Turns the band energies of the periods that no block can add to any
+    // more, up to `periods`, into levels.
+    void settleBands(std::int64_t periods);
     bool selectionIsInFile(TDateTime exportStart, TDateTime exportEnd) const;
     int periodIndexAt(TDateTime time) const;
 

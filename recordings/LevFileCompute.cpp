@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "core/FFTParameter.h"
 #include "core/FormatSettings.h"
+#include "core/Helper.h"
 #include "core/MessageBox.h"
 #include "core/NotANumber.h"
 #include "core/SampleFrames.h"
@@ -10,6 +11,7 @@
 #include "dsp/DSP.h"
 #include "dsp/BlockFilter.h"
 #include "dsp/SampleKernels.h"
+#include "recordings/FileProblemMessages.h"
 #include "recordings/LevFileBandMap.h"
 #include "recordings/LevFileComputation.h"
 #include "recordings/WAVReader.h"
@@ -19,6 +21,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -29,20 +32,18 @@ namespace {
 constexpr double dcBlockerCoefficient = 0.99998;
 constexpr std::int64_t chunksPerProgressStep = 40;
 constexpr double lowestBandFrequency = 11.0;  // Hz: the first band is 12.5 Hz
-
-// Samples per period when a period is a whole number of samples, else 0.
-std::int64_t wholeSamplesPerPeriod(double fs, double dt)
-{
-    const double samples = fs * dt;
-    const double whole = std::nearbyint(samples);
-    return whole >= 1 && std::fabs(samples - whole) <= 1e-9 * samples ? static_cast<std::int64_t>(whole) : 0;
-}
+// The analysis window of the band paths: Kaiser-Bessel-derived, whose squares
+// at a hop of half its length sum to 1.
+constexpr double bandWindowAlpha = 7.0;
+constexpr double primingSeconds = 2.0;
+constexpr std::int64_t mostPeriods = std::numeric_limits<std::int32_t>::max();
 
 // At least one sample long, and on the millisecond grid of the program's
 // times unless a whole number of samples.
 bool periodIsUsable(double dt, double fs)
 {
-    return std::isfinite(dt) && dt > 0 && dt * fs >= 1.0 && (dt >= 0.001 || wholeSamplesPerPeriod(fs, dt) > 0);
+    return std::isfinite(dt) && dt > 0 && dt * fs >= 1.0 &&
+           (dt >= 0.001 || TSamplePeriods::wholeSamplesPerPeriod(fs, dt) > 0);
 }
 
 // "12.5% in 30 s" with the user's decimal separator.
@@ -58,11 +59,13 @@ std::string progressText(double percent, std::int64_t seconds, const TFormatSett
     return text + "% in " + std::to_string(seconds) + " s";
 }
 
-std::vector<TBandLineRun> bandRuns(const std::vector<std::int32_t>& inds)
+// The lines of the bands [firstBand, endBand) as runs of consecutive lines.
+std::vector<TBandLineRun> bandRuns(const std::vector<std::int32_t>& inds, std::int32_t firstBand,
+                                   std::int32_t endBand)
 {
     std::vector<TBandLineRun> runs;
     for (std::size_t k = 0; k < inds.size(); ++k) {
-        if (inds[k] < 0)
+        if (inds[k] < firstBand || inds[k] >= endBand)
             continue;
         if (!runs.empty() && runs.back().band == inds[k] && runs.back().end == k)
             ++runs.back().end;
@@ -72,12 +75,11 @@ std::vector<TBandLineRun> bandRuns(const std::vector<std::int32_t>& inds)
     return runs;
 }
 
-static_assert(sizeof(TsnvCplx64f) == 2 * sizeof(double), "FFT lines are (re, im) pairs");
-
-// Sum of 2 |X[k]|^2 over the lines of one run; bins holds (re, im) pairs.
-double runPower(const double* bins, std::size_t first, std::size_t end)
+// The periods a recording of `samples` samples reaches into, up to the one
+// holding its last sample.
+std::int64_t periodsReached(const TSamplePeriods& periods, std::int64_t samples)
 {
-    return 2.0 * detail::sampleKernels().sumMagSquared(bins + 2 * first, end - first);
+    return samples > 0 ? periods.periodOf(samples - 1) + 1 : 1;
 }
 
 bool orderIsUsable(int order)
@@ -142,13 +144,61 @@ private:
     TWAVReader& reader_;
 };
 
+// What the computation reads before it starts: the recording's first chunks,
+// enough for the mirrored lead-in that primes the input filters.
+struct THeldChunks {
+    std::unique_ptr<double[]> storage;  // whole chunks, written by the reader
+    std::span<double> samples;          // the chunks read
+    std::size_t frames = 0;             // of the recording, at the start of samples
+    bool ended = false;                 // the recording ends within them
+};
+
+THeldChunks readAhead(TWAVReader& wr, std::size_t chunkLength, std::size_t frames)
+{
+    THeldChunks held;
+    const std::size_t chunks = (frames + chunkLength - 1) / chunkLength;
+    held.storage = std::make_unique_for_overwrite<double[]>(chunks * chunkLength);
+    std::size_t read = 0;
+    while (!held.ended && held.frames < frames) {
+        held.ended = !wr.readChunk(std::span<double>(held.storage.get() + read * chunkLength, chunkLength));
+        held.frames += held.ended ? wr.lastChunkFrames() : chunkLength;
+        ++read;
+    }
+    held.samples = std::span<double>(held.storage.get(), read * chunkLength);
+    return held;
+}
+
+double meanOf(std::span<const double> x)
+{
+    double sum = 0;
+    for (double v : x)
+        sum += v;
+    return x.empty() ? 0.0 : sum / static_cast<double>(x.size());
+}
+
+std::string periodText(double dt) { return THelper::floatToStrPnt(dt) + " s"; }
+
+// Told through the messages that name the recording.
+std::string shorterThanAPeriodMessage(double dt)
+{
+    return "Problem with file: the recording is shorter than one averaging period (" + periodText(dt) +
+           "); no level file was made.";
+}
+
 } // namespace
+
+std::int64_t TLevFile::primingSamples(double fs)
+{
+    return static_cast<std::int64_t>(std::ceil(primingSeconds * fs));
+}
 
 std::unique_ptr<TLevFile> TLevFile::createFromWavFilename(const std::string& filename, const TWAVMeta* meta,
                                                           TWAVReader& wr, const TLevFileOptions& options,
                                                           TWrappedBool& cancel, IProgress* progress,
-                                                          IMessageBox& messages)
+                                                          IMessageBox& callerMessages)
 {
+    // Every problem told below is this recording's, and names it.
+    TFileProblemMessages messages(callerMessages, filename);
     const auto started = std::chrono::steady_clock::now();
     if (!wr.readWAVInfo(filename, meta, messages))
         return nullptr;
@@ -161,6 +211,18 @@ std::unique_ptr<TLevFile> TLevFile::createFromWavFilename(const std::string& fil
         makePreFilters(fs, options.highF, options.lowF, options.HPfilterOrder, options.LPfilterOrder, messages);
     if (!filters)
         return nullptr;
+    const TSamplePeriods periods(fs, options.dt);
+    if (periods.wholePeriodsIn(wr.nSamples()) == 0) {
+        messages.showMessage(shorterThanAPeriodMessage(options.dt));
+        return nullptr;
+    }
+    if (periodsReached(periods, wr.nSamples()) > mostPeriods) {
+        messages.showMessage("Problem with file: the recording would give " +
+                             std::to_string(periodsReached(periods, wr.nSamples())) + " periods of " +
+                             periodText(options.dt) + ", more than a level file holds (" +
+                             std::to_string(mostPeriods) + "); choose a longer averaging period.");
+        return nullptr;
+    }
 
     const std::int64_t progressMax = std::max<std::int64_t>(wr.nSamples() / wr.chunkSize, 1);
     if (progress)
@@ -183,14 +245,37 @@ std::unique_ptr<TLevFile> TLevFile::createFromWavFilename(const std::string& fil
         return nullptr;
     }
 
+    // The filters run first over the recording's first samples mirrored,
+    // the last of them first, so they meet its first sample in the state
+    // the signal itself would have left them in.  The DC blocker starts as
+    // if the mean of those samples had always been its input.
+    const std::size_t N = chunk.size();
+    THeldChunks held = readAhead(wr, N, static_cast<std::size_t>(primingSamples(fs)) + 1);
+    const std::size_t leadIn = std::min(static_cast<std::size_t>(primingSamples(fs)),
+                                        held.frames > 0 ? held.frames - 1 : 0);
+    inputFilter.startFrom(meanOf(held.samples.first(std::min(leadIn + 1, held.frames))));
+    for (std::size_t done = 0; done < leadIn;) {
+        const std::size_t n = std::min(N, leadIn - done);
+        for (std::size_t i = 0; i < n; ++i)
+            chunk[i] = held.samples[leadIn - done - i];
+        const std::span<double> piece(chunk.data(), n);
+        inputFilter.filter(piece, piece);
+        levFile->primeWithLeadIn(piece);
+        done += n;
+    }
+
     std::int64_t c = 0;
-    while (wr.readChunk(chunk)) {
-        if (c == 0)
-            inputFilter.startFrom(chunk.empty() ? 0.0 : chunk[0]);
-        inputFilter.filter(chunk, chunk);
-        levFile->calcChunk(wr, chunk);
+    bool more = true;
+    // Filters and feeds one chunk (frames < N: the final one); false when
+    // the computation stops.
+    auto feed = [&](std::span<const double> raw, std::size_t frames) {
+        inputFilter.filter(raw.first(frames), std::span<double>(chunk).first(frames));
+        if (frames == N)
+            levFile->calcChunk(wr, chunk);
+        else
+            levFile->calcFinalChunk(wr, std::span<const double>(chunk).first(frames));
         if (cancel.isSet())
-            break;
+            return false;
         ++c;
         if (progress && c % chunksPerProgressStep == 0) {
             progress->setPosition(static_cast<double>(c));
@@ -200,6 +285,18 @@ std::unique_ptr<TLevFile> TLevFile::createFromWavFilename(const std::string& fil
                                                elapsed.count(), options.format));
             progress->processMessages();
         }
+        return frames == N;
+    };
+    for (std::size_t at = 0; more && at < held.samples.size(); at += N) {
+        const std::span<const double> raw = held.samples.subspan(at, N);
+        more = feed(raw, std::min(N, held.frames - std::min(held.frames, at)));
+    }
+    more = more && !held.ended;
+    held = {};
+    std::vector<double> raw(N);
+    while (more) {
+        const bool whole = wr.readChunk(raw);
+        more = feed(raw, whole ? N : wr.lastChunkFrames());
     }
     levFile->tearDownAfterChunks();
     if (wr.nonFiniteSamples() > 0)
@@ -208,6 +305,10 @@ std::unique_ptr<TLevFile> TLevFile::createFromWavFilename(const std::string& fil
     if (levFile->failedTransforms() > 0)
         messages.showMessage("Problem with file: " + std::to_string(levFile->failedTransforms()) +
                              " FFT blocks failed; the band levels of their periods are missing");
+    if (levFile->data.empty() && !cancel.isSet()) {
+        messages.showMessage(shorterThanAPeriodMessage(options.dt));
+        return nullptr;
+    }
     return levFile;
 }
 
@@ -222,6 +323,10 @@ std::unique_ptr<TLevFile> TLevFile::createFromWAVChunk(const std::string& filena
         throw std::invalid_argument("Sampling rate outside the FFT table.");
     if (!periodIsUsable(dt, fs))
         throw std::invalid_argument("Averaging period not finite or shorter than one sample.");
+    const TSamplePeriods periods(fs, dt);
+    const std::int64_t numPeriods = periodsReached(periods, wr.nSamples());
+    if (numPeriods > mostPeriods)
+        throw std::invalid_argument("More periods than a level file holds.");
 
     auto lev = std::make_unique<TLevFile>();
     lev->hydrophoneID = wr.hydrophoneID();
@@ -239,81 +344,70 @@ std::unique_ptr<TLevFile> TLevFile::createFromWAVChunk(const std::string& filena
     lev->fftLength_ = N;
     lev->decimateFactor_ = D;
 
-    // The periods the recording reaches into: up to the one holding its last
-    // sample (3 s / 0.1 s is a hair above 30, so no quotient is rounded up).
     auto comp = std::make_unique<TComputation>();
     comp->fs = fs;
-    comp->samplesPerPeriod = wholeSamplesPerPeriod(fs, dt);
-    comp->periods = TPeriodGrid::fromMillis(0, dt);
-    const auto numPeriods =
-        static_cast<std::size_t>(wr.nSamples() > 0 ? comp->periodOfSample(wr.nSamples() - 1) + 1 : 1);
-    lev->data.assign(numPeriods, TLeqLpk::withVal(nan));
+    comp->periods = periods;
+    // Sized for the periods the recording reaches into; trimmed to its whole
+    // periods at the end.  With spectra, the rows gather band energies from 0.
+    lev->data.assign(static_cast<std::size_t>(numPeriods), TLeqLpk::withVal(nan));
     const auto numBands = static_cast<std::size_t>(lev->bands.bandsLength());
     if (options.calcSpectra) {
         lev->spectrum.resize(numBands);
         for (auto& row : lev->spectrum)
-            row.assign(numPeriods, nan);
+            row.assign(static_cast<std::size_t>(numPeriods), 0.0);
     }
 
     const auto n = static_cast<std::size_t>(N);
-    comp->workspace.emplace(n);
-    comp->downsampledFFTCalcBuffer = comp->workspace->decimatedBlock();
     comp->downsampler1 = std::make_unique<TStatefulDownsample>(fs, D, N);
     comp->thisDownsampled1.assign(n / static_cast<std::size_t>(D), 0.0);
-    comp->accumulatedFFT.assign(numBands, 0.0);
-    comp->accumulatedFFTDownsampled.assign(numBands, 0.0);
-    const std::vector<double> window = TDSP::analysisWindow(N, TWindowType::Blackman);
-    comp->window = comp->workspace->window();
-    std::copy(window.begin(), window.end(), comp->window.begin());
-    comp->windowReduction = TDSP::dBReductionDueToWindow(comp->window);
-    comp->fftwData = comp->workspace->fftData();
-    if (options.calcSpectra) {
-        comp->fftSession = std::make_unique<TFFTSession>(N, TFFTSession::halfSpectrum);
-        lev->fftSetupStatus_ = comp->fftSession->setupStatus();
-    }
-
     auto map = TLevFileBandMap::build(lev->bands, fs, N, D, options.minNumFreqsInBand,
                                       comp->downsampler1->filter().def());
-    comp->fftInds = std::move(map.fftInds);
-    comp->downsampledfftInds = std::move(map.downsampledfftInds);
-    comp->fftRuns = bandRuns(comp->fftInds);
-    comp->downsampledfftRuns = bandRuns(comp->downsampledfftInds);
     lev->fftCrossoverInd_ = map.fftCrossoverInd;
+    if (options.calcSpectra) {
+        comp->workspace.emplace(n);
+        const std::vector<double> window = TDSP::kaiserBesselDerivedWindow(N, bandWindowAlpha);
+        std::copy(window.begin(), window.end(), comp->workspace->window().begin());
+        comp->fftSession = std::make_unique<TFFTSession>(N, TFFTSession::halfSpectrum);
+        lev->fftSetupStatus_ = comp->fftSession->setupStatus();
+        comp->transform.session = comp->fftSession.get();
+        comp->transform.input = comp->workspace->blockInput();
+        comp->transform.data = comp->workspace->fftData();
+        const std::int32_t crossover = map.fftCrossoverInd;
+        const auto bandCount = static_cast<std::int32_t>(numBands);
+        comp->fullRate.emplace(comp->workspace->window(), 1, bandRuns(map.fftInds, crossover, bandCount),
+                               comp->workspace->fullRateRing());
+        comp->decimated.emplace(comp->workspace->window(), D, bandRuns(map.downsampledfftInds, 0, crossover),
+                                comp->workspace->decimatedRing());
+    }
 
     lev->computation_ = std::move(comp);
-    lev->computation_->nextPeriodSample = lev->nextPeriodStart(0);
+    lev->computation_->nextPeriodSample = lev->nextPeriodStart();
     return lev;
 }
 
-// Period p holds the samples whose time lies in p's span on the period grid,
-// the times every view and look-up gives the periods.  When a period is a
-// whole number of samples M that is s div M exactly.  Otherwise a sample's
-// time is taken to its whole millisecond, the grid's resolution, so that a
-// period starts at the first sample at or after its start on the grid; a
-// quotient of times is never floored (0.3 / 0.1 is a hair below 3).
-std::int64_t TLevFile::TComputation::periodOfSample(std::int64_t s) const
-{
-    if (samplesPerPeriod > 0)
-        return s / samplesPerPeriod;
-    return periods.periodAt(millisOfFrames(s, fs));
-}
-
-// The first sample from fromSample on whose period lies beyond the open one;
-// none once every period of the series has been closed.  The estimate is
-// corrected against periodOfSample, so boundaries fall exactly where a
-// per-sample test would put them.
-std::int64_t TLevFile::nextPeriodStart(std::int64_t fromSample) const
+// The first sample of the period after the open one; none once every period
+// of the series has been closed.
+std::int64_t TLevFile::nextPeriodStart() const
 {
     const TComputation& c = *computation_;
     if (c.lastOutSamp >= static_cast<std::int64_t>(data.size()))
         return std::numeric_limits<std::int64_t>::max();
-    const double estimate = std::ceil(static_cast<double>(c.lastOutSamp + 1) * dt * c.fs);
-    std::int64_t s = std::max(fromSample, static_cast<std::int64_t>(estimate));
-    while (s > fromSample && c.periodOfSample(s - 1) > c.lastOutSamp)
-        --s;
-    while (c.periodOfSample(s) <= c.lastOutSamp)
-        ++s;
-    return s;
+    return c.periods.firstSample(c.lastOutSamp + 1);
+}
+
+void TLevFile::primeWithLeadIn(std::span<const double> filtered)
+{
+    if (!computation_ || computation_->inSample != 0)
+        throw std::logic_error("The lead-in comes before the first chunk.");
+    TComputation& c = *computation_;
+    if (spectrum.empty())
+        return;
+    const auto N = static_cast<std::size_t>(fftLength_);
+    const auto D = static_cast<std::size_t>(decimateFactor_);
+    for (std::size_t at = 0; at < filtered.size(); at += N) {
+        const std::span<const double> piece = filtered.subspan(at, std::min(N, filtered.size() - at));
+        c.downsampler1->downsampleByN(piece, std::span<double>(c.thisDownsampled1).first(piece.size() / D));
+    }
 }
 
 void TLevFile::calcChunk(const TWAVReader& wr, std::span<const double> buffer)
@@ -329,55 +423,72 @@ void TLevFile::calcChunk(const TWAVReader& wr, std::span<const double> buffer)
 void TLevFile::calcChunk(const TWAVReader& wr, std::span<const double> buffer, std::span<const double> decimated)
 {
     (void)wr;  // the rate was taken from the reader when the computation was prepared
-    if (!computation_)
+    if (!computation_ || computation_->ended)
         throw std::logic_error("No level computation is under way.");
     if (buffer.size() != static_cast<std::size_t>(fftLength_))
         throw std::invalid_argument("A chunk must hold one FFT length of samples.");
     if (decimated.size() != static_cast<std::size_t>(fftLength_ / decimateFactor_))
         throw std::invalid_argument("A chunk's decimated samples must be one FFT length div the factor.");
-    TComputation& c = *computation_;
-
-    std::size_t pos = 0;
-    while (pos < buffer.size()) {
-        if (c.inSample == c.nextPeriodSample) {
-            closePeriod();
-            c.nextPeriodSample = nextPeriodStart(c.inSample + 1);
-        }
-        const auto untilBoundary = static_cast<std::uint64_t>(c.nextPeriodSample - c.inSample);
-        const std::size_t end = untilBoundary < buffer.size() - pos ? pos + untilBoundary : buffer.size();
-        accumulateSegment(buffer.subspan(pos, end - pos), pos);
-        pos = end;
-    }
-
-    if (spectrum.empty())
-        return;
-    // The chunk is the full-rate block, windowed while its energy was summed.
-    transformBlock(false);
-
-    const auto N = static_cast<std::size_t>(fftLength_);
-    for (const double y : decimated) {
-        const auto slot = static_cast<std::size_t>(c.downsampledIndex % fftLength_);
-        c.downsampledFFTCalcBuffer[slot] = y;
-        if (slot == N - 1) {
-            processBlock(c.downsampledFFTCalcBuffer, true);
-            std::fill(c.downsampledFFTCalcBuffer.begin(), c.downsampledFFTCalcBuffer.end(), 0.0);
-        }
-        ++c.downsampledIndex;
-    }
+    feedSamples(buffer, decimated);
 }
 
-// Samples that all fall into the open period, from position at of the
-// chunk: energy and peak, and with spectra their windowed values for the
-// chunk's transform.  A NaN sample makes the energy NaN and never becomes
-// the peak.
-void TLevFile::accumulateSegment(std::span<const double> samples, std::size_t at)
+void TLevFile::calcFinalChunk(const TWAVReader& wr, std::span<const double> samples)
+{
+    if (!computation_)
+        throw std::logic_error("No level computation is under way.");
+    TComputation& c = *computation_;
+    const auto D = static_cast<std::size_t>(decimateFactor_);
+    const std::span<double> decimated =
+        std::span<double>(c.thisDownsampled1).first(std::min(c.thisDownsampled1.size(), (samples.size() + D - 1) / D));
+    if (!spectrum.empty() && samples.size() < static_cast<std::size_t>(fftLength_))
+        c.downsampler1->downsampleByN(samples, decimated);
+    calcFinalChunk(wr, samples, decimated);
+}
+
+void TLevFile::calcFinalChunk(const TWAVReader& wr, std::span<const double> samples,
+                              std::span<const double> decimated)
+{
+    (void)wr;
+    if (!computation_ || computation_->ended)
+        throw std::logic_error("No level computation is under way.");
+    if (samples.size() >= static_cast<std::size_t>(fftLength_))
+        throw std::invalid_argument("A final chunk holds fewer samples than one FFT length.");
+    const auto D = static_cast<std::size_t>(decimateFactor_);
+    const std::size_t kept = (samples.size() + D - 1) / D;
+    if (decimated.size() < kept)
+        throw std::invalid_argument("A final chunk's decimated samples start at its first and reach its last.");
+    feedSamples(samples, decimated.first(kept));
+    computation_->ended = true;
+}
+
+void TLevFile::feedSamples(std::span<const double> samples, std::span<const double> decimated)
 {
     TComputation& c = *computation_;
+    std::size_t pos = 0;
+    while (pos < samples.size()) {
+        if (c.inSample == c.nextPeriodSample) {
+            closePeriod();
+            c.nextPeriodSample = nextPeriodStart();
+        }
+        const auto untilBoundary = static_cast<std::uint64_t>(c.nextPeriodSample - c.inSample);
+        const std::size_t end = untilBoundary < samples.size() - pos ? pos + untilBoundary : samples.size();
+        accumulateSegment(samples.subspan(pos, end - pos));
+        pos = end;
+    }
     if (spectrum.empty())
-        detail::sampleKernels().energyAndPeak(samples.data(), samples.size(), c.accumulatedEnergy, c.peakLev);
-    else
-        detail::sampleKernels().energyPeakAndWindow(samples.data(), samples.size(), c.accumulatedEnergy, c.peakLev,
-                                                    c.window.data() + at, c.fftwData.data() + at);
+        return;
+    c.fullRate->push(samples, c.transform, c.periods, spectrum);
+    c.decimated->push(decimated, c.transform, c.periods, spectrum);
+    const std::int64_t settled = std::min(c.fullRate->settledBefore(), c.decimated->settledBefore());
+    settleBands(std::min(c.lastOutSamp, c.periods.wholePeriodsIn(settled)));
+}
+
+// Samples that all fall into the open period: energy and peak.  A NaN
+// sample makes the energy NaN and never becomes the peak.
+void TLevFile::accumulateSegment(std::span<const double> samples)
+{
+    TComputation& c = *computation_;
+    detail::sampleKernels().energyAndPeak(samples.data(), samples.size(), c.accumulatedEnergy, c.peakLev);
     c.count += static_cast<std::int64_t>(samples.size());
     c.inSample += static_cast<std::int64_t>(samples.size());
 }
@@ -385,95 +496,55 @@ void TLevFile::accumulateSegment(std::span<const double> samples, std::size_t at
 void TLevFile::closePeriod()
 {
     TComputation& c = *computation_;
-    const auto p = static_cast<std::size_t>(c.lastOutSamp);
-    TLeqLpk& record = data[p];
+    TLeqLpk& record = data[static_cast<std::size_t>(c.lastOutSamp)];
     record.Leq = c.accumulatedEnergy != 0 ? 10.0 * std::log10(c.accumulatedEnergy / static_cast<double>(c.count))
                                           : nan;
     record.Lpk = c.peakLev != 0 ? 20.0 * std::log10(c.peakLev) : nan;
-
-    if (!spectrum.empty()) {
-        const double NN = static_cast<double>(fftLength_) * fftLength_;
-        const double A = c.accumulatedFFTCount != 0 ? 1.0 / NN / c.accumulatedFFTCount : 0.0;
-        for (std::size_t i = 0; i < spectrum.size(); ++i) {
-            const double sum = c.accumulatedFFT[i];
-            // Not above 0 covers NaN as well as no power.
-            spectrum[i][p] = !(sum > 0) || c.accumulatedFFTCount == 0
-                                 ? nan
-                                 : 10.0 * std::log10(sum * A) - c.windowReduction;
-            c.accumulatedFFT[i] = 0;
-        }
-        c.accumulatedFFTCount = 0;
-        if (c.accumulatedFFTDownsampledCount > 0) {
-            const double B = 1.0 / NN / c.accumulatedFFTDownsampledCount;
-            const auto low = static_cast<std::size_t>(fftCrossoverInd_);
-            for (auto j = static_cast<std::size_t>(c.prevFFTDownsampledOutputInd + 1); j <= p; ++j) {
-                for (std::size_t i = 0; i < low; ++i) {
-                    const double sum = c.accumulatedFFTDownsampled[i];
-                    spectrum[i][j] = !(sum > 0) ? nan : 10.0 * std::log10(sum * B) - c.windowReduction;
-                }
-            }
-            std::fill(c.accumulatedFFTDownsampled.begin(), c.accumulatedFFTDownsampled.end(), 0.0);
-            c.accumulatedFFTDownsampledCount = 0;
-            c.prevFFTDownsampledOutputInd = c.lastOutSamp;
-        }
-    }
     ++c.lastOutSamp;
     c.accumulatedEnergy = 0;
     c.count = 0;
     c.peakLev = 0;
 }
 
-void TLevFile::processBlock(std::span<const double> block, bool isDownsampled)
+// A band's level is its mean power over the period, from the energy the
+// blocks gave it; no power (or a NaN energy) is a missing level.
+void TLevFile::settleBands(std::int64_t periods)
 {
     TComputation& c = *computation_;
-    detail::sampleKernels().multiply(block.data(), c.window.data(), c.fftwData.data(), block.size());
-    transformBlock(isDownsampled);
-}
-
-void TLevFile::transformBlock(bool isDownsampled)
-{
-    TComputation& c = *computation_;
-    // A failed transform leaves no spectrum; that block is left out.
-    if (!c.fftSession || c.fftSession->forwardInPlace(c.fftwData) != 0) {
-        ++failedTransforms_;
-        return;
+    const auto crossover = static_cast<std::size_t>(fftCrossoverInd_);
+    const double lowUnit = c.decimated->energyOfUnitPower();
+    const double highUnit = c.fullRate->energyOfUnitPower();
+    for (std::int64_t p = c.settledPeriods; p < periods; ++p) {
+        const auto samples = static_cast<double>(c.periods.samplesOf(p));
+        const auto j = static_cast<std::size_t>(p);
+        for (std::size_t i = 0; i < spectrum.size(); ++i) {
+            const double energy = spectrum[i][j];
+            const double unit = (i < crossover ? lowUnit : highUnit) * samples;
+            spectrum[i][j] = energy > 0 ? 10.0 * std::log10(energy / unit) : nan;
+        }
     }
-    addBlockPower(c.fftwData.data(), isDownsampled);
-}
-
-void TLevFile::accumulateFFTLevels(double fs, std::span<const TsnvCplx64f> spect, bool isDownsampled)
-{
-    (void)fs;  // lines were mapped to bands when the computation was prepared
-    if (!computation_)
-        throw std::logic_error("No level computation is under way.");
-    if (spect.size() < static_cast<std::size_t>(fftLength_ / 2))
-        throw std::invalid_argument("A transformed block must hold the lines below half the FFT length.");
-    addBlockPower(reinterpret_cast<const double*>(spect.data()), isDownsampled);
-}
-
-void TLevFile::addBlockPower(const double* bins, bool isDownsampled)
-{
-    TComputation& c = *computation_;
-    const std::vector<TBandLineRun>& runs = isDownsampled ? c.downsampledfftRuns : c.fftRuns;
-    std::vector<double>& sums = isDownsampled ? c.accumulatedFFTDownsampled : c.accumulatedFFT;
-    for (const TBandLineRun& run : runs)
-        sums[static_cast<std::size_t>(run.band)] += runPower(bins, run.first, run.end);
-    if (isDownsampled)
-        ++c.accumulatedFFTDownsampledCount;
-    else
-        ++c.accumulatedFFTCount;
+    c.settledPeriods = std::max(c.settledPeriods, periods);
 }
 
 void TLevFile::tearDownAfterChunks()
 {
     if (!computation_)
         return;
-    const auto closed = static_cast<std::size_t>(computation_->lastOutSamp);
-    if (data.size() != closed) {
-        data.resize(closed);
-        for (auto& row : spectrum)
-            row.resize(closed);
+    TComputation& c = *computation_;
+    const std::int64_t whole = std::min(c.periods.wholePeriodsIn(c.inSample), static_cast<std::int64_t>(data.size()));
+    // The last whole period closes with the recording's last sample.
+    if (c.lastOutSamp < whole)
+        closePeriod();
+    if (!spectrum.empty()) {
+        c.fullRate->finish(c.inSample, c.transform, c.periods, spectrum);
+        c.decimated->finish(c.inSample, c.transform, c.periods, spectrum);
+        settleBands(whole);
+        failedTransforms_ = c.transform.failed;
     }
+    const auto kept = static_cast<std::size_t>(whole);
+    data.resize(kept);
+    for (auto& row : spectrum)
+        row.resize(kept);
     computation_.reset();
 }
 

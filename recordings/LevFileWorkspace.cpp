@@ -23,7 +23,7 @@ TLevFileWorkspace::TLevFileWorkspace(std::size_t fftLength)
 {
     const std::size_t doubles = roundUp(fftLength * sizeof(double), alignment);
     const std::size_t halfSpectrum = roundUp(2 * (fftLength / 2 + 1) * sizeof(double), alignment);
-    const std::size_t bytes = halfSpectrum + 2 * doubles;
+    const std::size_t bytes = halfSpectrum + 4 * doubles;
     // Blocks of a quarter of a huge page or more take whole huge pages: one
     // fault for the block instead of one for every small page.
     const bool huge = bytes >= hugePage / 4;
@@ -39,9 +39,13 @@ TLevFileWorkspace::TLevFileWorkspace(std::size_t fftLength)
     std::byte* at = block_.get();
     fftData_ = {reinterpret_cast<double*>(at), 2 * (fftLength / 2 + 1)};
     at += halfSpectrum;
+    blockInput_ = {reinterpret_cast<double*>(at), fftLength};
+    at += doubles;
     window_ = {reinterpret_cast<double*>(at), fftLength};
     at += doubles;
-    decimatedBlock_ = {reinterpret_cast<double*>(at), fftLength};
+    fullRateRing_ = {reinterpret_cast<double*>(at), fftLength};
+    at += doubles;
+    decimatedRing_ = {reinterpret_cast<double*>(at), fftLength};
 }
 
 } // namespace snv

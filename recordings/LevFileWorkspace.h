@@ -1,9 +1,9 @@
 #pragma once
 
 // The arrays a level computation works in at every chunk, in one block: the
-// FFT's data (aligned for the transform, which turns the windowed samples
-// into the half spectrum in place), the analysis window and the decimated
-// samples being gathered.  A fresh page costs a fault at its first touch, so
+// windowed block and its half spectrum (aligned for the transform), the
+// analysis window and the last N samples of each band path's stream (the
+// recording's, the decimated copy's).  A fresh page costs a fault at its first touch, so
 // the block is offered to the system as huge pages.
 
 #include <cstddef>
@@ -20,8 +20,10 @@ public:
     explicit TLevFileWorkspace(std::size_t fftLength);
 
     std::span<double> fftData() const { return fftData_; }
+    std::span<double> blockInput() const { return blockInput_; }
     std::span<double> window() const { return window_; }
-    std::span<double> decimatedBlock() const { return decimatedBlock_; }
+    std::span<double> fullRateRing() const { return fullRateRing_; }
+    std::span<double> decimatedRing() const { return decimatedRing_; }
 
 private:
     struct TFree {
@@ -29,8 +31,10 @@ private:
     };
     std::unique_ptr<std::byte, TFree> block_;
     std::span<double> fftData_;
+    std::span<double> blockInput_;
     std::span<double> window_;
-    std::span<double> decimatedBlock_;
+    std::span<double> fullRateRing_;
+    std::span<double> decimatedRing_;
 };
 
 } // namespace snv

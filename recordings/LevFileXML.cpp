@@ -1,6 +1,7 @@
 #include "recordings/LevFile.h"
 
 #include "core/AtomicFile.h"
+#include "core/AveragingPeriod.h"
 #include "core/Errors.h"
 #include "core/Helper.h"
 #include "core/MemoryBudget.h"
@@ -10,6 +11,7 @@
 #include "core/TextCase.h"
 #include "recordings/FileDateTime.h"
 #include "recordings/FileImage.h"
+#include "recordings/LevFileHead.h"
 #include "recordings/ParallelMap.h"
 #include "recordings/StoredLevels.h"
 #include "recordings/XMLElementText.h"
@@ -20,6 +22,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <optional>
 
@@ -29,11 +32,31 @@ namespace {
 
 constexpr double version1LevelCorrection = -90.309;  // version-1 levels were 20 log10 32768 dB higher
 
-const char* const msgHeader = "Unable to find file header, check file type";
-const char* const msgVersion = "LVX file is corrupt or a currently unsupported version, please recreate";
-const char* const msgLevels = "Unable to decompress Leq or Lpk, file may be corrupted";
-const char* const msgSpectrum = "Unable to decompress spectrum, file may be corrupted";
-const char* const msgCorrupt = "Unable to read LVX file, file may be corrupted: ";
+// Why a level file was not read; each message names the file, so that the
+// user opening several can tell which one failed.
+enum class TReadFailure { None, Header, Version, Levels, Spectrum };
+
+std::string failureMessage(TReadFailure failure, const std::string& file)
+{
+    switch (failure) {
+    case TReadFailure::Header:
+        return "Unable to find file header in " + file + ", check file type";
+    case TReadFailure::Version:
+        return "LVX file " + file + " is corrupt or a currently unsupported version, please recreate";
+    case TReadFailure::Levels:
+        return "Unable to decompress Leq or Lpk of " + file + ", file may be corrupted";
+    case TReadFailure::Spectrum:
+        return "Unable to decompress spectrum of " + file + ", file may be corrupted";
+    case TReadFailure::None:
+        break;
+    }
+    return {};
+}
+
+std::string corruptFileMessage(const std::string& file, const std::string& detail)
+{
+    return "Unable to read LVX file " + file + ", file may be corrupted: " + detail;
+}
 
 // Arrays are compressed and decompressed on a few threads at once.
 constexpr unsigned arrayWorkers = 4;
@@ -266,9 +289,30 @@ int knownVersion(const pugi::xml_node& root)
     return version == 1 || version == 2 ? static_cast<int>(version) : 0;
 }
 
-// Fills lev from the document, its bands those of medium; the failure's
-// message, or empty.  Conversion errors of element texts are thrown as
-// EConvertError.
+// The head of a level file as a document of its own: the levels cut off,
+// the document closed after the tags.
+bool parseHead(pugi::xml_document& doc, const TLevFileHead& head)
+{
+    const std::string text = head.reachedLevels ? head.text + "</lvx>" : head.text;
+    return static_cast<bool>(doc.load_buffer(text.data(), text.size(),
+                                             pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8));
+}
+
+// A head torn within its tags (or cut at its size limit): the document up to
+// the last whole tag, or up to the tags when none is whole, so that no value
+// is taken from a cut text.
+bool parseHeadUpToLastTag(pugi::xml_document& doc, const std::string& text)
+{
+    const std::size_t tags = text.find("<tags>");
+    if (tags == std::string::npos)
+        return false;
+    const std::size_t lastTag = text.rfind("</tag>");
+    const std::size_t cut = lastTag != std::string::npos && lastTag > tags ? lastTag + 6 : tags + 6;
+    const std::string closed = text.substr(0, cut) + "</tags></lvx>";
+    return static_cast<bool>(doc.load_buffer(closed.data(), closed.size(),
+                                             pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8));
+}
+
 // The buffer a document was parsed from in place, its file, and the memory
 // the reader's thread keeps for decoding arrays.
 struct TDocumentSource {
@@ -279,15 +323,17 @@ struct TDocumentSource {
     TLevFileReadBuffers* buffers = nullptr;
 };
 
-std::string readDocument(const pugi::xml_document& doc, const TDocumentSource& source, TLevFile& lev,
-                         std::vector<TTag>& tagsFound, TMedium medium)
+// Fills lev from the document, its bands those of medium; what failed, if
+// anything.  Conversion errors of element texts are thrown as EConvertError.
+TReadFailure readDocument(const pugi::xml_document& doc, const TDocumentSource& source, TLevFile& lev,
+                          std::vector<TTag>& tagsFound, TMedium medium)
 {
     const pugi::xml_node root = doc.child("lvx");
     if (!root)
-        return msgHeader;
+        return TReadFailure::Header;
     const int version = knownVersion(root);
     if (version == 0)
-        return msgVersion;
+        return TReadFailure::Version;
     lev.LVXverLevCorrection = version == 1 ? version1LevelCorrection : 0;
 
     if (const auto t = textOf(root.child("hydrophoneID")); !t.empty())
@@ -295,11 +341,13 @@ std::string readDocument(const pugi::xml_document& doc, const TDocumentSource& s
     if (const auto t = textOf(root.child("channel")); !t.empty())
         lev.channel = wholeNumber(t, "channel");
     const std::string_view dtText = textOf(root.child("dt"));
-    if (!dtText.empty() && THelper::isFloat(dtText))
-        lev.dt = THelper::strAnyToFloat(dtText);
-    // Every time of the series is reckoned from the period.
-    if (!(lev.dt > 0) || !std::isfinite(lev.dt))
-        throw EConvertError("the period '" + std::string(dtText) + "' is not a positive number of seconds (dt)");
+    if (!THelper::isFloat(dtText))
+        throw EConvertError("the period '" + std::string(dtText) + "' is not a number of seconds (dt)");
+    lev.dt = THelper::strAnyToFloat(dtText);
+    // Every time of the series is reckoned from the period, and a file holds
+    // only a period its levels could have been computed with.
+    if (const std::string problem = averagingPeriodProblem(lev.dt); !problem.empty())
+        throw EConvertError(problem + " (dt)");
     lev.bits = 16;
     if (const auto t = textOf(root.child("bits")); !t.empty())
         lev.bits = wholeNumber(t, "bits");
@@ -345,7 +393,7 @@ std::string readDocument(const pugi::xml_document& doc, const TDocumentSource& s
         }
     };
     if (!claimsLength(texts[0]) || !claimsLength(texts[1]))
-        return msgLevels;
+        return TReadFailure::Levels;
     const bool rowsClaimLength = std::all_of(texts.begin() + 2, texts.end(), claimsLength);
     if (!rowsClaimLength)
         texts.resize(2);
@@ -364,7 +412,7 @@ std::string readDocument(const pugi::xml_document& doc, const TDocumentSource& s
     // Leq and Lpk into the series, each value as the file stores it (plus
     // a version-1 correction).
     if (!decodeArray(texts[0], buffers.values, buffers.bytes) || static_cast<std::int64_t>(buffers.values.size()) != length)
-        return msgLevels;
+        return TReadFailure::Levels;
     addCorrection(buffers.values, correction);
     lev.data.clear();
     lev.data.reserve(buffers.values.size());
@@ -372,7 +420,7 @@ std::string readDocument(const pugi::xml_document& doc, const TDocumentSource& s
         lev.data.push_back(TLeqLpk{leq, std::numeric_limits<double>::quiet_NaN()});
     if (!decodeArray(texts[1], buffers.values, buffers.bytes) || buffers.values.size() != lev.data.size()) {
         lev.data = {};
-        return msgLevels;
+        return TReadFailure::Levels;
     }
     addCorrection(buffers.values, correction);
     for (std::size_t k = 0; k < lev.data.size(); ++k)
@@ -382,7 +430,7 @@ std::string readDocument(const pugi::xml_document& doc, const TDocumentSource& s
 
     if (spectrumNode) {
         if (!rowsClaimLength)
-            return msgSpectrum;
+            return TReadFailure::Spectrum;
         if (texts.size() > 2) {
             // Each band in single precision, with where its text lies in the
             // file; the rows run from the first to the last band the file
@@ -422,7 +470,7 @@ std::string readDocument(const pugi::xml_document& doc, const TDocumentSource& s
                 ok = std::find(decoded.begin(), decoded.end(), 0) == decoded.end();
             }
             if (!ok)
-                return msgSpectrum;
+                return TReadFailure::Spectrum;
             lev.bands.setMaxBandInd(last);
             lev.bands.firstBandRelInd += first;
             lev.takeCompactBands(std::move(rows), std::move(stored));
@@ -430,7 +478,7 @@ std::string readDocument(const pugi::xml_document& doc, const TDocumentSource& s
     }
 
     readTags(root, tagsFound);
-    return {};
+    return TReadFailure::None;
 }
 
 } // namespace
@@ -440,27 +488,57 @@ bool TLevFile::meetsTag(const TTag& tag) const
     return containsTime(tag.startTime) || containsTime(tag.endTime) || isBetween(tag.startTime, tag.endTime);
 }
 
-std::optional<TLevFileUserWork> TLevFile::readUserWork(const std::string& filename)
+TLevFileUserWorkRead TLevFile::readUserWork(const std::string& filename)
 {
-    TLevFileUserWork work;
+    TLevFileUserWorkRead read;
+    std::error_code ec;
+    if (!std::filesystem::exists(filename, ec))
+        return read;
+    read.unreadable = true;
+    TLevFileHead head;
     try {
-        TFileImage image(filename);
-        pugi::xml_document doc;
-        if (!doc.load_buffer_inplace(image.data(), image.size(), pugi::parse_default | pugi::parse_ws_pcdata_single,
-                                     pugi::encoding_utf8))
-            return std::nullopt;
-        const pugi::xml_node root = doc.child("lvx");
-        if (knownVersion(root) == 0)
-            return std::nullopt;
-        readEmbeddedCalibration(root, work.calibration);
-        work.CALFileName = textOf(root.child("CALFilename"));
-        readTags(root, work.tags);
+        head = readLevFileHead(filename);
     } catch (const EFileError&) {
-        return std::nullopt;
-    } catch (const EConvertError&) {
-        return std::nullopt;
+        return read;
     }
-    return work;
+    pugi::xml_document doc;
+    bool whole = head.reachedLevels || !head.tooLarge;
+    if (!parseHead(doc, head)) {
+        whole = false;
+        if (!parseHeadUpToLastTag(doc, head.text))
+            return read;
+    }
+    const pugi::xml_node root = doc.child("lvx");
+    if (knownVersion(root) == 0)
+        return read;
+    TLevFileUserWork work;
+    work.CALFileName = textOf(root.child("CALFilename"));
+    work.WAVFilename = textOf(root.child("WAVFilename"));
+    try {
+        work.channel = wholeNumber(textOf(root.child("channel")), "channel");
+    } catch (const EConvertError&) {
+        whole = false;
+    }
+    try {
+        readEmbeddedCalibration(root, work.calibration);
+    } catch (const EConvertError&) {
+        work.calibration = TTempCalibration{};
+        whole = false;
+    }
+    for (const pugi::xml_node node : root.child("tags").children()) {
+        if (node.type() != pugi::node_element)
+            continue;
+        try {
+            if (auto tag = tagFromXML(node))
+                work.tags.push_back(std::move(*tag));
+        } catch (const EConvertError&) {
+            whole = false;
+        }
+    }
+    work.whole = whole;
+    read.work = std::move(work);
+    read.unreadable = false;
+    return read;
 }
 
 void TLevFile::writeXML(const TTagList* tags, const std::string& formattedCalibration) const
@@ -473,9 +551,13 @@ void TLevFile::writeXML(const TTagList* tags, const std::string& formattedCalibr
     requireUtf8(LVXFilename, CALFileName, "calibration file's path");
     requireUtf8(LVXFilename, formattedCalibration, "calibration");
     // What the reader would refuse is not written.
-    if (!(dt > 0) || !std::isfinite(dt) || endsBeyondTheDates(startTime, dataLength(), dt))
+    if (!isUsableAveragingPeriod(dt) || endsBeyondTheDates(startTime, dataLength(), dt))
         throw EFileError("Unable to write file " + LVXFilename + ": a period of " + THelper::floatToStrPnt(dt) +
                          " s is not one a level file can hold");
+    if (data.size() > maxLevFilePeriods)
+        throw EFileError("Unable to write file " + LVXFilename + ": its " + std::to_string(data.size()) +
+                         " periods are more than the " + std::to_string(maxLevFilePeriods) +
+                         " a level file can hold");
 
     // The file goes out piece by piece: a day of spectra is hundreds of MB.
     // Band levels kept compact are taken from the file that stores them,
@@ -555,15 +637,17 @@ TLevFileRead TLevFile::readXML(const std::string& filename, TMedium medium, TLev
         const pugi::xml_parse_result parsed = doc.load_buffer_inplace(
             image.data(), image.size(), pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8);
         if (!parsed)
-            read.failure =
-                msgCorrupt + std::string(parsed.description()) + " at byte " + std::to_string(parsed.offset);
+            read.failure = corruptFileMessage(
+                filename, std::string(parsed.description()) + " at byte " + std::to_string(parsed.offset));
         else
-            read.failure = readDocument(doc, {image.data(), image.size(), filename, image.identity(), buffers},
-                                        *read.file, read.tags, medium);
+            read.failure = failureMessage(
+                readDocument(doc, {image.data(), image.size(), filename, image.identity(), buffers}, *read.file,
+                             read.tags, medium),
+                filename);
     } catch (const EFileError& e) {
         read.failure = e.what();
     } catch (const EConvertError& e) {
-        read.failure = msgCorrupt + std::string(e.what());
+        read.failure = corruptFileMessage(filename, e.what());
     } catch (const ENotEnoughMemory& e) {
         read.failure = e.what();
         read.outOfMemory = true;
@@ -582,7 +666,7 @@ std::unique_ptr<TLevFile> TLevFile::createFromXML(const std::string& filename, T
 {
     TLevFileRead read = readXML(filename, medium);
     if (!read.failure.empty())
-        messages.showMessage(read.failure);
+        messages.showError(read.failure);
     else
         tags.addStored(read.tags);
     return std::move(read.file);

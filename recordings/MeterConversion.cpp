@@ -1,5 +1,6 @@
 #include "recordings/MeterConversion.h"
 
+#include "core/AveragingPeriod.h"
 #include "core/Errors.h"
 #include "core/Helper.h"
 #include "core/MessageBox.h"
@@ -24,8 +25,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // More periods than any measurement holds: a broken interval must not
-// exhaust memory.
+// exhaust memory.  No more than a level file holds.
 constexpr std::int64_t maxIntervals = 20'000'000;
+static_assert(static_cast<std::size_t>(maxIntervals) <= maxLevFilePeriods);
 
 bool isTokenSeparator(char c) { return c == '/' || c == '\\' || c == '.' || c == '_'; }
 
@@ -102,7 +104,7 @@ TMeterStore fitting(TMeterStore store, const TDuoFile& duo, IMessageBox& message
     if (static_cast<double>(store.records()) <= intervals + 1)
         return store;
     const bool broadband = store.kind() == TMeterStore::TKind::Broadband;
-    messages.showMessage(store.fileName() + " holds " + std::to_string(store.records()) +
+    messages.showError(store.fileName() + " holds " + std::to_string(store.records()) +
                          (broadband ? " values" : " records of 36 bands") + ", more than the " +
                          THelper::floatToStrPnt(intervals) + " recording intervals of its measurement from " +
                          formatDateTime("yyyy/mm/dd hh:nn:ss", duo.StartTime) + " to " +
@@ -121,8 +123,14 @@ std::vector<double> storeRow(const std::optional<TMeterStore>& store, std::int64
 void report(TMeterConversionResult& result, const std::string& problem, IMessageBox& messages)
 {
     result.problems.push_back(problem);
-    messages.showMessage(problem);
+    messages.showError(problem);
 }
+
+std::string meterTime(TDateTime time)
+{
+    return formatDateTime("yyyy/mm/dd hh:nn:ss", time);
+}
+
 
 // Converts one audio file to WAV unless its target was written earlier in the run.
 void convertAudio(const std::string& audioFile, const std::string& wavFile, const std::string& ffmpegPath,
@@ -204,6 +212,14 @@ TMeterAudioPlan planMeterAudioFile(const TDuoFile& duo, TDateTime measurementEnd
                        THelper::floatToStrPnt(interval) + " s";
         return plan;
     }
+    // A level file's period is the interval: one no level file can hold is
+    // refused here rather than by the writer.
+    if (const std::string problem = averagingPeriodProblem(interval); !problem.empty()) {
+        plan.problem = "Audio file " + audioFile +
+                       " skipped: its measurement's recording intervals are no period a level file can hold (" +
+                       problem + ")";
+        return plan;
+    }
     const std::vector<std::string> tokens = splitPathTokens(audioFile);
     const TDateTime startOfDay = std::floor(duo.StartTime);
     const TDateTime startTime = timeOfDayFromToken(fromEnd(tokens, 3));
@@ -234,6 +250,40 @@ TMeterAudioPlan planMeterAudioFile(const TDuoFile& duo, TDateTime measurementEnd
     file.baseName = joinPath(destination, fileNamePart(duo.SiteName) + "_" + stamp);
     plan.file = std::move(file);
     return plan;
+}
+
+TMeterLevelSpan fitMeterAudioToLevels(const TMeterAudioFile& audio, const TDuoFile& duo, std::int64_t heldIntervals)
+{
+    TMeterLevelSpan span;
+    const std::string skipped = "Audio file " + audio.audioFile + " skipped: ";
+    if (heldIntervals <= 0) {
+        span.problem = skipped + "its measurement holds no levels to read (LZeq.bid, LZpeak.bid, OctLeq3.bid)";
+        return span;
+    }
+    const std::int64_t first = audio.firstInterval;
+    const std::int64_t end = std::min(first + audio.intervals, heldIntervals);
+    const std::string levels = "the levels of its measurement (" + std::to_string(heldIntervals) +
+                               " recording intervals of " + THelper::floatToStrPnt(duo.RecordingInterval) +
+                               " s from " + meterTime(duo.StartTime) + ")";
+    if (end <= std::max<std::int64_t>(first, 0)) {
+        span.problem = skipped + "it lies outside " + levels;
+        return span;
+    }
+    const std::int64_t before = std::max<std::int64_t>(-first, 0);
+    if (before > heldIntervals) {
+        span.problem = skipped + "it starts " + THelper::floatToStrPnt(static_cast<double>(before) * duo.RecordingInterval) +
+                       " s before " + levels + ", more than they last";
+        return span;
+    }
+    const std::int64_t beyond = first + audio.intervals - end;
+    if (beyond > 1 && static_cast<double>(beyond) * duo.RecordingInterval > 1.0)
+        span.notice = "Audio file " + audio.audioFile + " reaches " +
+                      THelper::floatToStrPnt(static_cast<double>(beyond) * duo.RecordingInterval) + " s beyond " +
+                      levels + "; its level file ends with them";
+    TMeterAudioFile bounded = audio;
+    bounded.intervals = end - first;
+    span.file = std::move(bounded);
+    return span;
 }
 
 std::int64_t TMeterStores::records() const
@@ -321,7 +371,14 @@ TMeterConversionResult convertMeterLevelsAndAudio(const std::string& root, const
                 report(result, plan.problem, messages);
                 continue;
             }
-            const TLevFile levels = meterLevelFile(*plan.file, duo, stores, messages);
+            const TMeterLevelSpan span = fitMeterAudioToLevels(*plan.file, duo, stores.records());
+            if (!span.file) {
+                report(result, span.problem, messages);
+                continue;
+            }
+            if (!span.notice.empty())
+                report(result, span.notice, messages);
+            const TLevFile levels = meterLevelFile(*span.file, duo, stores, messages);
             if (!written.insert(levels.LVXFilename).second) {
                 report(result, "Audio file " + audioFile + " skipped: " + levels.LVXFilename +
                                    " was already written from another audio file", messages);
@@ -333,6 +390,8 @@ TMeterConversionResult convertMeterLevelsAndAudio(const std::string& root, const
         }
         ++result.folders;
     }
+    if (result.levelFiles.empty())
+        report(result, "No level file was written from the measurement folders in " + root, messages);
     return result;
 }
 

@@ -85,6 +85,23 @@ struct TMeterAudioPlan {
 TMeterAudioPlan planMeterAudioFile(const TDuoFile& duo, TDateTime measurementEnd, const std::string& audioFile,
                                    const std::string& destination);
 
+// The audio file's periods bounded by the levels its measurement holds, the
+// recording intervals 0 .. heldIntervals - 1 of its stores, so that what a
+// conversion holds follows its stores and not the span its names claim:
+// - an audio file that meets none of them, or a measurement without levels,
+//   is skipped (problem set);
+// - its periods end with the last interval held, and an audio file reaching
+//   more than a second and an interval beyond them is reported (notice set);
+// - its missing periods before the first interval are kept (they keep the
+//   level file on the audio's time line), but no more of them than the
+//   intervals held: an audio file starting further before them is skipped.
+struct TMeterLevelSpan {
+    std::optional<TMeterAudioFile> file;
+    std::string problem;
+    std::string notice;
+};
+TMeterLevelSpan fitMeterAudioToLevels(const TMeterAudioFile& audio, const TDuoFile& duo, std::int64_t heldIntervals);
+
 // The level file of one audio file: air bands 6.3 Hz .. 20 kHz, one period
 // per recording interval.  Leq and peak are 0 when the folder has no such
 // store; an interval the stores do not hold is a missing (NaN) value.  Read
@@ -104,7 +121,8 @@ inline constexpr const char* noMeterFoldersMessage = "Source Directory doesn't c
 // Levels and audio of every measurement folder below root, written to
 // destination.  A folder that cannot be read (no settings, infos or
 // configuration, no Audio folder, a name that holds no date) ends the run
-// with EFileError or EConvertError; what was written before stays.
+// with EFileError or EConvertError; what was written before stays.  A run
+// that writes no level file says so.
 TMeterConversionResult convertMeterLevelsAndAudio(const std::string& root, const std::string& destination,
                                                   const std::string& ffmpegPath, IProgress* progress,
                                                   IMessageBox& messages);

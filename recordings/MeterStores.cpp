@@ -88,7 +88,7 @@ TMeterStore TMeterStore::open(const std::string& fileName, TKind kind, IMessageB
         if (::fstat(fd.get(), &info) != 0)
             throw EFileError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
     } catch (const EFileError& e) {
-        messages.showMessage(store.failureMessage("EFOpenError:" + std::string(e.what())));
+        messages.showError(store.failureMessage("EFOpenError:" + std::string(e.what())));
         return store;
     }
     const auto size = static_cast<std::int64_t>(info.st_size);
@@ -96,7 +96,7 @@ TMeterStore TMeterStore::open(const std::string& fileName, TKind kind, IMessageB
     store.records_ = kind == TKind::Broadband ? values : roundedCount(static_cast<double>(values) / meterBandCount);
     store.wholeRecords_ = size / recordBytes(kind);
     if (store.records_ > store.wholeRecords_)
-        messages.showMessage(store.failureMessage(readError));
+        messages.showError(store.failureMessage(readError));
     return store;
 }
 
@@ -123,7 +123,7 @@ std::vector<std::vector<double>> TMeterStore::read(std::int64_t first, std::int6
     try {
         fd = openRegularFile(fileName_);
     } catch (const EFileError& e) {
-        messages.showMessage(failureMessage("EFOpenError:" + std::string(e.what())));
+        messages.showError(failureMessage("EFOpenError:" + std::string(e.what())));
         return rows;
     }
     const TStoreFileDescriptor closing(fd);
@@ -132,7 +132,7 @@ std::vector<std::vector<double>> TMeterStore::read(std::int64_t first, std::int6
     for (std::int64_t r = from; r < to; r += recordsPerRead) {
         const std::int64_t n = std::min(recordsPerRead, to - r);
         if (!readAt(fd, bytes.data(), static_cast<std::size_t>(n * bytesPerRecord), r * bytesPerRecord)) {
-            messages.showMessage(failureMessage(readError));
+            messages.showError(failureMessage(readError));
             break;
         }
         for (std::size_t v = 0; v < rows.size(); ++v) {

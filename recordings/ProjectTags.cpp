@@ -43,19 +43,6 @@ TTimeRange ordered(TTimeRange range)
     return range;
 }
 
-// Level files store a tag's times in whole seconds: a tag is made over the
-// selection widened to whole seconds, so that it reads back from the files
-// as it was made and excludes the same periods after a reopen.
-TTimeRange inWholeSeconds(const TTimeRange& selection)
-{
-    const TTimeRange range = ordered(selection);
-    const std::int64_t start = dateTimeToMillis(range.startTime);
-    const std::int64_t end = dateTimeToMillis(range.endTime);
-    const auto floorSecond = [](std::int64_t ms) { return ms - ((ms % 1000) + 1000) % 1000; };
-    const std::int64_t endSecond = floorSecond(end) == end ? end : floorSecond(end) + 1000;
-    return {millisToDateTime(floorSecond(start)), millisToDateTime(endSecond)};
-}
-
 TTag tagWith(const TTagText& text, TDateTime start, TDateTime end)
 {
     TTag tag;
@@ -94,7 +81,7 @@ std::string addTagRefusal(const THydrophones& project, const TTimeRange& selecti
         return "Select a time range first.";
     if (!project.anyCalibrated())
         return "No recorder is calibrated: tags can only be added to calibrated recordings.";
-    const TTimeRange range = inWholeSeconds(selection);
+    const TTimeRange range = ordered(selection);
     if (project.tags.overlapsExisting(tagWith({}, range.startTime, range.endTime)))
         return tagsOverlapMessage;
     if (tagsForSelection(project, range, {}).empty())
@@ -107,7 +94,7 @@ std::vector<TTag> tagsForSelection(const THydrophones& project, const TTimeRange
     std::vector<TTag> tags;
     if (!usableSelection(selection))
         return tags;
-    const TTimeRange range = inWholeSeconds(selection);
+    const TTimeRange range = ordered(selection);
     const std::int64_t selStart = dateTimeToMillis(range.startTime);
     const std::int64_t selEnd = dateTimeToMillis(range.endTime);
     for (const TFileOfPhone& f : filesMeeting(project, range)) {
@@ -132,7 +119,7 @@ TTagChange addTag(THydrophones& project, const TTimeRange& selection, const TTag
         change.added.push_back(project.tags.size() - 1);
     }
     change.changed = true;
-    change.message = saveTags(project, inWholeSeconds(selection), progress);
+    change.message = saveTags(project, ordered(selection), progress);
     return change;
 }
 

@@ -50,9 +50,8 @@ std::string addTagRefusal(const THydrophones& project, const TTimeRange& selecti
 
 // The tags that adding text over the selection makes: one per level file
 // meeting the selection (recorders in project order, files in the order they
-// were added), each covering the part of the selection that lies in its file.
-// The selection is first widened to whole seconds, the times level files
-// store tags with.
+// were added), each covering the part of the selection that lies in its file,
+// to the millisecond (level files keep a tag's times so).
 std::vector<TTag> tagsForSelection(const THydrophones& project, const TTimeRange& selection, const TTagText& text);
 
 // The outcome of a tag change: the indices of the added tags (empty for an

@@ -41,7 +41,7 @@ std::int64_t periodsWithinSpan(const THydrophones& hydrophones)
         ++si;
     if (!span.timeWithinBounds(grid.timeOf(ei - 1)))
         --ei;
-    return si < ei ? ei - si + 1 : 0;
+    return si <= ei ? ei - si + 1 : 0;
 }
 
 // Per band the lowest and highest level other than 0 of every row.  The

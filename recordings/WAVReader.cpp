@@ -4,6 +4,7 @@
 #include "core/MessageBox.h"
 #include "core/RegularFile.h"
 #include "dsp/SampleKernels.h"
+#include "recordings/FileProblemMessages.h"
 #include "recordings/WAVFileName.h"
 #include "recordings/WAVHeader.h"
 
@@ -115,8 +116,8 @@ bool TWAVReader::hasHydrophoneFilename(const std::string& filename)
 bool TWAVReader::readWAVInfo(const std::string& filename, const TWAVMeta* meta, IMessageBox& messages)
 {
     if (!isExistingFile(filename)) {
-        messages.showMessage(isPresentButNotRegular(filename) ? notRegularFileMessage(filename)
-                                                              : "Problem with file: File does not exist");
+        messages.showError(isPresentButNotRegular(filename) ? notRegularFileMessage(filename)
+                                                            : problemWithFile(filename, "File does not exist"));
         return false;
     }
     if (meta) {
@@ -129,13 +130,13 @@ bool TWAVReader::readWAVInfo(const std::string& filename, const TWAVMeta* meta, 
     const bool headerRead = readWAVHeader(filename, fInfo);
     chunkSize = TFFTParameter::FFTlength(fInfo.fs);
     if (chunkSize == 0) {
-        messages.showMessage("Problem with file: Sampling rate out of range");
+        messages.showError(problemWithFile(filename, "Sampling rate out of range"));
         return false;
     }
     if (!headerRead) {
         // A header that fails after another file was read leaves that file's
         // rate in the record, so the rate test above does not catch it.
-        messages.showMessage(filename + " is not a readable file and can't be processed.");
+        messages.showError(filename + " is not a readable file and can't be processed.");
         return false;
     }
     return true;
@@ -215,6 +216,7 @@ bool TWAVReader::readChunk(std::span<double> buffer)
     const std::size_t frames = std::min<std::size_t>(buffer.size(), chunkSize > 0 ? chunkSize : 0);
     if (!fileStream || frames == 0 || fInfo.channels <= 0) {
         std::fill(buffer.begin(), buffer.end(), 0.0);
+        lastChunkFrames_ = 0;
         return false;
     }
     const auto channels = static_cast<std::size_t>(fInfo.channels);
@@ -229,6 +231,7 @@ bool TWAVReader::readChunk(std::span<double> buffer)
     exhausted_ = exhausted_ || got < wanted;
 
     const std::size_t decoded = std::min(got / frameBytes, frames);
+    lastChunkFrames_ = decoded;
     const bool channelExists = fInfo.activeChannel >= 0 && fInfo.activeChannel < fInfo.channels;
     const std::size_t first = chunkStart + (channelExists ? static_cast<std::size_t>(fInfo.activeChannel) : 0);
     double* out = buffer.data();

@@ -40,6 +40,9 @@ public:
     // does not hold are 0.  False once a chunk comes out short.
     // NaN and infinite float samples are read as 0 and counted.
     bool readChunk(std::span<double> buffer);
+    // The frames of the recording that the last readChunk gave (a whole
+    // chunk, or those of the short one at the end).
+    std::size_t lastChunkFrames() const { return lastChunkFrames_; }
     // Samples of the active channel read as 0 because they were NaN or
     // infinite, since the last setupForReadChunk.
     std::int64_t nonFiniteSamples() const { return nonFiniteSamples_; }
@@ -142,6 +145,7 @@ private:
     std::size_t rawEnd_ = 0;        // end of the raw bytes read
     std::size_t rawCapacity_ = 0;   // raw bytes the buffer holds (whole chunks)
     bool exhausted_ = false;        // a chunk came out short
+    std::size_t lastChunkFrames_ = 0;
     std::int64_t nonFiniteSamples_ = 0;
 };
 

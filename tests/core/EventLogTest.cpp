@@ -446,7 +446,7 @@ TEST(EventLogMessages, UnhandledExceptionMessageIsTheOutermostTextOrUnknown)
 // for it.
 TEST(EventLogMessages, OutOfMemoryIsToldInWords)
 {
-    for (const std::exception_ptr error : {std::make_exception_ptr(std::bad_alloc()),
+    for (const std::exception_ptr& error : {std::make_exception_ptr(std::bad_alloc()),
                                            std::make_exception_ptr(std::length_error("vector::_M_default_append"))}) {
         const std::string message = unhandledExceptionMessage(error);
         EXPECT_EQ(message.rfind("There was not enough memory for this step", 0), 0u) << message;

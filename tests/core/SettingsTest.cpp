@@ -270,6 +270,8 @@ TEST_F(Settings, AcceptedSpellings)
         {"[Settings]\nMedium=aIR", [](const TProgramSettings& loaded) { EXPECT_EQ(loaded.currentMedium, TMedium::Air); }},
         {"[DefaultAnalysisOptions]\nTimePeriod=0,5", [](const TProgramSettings& loaded) { EXPECT_EQ(loaded.defaultAnalysisOptions.timePeriod, 0.5); }},
         {"[DefaultAnalysisOptions]\nTimePeriod= 1.25E-1 ", [](const TProgramSettings& loaded) { EXPECT_EQ(loaded.defaultAnalysisOptions.timePeriod, 0.125); }},
+        // 24 samples at 48 kHz: below 1 ms, but a period the computation takes.
+        {"[DefaultAnalysisOptions]\nTimePeriod=0.0005", [](const TProgramSettings& loaded) { EXPECT_EQ(loaded.defaultAnalysisOptions.timePeriod, 0.0005); }},
         {"[DefaultAnalysisOptions]\nHPfilterOrder=+8", [](const TProgramSettings& loaded) { EXPECT_EQ(loaded.defaultAnalysisOptions.HPfilterOrder, 8); }},
         {"[DefaultAnalysisOptions]\nLPfilterOrder=-2", [](const TProgramSettings& loaded) { EXPECT_EQ(loaded.defaultAnalysisOptions.LPfilterOrder, -2); }},
         {"[DefaultEventSettings]\nEventType=lpkthreshold", [](const TProgramSettings& loaded) { EXPECT_EQ(loaded.defaultEventSettings.eventType, TEventType::LpkThreshold); }},
@@ -289,6 +291,8 @@ TEST_F(Settings, AcceptedSpellings)
 
 TEST_F(Settings, BadValuesKeepTheirSettingAndAreReported)
 {
+    const char* const period = "an averaging period the level computation takes (1 ms to 1000000 s, "
+                               "or below 1 ms a whole number of samples)";
     struct Case {
         const char* section;
         const char* key;
@@ -302,9 +306,15 @@ TEST_F(Settings, BadValuesKeepTheirSettingAndAreReported)
         {"Settings", "Medium", "Sea", "Water or Air"},
         {"Settings", "Medium", "1", "Water or Air"},
         {"DefaultAnalysisOptions", "HighPass", "-1x", "a Boolean (-1, 0, True or False)"},
-        {"DefaultAnalysisOptions", "TimePeriod", "abc", "a number"},
-        {"DefaultAnalysisOptions", "TimePeriod", "NAN", "a number"},
-        {"DefaultAnalysisOptions", "TimePeriod", "1e999", "a number"},
+        {"DefaultAnalysisOptions", "TimePeriod", "abc", period},
+        {"DefaultAnalysisOptions", "TimePeriod", "NAN", period},
+        {"DefaultAnalysisOptions", "TimePeriod", "1e999", period},
+        // Periods the level computation refuses at every sampling rate.
+        {"DefaultAnalysisOptions", "TimePeriod", "5e-324", period},
+        {"DefaultAnalysisOptions", "TimePeriod", "0", period},
+        {"DefaultAnalysisOptions", "TimePeriod", "-0.1", period},
+        {"DefaultAnalysisOptions", "TimePeriod", "0.000999", period},
+        {"DefaultAnalysisOptions", "TimePeriod", "2000000", period},
         {"DefaultAnalysisOptions", "LowPassFreq", "250 000", "a number"},
         {"DefaultAnalysisOptions", "HighPassFreq", "1,000.5", "a number"},
         {"DefaultAnalysisOptions", "HPfilterOrder", "6.5", "a whole number"},

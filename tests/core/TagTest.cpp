@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -205,6 +207,50 @@ TEST(Tag, StoredTagsKeepHowOftenOneFileHoldsThem)
     const std::vector<TTag> fewer = {part};
     EXPECT_EQ(list.addStored(fewer), 0u);
     EXPECT_EQ(list.size(), 3u);
+}
+
+// Files read one after another into one list, drawn from a small pool of
+// tags so that many are equal: the list afterwards holds what the rule says,
+// worked out tag by tag: the n-th time a file holds a tag, the tag enters
+// when the list then holds it fewer than n times.
+TEST(Tag, StoredTagsOfManyFilesFollowTheRuleTagByTag)
+{
+    std::mt19937 random(23);
+    std::vector<TTag> pool;
+    for (int i = 0; i < 12; ++i) {
+        TTag t = tag(at(10, i % 4), at(10, i % 4, 30), i % 3 ? "ship" : "rain", i % 2 == 0);
+        t.comment = i % 5 ? "" : "loud";
+        pool.push_back(t);
+    }
+    pool.push_back(tag(NaN, at(11, 0), "no start"));
+    pool.push_back(tag(NaN, at(11, 0), "no start"));
+    TTag later = pool[4];
+    later.startTime = at(10, 0, 0, 1); // a millisecond after pool[4]
+    pool.push_back(later);
+
+    TTagList list;
+    std::vector<TTag> expected;
+    std::uniform_int_distribution<std::size_t> pick(0, pool.size() - 1);
+    std::uniform_int_distribution<int> length(0, 30);
+    for (int file = 0; file < 40; ++file) {
+        std::vector<TTag> stored;
+        for (int n = length(random); n > 0; --n)
+            stored.push_back(pool[pick(random)]);
+        std::size_t added = 0;
+        for (std::size_t i = 0; i < stored.size(); ++i) {
+            const auto same = [&](const TTag& t) { return t.sameAs(stored[i]); };
+            const auto timesInFile = std::count_if(stored.begin(), stored.begin() + static_cast<std::ptrdiff_t>(i) + 1, same);
+            if (std::count_if(expected.begin(), expected.end(), same) < timesInFile) {
+                expected.push_back(stored[i]);
+                ++added;
+            }
+        }
+        ASSERT_EQ(list.addStored(stored), added) << "file " << file;
+        ASSERT_EQ(list.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            ASSERT_TRUE(list[i].sameAs(expected[i])) << "file " << file << ", tag " << i;
+    }
+    EXPECT_GT(list.size(), pool.size());
 }
 
 TEST(Tag, DeepCopyTakesEveryField)

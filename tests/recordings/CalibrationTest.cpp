@@ -46,6 +46,8 @@ struct ReadCase {
 
 class CalibrationRead : public ::testing::TestWithParam<ReadCase> {};
 
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.file; }
+
 } // namespace
 
 TEST_P(CalibrationRead, GivesTheFilesLevelsAndNothingOlder)
@@ -53,11 +55,17 @@ TEST_P(CalibrationRead, GivesTheFilesLevelsAndNothingOlder)
     const ReadCase c = GetParam();
     RecordingMessageBox box;
     TCalibration cal = calibration(100, 0);
-    EXPECT_EQ(cal.readFromCALFile(calFixture(c.file), box), c.result);
-    if (*c.message)
-        EXPECT_EQ(box.messages, std::vector<std::string>{c.message});
-    else
+    const std::string file = calFixture(c.file);
+    EXPECT_EQ(cal.readFromCALFile(file, box), c.result);
+    if (*c.message) {
+        // Shown as an error that names the file.
+        std::string expected = c.message;
+        expected.replace(expected.find("{file}"), 6, file);
+        EXPECT_EQ(box.errors, std::vector<std::string>{expected});
+        EXPECT_EQ(box.messages, box.errors);
+    } else {
         EXPECT_TRUE(box.messages.empty());
+    }
     auto sameLevel = [](double actual, double expected) {
         return std::isnan(expected) ? std::isnan(actual) : std::fabs(actual - expected) < 1e-9;
     };
@@ -74,16 +82,17 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"full_v1.cal", true, "", 94, -80, 264.309},
         ReadCase{"short_comma.cal", true, "", 94.25, -12.5, 106.75},
         // A file that is there starts from empty values: a faulty or partial
-        // one leaves the calibration missing, never an older level mixed in.
-        ReadCase{"version3.cal", false, "Calibration file is incorrect version, try recreating", noLevel, noLevel, noLevel},
-        ReadCase{"version_text.cal", false, "Calibration file is incorrect version, try recreating", noLevel, noLevel, noLevel},
-        ReadCase{"no_version.cal", false, "Calibration file is incorrect version, try recreating", noLevel, noLevel, noLevel},
-        ReadCase{"version_only.cal", false, "", noLevel, noLevel, noLevel},
-        ReadCase{"actual_only_v1.cal", false, "", 120, noLevel, noLevel},
-        ReadCase{"level_not_a_number.cal", false, "", 120, noLevel, noLevel},
-        ReadCase{"wrong_root.cal", false, "Unable to find file header, check file type", noLevel, noLevel, noLevel},
-        ReadCase{"truncated.cal", false, "Unable to find file header, check file type", noLevel, noLevel, noLevel},
-        ReadCase{"not_xml.cal", false, "Unable to find file header, check file type", noLevel, noLevel, noLevel},
+        // one leaves the calibration missing, never an older level mixed in,
+        // and says why.
+        ReadCase{"version3.cal", false, "Calibration file {file} is incorrect version, try recreating", noLevel, noLevel, noLevel},
+        ReadCase{"version_text.cal", false, "Calibration file {file} is incorrect version, try recreating", noLevel, noLevel, noLevel},
+        ReadCase{"no_version.cal", false, "Calibration file {file} is incorrect version, try recreating", noLevel, noLevel, noLevel},
+        ReadCase{"version_only.cal", false, "Calibration file {file} holds no actualSoundLevel, try recreating", noLevel, noLevel, noLevel},
+        ReadCase{"actual_only_v1.cal", false, "Calibration file {file} holds no wavFileLevel, try recreating", noLevel, noLevel, noLevel},
+        ReadCase{"level_not_a_number.cal", false, "Calibration level wavFileLevel in {file} is not a number, try recreating", noLevel, noLevel, noLevel},
+        ReadCase{"wrong_root.cal", false, "Unable to find file header in {file}, check file type", noLevel, noLevel, noLevel},
+        ReadCase{"truncated.cal", false, "Unable to find file header in {file}, check file type", noLevel, noLevel, noLevel},
+        ReadCase{"not_xml.cal", false, "Unable to find file header in {file}, check file type", noLevel, noLevel, noLevel},
         // No file at all changes nothing.
         ReadCase{"missing.cal", false, "", 100, 0, 100}));
 
@@ -254,19 +263,48 @@ TEST(Calibration, ARefusedWriteLeavesThePreviousFile)
               1);
 }
 
-TEST(Calibration, ALevelThatIsNotFiniteIsRefused)
+// A level that is no finite number, or none at all, calibrates nothing and
+// is reported: never a calibration read silently as missing.
+TEST(Calibration, ALevelThatIsNotAFiniteNumberIsRefusedWithAMessage)
 {
     TempDir dir;
     const std::string file = dir.file("huge.cal");
-    const char* const levels[][2] = {{"1e999", "-80"}, {"94", "-1e999"}, {"94", "-INF"}, {"INF", "0"}};
-    for (const auto& level : levels) {
-        SCOPED_TRACE(std::string(level[0]) + " / " + level[1]);
-        writeBytes(file, std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><calibration><version>2</version>") +
-                             "<actualSoundLevel>" + level[0] + "</actualSoundLevel><wavFileLevel>" + level[1] +
-                             "</wavFileLevel></calibration>\r\n");
+    const std::string notFinite = "Calibration level in " + file + " is not a finite number, try recreating";
+    const std::string actualText = "Calibration level actualSoundLevel in " + file + " is not a number, try recreating";
+    const std::string wavText = "Calibration level wavFileLevel in " + file + " is not a number, try recreating";
+    const std::string noActual = "Calibration file " + file + " holds no actualSoundLevel, try recreating";
+    const std::string noWav = "Calibration file " + file + " holds no wavFileLevel, try recreating";
+    struct Case {
+        std::string levels; // the elements between version and the end
+        std::string message;
+    };
+    const auto both = [](const char* actual, const char* wav) {
+        return std::string("<actualSoundLevel>") + actual + "</actualSoundLevel><wavFileLevel>" + wav +
+               "</wavFileLevel>";
+    };
+    const Case cases[] = {
+        {both("1e999", "-80"), notFinite},
+        {both("94", "-1e999"), notFinite},
+        {both("94", "-INF"), notFinite},
+        {both("INF", "0"), notFinite},
+        {both("NaN", "-80"), notFinite},
+        {both("94", "nan"), notFinite},
+        {both("ninety-four", "-80"), actualText},
+        {both("94", "-80 dB"), wavText},
+        {both("", "-80"), noActual},
+        {both("94", "  "), noWav},
+        {"<wavFileLevel>-80</wavFileLevel>", noActual},
+        {"<actualSoundLevel>94</actualSoundLevel>", noWav},
+        {"", noActual},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.levels);
+        writeBytes(file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><calibration><version>2</version>" + c.levels +
+                             "</calibration>\r\n");
         RecordingMessageBox box;
         TCalibration cal = calibration(100, 0);
         EXPECT_FALSE(cal.readFromCALFile(file, box));
+        EXPECT_EQ(box.errors, std::vector<std::string>{c.message});
         EXPECT_FALSE(cal.isOK());
         EXPECT_EQ(cal.simpleXML(), "");
         EXPECT_TRUE(std::isnan(cal.calibrationFactor()) || std::isfinite(cal.calibrationFactor()));

@@ -289,7 +289,9 @@ TEST(ExactPeriods, TheOverallLevelOfARecorderCoveringPartOfTheSelectionIsOneNumb
     const TTimeRange selection(T0(0.5), T0(2.5)); // periods 5 ... 24
     const auto s = statisticsOf(project, selection);
     ASSERT_EQ(s.size(), 2u);
-    const double overallB = 10 * std::log10(8 * 1e6 / 20); // 56.0 dB, not the 60 of its own periods
+    // The energy mean of the eight periods B recorded: a recorder that was
+    // not recording heard nothing, not silence.
+    const double overallB = 60;
     EXPECT_NEAR(s[1].overallLevel(unweighted()), overallB, 1e-9);
     EXPECT_NEAR(s[0].overallLevel(unweighted()), energyMean(5, 24), 1e-9);
 
@@ -304,7 +306,7 @@ TEST(ExactPeriods, TheOverallLevelOfARecorderCoveringPartOfTheSelectionIsOneNumb
     std::getline(lines, lineA);
     std::getline(lines, lineB);
     EXPECT_EQ(lineB.substr(0, lineB.find('\t', 6)), "\t\tLin\t" + levelText(overallB, scope.format));
-    EXPECT_EQ(levelText(overallB, scope.format), "56");
+    EXPECT_EQ(levelText(overallB, scope.format), "60");
 }
 
 // Issue fault 5: a new level file over a selection held the period running

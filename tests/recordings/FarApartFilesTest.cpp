@@ -101,8 +101,8 @@ TEST(FarApartFiles, ChartSeriesHoldTheFilesPeriodsAndAMarkForTheGap)
 }
 
 // Statistics of each deployment and of the whole span, against sums of the
-// files' levels: the whole span counts every period of the year in its
-// averaging time.
+// files' levels: the levels are energy means of the periods read, and the
+// whole span counts every period of the year in its duration.
 TEST(FarApartFiles, StatisticsOfEachDeploymentAndOfTheWholeSpan)
 {
     expectWithinMemory([] {
@@ -127,6 +127,7 @@ TEST(FarApartFiles, StatisticsOfEachDeploymentAndOfTheWholeSpan)
             double leqEnergy = 0;
             double bandEnergy = 0;
             double listed = 0;
+            double bandPeriods = 0;
             for (int f = 0; f < 2; ++f) {
                 for (int k = 0; c.holds[f] && k < periodsPerFile; ++k) {
                     if (!std::isnan(leqOf(f, k))) {
@@ -134,13 +135,15 @@ TEST(FarApartFiles, StatisticsOfEachDeploymentAndOfTheWholeSpan)
                         ++listed;
                     }
                     bandEnergy += std::pow(10.0, (bandOf(f, 2, k) + 150) / 10);
+                    ++bandPeriods;
                 }
             }
             const std::vector<TLevelsStatistics> s =
                 project.levelsWithTimeRange(selection, unweighted(), events, dayNight, nullptr, nullptr);
             const TLevelsStatistics& h1 = s.at(0);
-            ok = ok && std::abs(h1.average.Leq - 10 * std::log10(leqEnergy / n)) < 1e-9 &&
-                 std::abs(h1.average.spect[2] - 10 * std::log10(bandEnergy / n)) < 1e-9 &&
+            ok = ok && std::abs(h1.average.Leq - 10 * std::log10(leqEnergy / listed)) < 1e-9 &&
+                 std::abs(h1.average.spect[2] - 10 * std::log10(bandEnergy / bandPeriods)) < 1e-9 &&
+                 std::abs(h1.average.SEL - 10 * std::log10(0.1 * leqEnergy)) < 1e-9 &&
                  std::abs(h1.average.duration - 0.1 * n) < 1e-6 &&
                  std::abs(h1.percentiles[ord(TPercentile::Leq)] - 10 * std::log10(leqEnergy / listed)) < 1e-9;
         }

@@ -36,7 +36,7 @@ TEST(Hydrophone, RefusesAnotherPeriodAndADuplicateNameWithTheirMessages)
 
     EXPECT_EQ(messages.messages,
               (std::vector<std::string>{"Unable to add .lev file with different sampling period: " + other->LVXFilename,
-                                        "LVX file/DATA/h1_A.LVX has already been loaded"}));
+                                        "LVX file /DATA/h1_A.LVX has already been loaded"}));
     EXPECT_EQ(phone.count(), 2u);
 }
 
@@ -234,8 +234,8 @@ TEST(Hydrophones, ALevelFileIsRefusedBeforeItIsComputed)
         {"/data/H1_b.lvx", 1.0009, ""},
         {"/data/H1_b.lvx", 0.1, "Unable to add .lev file with different sampling period: /data/H1_b.lvx"},
         {"/data/H1_b.lvx", std::nan(""), "Unable to add .lev file with different sampling period: /data/H1_b.lvx"},
-        {"/DATA/h1_A.LVX", 1.0, "LVX file/DATA/h1_A.LVX has already been loaded"},
-        {"/data/plain.lvx", 1.0, "LVX file/data/plain.lvx has already been loaded"},
+        {"/DATA/h1_A.LVX", 1.0, "LVX file /DATA/h1_A.LVX has already been loaded"},
+        {"/data/plain.lvx", 1.0, "LVX file /data/plain.lvx has already been loaded"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name + " " + std::to_string(c.dt));

@@ -48,7 +48,7 @@ private:
 
 } // namespace
 
-TEST(HydrophonesStatistics, RecorderWithDataOnPartOfTheSelectionAveragesOverTheWholeSelection)
+TEST(HydrophonesStatistics, RecorderWithDataOnPartOfTheSelectionAveragesOverItsOwnPeriods)
 {
     THydrophones project;
     addCalibrated(project, constantFile("A", T0(), 1, 20, 60));
@@ -57,20 +57,21 @@ TEST(HydrophonesStatistics, RecorderWithDataOnPartOfTheSelectionAveragesOverTheW
     const auto stats = statistics(project, {T0(0), T0(10)});
     ASSERT_EQ(stats.size(), 2u);
     EXPECT_NEAR(stats[0].average.Leq, 60.0, 1e-9);
-    EXPECT_NEAR(stats[1].average.Leq, 10 * std::log10(5e6 / 10), 1e-9); // 56.99
+    // B heard 60 dB for 5 s and nothing was recorded in the other 5 s: its
+    // overall level is 60 dB, as its percentiles' Leq.
+    EXPECT_NEAR(stats[1].average.Leq, 60.0, 1e-9);
     EXPECT_NEAR(at(stats[1].percentiles, TPercentile::Leq), 60.0, 1e-9);
     EXPECT_DOUBLE_EQ(stats[0].average.duration, 10);
     EXPECT_DOUBLE_EQ(stats[1].average.duration, 10);
+    // The exposure is the energy of the periods read.
     EXPECT_NEAR(stats[0].average.SEL, 70.0, 1e-9);
     EXPECT_NEAR(stats[1].average.SEL, 10 * std::log10(5e6), 1e-9);
-    // Leq is the exposure spread over the whole selection.
-    EXPECT_NEAR(stats[1].average.Leq, stats[1].average.SEL - 10 * std::log10(stats[1].average.duration), 1e-9);
     EXPECT_EQ(stats[1].average.Lpk, 70);
     EXPECT_EQ(stats[1].average.LeqLinMax, 60);
     EXPECT_EQ(stats[1].average.LeqLinMin, 60);
 }
 
-TEST(HydrophonesStatistics, ExcludingTagsRemovePeriodsButNotTheirDuration)
+TEST(HydrophonesStatistics, ExcludingTagsRemovePeriodsFromTheLevels)
 {
     THydrophones project;
     addCalibrated(project, constantFile("A", T0(), 1, 10, 60));
@@ -89,7 +90,7 @@ TEST(HydrophonesStatistics, ExcludingTagsRemovePeriodsButNotTheirDuration)
     ASSERT_EQ(stats.size(), 1u);
     const TLevelsStatistics& s = stats[0];
     EXPECT_DOUBLE_EQ(s.average.duration, 10);
-    EXPECT_NEAR(s.average.Leq, 10 * std::log10(8e6 / 10), 1e-9); // 59.03
+    EXPECT_NEAR(s.average.Leq, 60, 1e-9); // the eight periods read
     EXPECT_NEAR(s.average.SEL, 10 * std::log10(8e6), 1e-9);
     // Eight listed values: L1 and L5 fall outside the list (indices 8).
     EXPECT_NEAR(at(s.percentiles, TPercentile::Leq), 60, 1e-9);
@@ -201,10 +202,11 @@ TEST(HydrophonesStatistics, WeightingIsTakenAtExactBandCentres)
     EXPECT_NEAR(weighted.average.Leq, 60, 1e-9);
 }
 
-// The weighted overall level is the weighted band energy of the periods
-// spread over the whole selection, as the unweighted level is: excluded
-// periods and periods without data count as silence.
-TEST(HydrophonesStatistics, WeightedOverallLevelAveragesTheWeightedBandEnergyOverTheSelection)
+// The weighted overall level is the mean weighted band energy of the
+// periods read, as the unweighted level is of their Leq: excluded periods
+// and periods without data are left out.  The weighted SEL is their total
+// weighted energy.
+TEST(HydrophonesStatistics, WeightedOverallLevelAveragesTheWeightedBandEnergyOfThePeriodsRead)
 {
     TStderrMessageBox messages;
     THydrophones project;
@@ -223,18 +225,164 @@ TEST(HydrophonesStatistics, WeightedOverallLevelAveragesTheWeightedBandEnergyOve
     table.addAttenuation(TFreqAtten(12.5, -10)).addAttenuation(TFreqAtten(12.6, -20)).addAttenuation(TFreqAtten(15, 0));
     const auto stats = statistics(project, {T0(0), T0(10)}, table);
     ASSERT_EQ(stats.size(), 3u);
-    // A: periods 0 and 3..9 each 10^4 + 10^5 of energy, over 10 periods.
-    EXPECT_NEAR(stats[0].average.LeqWeighted, 10 * std::log10(8 * (1e4 + 1e5) / 10), 1e-9); // 49.46
-    // B: periods 5..9 each 10^5 + 10^7.
-    EXPECT_NEAR(stats[1].average.LeqWeighted, 10 * std::log10(5 * (1e5 + 1e7) / 10), 1e-9); // 67.03
+    // A: periods 0 and 3..9, each 10^4 + 10^5 of energy.
+    EXPECT_NEAR(stats[0].average.LeqWeighted, 10 * std::log10(1e4 + 1e5), 1e-9); // 50.41
+    EXPECT_NEAR(stats[0].weightedSEL, 10 * std::log10(8 * (1e4 + 1e5)), 1e-9);
+    // B: periods 5..9, each 10^5 + 10^7.
+    EXPECT_NEAR(stats[1].average.LeqWeighted, 10 * std::log10(1e5 + 1e7), 1e-9); // 70.04
+    EXPECT_NEAR(stats[1].weightedSEL, 10 * std::log10(5 * (1e5 + 1e7)), 1e-9);
     // The unweighted level is formed the same way from the Leq column.
-    EXPECT_NEAR(stats[0].average.Leq, 10 * std::log10(8e6 / 10), 1e-9);
+    EXPECT_NEAR(stats[0].average.Leq, 60, 1e-9);
+    for (std::size_t p = 0; p < 2; ++p) {
+        EXPECT_EQ(stats[p].overallLevel(table), stats[p].average.LeqWeighted);
+        EXPECT_EQ(stats[p].overallExposure(table), stats[p].weightedSEL);
+        EXPECT_EQ(stats[p].overallLevel(linearWeighting()), stats[p].average.Leq);
+        EXPECT_EQ(stats[p].overallExposure(linearWeighting()), stats[p].average.SEL);
+    }
     EXPECT_TRUE(std::isnan(stats[2].average.LeqWeighted));
+    EXPECT_TRUE(std::isnan(stats[2].weightedSEL));
 
     // Without band levels there is no weighted level.
     THydrophones noBands;
     addCalibrated(noBands, constantFile("A", T0(), 1, 10, 60));
     EXPECT_TRUE(std::isnan(statistics(noBands, {T0(0), T0(10)}, table)[0].average.LeqWeighted));
+}
+
+namespace {
+
+// Level of the mean of the energies of the levels; NaN for none.
+double energyMean(const std::vector<double>& levels)
+{
+    double e = 0;
+    for (double l : levels)
+        e += std::pow(10.0, l / 10);
+    return levels.empty() ? missing : 10 * std::log10(e / static_cast<double>(levels.size()));
+}
+
+double energySum(const std::vector<double>& levels)
+{
+    double e = 0;
+    for (double l : levels)
+        e += std::pow(10.0, l / 10);
+    return 10 * std::log10(e);
+}
+
+} // namespace
+
+// At the periods a user runs, 0.1 s: A records the whole selection with
+// levels that change from period to period and a band that is missing in
+// every fifth period; B starts half a period off A's grid and records part
+// of the selection; C's peaks all lie below 0 dB; D records only after the
+// selection.  An excluding tag takes out 5.0 ... 6.0 s.  Every overall level
+// is the energy mean of the periods read, worked out here level by level,
+// and lies between the lowest and the highest of them; every exposure is
+// their total energy.
+TEST(HydrophonesStatistics, OverallLevelsAreEnergyMeansOfThePeriodsRead)
+{
+    const auto levelA = [](int k) { return 60.0 + (k % 7) + 0.25 * (k % 3); };
+    const auto levelB = [](int j) { return 70.0 + (j % 3); };
+    const auto band1A = [&](int k) { return k % 5 == 0 ? missing : levelA(k) - 6; };
+    THydrophones project;
+    {
+        std::vector<double> leqs;
+        for (int k = 0; k < 100; ++k)
+            leqs.push_back(levelA(k));
+        auto a = levFile("A", T0(), 0.1, leqs, {0, 0});
+        for (int k = 0; k < 100; ++k) {
+            a->spectrum[0][static_cast<std::size_t>(k)] = levelA(k) - 3;
+            a->spectrum[1][static_cast<std::size_t>(k)] = band1A(k);
+        }
+        addCalibrated(project, std::move(a));
+    }
+    {
+        std::vector<double> leqs;
+        for (int j = 0; j < 40; ++j)
+            leqs.push_back(levelB(j));
+        addCalibrated(project, levFile("B", T0(3.05), 0.1, leqs));
+    }
+    auto quiet = constantFile("C", T0(), 0.1, 100, -30); // peaks of -20 dB
+    addCalibrated(project, std::move(quiet));
+    addCalibrated(project, constantFile("D", T0(9.5), 0.1, 10, 80));
+    TTag tag;
+    tag.startTime = T0(5.0);
+    tag.endTime = T0(6.0); // both ends included
+    tag.exclude = true;
+    project.tags.add(tag);
+
+    // The periods read: A's 2.0 ... 8.9 s but 5.0 ... 6.0 s; B's periods
+    // answer the project's periods from 3.1 s (its period 0, from 3.05 s)
+    // to 7.0 s (its period 39), the tag taking out its periods 19 ... 29.
+    std::vector<double> readA, band0A, band1ARead, weightedA;
+    for (int k = 20; k < 90; ++k) {
+        if (k >= 50 && k <= 60)
+            continue;
+        readA.push_back(levelA(k));
+        band0A.push_back(levelA(k) - 3);
+        double sum = std::pow(10.0, (levelA(k) - 3) / 10);
+        if (!std::isnan(band1A(k))) {
+            band1ARead.push_back(band1A(k));
+            sum += std::pow(10.0, band1A(k) / 10);
+        }
+        weightedA.push_back(10 * std::log10(sum));
+    }
+    std::vector<double> readB;
+    for (int j = 0; j < 40; ++j)
+        if (j < 19 || j > 29)
+            readB.push_back(levelB(j));
+    ASSERT_EQ(readA.size(), 59u);
+    ASSERT_EQ(readB.size(), 29u);
+
+    TWeighting tenDown; // -10 dB at every band
+    tenDown.addAttenuation(TFreqAtten(10, -10)).addAttenuation(TFreqAtten(100000, -10));
+    const TWeighting flat = tenDown;
+    const TWeighting linear = linearWeighting();
+    const TTimeRange selection(T0(2.0), T0(9.0));
+    for (const TWeighting* weighting : {&linear, &flat}) {
+        SCOPED_TRACE(weighting->linear ? "linear" : "flat -10 dB");
+        const double gain = weighting->linear ? 0 : -10;
+        const auto stats = statistics(project, selection, *weighting);
+        ASSERT_EQ(stats.size(), 4u);
+        const TLevelsStatistics& a = stats[0];
+        EXPECT_DOUBLE_EQ(a.average.duration, 7.0);
+        EXPECT_NEAR(a.average.Leq, energyMean(readA), 1e-9);
+        EXPECT_NEAR(a.average.SEL, energySum(readA) - 10, 1e-9);
+        EXPECT_NEAR(a.average.spect[0], energyMean(band0A), 1e-9);
+        EXPECT_NEAR(a.average.spect[1], energyMean(band1ARead), 1e-9);
+        EXPECT_NEAR(a.average.spectSEL[1], energySum(band1ARead) - 10, 1e-9);
+        EXPECT_NEAR(a.average.LeqWeighted, energyMean(weightedA) + gain, 1e-9);
+        EXPECT_NEAR(a.weightedSEL, energySum(weightedA) + gain - 10, 1e-9);
+        EXPECT_NEAR(a.average.Lpk, *std::max_element(readA.begin(), readA.end()) + 10, 1e-12);
+
+        const TLevelsStatistics& b = stats[1];
+        EXPECT_NEAR(b.average.Leq, energyMean(readB), 1e-9); // 71.04
+        EXPECT_NEAR(b.average.SEL, energySum(readB) - 10, 1e-9);
+        EXPECT_EQ(b.average.Lpk, 82);
+
+        // C's peaks of -20 dB are its largest peak; D read nothing.
+        EXPECT_EQ(stats[2].average.Lpk, -20);
+        EXPECT_NEAR(stats[2].average.Leq, -30, 1e-9);
+        EXPECT_TRUE(std::isnan(stats[3].average.Lpk));
+        EXPECT_TRUE(std::isnan(stats[3].average.Leq));
+        EXPECT_TRUE(std::isnan(stats[3].overallLevel(*weighting)));
+
+        // Each overall level lies between the row's Min and Max and is the
+        // percentiles' Leq entry.
+        for (std::size_t p = 0; p < 3; ++p) {
+            SCOPED_TRACE(p);
+            const TPercentileResult& row = weighting->linear ? stats[p].percentiles : stats[p].percentilesWeighted;
+            const double level = stats[p].overallLevel(*weighting);
+            if (p == 0 || weighting->linear) { // B and C have no band levels to weight
+                EXPECT_GE(level, at(row, TPercentile::MinLeq) - 1e-9);
+                EXPECT_LE(level, at(row, TPercentile::MaxLeq) + 1e-9);
+                EXPECT_NEAR(level, at(row, TPercentile::Leq), 1e-9);
+            }
+            for (std::size_t band = 0; band < stats[p].bandPercentiles.size(); ++band) {
+                if (!std::isnan(stats[p].average.spect[band])) {
+                    EXPECT_NEAR(stats[p].average.spect[band], stats[p].bandPercentiles[band][0], 1e-9);
+                }
+            }
+        }
+    }
 }
 
 TEST(HydrophonesStatistics, EventsArePlacedAtThePeriodThatCrossesTheThreshold)
@@ -304,7 +452,7 @@ TEST(HydrophonesStatistics, UncalibratedRecorderContributesNoValues)
     EXPECT_TRUE(std::isnan(s.average.SEL));
     EXPECT_TRUE(std::isnan(s.average.Ldn));
     EXPECT_TRUE(std::isnan(s.average.spect[0]));
-    EXPECT_EQ(s.average.Lpk, 0);
+    EXPECT_TRUE(std::isnan(s.average.Lpk)); // no peak was read
     EXPECT_EQ(s.average.LeqLinMax, -inf);
     EXPECT_EQ(s.average.LeqLinMin, inf);
     EXPECT_DOUBLE_EQ(s.average.duration, 10);
@@ -336,6 +484,7 @@ std::vector<TLevelsStatistics> literalStatistics(THydrophones& project, const TT
     const std::size_t count = project.count();
     std::vector<TLevelsStatistics> result(count);
     std::vector<double> leqEnergy(count, 0);
+    std::vector<double> weightedEnergy(count, 0);
     std::vector<std::vector<double>> bandEnergy(count);
     std::vector<ListWithTimes> leqList(count), lpkList(count), weightedList(count);
     std::vector<std::vector<TDoubleList>> bandList(count);
@@ -343,6 +492,7 @@ std::vector<TLevelsStatistics> literalStatistics(THydrophones& project, const TT
         const auto bands = static_cast<std::size_t>(project[p].bands.bandsLength());
         result[p].average.LeqLinMax = -inf;
         result[p].average.LeqLinMin = inf;
+        result[p].average.Lpk = -inf;
         result[p].average.spect.assign(bands, 0);
         result[p].average.spectSEL.assign(bands, 0);
         bandEnergy[p].assign(bands, 0);
@@ -379,22 +529,32 @@ std::vector<TLevelsStatistics> literalStatistics(THydrophones& project, const TT
                 sum += std::pow(10.0, 0.1 * (l + weighting.weighting(r.bands.centreFreq(b))));
                 bandList[p][static_cast<std::size_t>(b)].add(l);
             }
-            if (sum != 0)
+            if (sum != 0) {
                 weightedList[p].add(10 * std::log10(sum), time);
+                weightedEnergy[p] += sum;
+            }
         }
     }
     const double d = project.dt();
+    // The energy mean of the listed levels, as a level.
+    const auto mean = [](double energy, std::size_t listed) {
+        return listed == 0 ? missing : 10 * std::log10(energy / static_cast<double>(listed));
+    };
     for (std::size_t p = 0; p < count; ++p) {
         TLevelsStatistics& s = result[p];
+        if (std::isinf(s.average.Lpk))
+            s.average.Lpk = missing;
         if (n > 0) {
             s.average.duration = d * static_cast<double>(n);
-            s.average.Leq = leqEnergy[p] == 0 ? missing : 10 * std::log10(leqEnergy[p] / static_cast<double>(n));
+            s.average.Leq = mean(leqEnergy[p], static_cast<std::size_t>(leqList[p].values.count()));
+            s.average.LeqWeighted = mean(weightedEnergy[p], static_cast<std::size_t>(weightedList[p].values.count()));
+            s.weightedSEL = weightedEnergy[p] == 0 ? missing : 10 * std::log10(d * weightedEnergy[p]);
             s.average.Ldn = missing;
             s.average.firstBandRelInd = project[p].bands.firstBandRelInd;
             for (std::size_t b = 0; b < bandEnergy[p].size(); ++b) {
-                const double e = bandEnergy[p][b] / static_cast<double>(n);
-                s.average.spect[b] = e == 0 ? missing : 10 * std::log10(e);
-                s.average.spectSEL[b] = e == 0 ? missing : 10 * std::log10(e * s.average.duration);
+                const double e = bandEnergy[p][b];
+                s.average.spect[b] = mean(e, static_cast<std::size_t>(bandList[p][b].count()));
+                s.average.spectSEL[b] = e == 0 ? missing : 10 * std::log10(e * d);
                 s.bandPercentiles.push_back(bandList[p][b].percentiles());
             }
             ListWithTimes& events_list = events.eventType == TEventType::LpkThreshold ? lpkList[p]
@@ -510,7 +670,9 @@ TEST(HydrophonesStatistics, AgreesWithThePeriodByPeriodComputation)
             expectNear(f.Leq, l.Leq);
             expectNear(f.SEL, l.SEL);
             expectNear(f.Ldn, l.Ldn);
-            EXPECT_EQ(f.Lpk, l.Lpk);
+            expectNear(f.LeqWeighted, l.LeqWeighted);
+            expectNear(fast[p].weightedSEL, literal[p].weightedSEL);
+            expectNear(f.Lpk, l.Lpk);
             EXPECT_EQ(f.LeqLinMax, l.LeqLinMax);
             EXPECT_EQ(f.LeqLinMin, l.LeqLinMin);
             EXPECT_DOUBLE_EQ(f.duration, l.duration);
@@ -568,7 +730,7 @@ TEST(HydrophonesMaps, PeriodLevelsAndSpectraOfTheSelection)
     EXPECT_TRUE(maps.empty());
 }
 
-TEST(HydrophonesStatistics, SingleIndexPeakFloorAndDayNightLevel)
+TEST(HydrophonesStatistics, SingleIndexPeaksBelowZeroAndDayNightLevel)
 {
     THydrophones project;
     addCalibrated(project, levFile("A", T0(), 1, {-15, -17, -19, -21}, {-20})); // peaks 10 dB higher
@@ -577,9 +739,9 @@ TEST(HydrophonesStatistics, SingleIndexPeakFloorAndDayNightLevel)
     const auto single = statistics(project, {T0(2.2), T0(2.7)})[0];
     EXPECT_DOUBLE_EQ(single.average.duration, 1);
     EXPECT_NEAR(single.average.Leq, -19, 1e-9);
-    // Peaks all below 0 dB leave the maximum at 0 dB.
+    // Peaks all below 0 dB: the largest of them, -5 dB.
     const auto all = statistics(project, {T0(0), T0(4)})[0];
-    EXPECT_EQ(all.average.Lpk, 0);
+    EXPECT_EQ(all.average.Lpk, -5);
     EXPECT_TRUE(std::isnan(all.average.Ldn));
 
     // Two periods before 22:00 and two from it: the night ones carry the penalty.
@@ -591,6 +753,16 @@ TEST(HydrophonesStatistics, SingleIndexPeakFloorAndDayNightLevel)
     const auto dn = statistics(evening, {start, incMilliSecond(start, 4000)}, linearWeighting(), {}, nullptr, nullptr,
                                dayNight)[0];
     EXPECT_NEAR(dn.average.Ldn, 10 * std::log10((2e6 + 2e6 * 10) / 4), 1e-9); // 67.40
+
+    // A night period excluded: the mean of the three periods read.
+    TTag tag;
+    tag.startTime = incMilliSecond(start, 3000);
+    tag.endTime = incMilliSecond(start, 3500);
+    tag.exclude = true;
+    evening.tags.add(tag);
+    const auto dnTagged = statistics(evening, {start, incMilliSecond(start, 4000)}, linearWeighting(), {}, nullptr,
+                                     nullptr, dayNight)[0];
+    EXPECT_NEAR(dnTagged.average.Ldn, 10 * std::log10((2e6 + 1e6 * 10) / 3), 1e-9); // 66.02
 }
 
 struct NightEdgeCase {

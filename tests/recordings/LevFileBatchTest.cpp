@@ -69,7 +69,7 @@ TEST(LevFileBatch, EachRecordingAsAloneInTheOrderOfItsSlot)
         if (i == 3) {
             EXPECT_FALSE(result.levFile);
             ASSERT_EQ(result.messages.size(), 1u);
-            EXPECT_EQ(result.messages[0], "Problem with file: File does not exist");
+            EXPECT_EQ(result.messages[0], "Problem with file " + files[3] + ": File does not exist");
             continue;
         }
         ASSERT_TRUE(result.levFile) << i;

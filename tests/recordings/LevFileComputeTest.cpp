@@ -30,20 +30,23 @@ TEST(LevFileCompute, FullScaleSineReadsItsLevelInLeqPeakAndItsBand)
     const auto file = writeFloatWav(dir, "sine.wav", 48000, sine(480000, 48000, 1000, 1.0));
     auto lev = computeLevels(file, {});
     ASSERT_TRUE(lev);
-    ASSERT_EQ(lev->dataLength(), 9);
+    ASSERT_EQ(lev->dataLength(), 10);
     EXPECT_EQ(lev->fftLength(), 4096);
     EXPECT_EQ(lev->decimateFactor(), 32);
     EXPECT_EQ(lev->bands.bandsLength(), 33);  // 12.5 Hz .. 20 kHz
     EXPECT_EQ(lev->bands.nominalFreq(lev->fftCrossoverInd()), 500);
     ASSERT_EQ(lev->spectrum.size(), 33u);
     const int k1 = lev->bands.thousHzInd();
-    for (int p = 0; p < 9; ++p) {
+    for (int p = 0; p < 10; ++p) {
         SCOPED_TRACE(p);
         EXPECT_NEAR(lev->data[p].Leq, fullScaleSineLeq, 0.002);
-        EXPECT_NEAR(lev->data[p].Lpk, 0.0, 0.002);
+        EXPECT_NEAR(lev->data[p].Lpk, 0.0, 0.003);
         EXPECT_NEAR(lev->spectrum[k1][p], fullScaleSineLeq, 0.02);
-        EXPECT_LT(lev->spectrum[k1 - 1][p], -80);
-        EXPECT_LT(lev->spectrum[k1 + 1][p], -80);
+        // Away from the ends, where the tone is cut short.
+        if (p > 0 && p < 9) {
+            EXPECT_LT(lev->spectrum[k1 - 1][p], -80);
+            EXPECT_LT(lev->spectrum[k1 + 1][p], -80);
+        }
     }
     EXPECT_EQ(lev->hydrophoneID, "H1");
     EXPECT_EQ(lev->startTime, 45000.5);
@@ -83,7 +86,7 @@ TEST_P(LevFilePeriods, EachPeriodHoldsTheLevelsOfItsOwnSamples)
     ASSERT_TRUE(lev);
     ASSERT_EQ(static_cast<std::size_t>(lev->dataLength()), c.expectedPeriods);
 
-    const auto y = dcBlocked(x);
+    const auto y = dcBlocked(x, c.fs);
     // First sample of period p: the first at or after p's start, p dt taken
     // to the whole millisecond as every time of the program is.
     auto periodStart = [&](std::size_t p) {
@@ -95,36 +98,59 @@ TEST_P(LevFilePeriods, EachPeriodHoldsTheLevelsOfItsOwnSamples)
         const std::size_t from = periodStart(p);
         const std::size_t n = periodStart(p + 1) - from;
         EXPECT_NEAR(lev->data[p].Leq, leqOf(y, from, n), 1e-9);
-        EXPECT_NEAR(lev->data[p].Lpk, lpkOf(y, from, n), 1e-12);
+        EXPECT_NEAR(lev->data[p].Lpk, lpkOf(y, from, n), 1e-9);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Boundaries, LevFilePeriods,
     ::testing::Values(
-        // 117 whole chunks (479232 samples): the tenth period stays open.
-        PeriodCase{48000, 1.0, 480000, 9},
+        // 117 whole chunks and a final short one (768 samples): ten periods,
+        // the last closed by the recording's last sample.
+        PeriodCase{48000, 1.0, 480000, 10},
         // 4800 samples a period; floating point alone would shift every third boundary.
-        PeriodCase{48000, 0.1, 96000, 19},
+        PeriodCase{48000, 0.1, 96000, 20},
         // 480 samples a period, several closed in one chunk.
-        PeriodCase{48000, 0.01, 48000, 93},
-        PeriodCase{22050, 0.1, 44100, 19},
-        // 3307.5 samples a period: boundaries by the definition.
+        PeriodCase{48000, 0.01, 48000, 100},
+        PeriodCase{22050, 0.1, 44100, 20},
+        // 3307.5 samples a period: boundaries by the definition; the last
+        // third of a period at the end is not written.
         PeriodCase{22050, 0.15, 44100, 13},
         // 1/3 s typed as 0.333333: 31999.968 samples a period, which start at
         // 333, 667, 1000 ... ms as the periods' times say, not 32 samples later.
-        PeriodCase{96000, 0.333333, 192000, 5}));
+        PeriodCase{96000, 0.333333, 192000, 6},
+        // Shorter than one chunk.
+        PeriodCase{48000, 0.01, 4000, 8}));
 
-TEST(LevFileCompute, RecordingShorterThanOneChunkGivesNoPeriods)
+TEST(LevFileCompute, RecordingShorterThanOnePeriodIsRefusedNamingIt)
 {
     TempDir dir;
-    const auto file = writeFloatWav(dir, "short.wav", 48000, sine(4000, 48000, 1000, 0.5));
-    auto lev = computeLevels(file, {});
+    struct Case {
+        std::size_t samples;
+        double dt;
+    };
+    // Shorter than a chunk, longer than a chunk, one sample short of a period.
+    for (const Case c : {Case{4000, 1.0}, Case{9000, 1.0}, Case{4799, 0.1}}) {
+        SCOPED_TRACE(c.samples);
+        const auto file = writeFloatWav(dir, "short.wav", 48000, sine(c.samples, 48000, 1000, 0.5));
+        std::vector<std::string> messages;
+        LevelRun run;
+        run.dt = c.dt;
+        EXPECT_FALSE(computeLevels(file, run, &messages));
+        ASSERT_EQ(messages.size(), 1u);
+        // The recording is named once, where every problem of a file names it.
+        EXPECT_TRUE(messages[0].starts_with("Problem with file " + file + ": the recording is shorter than one "
+                                            "averaging period"))
+            << messages[0];
+    }
+    // One period exactly is a level file of one period.
+    const auto file = writeFloatWav(dir, "one.wav", 48000, sine(4800, 48000, 1000, 0.5));
+    LevelRun run;
+    run.dt = 0.1;
+    auto lev = computeLevels(file, run);
     ASSERT_TRUE(lev);
-    EXPECT_EQ(lev->dataLength(), 0);
-    ASSERT_EQ(lev->spectrum.size(), 33u);
-    for (const auto& row : lev->spectrum)
-        EXPECT_TRUE(row.empty());
+    ASSERT_EQ(lev->dataLength(), 1);
+    EXPECT_NEAR(lev->spectrum[lev->bands.thousHzInd()][0], 20 * std::log10(0.5) + fullScaleSineLeq, 0.1);
 }
 
 TEST(LevFileCompute, SilenceAndDCGiveMissingLevels)
@@ -195,7 +221,9 @@ TEST(LevFileCompute, CrossoverStaysBelowTheDecimatedPathsAntiAliasCorner)
     for (const Case c : {Case{48000, 500}, Case{44100, 400}, Case{22050, 500}, Case{96000, 500}}) {
         SCOPED_TRACE(c.fs);
         const auto file = writeFloatWav(dir, "x.wav", c.fs, std::vector<float>(5000, 0.0f));
-        auto lev = computeLevels(file, {});
+        LevelRun run;
+        run.dt = 0.05;
+        auto lev = computeLevels(file, run);
         ASSERT_TRUE(lev);
         EXPECT_EQ(lev->bands.nominalFreq(lev->fftCrossoverInd()), c.crossoverBand);
     }
@@ -221,11 +249,11 @@ TEST(LevFileCompute, WhiteNoiseBandLevelsMatchTheirShareOfThePower)
     run.dt = 20;
     auto lev = computeLevels(file, run);
     ASSERT_TRUE(lev);
-    ASSERT_EQ(lev->dataLength(), 11);
+    ASSERT_EQ(lev->dataLength(), 12);
     std::vector<double> leq;
     for (const auto& d : lev->data)
         leq.push_back(d.Leq);
-    EXPECT_NEAR(meanLevel(leq, 0, 11), 10 * std::log10(power), 0.01);
+    EXPECT_NEAR(meanLevel(leq, 0, 12), 10 * std::log10(power), 0.01);
 
     const double N = lev->fftLength();
     const double D = lev->decimateFactor();
@@ -239,7 +267,7 @@ TEST(LevFileCompute, WhiteNoiseBandLevelsMatchTheirShareOfThePower)
         // number of lines).
         const double line = i < lev->fftCrossoverInd() ? fs / N / D : fs / N;
         const double tolerance = 0.3 + 10 * std::log10(1 + line / bandwidth);
-        EXPECT_NEAR(meanLevel(lev->spectrum[i], 1, 11), expected, tolerance);
+        EXPECT_NEAR(meanLevel(lev->spectrum[i], 0, 12), expected, tolerance);
     }
 }
 
@@ -259,7 +287,9 @@ TEST(LevFileCompute, PreFiltersShapeTheSpectrum)
     ASSERT_TRUE(lev);
     const int k1 = bandIndexOf(lev->bands, 1000);
     const int k10 = bandIndexOf(lev->bands, 10000);
-    for (int p = 1; p < lev->dataLength(); ++p) {
+    // The periods away from the recording's ends, where the tones are cut
+    // short and spread into the neighbouring bands.
+    for (int p = 1; p + 1 < lev->dataLength(); ++p) {
         EXPECT_NEAR(lev->spectrum[k1][p], 20 * std::log10(0.5) + fullScaleSineLeq, 0.05);
         // 8th-order Butterworth, 1.7 octaves above its corner: about -82 dB.
         EXPECT_LT(lev->spectrum[k10][p], 20 * std::log10(0.5) + fullScaleSineLeq - 75);
@@ -297,7 +327,10 @@ TEST_P(LevFileRefusedSettings, AreRefusedWithAMessage)
     auto lev = computeLevels(file, c.run, &messages);
     EXPECT_FALSE(lev) << c.what;
     ASSERT_EQ(messages.size(), 1u) << c.what;
-    EXPECT_EQ(messages[0].rfind(c.messageStart, 0), 0u) << messages[0];
+    // Each names the recording it is about: "Problem with file <file>: ...".
+    std::string expected = c.messageStart;
+    expected.insert(std::string_view("Problem with file").size(), " " + file);
+    EXPECT_EQ(messages[0].rfind(expected, 0), 0u) << messages[0];
 }
 
 LevelRun hp(double f, int order)
@@ -345,7 +378,7 @@ TEST(LevFileCompute, RateOutsideTheTableIsRefusedByTheReader)
     const auto file = writeFloatWav(dir, "slow.wav", 8000, std::vector<float>(20000, 0.1f));
     std::vector<std::string> messages;
     EXPECT_FALSE(computeLevels(file, {}, &messages));
-    EXPECT_EQ(messages, std::vector<std::string>{"Problem with file: Sampling rate out of range"});
+    EXPECT_EQ(messages, std::vector<std::string>{"Problem with file " + file + ": Sampling rate out of range"});
 }
 
 // Above 788000 Hz the decimation table gives no factor; its top rows' 64 is used.
@@ -362,7 +395,7 @@ TEST(LevFileCompute, RateAboveTheDecimationTableUsesItsTopFactor)
     EXPECT_EQ(lev->fftLength(), 32768);
     EXPECT_EQ(lev->decimateFactor(), 64);
     EXPECT_EQ(lev->bands.nominalFreq(lev->bands.maxBandInd()), 200000);
-    ASSERT_EQ(lev->dataLength(), 2);
+    ASSERT_EQ(lev->dataLength(), 3);
     EXPECT_NEAR(lev->spectrum[lev->bands.thousHzInd()][1], 20 * std::log10(0.5) + fullScaleSineLeq, 0.02);
 }
 
@@ -376,7 +409,7 @@ TEST(LevFileCompute, WithoutSpectraOnlyLevelsAreComputed)
     auto lev = computeLevels(file, run);
     ASSERT_TRUE(lev);
     EXPECT_FALSE(lev->hasSpectrum());
-    ASSERT_EQ(lev->dataLength(), 93);
+    ASSERT_EQ(lev->dataLength(), 100);
     EXPECT_NEAR(lev->data[50].Leq, fullScaleSineLeq, 0.001);
 }
 

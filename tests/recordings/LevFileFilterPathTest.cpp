@@ -143,24 +143,45 @@ std::unique_ptr<TLevFile> referenceLevels(const std::string& file, const LevelRu
     meta.startTime = 45000.5;
     if (!wr.readWAVInfo(file, &meta, messages))
         return nullptr;
+    // The whole recording, for the mirrored lead-in of its first samples.
+    std::vector<double> samples;
+    {
+        std::vector<double> chunk;
+        wr.setupForReadChunk(file, chunk);
+        while (wr.readChunk(chunk))
+            samples.insert(samples.end(), chunk.begin(), chunk.end());
+        samples.insert(samples.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(wr.lastChunkFrames()));
+        wr.teardownAfterChunks();
+    }
     std::vector<double> chunk;
     wr.setupForReadChunk(file, chunk);
     auto lev = TLevFile::createFromWAVChunk(file, wr, levFileOptions(r));
     const auto D = static_cast<std::size_t>(lev->decimateFactor());
     Filters filters(designsOf(wr.fs(), r, lev->decimateFactor()));
+    const std::size_t L = leadInLength(samples.size(), wr.fs());
+    double mean = 0;
+    for (std::size_t k = 0; k <= L; ++k)
+        mean += samples[k];
+    filters.start(mean / static_cast<double>(L + 1));
+    for (std::size_t k = L; k >= 1; --k) {
+        filters.pre(samples[k]);
+        filters.antiAlias();
+    }
     std::vector<double> decimated(chunk.size() / D);
-    bool first = true;
-    while (wr.readChunk(chunk)) {
-        if (first)
-            filters.start(chunk[0]);
-        first = false;
-        for (std::size_t i = 0; i < chunk.size(); ++i) {
-            chunk[i] = filters.pre(chunk[i]);
+    const std::size_t N = chunk.size();
+    for (std::size_t at = 0; at < samples.size(); at += N) {
+        const std::size_t n = std::min(N, samples.size() - at);
+        for (std::size_t i = 0; i < n; ++i) {
+            chunk[i] = filters.pre(samples[at + i]);
             const double a = filters.antiAlias();
             if (i % D == 0)
                 decimated[i / D] = a;
         }
-        lev->calcChunk(wr, chunk, decimated);
+        if (n == N)
+            lev->calcChunk(wr, chunk, decimated);
+        else
+            lev->calcFinalChunk(wr, std::span<const double>(chunk).first(n),
+                                std::span<const double>(decimated).first((n + D - 1) / D));
     }
     lev->tearDownAfterChunks();
     wr.teardownAfterChunks();

@@ -402,7 +402,7 @@ TEST(LevFileXML, APeriodTheReaderRefusesIsNotWritten)
     TLevFile lev = sampleLevFile(dir.file("x.lvx"), 10);
     lev.writeXML(nullptr, "");
     const std::string before = readBytes(lev.LVXFilename);
-    for (double dt : {0.0, -1.0, missing, std::numeric_limits<double>::infinity(), 1e300}) {
+    for (double dt : {0.0, -1.0, missing, std::numeric_limits<double>::infinity(), 1e300, 5e-324, 0.000999, 2e6}) {
         SCOPED_TRACE(dt);
         lev.dt = dt;
         EXPECT_THROW(lev.writeXML(nullptr, ""), EFileError);
@@ -418,6 +418,8 @@ struct CorruptCase {
 };
 
 class LevFileCorrupt : public ::testing::TestWithParam<CorruptCase> {};
+
+void PrintTo(const CorruptCase& c, std::ostream* os) { *os << c.what; }
 
 namespace {
 
@@ -454,7 +456,10 @@ TEST_P(LevFileCorrupt, ShowsItsMessageAndLoadsNothing)
     std::vector<std::string> messages;
     auto lev = readLevFile(file, tags, &messages);
     ASSERT_EQ(messages.size(), 1u) << c.what;
-    EXPECT_EQ(messages[0].rfind(c.message, 0), 0u) << c.what << ": " << messages[0];
+    // Each message names the file it is about.
+    std::string expected = c.message;
+    expected.replace(expected.find("{file}"), 6, file);
+    EXPECT_EQ(messages[0].rfind(expected, 0), 0u) << c.what << ": " << messages[0];
     EXPECT_EQ(lev->dataLength(), 0) << c.what;
     EXPECT_FALSE(lev->hasSpectrum()) << c.what;
     EXPECT_TRUE(lev->hydrophoneID.empty()) << c.what;
@@ -463,7 +468,7 @@ TEST_P(LevFileCorrupt, ShowsItsMessageAndLoadsNothing)
     EXPECT_EQ(tags.size(), 1u) << c.what;
 }
 
-const char* const corruptXML = "Unable to read LVX file, file may be corrupted: ";
+const char* const corruptXML = "Unable to read LVX file {file}, file may be corrupted: ";
 
 INSTANTIATE_TEST_SUITE_P(
     Files, LevFileCorrupt,
@@ -474,36 +479,36 @@ INSTANTIATE_TEST_SUITE_P(
         CorruptCase{"empty", [](const std::string&) { return std::string(); }, corruptXML},
         CorruptCase{"not XML", [](const std::string&) { return std::string("RIFF\x10\0\0\0WAVE", 12); }, corruptXML},
         CorruptCase{"other root", [](const std::string&) { return std::string("<calibration/>"); },
-                    "Unable to find file header, check file type"},
+                    "Unable to find file header in {file}, check file type"},
         CorruptCase{"version 3",
                     [](const std::string& g) { return replaced(g, "<version>2</version>", "<version>3</version>"); },
-                    "LVX file is corrupt or a currently unsupported version, please recreate"},
+                    "LVX file {file} is corrupt or a currently unsupported version, please recreate"},
         CorruptCase{"version empty",
                     [](const std::string& g) { return replaced(g, "<version>2</version>", "<version></version>"); },
-                    "LVX file is corrupt or a currently unsupported version, please recreate"},
+                    "LVX file {file} is corrupt or a currently unsupported version, please recreate"},
         CorruptCase{"version missing", [](const std::string& g) { return replaced(g, "<version>2</version>", ""); },
-                    "LVX file is corrupt or a currently unsupported version, please recreate"},
+                    "LVX file {file} is corrupt or a currently unsupported version, please recreate"},
         CorruptCase{"length differs",
                     [](const std::string& g) { return replaced(g, "<length>3</length>", "<length>4</length>"); },
-                    "Unable to decompress Leq or Lpk, file may be corrupted"},
+                    "Unable to decompress Leq or Lpk of {file}, file may be corrupted"},
         CorruptCase{"Lpk shorter",
                     [](const std::string& g) { return replaced(g, elementText(g, "Lpk"), oneDouble); },
-                    "Unable to decompress Leq or Lpk, file may be corrupted"},
+                    "Unable to decompress Leq or Lpk of {file}, file may be corrupted"},
         CorruptCase{"Leq not Base64",
                     [](const std::string& g) { return replaced(g, elementText(g, "Leq"), "@@@@"); },
-                    "Unable to decompress Leq or Lpk, file may be corrupted"},
+                    "Unable to decompress Leq or Lpk of {file}, file may be corrupted"},
         CorruptCase{"Leq stream cut",
                     [](const std::string& g) {
                         const std::string leq = elementText(g, "Leq");
                         return replaced(g, leq, leq.substr(0, 16));
                     },
-                    "Unable to decompress Leq or Lpk, file may be corrupted"},
+                    "Unable to decompress Leq or Lpk of {file}, file may be corrupted"},
         CorruptCase{"spectrum row shorter",
                     [](const std::string& g) { return replaced(g, elementText(g, "f16"), oneDouble); },
-                    "Unable to decompress spectrum, file may be corrupted"},
+                    "Unable to decompress spectrum of {file}, file may be corrupted"},
         CorruptCase{"spectrum row not Base64",
                     [](const std::string& g) { return replaced(g, elementText(g, "f25"), "A"); },
-                    "Unable to decompress spectrum, file may be corrupted"},
+                    "Unable to decompress spectrum of {file}, file may be corrupted"},
         CorruptCase{"period huge",
                     [](const std::string& g) { return replaced(g, "<dt>0.5</dt>", "<dt>1e300</dt>"); }, corruptXML},
         CorruptCase{"period beyond the doubles",
@@ -514,6 +519,18 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const std::string& g) { return replaced(g, "<dt>0.5</dt>", "<dt>-0.5</dt>"); }, corruptXML},
         CorruptCase{"period missing", [](const std::string& g) { return replaced(g, "<dt>0.5</dt>", ""); },
                     corruptXML},
+        // Periods the level computation refuses at every sampling rate.
+        CorruptCase{"period a denormal",
+                    [](const std::string& g) { return replaced(g, "<dt>0.5</dt>", "<dt>5e-324</dt>"); },
+                    "Unable to read LVX file {file}, file may be corrupted: a period of "},
+        CorruptCase{"period below a millisecond and no whole number of samples",
+                    [](const std::string& g) { return replaced(g, "<dt>0.5</dt>", "<dt>0.000999</dt>"); },
+                    "Unable to read LVX file {file}, file may be corrupted: a period of 0.000999 s is below 1 ms"},
+        CorruptCase{"period beyond the longest",
+                    [](const std::string& g) { return replaced(g, "<dt>0.5</dt>", "<dt>2000000</dt>"); },
+                    "Unable to read LVX file {file}, file may be corrupted: a period of 2000000 s is longer"},
+        CorruptCase{"period not a number",
+                    [](const std::string& g) { return replaced(g, "<dt>0.5</dt>", "<dt>half</dt>"); }, corruptXML},
         CorruptCase{"channel not a number",
                     [](const std::string& g) { return replaced(g, "<channel>1</channel>", "<channel>one</channel>"); },
                     corruptXML},
@@ -576,7 +593,7 @@ TEST(LevFileXML, ALengthClaimIsComparedBeforeTheArraysAreUnpacked)
     auto lev = readLevFile(file, tags, &messages);
     const long growth = peakResidentKiB(false) - before;
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "Unable to decompress Leq or Lpk, file may be corrupted");
+    EXPECT_EQ(messages[0], "Unable to decompress Leq or Lpk of " + file + ", file may be corrupted");
     EXPECT_EQ(lev->dataLength(), 0);
     EXPECT_LT(growth, 48 * 1024) << "peak memory grew by " << growth << " KiB";
 }
@@ -592,7 +609,7 @@ TEST(LevFileXML, ASpectrumRowClaimingMoreThanThePeriodsIsRefused)
     std::vector<std::string> messages;
     auto lev = readLevFile(file, tags, &messages);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "Unable to decompress spectrum, file may be corrupted");
+    EXPECT_EQ(messages[0], "Unable to decompress spectrum of " + file + ", file may be corrupted");
     EXPECT_EQ(lev->dataLength(), 0);
 }
 

@@ -10,6 +10,7 @@
 #include "support/TempDir.h"
 #include "support/WavBytes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -67,6 +68,7 @@ struct LevelRun {
     bool spectra = true;
     int minLines = 9;
     TFormatSettings format;
+    TMedium medium = TMedium::Water;
 };
 
 // The run as the computation's options.
@@ -81,6 +83,7 @@ inline TLevFileOptions levFileOptions(const LevelRun& r)
     o.calcSpectra = r.spectra;
     o.minNumFreqsInBand = r.minLines;
     o.format = r.format;
+    o.medium = r.medium;
     return o;
 }
 
@@ -102,13 +105,31 @@ inline std::unique_ptr<TLevFile> computeLevels(const std::string& file, const Le
     return lev;
 }
 
-// The DC blocker of the computation, y[n] = 0.99998 y[n-1] + x[n] - x[n-1],
-// starting at rest on the first sample.
-inline std::vector<double> dcBlocked(const std::vector<float>& x)
+// The samples of the lead-in that primes the computation's filters: 2 s of
+// the recording, or all but its first sample when it is shorter.
+inline std::size_t leadInLength(std::size_t samples, double fs)
 {
-    std::vector<double> y(x.size());
-    double prevX = x.empty() ? 0.0 : x[0];
+    const auto twoSeconds = static_cast<std::size_t>(std::ceil(2.0 * fs));
+    return std::min(twoSeconds, samples > 0 ? samples - 1 : 0);
+}
+
+// The DC blocker of the computation, y[n] = 0.99998 y[n-1] + x[n] - x[n-1],
+// run first over the lead-in x[L], x[L-1], ... x[1] (the recording's first
+// samples mirrored, starting at rest on the mean of x[0] .. x[L]), then over
+// the recording.
+inline std::vector<double> dcBlocked(const std::vector<float>& x, double fs)
+{
+    const std::size_t L = leadInLength(x.size(), fs);
+    double prevX = 0;
+    for (std::size_t k = 0; k <= L && k < x.size(); ++k)
+        prevX += x[k];
+    prevX /= static_cast<double>(std::max<std::size_t>(1, std::min(L + 1, x.size())));
     double prevY = 0;
+    for (std::size_t k = L; k >= 1; --k) {
+        prevY = 0.99998 * prevY + x[k] - prevX;
+        prevX = x[k];
+    }
+    std::vector<double> y(x.size());
     for (std::size_t i = 0; i < x.size(); ++i) {
         prevY = 0.99998 * prevY + x[i] - prevX;
         prevX = x[i];

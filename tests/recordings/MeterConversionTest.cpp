@@ -5,6 +5,7 @@
 #include "recordings/LevFile.h"
 #include "StoredBands.h"
 #include "recordings/ScriptHelpers.h"
+#include "support/AddressLimit.h"
 #include "support/RecordingFakes.h"
 #include "support/TempDir.h"
 #include "support/WavBytes.h"
@@ -23,7 +24,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -135,7 +135,7 @@ TEST(MeterConversion, WritesTheLevelsOfEachAudioFileAndItsWAV)
     const std::string folder = makeMeasurement(c.root, m);
     Measurement bare;
     bare.name = "20190313_080000";
-    bare.leq = bare.peak = bare.bands = false;
+    bare.leq = bare.bands = false;
     bare.audio = {"080000_080010.mpeg3"};
     makeMeasurement(c.root, bare);
     c.run();
@@ -183,11 +183,11 @@ TEST(MeterConversion, WritesTheLevelsOfEachAudioFileAndItsWAV)
     EXPECT_NE(xml.find("f6.3"), std::string::npos);
     EXPECT_NE(xml.find("f20000"), std::string::npos);
 
-    // The folder without stores: Leq and peak 0, bands missing.
+    // The folder with only a peak store: Leq 0, bands missing.
     const auto bareLevels = readLevelFile(c.out("SITE_20190313080000.lvx"), c.box);
     ASSERT_EQ(bareLevels->dataLength(), 10);
     EXPECT_EQ(bareLevels->data[0].Leq, 0.0);
-    EXPECT_EQ(bareLevels->data[9].Lpk, 0.0);
+    EXPECT_DOUBLE_EQ(bareLevels->data[9].Lpk, peakAt(9));
     EXPECT_TRUE(std::isnan(bareLevels->bandRow(10)[5]));
 }
 
@@ -210,7 +210,7 @@ bool anyMessageContains(const RecordingMessageBox& box, const std::string& text)
 }
 
 const MendCase mendCases[] = {
-    {"periods outside the stores are missing",
+    {"audio beyond the stores ends with them, reported",
      [](Converted& c) {
          Measurement m;
          m.intervals = 600;
@@ -218,14 +218,76 @@ const MendCase mendCases[] = {
          makeMeasurement(c.root, m);
      },
      [](Converted& c) {
+         EXPECT_EQ(c.box.errors, std::vector<std::string>{
+                                     "Audio file " + (c.root / "20190312_120000" / "Audio" / "120900_121100.mp3").string() +
+                                     " reaches 60 s beyond the levels of its measurement (600 recording intervals of "
+                                     "1 s from 2019/03/12 12:00:00); its level file ends with them"});
          const auto levels = readLevelFile(c.out("SITE_20190312120900.lvx"), c.box);
-         ASSERT_EQ(levels->dataLength(), 120);
+         ASSERT_EQ(levels->dataLength(), 60);
          EXPECT_DOUBLE_EQ(levels->data[59].Leq, leqAt(599));
-         EXPECT_TRUE(std::isnan(levels->data[60].Leq));
-         EXPECT_TRUE(std::isnan(levels->data[119].Lpk));
-         const auto spectrum = storedBandLevels(*levels);
-         EXPECT_DOUBLE_EQ(spectrum[3][59], bandAt(599, 3));
-         EXPECT_TRUE(std::isnan(spectrum[3][60]));
+         EXPECT_DOUBLE_EQ(levels->data[59].Lpk, peakAt(599));
+         EXPECT_DOUBLE_EQ(storedBandLevels(*levels)[3][59], bandAt(599, 3));
+         EXPECT_EQ(readBytes(c.out("SITE_20190312120900.wav")), "mp3 of 120900_121100.mp3");
+     }},
+    {"audio a second beyond the stores is no news",
+     [](Converted& c) {
+         Measurement m;
+         m.intervals = 600;
+         m.audio = {"120900_121001.mp3"}; // intervals 540 .. 600 of 600
+         makeMeasurement(c.root, m);
+     },
+     [](Converted& c) {
+         EXPECT_TRUE(c.box.messages.empty()) << c.box.messages.front();
+         EXPECT_EQ(readLevelFile(c.out("SITE_20190312120900.lvx"), c.box)->dataLength(), 60);
+     }},
+    {"audio outside the stores skipped",
+     [](Converted& c) {
+         Measurement m;
+         m.intervals = 600;
+         m.audio = {"121000_121100.mp3", "121100_121200.mp3"};
+         makeMeasurement(c.root, m);
+     },
+     [](Converted& c) {
+         EXPECT_TRUE(filesIn(c.destination).empty());
+         EXPECT_TRUE(anyMessageContains(c.box, "121000_121100.mp3 skipped: it lies outside the levels of its "
+                                               "measurement (600 recording intervals of 1 s from 2019/03/12 12:00:00)"));
+         EXPECT_TRUE(anyMessageContains(c.box, "121100_121200.mp3 skipped: it lies outside"));
+         EXPECT_EQ(c.box.errors.back(), "No level file was written from the measurement folders in " + c.root.string());
+     }},
+    {"audio starting further before the stores than they last skipped",
+     [](Converted& c) {
+         Measurement m;
+         m.intervals = 60;
+         m.audio = {"115500_120100.mp3"}; // 300 s before 60 s of levels
+         makeMeasurement(c.root, m);
+     },
+     [](Converted& c) {
+         EXPECT_TRUE(filesIn(c.destination).empty());
+         EXPECT_TRUE(anyMessageContains(c.box, "115500_120100.mp3 skipped: it starts 300 s before the levels of its "
+                                               "measurement (60 recording intervals of 1 s from 2019/03/12 12:00:00), "
+                                               "more than they last"));
+     }},
+    {"a folder without stores skipped",
+     [](Converted& c) {
+         Measurement m;
+         m.leq = m.peak = m.bands = false;
+         makeMeasurement(c.root, m);
+     },
+     [](Converted& c) {
+         EXPECT_TRUE(filesIn(c.destination).empty());
+         EXPECT_TRUE(anyMessageContains(c.box, "120500_121000.mp3 skipped: its measurement holds no levels to read"));
+     }},
+    {"a folder without audio files writes nothing and says so",
+     [](Converted& c) {
+         Measurement m;
+         m.audio = {};
+         makeMeasurement(c.root, m);
+     },
+     [](Converted& c) {
+         EXPECT_EQ(c.box.errors,
+                   std::vector<std::string>{"No level file was written from the measurement folders in " +
+                                            c.root.string()});
+         EXPECT_EQ(c.result.folders, 1);
      }},
     {"interval of zero skipped",
      [](Converted& c) {
@@ -245,7 +307,9 @@ const MendCase mendCases[] = {
      },
      [](Converted& c) {
          EXPECT_TRUE(filesIn(c.destination).empty());
-         EXPECT_EQ(c.box.messages.size(), 1u);
+         ASSERT_EQ(c.box.messages.size(), 2u);
+         EXPECT_NE(c.box.messages[0].find("skipped: the recording interval of its measurement is -1 s"),
+                   std::string::npos);
      }},
     {"interval too short for any memory skipped",
      [](Converted& c) {
@@ -425,8 +489,6 @@ TEST(MeterConversion, AudioBeforeTheStartIsDatedInsideTheMeasurement)
          "SITE_20190313010000.lvx", 3 * 3600, 600},
         {"night measurement without its end in the name: the values give it", "20190312_220000", 30600,
          "010000_011000.mp3", "SITE_20190313010000.lvx", 3 * 3600, 600},
-        {"the values end before the next day's audio", "20190312_220000", 600, "010000_011000.mp3",
-         "SITE_20190312010000.lvx", -21 * 3600, 600},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -455,6 +517,19 @@ TEST(MeterConversion, AudioBeforeTheStartIsDatedInsideTheMeasurement)
             }
         }
     }
+
+    // The values end before the next day's audio, which stays on the start
+    // day, 21 hours before them: it holds none of them.
+    Converted conv;
+    Measurement m;
+    m.name = "20190312_220000";
+    m.intervals = 600;
+    m.audio = {"010000_011000.mp3"};
+    makeMeasurement(conv.root, m);
+    conv.run();
+    EXPECT_TRUE(conv.result.levelFiles.empty());
+    EXPECT_TRUE(anyMessageContains(conv.box, "010000_011000.mp3 skipped: it lies outside the levels of its measurement "
+                                             "(600 recording intervals of 1 s from 2019/03/12 22:00:00)"));
 }
 
 // An entry named like a store that is no readable file is reported, and its
@@ -488,7 +563,7 @@ TEST(MeterConversion, AStoreLargerThanItsMeasurementIsRefused)
         Measurement m;
         m.name = "20190312_120000_120030";
         m.intervals = 30;
-        m.peak = m.bands = false;
+        m.bands = false;
         m.audio = {"120010_120020.mp3"};
         const std::string folder = makeMeasurement(c.root, m);
         std::vector<std::int16_t> leqs;
@@ -561,6 +636,33 @@ TEST(MeterConversion, StoresLargerThanMemoryAreReadByPosition)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong levels, 2: out of memory, 3: no limit set";
 #endif
+}
+
+// What a conversion holds follows the records its stores hold, not the
+// span its names claim: a measurement of 4.33 ms intervals whose stores
+// hold 10 records, with an audio file named to last a day (19.95 million
+// intervals), converts with the address space limited to 256 MiB more than
+// the process holds; its level file holds the 10 records, and the audio
+// reaching a day beyond them is reported.  (A limit on the address space does not go with the
+// address sanitizer's shadow memory, so that build leaves it out.)
+TEST(MeterConversion, WhatAConversionHoldsFollowsItsStores)
+{
+    if (underAddressSanitizer())
+        GTEST_SKIP() << "address space limits do not go with the address sanitizer";
+    Converted c;
+    Measurement m;
+    m.interval = "0.00433";
+    m.intervals = 10;
+    m.audio = {"120000_115959.mp3"};
+    makeMeasurement(c.root, m);
+    const int status = inChildUnderAddressLimit(std::size_t(256) << 20, [&] {
+        c.run();
+        const auto levels = readLevelFile(c.out("SITE_20190312120000.lvx"), c.box);
+        return levels->dataLength() == 10 && levels->data[9].Leq == leqAt(9) && storedBandLevels(*levels)[35][9] == bandAt(9, 35) &&
+               c.box.messages.size() == 1 && c.box.messages[0].find("reaches 86398.9581 s beyond the levels of its measurement (10 recording "
+                                           "intervals of 0.00433 s from 2019/03/12 12:00:00)") != std::string::npos;
+    });
+    EXPECT_EQ(status, 0) << "1: wrong levels or messages, 2: out of memory, 3: no limit set";
 }
 
 TEST(MeterConversion, AFolderThatCannotBeReadEndsTheRunKeepingWhatWasWritten)

@@ -85,7 +85,8 @@ TEST(ProjectExports, WeightedTextComputesTheWeightedLevelAndHasNoPeaks)
     THydrophones project;
     addCalibrated(project, bandedFile());
     const auto scope = scopeOf({T0(0), T0(1)}, minusTen());
-    const std::vector<TLevelsStatistics> s{stats(63.44, 75, {40, missing, 50})};
+    const std::vector<TLevelsStatistics> s =
+        project.levelsWithTimeRange(scope.selection, scope.weighting, {}, {}, nullptr, nullptr);
     // Energy sum of 30 and 40 dB (the missing band adds nothing): 40.41 dB.
     // The overall bands are the weighted ones that sum to it, as in the rows.
     const double overall = 10 * std::log10(std::pow(10, 3.0) + std::pow(10, 4.0));
@@ -96,6 +97,25 @@ TEST(ProjectExports, WeightedTextComputesTheWeightedLevelAndHasNoPeaks)
                                                  sampleHeader3 +
                                                  "2023/01/05 12:00:00:000\tA\tW10\t40.4\tN/A\t30\t35\t40\t\r\n"
                                                  "\r\n\r\n");
+}
+
+// The overall line's peak is the largest peak read: -20 dB for peaks all
+// below 0 dB, "-" for a recorder whose periods hold levels but no peak.
+TEST(ProjectExports, OverallPeaksBelowZeroAndMissing)
+{
+    THydrophones project;
+    addCalibrated(project, levFile("Q", T0(), 0.1, std::vector<double>(20, -30.0), {-40})); // peaks -20
+    auto noPeaks = levFile("N", T0(), 0.1, std::vector<double>(20, 50.0), {40});
+    for (TLeqLpk& d : noPeaks->data)
+        d.Lpk = missing;
+    addCalibrated(project, std::move(noPeaks));
+    const auto scope = scopeOf({T0(0.5), T0(1.5)}, unweighted());
+    const std::vector<TLevelsStatistics> s =
+        project.levelsWithTimeRange(scope.selection, scope.weighting, {}, {}, nullptr, nullptr);
+    const std::string text = overallLevelsText(project, s, scope);
+    EXPECT_EQ(text, "\tAverage\tWeighting\tRMS dB\tLPeak dB\t12.5 Hz\tlength (s)\r\n"
+                    "\t\tLin\t-30\t-20\t-40\t1\r\n"
+                    "\t\tLin\t50\t-\t40\t1\r\n");
 }
 
 TEST(ProjectExports, AirTitlesAndMillisecondTimes)

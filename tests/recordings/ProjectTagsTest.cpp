@@ -173,11 +173,12 @@ TEST_F(TwoRecordersAtOnce, ReopeningGivesBackEveryTagAndTheSameStatistics)
     ASSERT_EQ(before.size(), 2u);
     ASSERT_EQ(after.size(), 2u);
     // The excluded part holds the periods from 10:30 to 11:00, both ends
-    // included: 31 of the 60 selected periods are left out.
-    const double kept = 29.0 / 60;
+    // included: 31 of the 60 selected periods of a minute are left out, and
+    // the exposure is that of the 29 read.
     for (std::size_t p = 0; p < 2; ++p) {
         const double level = p == 0 ? 50 : 40;
-        EXPECT_NEAR(before[p].average.Leq, level + 10 * std::log10(kept), 1e-9) << p;
+        EXPECT_NEAR(before[p].average.Leq, level, 1e-9) << p;
+        EXPECT_NEAR(before[p].average.SEL, level + 10 * std::log10(29 * 60.0), 1e-9) << p;
         EXPECT_EQ(after[p].average.Leq, before[p].average.Leq) << p;
         EXPECT_EQ(after[p].average.SEL, before[p].average.SEL) << p;
         for (std::size_t k = 0; k < before[p].percentiles.size(); ++k) {
@@ -237,38 +238,54 @@ TEST_F(TwoRecordersAtOnce, SavingAgainAndAfterAReopenGivesTheSameFiles)
 }
 
 // At the periods a user runs (0.1 s) a selection's ends fall between whole
-// seconds, the times level files keep tags in: the tag covers the selection
-// widened to whole seconds, so it reads back as it was made and excludes the
-// same periods after a reopen.
-TEST(ProjectTagTimes, ASubSecondSelectionIsTaggedInWholeSeconds)
+// seconds: the tag covers the selection as it was made, to the millisecond,
+// excludes the periods that start in it, lets a selection a quarter of a
+// second after it be tagged too, and reads back as it was made, excluding
+// the same periods, in a project opened afresh from the level file.
+TEST(ProjectTagTimes, ASubSecondSelectionIsTaggedAsMade)
 {
     TStderrMessageBox messages;
     TempDir dir;
     THydrophones project;
     const std::string name = dir.file("H1.lvx");
-    addCalibrated(project, levFile("H1", at(10), 0.1, std::vector<double>(600, 60.0), {}, name));
+    std::vector<double> levels;
+    double energy = 0;
+    for (int k = 0; k < 600; ++k) {
+        levels.push_back(60 + (k % 13) * 0.5);
+        // 10:00:10.450 ... 10:00:20.050 holds the starts of periods 105 ... 200.
+        if (k < 105 || k > 200)
+            energy += std::pow(10.0, levels.back() / 10);
+    }
+    addCalibrated(project, levFile("H1", at(10), 0.1, levels, {}, name));
     const TDateTime from = incMilliSecond(at(10), 10'450);
     const TDateTime to = incMilliSecond(at(10), 20'050);
     ASSERT_TRUE(addTag(project, {to, from}, {"knock", "", true}).changed);
     ASSERT_EQ(project.tags.size(), 1u);
-    EXPECT_EQ(ms(project.tags[0].startTime), ms(at(10)) + 10'000);
-    EXPECT_EQ(ms(project.tags[0].endTime), ms(at(10)) + 21'000);
-    // Touching the widened tag is an overlap.
-    EXPECT_EQ(addTagRefusal(project, {incMilliSecond(at(10), 21'300), incMilliSecond(at(10), 30'000)}),
-              tagsOverlapMessage);
+    EXPECT_EQ(ms(project.tags[0].startTime), ms(at(10)) + 10'450);
+    EXPECT_EQ(ms(project.tags[0].endTime), ms(at(10)) + 20'050);
+
+    TWeighting linear;
+    linear.linear = true;
+    const TTimeRange minute(at(10), at(10, 1));
+    const auto before = project.levelsWithTimeRange(minute, linear, {}, {}, nullptr, nullptr);
+    ASSERT_EQ(before.size(), 1u);
+    EXPECT_NEAR(before[0].average.SEL, 10 * std::log10(energy * 0.1), 1e-9); // 504 of 600 periods
+    EXPECT_NEAR(before[0].average.Leq, 10 * std::log10(energy / 504), 1e-9);
+
+    // A selection from 0.25 s after the tag's end is no overlap.
+    const TTimeRange next(incMilliSecond(at(10), 20'300), incMilliSecond(at(10), 30'000));
+    EXPECT_EQ(addTagRefusal(project, next), "");
+    ASSERT_TRUE(addTag(project, next, {"rain", "light", false}).changed);
+    EXPECT_EQ(addTagRefusal(project, {incMilliSecond(at(10), 20'050), incMilliSecond(at(10), 20'200)}),
+              tagsOverlapMessage); // touching the first tag's end
 
     THydrophones reopened;
     std::unique_ptr<TLevFile> file = TLevFile::createFromXML(name, reopened.tags, messages);
     reopened.addLevFile(file, messages);
     EXPECT_EQ(tagTexts(reopened.tags), tagTexts(project.tags));
-    TWeighting linear;
-    linear.linear = true;
-    const TTimeRange minute(at(10), at(10, 1));
-    const auto before = project.levelsWithTimeRange(minute, linear, {}, {}, nullptr, nullptr);
     const auto after = reopened.levelsWithTimeRange(minute, linear, {}, {}, nullptr, nullptr);
     ASSERT_EQ(after.size(), 1u);
-    // 10:00:10.0 ... 10:00:21.0 excluded, both ends included: 111 of 600 periods.
-    EXPECT_NEAR(before[0].average.Leq, 60 + 10 * std::log10(489.0 / 600), 1e-9);
+    EXPECT_EQ(after[0].average.SEL, before[0].average.SEL);
     EXPECT_EQ(after[0].average.Leq, before[0].average.Leq);
 }
 

@@ -2,9 +2,14 @@
 
 #include "RecorderFixtures.h"
 
+#include "core/Percentile.h"
+#include "recordings/ProjectExports.h"
+#include "recordings/SpectrogramParams.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 using namespace snv;
@@ -110,5 +115,83 @@ TEST(SelectedPeriods, TheWholeRecordingReadsAllItsPeriods)
                                                    nullptr, nullptr);
         ASSERT_EQ(s.size(), 1u);
         EXPECT_NEAR(s[0].average.duration, c.dt * c.periods, 1e-9);
+    }
+}
+
+// A recorder that starts off the project's grid and ends last: its last
+// period lies in the project's last period, which the project's end cuts
+// short.  Every period of every recorder is read once by the statistics,
+// the level maps, the sample levels, the level chart and the spectrogram:
+// the offset recorder's level k is 100 + k / 64 dB (each period its own
+// level), so its total energy names the periods read.
+TEST(SelectedPeriods, AnOffsetRecordersLastPeriodIsReadEverywhere)
+{
+    struct Case {
+        double dt;
+        double offset; // seconds after A's start
+        int periods;   // of each recorder
+    };
+    for (const Case c : {Case{0.1, 0.05, 100}, Case{0.1, 0.03, 600}, Case{0.1, 0.099, 37}, Case{0.125, 0.0625, 80},
+                         Case{1, 0.5, 30}}) {
+        SCOPED_TRACE(testing::Message() << c.dt << " s periods, offset " << c.offset << " s");
+        THydrophones project;
+        addCalibrated(project, constantFile("A", T0(), c.dt, c.periods, 60, {50}));
+        std::vector<double> levels;
+        double energy = 0;
+        for (int k = 0; k < c.periods; ++k) {
+            levels.push_back(100 + k / 64.0);
+            energy += std::pow(10.0, levels.back() / 10);
+        }
+        const double loudest = levels.back();
+        addCalibrated(project, levFile("B", T0(c.offset), c.dt, levels, {90}));
+
+        const TDateTime end = T0(c.offset + c.periods * c.dt);
+        EXPECT_EQ(dateTimeToMillis(project.endTime()), dateTimeToMillis(end));
+        EXPECT_EQ(project.totalSamples(), c.periods + 1);
+
+        // The statistics of the whole project and of a selection past its end.
+        for (const TTimeRange& whole : {TTimeRange(project.startTime(), project.endTime()),
+                                        TTimeRange(T0(-1), T0(c.periods * c.dt + 5))}) {
+            const auto s = project.levelsWithTimeRange(whole, unweighted(), {}, {}, nullptr, nullptr);
+            ASSERT_EQ(s.size(), 2u);
+            EXPECT_NEAR(s[1].average.SEL, 10 * std::log10(energy * c.dt), 1e-9);
+            EXPECT_NEAR(s[1].average.Leq, 10 * std::log10(energy / c.periods), 1e-9);
+            EXPECT_EQ(s[1].percentiles[ord(TPercentile::MaxLeq)], loudest);
+            EXPECT_NEAR(s[0].average.SEL, 60 + 10 * std::log10(c.periods * c.dt), 1e-9);
+        }
+
+        // The level maps of the bands and exposure windows.
+        TLevelMaps maps;
+        project.levelsMapsWithTimeRange({project.startTime(), project.endTime()}, unweighted(), maps, {}, nullptr,
+                                        nullptr);
+        ASSERT_EQ(maps.at("B").size(), static_cast<std::size_t>(c.periods + 1));
+        EXPECT_EQ(maps.at("B").back().Leq, loudest);
+        EXPECT_TRUE(std::isnan(maps.at("B").front().Leq)); // B starts after the project's first period
+        EXPECT_TRUE(std::isnan(maps.at("A").back().Leq));
+
+        // The sample levels, with and without a selection: B's last line is
+        // its last period, stamped with the project period's start.
+        for (const TTimeRange& selection : {TTimeRange(), TTimeRange(project.startTime(), project.endTime())}) {
+            TExportScope scope;
+            scope.selection = selection;
+            scope.weighting = unweighted();
+            scope.format = TFormatSettings::invariant();
+            const std::string text = sampleLevelsClipboardText(project, {}, scope).text;
+            const std::string lastTime =
+                formatDateTime("yyyy/mm/dd hh:nn:ss:zzz", project.periodGrid().timeOf(c.periods), scope.format);
+            const std::string line = lastTime + "\tB\tLin\t" + levelText(loudest, scope.format) + "\t";
+            EXPECT_NE(text.find(line), std::string::npos) << line;
+        }
+
+        // The level chart's series and the spectrogram's rows.
+        const std::size_t chartPeriods =
+            project[1].periodCount(project.periodGrid(), project.startSampleForPhone(project[1]));
+        std::vector<double> leqs(chartPeriods), lpeaks(chartPeriods);
+        project[1].periodLevels(project.periodGrid(), project.startSampleForPhone(project[1]), leqs, lpeaks, {}, {});
+        EXPECT_EQ(leqs.back(), loudest);
+        TSpectrogramParams spectrogram;
+        spectrogram.loadCache(project, "B", nullptr);
+        ASSERT_EQ(spectrogram.cache.rows(), static_cast<std::size_t>(c.periods + 1));
+        EXPECT_EQ(spectrogram.cache.row(static_cast<std::size_t>(c.periods))[0], 90);
     }
 }

@@ -101,11 +101,12 @@ TEST(SpectrogramParams, NothingToDrawLeavesEmptyCaches)
     EXPECT_TRUE(params.cache.empty());
     EXPECT_TRUE(std::isnan(params.dt()));
 
-    // A project span of one period.
+    // A project span of one period: that period's row.
     THydrophones single;
     addCalibrated(single, levFile("H1", T0(), 1, {60}, {30}));
     params.loadCache(single, "H1", nullptr);
-    EXPECT_TRUE(params.cache.empty());
+    ASSERT_EQ(params.cache.rows(), 1u);
+    EXPECT_EQ(params.cache.row(0)[0], 30);
 }
 
 TEST(SpectrogramParams, WeightedRangeReachesOneDecibelBeyondTheWeightedLevels)

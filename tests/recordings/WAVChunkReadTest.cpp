@@ -271,9 +271,11 @@ TEST(WAVReaderInfo, RefusalsShowTheirMessage)
         std::string message;
     };
     const Case cases[] = {
-        {"missing file", dir.file("none.wav"), false, "Problem with file: File does not exist"},
-        {"rate outside the table", slow, false, "Problem with file: Sampling rate out of range"},
-        {"broken header, cleared reader", broken, false, "Problem with file: Sampling rate out of range"},
+        {"missing file", dir.file("none.wav"), false,
+         "Problem with file " + dir.file("none.wav") + ": File does not exist"},
+        {"rate outside the table", slow, false, "Problem with file " + slow + ": Sampling rate out of range"},
+        {"broken header, cleared reader", broken, false,
+         "Problem with file " + broken + ": Sampling rate out of range"},
         {"broken header after another file", broken, true,
          broken + " is not a readable file and can't be processed."},
     };
@@ -285,7 +287,8 @@ TEST(WAVReaderInfo, RefusalsShowTheirMessage)
             ASSERT_TRUE(reader.readWAVInfo(good, nullptr, messages));
         }
         EXPECT_FALSE(reader.readWAVInfo(c.file, nullptr, messages));
-        EXPECT_EQ(messages.messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(messages.errors, std::vector<std::string>{c.message});
+        EXPECT_EQ(messages.messages, messages.errors);
     }
 }
 

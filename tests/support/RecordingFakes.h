@@ -9,17 +9,25 @@
 
 namespace snv::test {
 
-// Records every message and answers questions with a fixed answer.
+// Records every message and answers questions with a fixed answer.  An
+// error is recorded among the messages, in order, and among the errors.
 class RecordingMessageBox final : public IMessageBox {
 public:
     explicit RecordingMessageBox(bool answer = false) : answer(answer) {}
     void showMessage(const std::string& text) override { messages.push_back(text); }
+    // Errors are messages too, and also kept apart.
+    void showError(const std::string& text) override
+    {
+        messages.push_back(text);
+        errors.push_back(text);
+    }
     bool askYesNo(const std::string& text) override
     {
         questions.push_back(text);
         return answer;
     }
     std::vector<std::string> messages;
+    std::vector<std::string> errors;
     std::vector<std::string> questions;
     bool answer;
 };

@@ -24,6 +24,7 @@ struct AppTestServices {
     void clearMessages(bool answer = false)
     {
         messages.messages.clear();
+        messages.errors.clear();
         messages.questions.clear();
         messages.answer = answer;
     }

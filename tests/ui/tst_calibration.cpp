@@ -192,7 +192,9 @@ private slots:
         if (asked) {
             QCOMPARE(QString::fromStdString(dialogs->fileSpecs[0].filter), QString("Calibration files|*.cal|All files|*.*"));
             QCOMPARE(QString::fromStdString(dialogs->fileSpecs[0].defaultExt), QString("cal"));
+            QCOMPARE(QString::fromStdString(dialogs->fileSpecs[0].title), QString("Save Calibration File"));
         }
+        QCOMPARE(box->errors, box->messages); // a refusal shows as an error
         if (!saveAnswered) {
             QVERIFY(!fs::exists(target));
             QCOMPARE(info[tab]->text(), QString());
@@ -247,6 +249,71 @@ private slots:
             signedBox->setValue(-170.25);
             QCOMPARE(signedBox->value(), -170.25);
         }
+    }
+
+    // "1,5" typed key by key where '.' marks the decimals is no number: when
+    // the edit ends, every box of the dialog holds the value it held before
+    // the typing began, not the "1" typed on the way.  The measuring chain's
+    // file then keeps a gain of 0: its level is 170 + 20 log10(1.414).
+    void typedTextThatIsNoNumberKeepsTheValueBeforeTheEdit()
+    {
+        loadReference(writeReference(*folder, "ref.wav", 2.0, 0.1));
+        form->tcTabs->setTabVisible(form->tcTabs->indexOf(form->tiVals), true);
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        const std::tuple<const char*, QDoubleSpinBox*, QWidget*> boxes[] = {
+            {"nbLevel", form->nbLevel, form->tiSignal},
+            {"nbWavLevel", form->nbWavLevel, form->tiVals},
+            {"nbActualLevel", form->nbActualLevel, form->tiVals},
+            {"nbEndToEnd", form->nbEndToEnd, form->tiSoundTrap},
+            {"nbPhoneSensDB", form->nbPhoneSensDB, form->tiSystem},
+            {"nbAmpGaindB", form->nbAmpGaindB, form->tiSystem},
+            {"nbADCZeroToPeakVolt", form->nbADCZeroToPeakVolt, form->tiSystem}};
+        for (const auto& [name, numberBox, tab] : boxes) {
+            form->tcTabs->setCurrentWidget(tab);
+            numberBox->setLocale(test::pointLocale());
+            const double before = numberBox == form->nbADCZeroToPeakVolt ? 2.5 : 7.5;
+            numberBox->setValue(before);
+            typeAndLeave(*numberBox, QStringLiteral("1,5"));
+            QVERIFY2(numberBox->value() == before,
+                     qPrintable(QString::fromLatin1(name) + " holds " + QString::number(numberBox->value())));
+        }
+
+        form->tcTabs->setCurrentWidget(form->tiSystem);
+        form->nbPhoneSensDB->setValue(-170);
+        form->nbAmpGaindB->setValue(0);
+        form->nbADCZeroToPeakVolt->setValue(1.414);
+        typeAndLeave(*form->nbAmpGaindB, QStringLiteral("1,5"));
+        const std::string target = folder->file("chain.cal");
+        dialogs->fileAnswers.push_back(target);
+        box->messages.clear();
+        QTest::mouseClick(form->btCreateCALSysSpec, Qt::LeftButton);
+        QCOMPARE(shown(*box), QStringList{});
+        TCalibration read;
+        QVERIFY(read.readFromCALFile(target, *box));
+        QVERIFY(std::abs(read.actualLevel - (170 + 20 * std::log10(1.414))) < 1e-9);
+        QCOMPARE(read.wavFileLevel, 0.0);
+    }
+
+    // A number typed key by key and not yet ended (the focus stays in the
+    // box while Create CAL File is clicked) is the number written.
+    void typedNumberIsTakenByTheClickThatFollows()
+    {
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form->tcTabs->setCurrentWidget(form->tiSystem);
+        form->nbPhoneSensDB->setLocale(test::pointLocale());
+        form->nbPhoneSensDB->setFocus();
+        QTRY_VERIFY(form->nbPhoneSensDB->hasFocus());
+        form->nbPhoneSensDB->selectAll();
+        QTest::keyClicks(form->nbPhoneSensDB, QStringLiteral("-165.5"));
+        const std::string target = folder->file("typed.cal");
+        dialogs->fileAnswers.push_back(target);
+        QTest::mouseClick(form->btCreateCALSysSpec, Qt::LeftButton);
+        QVERIFY(form->nbPhoneSensDB->hasFocus());
+        TCalibration read;
+        QVERIFY(read.readFromCALFile(target, *box));
+        QVERIFY(std::abs(read.actualLevel - (165.5 + 20 * std::log10(1.414))) < 1e-9);
     }
 
     // Whatever is typed or pasted into a formula tab's box, its button writes
@@ -365,9 +432,9 @@ private slots:
         const std::string wav = writeReference(*folder, "ref.wav", 2.0, 0.1);
         loadReference(wav);
         QVERIFY(form->reference());
-        // Whole chunks of 4096 samples are read: 23 chunks, 94208 samples, 196 periods of 480.
-        QCOMPARE(form->reference()->dataLength(), 196);
-        QCOMPARE(form->srSamples->data()->size(), 196);
+        // Every sample is read: 96000 samples, 200 periods of 480.
+        QCOMPARE(form->reference()->dataLength(), 200);
+        QCOMPARE(form->srSamples->data()->size(), 200);
         QVERIFY(form->chSamples->xAxis->range().upper > 1.9);
 
         drag(*form, 0.5, 1.5);
@@ -483,7 +550,7 @@ private slots:
         QVERIFY(form->isVisible());
         QVERIFY(!form->lyCalculating->isVisible());
         QVERIFY(form->btLoadFile->isEnabled() && form->tcTabs->tabBar()->isEnabled() && form->btOk->isEnabled());
-        QCOMPARE(form->reference()->dataLength(), 1996); // 234 chunks of 4096 samples
+        QCOMPARE(form->reference()->dataLength(), 2000); // every sample, periods of 480
     }
 
     void showingAgainStartsWithoutAPlottedReference()
@@ -580,12 +647,24 @@ private slots:
     }
 
 private:
+    // Types text over the box's text, key by key, and leaves the box with Tab.
+    void typeAndLeave(QDoubleSpinBox& numberBox, const QString& text)
+    {
+        numberBox.setFocus();
+        QTRY_VERIFY(numberBox.hasFocus());
+        numberBox.selectAll();
+        QTest::keyClicks(&numberBox, text);
+        QTest::keyClick(&numberBox, Qt::Key_Tab);
+        QVERIFY(!numberBox.hasFocus());
+    }
+
     void loadReference(const std::string& wav)
     {
         dialogs->fileAnswers.push_back(wav);
         form->btLoadFile->click();
         QVERIFY2(form->reference(), "the reference did not load");
         QCOMPARE(QString::fromStdString(dialogs->fileSpecs.back().filter), QString("WAV files|*.wav|All files|*.*"));
+        QCOMPARE(QString::fromStdString(dialogs->fileSpecs.back().title), QString("Load Reference Signal"));
     }
 
     std::unique_ptr<test::TempDir> folder;

@@ -2,8 +2,10 @@
 
 #include "FakeUserDialogs.h"
 #include "HostileNumbers.h"
+#include "Screenshot.h"
 #include "support/RecordingFakes.h"
 
+#include "core/AveragingPeriod.h"
 #include "core/DateTime.h"
 #include "core/FormatSettings.h"
 #include "ui/dialogs/AnalysisOptionsForm.h"
@@ -17,6 +19,8 @@
 #include "ui/dialogs/WAVImportParams.h"
 #include "ui/main/MessagesForm.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QtTest>
 
 using namespace snv;
@@ -223,6 +227,116 @@ private slots:
         QCOMPARE(static_cast<int>(box.messages.size()), messageCount);
         if (messageCount)
             QCOMPARE(box.messages.front(), std::string("Please enter a hydrophone id"));
+    }
+
+    // A start date or time typed over the whole text, typed after the focus
+    // arrived by Tab, typed after the text was erased, or pasted, is taken
+    // whole; the start of one (a year, an hour) changes what it names; any
+    // other text leaves the value.  The edit ends with Tab, and the dialog
+    // is accepted with Return from the time box.
+    void wavImportStartTypedWhole_data()
+    {
+        QTest::addColumn<bool>("time");       // the time box, else the date box
+        QTest::addColumn<QString>("pattern"); // shortDatePattern or longTimePattern
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("before");
+        QTest::addColumn<QDateTime>("after");
+        const QTime noon(12, 0, 0);
+        const QDate day(2018, 1, 1);
+        const auto date = [&](const char* name, const char* pattern, const char* how, const char* text, QDate from,
+                              QDate to) {
+            QTest::newRow(name) << false << pattern << how << text << QDateTime(from, noon) << QDateTime(to, noon);
+        };
+        const auto time = [&](const char* name, const char* how, const char* text, QTime from, QTime to) {
+            QTest::newRow(name) << true << "hh:nn:ss" << how << text << QDateTime(day, from) << QDateTime(day, to);
+        };
+        const QDate start(2018, 1, 1);
+        const QDate target(2024, 3, 12);
+        date("date typed over all", "yyyy/mm/dd", "all", "2024/03/12", start, target);
+        date("date typed after Tab", "yyyy/mm/dd", "tab", "2024/03/12", start, target);
+        date("date typed after erasing", "yyyy/mm/dd", "erase", "2024/03/12", start, target);
+        date("date pasted", "yyyy/mm/dd", "paste", "2024/03/12", start, target);
+        date("date pasted after Tab", "yyyy/mm/dd", "tab paste", "2024/03/12", start, target);
+        date("short fields", "yyyy/mm/dd", "all", "2024/3/5", start, QDate(2024, 3, 5));
+        date("day first, longer than the month shown", "dd/mm/yyyy", "all", "31/03/2024", QDate(2018, 2, 1),
+             QDate(2024, 3, 31));
+        date("leap day over a year without one", "dd/mm/yyyy", "tab", "29/02/2024", QDate(2018, 2, 1),
+             QDate(2024, 2, 29));
+        date("month first", "mm/dd/yyyy", "all", "12/31/2024", start, QDate(2024, 12, 31));
+        date("year alone", "yyyy/mm/dd", "tab", "2025", QDate(2018, 6, 15), QDate(2025, 6, 15));
+        date("no such month", "yyyy/mm/dd", "all", "2024/13/12", start, start);
+        date("no such day", "yyyy/mm/dd", "all", "2023/02/29", start, start);
+        date("letters", "yyyy/mm/dd", "all", "abc", start, start);
+        const QTime shown(16, 54, 0);
+        time("time typed over all", "all", "09:00:00", shown, QTime(9, 0, 0));
+        time("time typed after Tab", "tab", "09:00:00", shown, QTime(9, 0, 0));
+        time("time typed after erasing", "erase", "09:00:00", shown, QTime(9, 0, 0));
+        time("time pasted", "paste", "23:59:59", shown, QTime(23, 59, 59));
+        time("time of single digits", "all", "9:5:7", shown, QTime(9, 5, 7));
+        time("hour alone", "tab", "9", shown, QTime(9, 54, 0));
+        time("hour and minutes", "all", "9:30", shown, QTime(9, 30, 0));
+        time("no such hour", "all", "25:00:00", shown, shown);
+    }
+    void wavImportStartTypedWhole()
+    {
+        QFETCH(bool, time);
+        QFETCH(QString, pattern);
+        QFETCH(QString, how);
+        QFETCH(QString, text);
+        QFETCH(QDateTime, before);
+        QFETCH(QDateTime, after);
+        test::RecordingMessageBox box;
+        TWAVImportParams form(nullptr, box);
+        form.numberOfChannels = 1;
+        if (time)
+            form.format.longTimePattern = pattern.toStdString();
+        else
+            form.format.shortDatePattern = pattern.toStdString();
+        form.ceSourceID->setEditText("H1");
+        form.deStart->setDate(before.date());
+        form.teStart->setTime(before.time());
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QDateTimeEdit* edit = time ? form.teStart : form.deStart;
+        if (how.startsWith("tab")) {
+            // From the box before; the date box's own Tab goes from section
+            // to section, so the time box is given the focus as Tab gives it.
+            if (time) {
+                edit->setFocus(Qt::TabFocusReason);
+            } else {
+                form.ceSourceID->setFocus();
+                QTRY_VERIFY(form.ceSourceID->hasFocus());
+                QTest::keyClick(form.ceSourceID, Qt::Key_Tab);
+            }
+            QTRY_VERIFY(edit->hasFocus());
+        } else {
+            edit->setFocus();
+            QTRY_VERIFY(edit->hasFocus());
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        }
+        if (how == "erase")
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        if (how.endsWith("paste")) {
+            QGuiApplication::clipboard()->setText(text);
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClicks(edit, text);
+        }
+        if (!time) {
+            QTest::keyClick(edit, Qt::Key_Tab);
+            QVERIFY(form.teStart->hasFocus());
+        }
+        QTest::keyClick(form.teStart, Qt::Key_Return); // the dialog's default button
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QCOMPARE(form.deStart->date(), after.date());
+        QCOMPARE(form.teStart->time(), after.time());
+        const QDate d = after.date();
+        const QTime t = after.time();
+        QCOMPARE(form.getParams().startTime,
+                 encodeDateTime({d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), 0}));
+        QVERIFY(box.messages.empty());
     }
 
     // The start date and time take no text that is not a date or a time:
@@ -445,6 +559,58 @@ private slots:
         QCOMPARE(form.nbPeriod->text(), shown);
     }
 
+    // The Set up dialog hands back only a period the level computation
+    // takes: one it is given that no recording could use (from an old
+    // settings file) is not handed back.  (Typed ones keep to the box's
+    // range: setUpHostileNumbers.)
+    void setUpRefusesPeriodsTheComputationRefuses_data()
+    {
+        QTest::addColumn<double>("given");
+        QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity();
+        QTest::newRow("the smallest denormal") << 5e-324;
+        QTest::newRow("zero") << 0.0;
+        QTest::newRow("negative") << -0.1;
+        QTest::newRow("0.999 ms") << 0.000999;
+        QTest::newRow("beyond the longest") << 2e6;
+    }
+    void setUpRefusesPeriodsTheComputationRefuses()
+    {
+        QFETCH(double, given);
+        TAnalysisOptionsForm form;
+        TAnalysisOptions options;
+        options.timePeriod = given;
+        form.setValues(options, TEventSettings{});
+        const double back = form.analysisOptions().timePeriod;
+        QVERIFY2(isUsableAveragingPeriod(back), qPrintable(QString::number(back, 'g', 17)));
+    }
+
+    // A period below the box's 0.1 s that the computation takes (24 samples
+    // at 48 kHz, from the settings file) reads back identical rather than
+    // becoming 0.1 without a word; while it is shown, typed periods are
+    // held to what the computation takes.
+    void setUpKeepsAShortPeriodTheComputationTakes()
+    {
+        TAnalysisOptionsForm form;
+        form.nbPeriod->setLocale(QLocale::c());
+        TAnalysisOptions options;
+        options.timePeriod = 0.0005;
+        form.setValues(options, TEventSettings{});
+        QCOMPARE(form.analysisOptions().timePeriod, 0.0005);
+        QCOMPARE(form.nbPeriod->text(), QString("0.0005"));
+        test::pasteInto(*form.nbPeriod, "0.000999"); // no whole number of samples at any rate
+        QCOMPARE(form.analysisOptions().timePeriod, 0.0005);
+        test::pasteInto(*form.nbPeriod, "0.0004"); // below the period given
+        QCOMPARE(form.analysisOptions().timePeriod, 0.0005);
+        test::pasteInto(*form.nbPeriod, "0.0007"); // 14 samples at 20 kHz
+        QCOMPARE(form.analysisOptions().timePeriod, 0.0007);
+
+        options.timePeriod = 0.25;
+        form.setValues(options, TEventSettings{});
+        test::pasteInto(*form.nbPeriod, "0.05"); // below 0.1 s again
+        QCOMPARE(form.analysisOptions().timePeriod, 0.25);
+    }
+
     void filterOrderTypedOddBecomesEven_data()
     {
         QTest::addColumn<QString>("typed");
@@ -662,13 +828,58 @@ private slots:
         QCOMPARE(form.windowTitle(), QString("Set new phone name"));
         QCOMPARE(form.edNewName->text(), QString("NewName"));
         QCOMPARE(form.newName(), std::string("NewName"));
-        QVERIFY(!form.windowFlags().testFlag(Qt::WindowCloseButtonHint));
         QVERIFY(form.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
         QCOMPARE(form.minimumSize(), form.maximumSize());
+        // The question can be cancelled: its Cancel button and its close button.
+        QVERIFY(form.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+        QCOMPARE(form.btCancel->text(), QString("Cancel"));
+        form.show();
+        form.btCancel->click();
+        QCOMPARE(form.result(), int(QDialog::Rejected));
+        QVERIFY(!form.isVisible());
+        // The recorder chooser says what the recorder is chosen for.
         TSelectPhoneForm select;
-        QCOMPARE(select.windowTitle(), QString("Form1"));
+        QCOMPARE(select.windowTitle(), QString("Export as Wav File"));
         TMenuItem item(QStringLiteral("H1"));
         QCOMPARE(item.phone, nullptr);
+    }
+
+    // Pictures of the WAV import dialog while a date is typed whole and once
+    // it is taken, of the new-name dialog and of the recorder chooser.
+    void screenshots()
+    {
+        test::RecordingMessageBox box;
+        TWAVImportParams form(nullptr, box);
+        form.numberOfChannels = 2;
+        form.ceSourceID->setEditText("H1");
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.deStart->setFocus();
+        QTRY_VERIFY(form.deStart->hasFocus());
+        QTest::keyClick(form.deStart, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(form.deStart, "2024/03/1");
+        QCOMPARE(form.deStart->text(), QString("2024/03/1"));
+        test::saveScreenshot(form, "wav_import_typing.png");
+        QTest::keyClicks(form.deStart, "2");
+        QTest::keyClick(form.deStart, Qt::Key_Tab);
+        QTest::keyClick(form.teStart, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(form.teStart, "09:00:00");
+        form.ceSourceID->setFocus();
+        QCOMPARE(form.deStart->text(), QString("2024/03/12"));
+        QCOMPARE(form.teStart->text(), QString("09:00:00"));
+        test::saveScreenshot(form, "wav_import_taken.png");
+
+        TChangePhoneName rename;
+        rename.setRecorderIds({"H1", "H2"});
+        rename.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&rename));
+        test::saveScreenshot(rename, "new_name_dialog.png");
+        TSelectPhoneForm select;
+        select.setRecorders({{"H1", 0xFF0065A1u}, {"H2", 0xFFF5CE3Eu}});
+        select.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&select));
+        test::saveScreenshot(select, "recorder_chooser.png");
     }
 
     // Messages window --------------------------------------------------------

@@ -343,6 +343,41 @@ private slots:
             QVERIFY(image.save(screenshotFolder() + "/exports_chart_image.png"));
     }
 
+    // Saved while another tab shows, the chart image is the chart as its tab
+    // would show it now, bars and all: before the Chart tab was ever shown,
+    // and after the window was resized while another tab showed.
+    void chartImageWhileAnotherTabShows()
+    {
+        selectPeriods(2, 7);
+        QTest::mouseClick(panel->btExport, Qt::LeftButton); // the column opens and the tabs narrow
+        QCoreApplication::processEvents();
+        TBandChartPanel& bands = frame->bandChart();
+        QTabWidget& tabs = frame->tabs();
+        QVERIFY(tabs.currentWidget() != &bands);
+        const QImage unseen = savedChartImage("unseen.jpg");
+        tabs.setCurrentWidget(&bands);
+        QCoreApplication::processEvents();
+        const QSize shownSize = bands.chSpectrumBands->size();
+        QVERIFY(shownSize.width() > 300 && shownSize.height() > 150);
+        QCOMPARE(unseen.size(), shownSize);
+        QCOMPARE(savedChartImage("shown.jpg").size(), shownSize);
+        QVERIFY(barPixels(unseen) > 1000);
+
+        tabs.setCurrentWidget(&frame->overview());
+        window->resize(window->width() - 200, window->height() + 60);
+        frame->resize(window->size());
+        QCoreApplication::processEvents();
+        const QImage resized = savedChartImage("resized.jpg");
+        tabs.setCurrentWidget(&bands);
+        QCoreApplication::processEvents();
+        QVERIFY(bands.chSpectrumBands->size() != shownSize);
+        QCOMPARE(resized.size(), bands.chSpectrumBands->size());
+        QVERIFY(barPixels(resized) > 1000);
+        QVERIFY(!bands.title->visible());
+        if (!screenshotFolder().isEmpty())
+            QVERIFY(unseen.save(screenshotFolder() + "/exports_chart_image_other_tab.png"));
+    }
+
     // A new level file of H1 renamed "NEW": one record per period of the
     // selection from its first period's time, calibrated, not in the project.
     void newLevelFile()
@@ -368,6 +403,29 @@ private slots:
         QCOMPARE(back->bandRowCount(), std::size_t(bandCount));
         QCOMPARE(back->bandRow(2)[0], 96.0);
         QCOMPARE(frame->state().hydrophones()[0].count(), std::size_t(1));
+    }
+
+    // The name question can be cancelled, with its button or with Escape:
+    // no file is asked for and none is written.
+    void newLevelFileCancelled()
+    {
+        selectPeriods(2, 7);
+        const std::function<int(QDialog&)> cancels[] = {
+            [](QDialog& d) {
+                static_cast<TChangePhoneName&>(d).btCancel->click();
+                return d.result();
+            },
+            [](QDialog& d) {
+                QTest::keyClick(&d, Qt::Key_Escape);
+                return d.result();
+            }};
+        for (const auto& cancel : cancels) {
+            dialogs->modalAnswers.push_back(cancel);
+            openAndClick(panel->btLevelsToNewLVX);
+            QCOMPARE(dialogs->shownDialogs.back(), std::string("Set new phone name"));
+            QVERIFY(dialogs->fileSpecs.empty());
+            QVERIFY(messages->messages.empty());
+        }
     }
 
     // Replacing an existing file asks first (No keeps it, Yes replaces it);
@@ -414,6 +472,7 @@ private slots:
         dialogs->fileAnswers.push_back(name);
         openAndClick(panel->btExportWavFile);
         QVERIFY2(messages->messages.empty(), messages->messages.empty() ? "" : messages->messages[0].c_str());
+        QCOMPARE(dialogs->shownDialogs.back(), std::string("Export as Wav File"));
         const std::string bytes = test::readBytes(name);
         const std::size_t data = bytes.find("data");
         QVERIFY(data != std::string::npos);
@@ -430,6 +489,7 @@ private slots:
         frame->recorderCommands().legendPressed(1, 7); // the legend's "Export as Wav" of H2
         QCOMPARE(messages->messages.size(), std::size_t(1));
         QVERIFY(messages->messages[0].find("H2") != std::string::npos);
+        QCOMPARE(messages->errors, messages->messages);
         QVERIFY(!QFile::exists(QString::fromStdString(failed)));
 
         // The recording itself is never the target.
@@ -457,6 +517,34 @@ private:
         const TDateTime start = test::fixtureStart();
         frame->state().setSelection(TTimeRange(incMilliSecond(start, 1000 * first), incMilliSecond(start, 1000 * end)));
         QCoreApplication::processEvents();
+    }
+
+    // The chart image saved through the export column to a file of the folder.
+    QImage savedChartImage(const std::string& name)
+    {
+        const std::string file = folder->file(name);
+        dialogs->fileAnswers.push_back(file);
+        openAndClick(panel->btSaveChartImage);
+        QImage image;
+        if (!image.load(QString::fromStdString(file), "JPG"))
+            qWarning("the chart image was not written");
+        return image;
+    }
+
+    // Pixels of the image in H1's colour (within the blur of JPEG).
+    int barPixels(const QImage& image) const
+    {
+        const TAlphaColorF c = frame->state().hydrophones()[0].color;
+        const QColor bar = QColor::fromRgbF(c.r, c.g, c.b);
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor p = image.pixelColor(x, y);
+                if (std::abs(p.red() - bar.red()) < 24 && std::abs(p.green() - bar.green()) < 24 &&
+                    std::abs(p.blue() - bar.blue()) < 24)
+                    ++count;
+            }
+        return count;
     }
 
     void openAndClick(QPushButton* command)

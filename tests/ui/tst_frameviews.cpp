@@ -290,6 +290,21 @@ private slots:
         QCOMPARE(frame->overview().sgLevelsOverall->rowCount(), 2);
     }
 
+    // Ctrl+A acts when the keys go down, as a shortcut does: the press
+    // alone selects the shown span; a release alone selects nothing.
+    void ctrlAActsOnThePress()
+    {
+        QTest::mouseClick(frame->chartButtons().btZoomIn, Qt::LeftButton);
+        chart->replot();
+        const QCPRange shown = chart->xAxis->range();
+        QTest::keyRelease(chart, Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(!frame->state().selection().exists());
+        QTest::keyPress(chart, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(frame->state().selection().startTime, shown.lower);
+        QCOMPARE(frame->state().selection().endTime, shown.upper);
+        QTest::keyRelease(chart, Qt::Key_A, Qt::ControlModifier);
+    }
+
     // A real key goes to the widget with the keyboard focus: a click or a
     // drag on the level chart gives it the focus, and the selection refresh
     // that follows does not take it away, so Ctrl+A then selects exactly

@@ -41,14 +41,17 @@ TWeighting flatWeighting(double gain)
     return w;
 }
 
-// One recorder's statistics: overall Leq 99.46 (over the whole selection),
-// percentiles 100 ... 109 (MinLeq missing; the Leq one of the periods with
-// values), weighted ones 20 dB lower, Lpk 130.26, SEL 149.94, band k's
-// overall level 60 + k with band 2 missing, band k's percentile p 70 + p.
+// One recorder's statistics: overall Leq 99.46, percentiles 100 ... 109
+// (MinLeq missing), weighted ones 20 dB lower, weighted overall level 79.46
+// and exposure 129.94, Lpk 130.26, SEL 149.94, band k's overall level
+// 60 + k with band 2 missing, band k's percentile p 70 + p.  (The numbers
+// need not agree: the tables only show them.)
 TLevelsStatistics statistics(int bands)
 {
     TLevelsStatistics s;
     s.average.Leq = 99.46;
+    s.average.LeqWeighted = 79.46;
+    s.weightedSEL = 129.94;
     for (int p = 0; p < percentileCount; ++p) {
         s.percentiles[static_cast<std::size_t>(p)] = 100 + p;
         s.percentilesWeighted[static_cast<std::size_t>(p)] = 80 + p;
@@ -247,7 +250,7 @@ private slots:
         QCOMPARE(row[2], std::string("2023/01/05 12:01:30"));
         QCOMPARE(row[3], std::string("90.5"));
         QCOMPARE(row[4], std::string("-"));
-        QCOMPARE(row[5], std::string("99.5")); // the overall level, not the percentiles' 100
+        QCOMPARE(row[5], std::string("99.5")); // the overall level, as the exports give it
         QCOMPARE(row[5 + ord(TPercentile::MaxLeq)], std::string("101"));
         QCOMPARE(row[5 + ord(TPercentile::MinLeq)], std::string("NAN"));
         QCOMPARE(row[15], std::string("130.3"));
@@ -273,18 +276,21 @@ private slots:
         in.dayNight = true;
         in.format.decimalSeparator = ',';
         TLevelsStatistics s = statistics(2);
-        s.average.spect = {60, 60};
+        // The weighted overall level and exposure of the statistics, not the
+        // band levels summed again: two bands of 60 dB, -10 dB by the
+        // weighting, make 53.0 dB in every period, over 100 s 73.0 dB.
+        s.average.spect = {70, 70};
+        s.average.LeqWeighted = 10 * std::log10(2e5);
+        s.weightedSEL = 10 * std::log10(2e5 * 100);
         const TTextTable t = overviewTable({s}, project.phones, in);
         QCOMPARE(t.columns[5].header, percentileName(TPercentile::Leq, TMedium::Air) + " dB re 1 uPa");
         QCOMPARE(t.columns[17].header, std::string("Ldn dB re 1 uPa"));
         const auto& row = t.rows[0];
         QCOMPARE(row[3], std::string("90,5"));
         QCOMPARE(row[4], std::string("3"));
-        // Two bands of 60 dB with the gain of -10 dB: 53.0 dB overall.
         QCOMPARE(row[5], std::string("53"));
         QCOMPARE(row[5 + ord(TPercentile::L1)], std::string("83"));
         QCOMPARE(row[15], std::string("N/A"));
-        // Two bands of 50 dB after the gain over 100 s: 53.0 + 20 dB.
         QCOMPARE(row[16], std::string("73"));
         QCOMPARE(row[17], std::string("88,9"));
         QCOMPARE(row[t.columns.size() - 3], std::string("Flat"));
@@ -316,9 +322,9 @@ private slots:
     }
 
     // A recorder covering 8 of the 20 periods of a selection at 0.1 s: the
-    // overview table gave the mean over its own periods (60 dB), the export's
-    // "Average" line the exposure over the whole selection (56 dB).  Both
-    // show that one number now.
+    // overview table and the export's "Average" line show one number, the
+    // energy mean of the periods it recorded (60 dB), between its Min and
+    // Max, as A's mean of 40 + k dB over its periods 5 ... 24 is.
     void overviewLevelIsTheExportedAverage()
     {
         THydrophones phones;
@@ -337,7 +343,16 @@ private slots:
         const auto stats = phones.levelsWithTimeRange(in.selection, weighting, {}, {}, nullptr, nullptr);
         const TTextTable t = overviewTable(stats, phones, in);
         QCOMPARE(t.rows.size(), std::size_t(2));
-        QCOMPARE(t.rows[1][5], std::string("56")); // 10 log10(8 * 10^6 / 20)
+        QCOMPARE(t.rows[1][5], std::string("60"));
+        double energy = 0;
+        for (int k = 5; k < 25; ++k)
+            energy += std::pow(10.0, (40 + k) / 10.0) / 20;
+        QCOMPARE(t.rows[0][5], levelText(10 * std::log10(energy), '.'));
+        for (std::size_t r = 0; r < 2; ++r) {
+            const double rms = std::stod(t.rows[r][5]);
+            QVERIFY(std::stod(t.rows[r][5 + ord(TPercentile::MinLeq)]) <= rms);
+            QVERIFY(rms <= std::stod(t.rows[r][5 + ord(TPercentile::MaxLeq)]));
+        }
 
         TExportScope scope;
         scope.selection = in.selection;

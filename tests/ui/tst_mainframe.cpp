@@ -403,6 +403,7 @@ private slots:
                                 "NMFS-OPR-59, April 2018."));
         QCOMPARE(std::count(notes.begin(), notes.end(), '\n'), 15L);
         QVERIFY(box.messages[1].starts_with("Sonivel "));
+        QVERIFY(box.errors.empty()); // notices, not errors
     }
 
     void burgerMenuOpens()

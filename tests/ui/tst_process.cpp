@@ -192,6 +192,26 @@ private slots:
         QVERIFY(frame->processing().btCancel->isEnabled());
     }
 
+    // A recording shorter than one period (0.1 s) is refused with a message
+    // naming it, and no level file is written; the next recording is
+    // processed.
+    void recordingShorterThanAPeriodIsRefused()
+    {
+        const std::string shortWav = file("H1_20230105_123000.wav");
+        const std::string longWav = file("H2_20230105_123000.wav");
+        writeTone(shortWav, 0.09, 0.5);
+        writeTone(longWav, 1, 0.5);
+        process({shortWav, longWav});
+        QCOMPARE(messages->messages.size(), std::size_t(1));
+        QVERIFY2(messages->messages[0].find(shortWav) != std::string::npos, firstMessage());
+        QVERIFY2(messages->messages[0].find("shorter than one averaging period") != std::string::npos,
+                 firstMessage());
+        QVERIFY(!fs::exists(file("H1_20230105_123000.lvx")));
+        QVERIFY(fs::is_regular_file(file("H2_20230105_123000.lvx")));
+        QCOMPARE(frame->state().hydrophones().count(), std::size_t(1));
+        QCOMPARE(frame->state().hydrophones()[0].levFile(0).dataLength(), 10);
+    }
+
     // X1.cal beside X1.20230401.wav calibrates the recorder; x1.cal does not
     // match.  The name has no time, so the import dialog asks for it.
     void calibrationFileBesideTheRecording()
@@ -277,6 +297,7 @@ private slots:
         process({first, bad, third});
 
         QCOMPARE(messages->messages, std::vector<std::string>{bad + " is not a readable file and can't be processed."});
+        QCOMPARE(messages->errors, messages->messages); // shown as an error
         QCOMPARE(frame->state().hydrophones().count(), std::size_t(2));
         QVERIFY(fs::exists(file("H1_20230105_123000.lvx")));
         QVERIFY(fs::exists(file("H3_20230105_123000.lvx")));
@@ -427,12 +448,15 @@ private slots:
         QCOMPARE(frame->state().hydrophones()[0].count(), std::size_t(1));
     }
 
-    // A rate outside the FFT table is refused by the computation.
+    // A rate outside the FFT table is refused by the computation, with an
+    // error that names the recording.
     void rateOutOfRange()
     {
         writeTone(file("H1_20230105_123000.wav"), 1, 0.5, 1, 8000);
         process({file("H1_20230105_123000.wav")});
-        QCOMPARE(messages->messages, std::vector<std::string>{"Problem with file: Sampling rate out of range"});
+        QCOMPARE(messages->errors, std::vector<std::string>{"Problem with file " + file("H1_20230105_123000.wav") +
+                                                            ": Sampling rate out of range"});
+        QCOMPARE(messages->messages, messages->errors);
         QVERIFY(frame->state().hydrophones().empty());
         QVERIFY(!fs::exists(file("H1_20230105_123000.lvx")));
         QVERIFY(frame->commandBar().isEnabled());
@@ -454,6 +478,7 @@ private slots:
 
         QCOMPARE(messages->messages, std::vector<std::string>{"Unable to add .lev file with different sampling period: " +
                                                               file("H2_20230105_123000.lvx")});
+        QCOMPARE(messages->errors, messages->messages);
         QVERIFY(!fs::exists(file("H2_20230105_123000.lvx")));
         QCOMPARE(frame->state().hydrophones().count(), std::size_t(1));
     }
@@ -470,7 +495,8 @@ private slots:
         const auto written = fs::last_write_time(lvx);
         writeTone(wav, 1, 0.5, 1, 8000); // a computation would stop with a message of its own
         process({wav});
-        QCOMPARE(messages->messages, std::vector<std::string>{"LVX file" + lvx + " has already been loaded"});
+        QCOMPARE(messages->messages, std::vector<std::string>{"LVX file " + lvx + " has already been loaded"});
+        QCOMPARE(messages->errors, messages->messages);
         QCOMPARE(frame->state().hydrophones()[0].count(), std::size_t(1));
         QCOMPARE(fs::last_write_time(lvx), written);
     }
@@ -527,10 +553,14 @@ private slots:
 
         QCOMPARE(frame->state().hydrophones().count(), std::size_t(2));
         QCOMPARE(frame->overview().sgLegend->rowCount(), 2);
+        // Among several files, the message says which one failed; both are errors.
         QCOMPARE(messages->messages.size(), std::size_t(2));
-        QVERIFY(messages->messages[0].starts_with("Unable to read LVX file"));
+        QVERIFY2(messages->messages[0].starts_with("Unable to read LVX file " + file("broken.lvx") +
+                                                   ", file may be corrupted: "),
+                 firstMessage());
         QCOMPARE(messages->messages[1], std::string("One or more calibration files could not be found.\r\n"
                                                     "The associated LVXs will be loaded as uncalibrated."));
+        QCOMPARE(messages->errors, messages->messages); // the reader's message and the frame's
         QCOMPARE(frame->state().hydrophones().activeSpectrogram(), nullptr);
         QCOMPARE(frame->levelChart().chLev->graphCount(), 0);
     }
@@ -573,14 +603,81 @@ private slots:
         QCOMPARE(TLevFile::createFromXML(file("H1_20230105_123000.lvx"), tags, *messages)->CALFileName, cal);
         QCOMPARE(frame->levelChart().chLev->graphCount(), 2);
 
-        // A missing file: reported, nothing rewritten.
+        // A missing file: reported as an error naming it, nothing rewritten.
+        const std::string lvxBytes = test::readBytes(file("H1_20230105_123000.lvx"));
         messages->messages.clear();
+        messages->errors.clear();
         dialogs->fileAnswers.push_back(file("nowhere.cal"));
         frame->projectCommands().chooseCalFile(0);
-        QCOMPARE(messages->messages, std::vector<std::string>{"A calibration file cannot be found.\r\n"
-                                                              "LVX will be loaded as uncalibrated."});
+        QCOMPARE(messages->errors, std::vector<std::string>{"A calibration file cannot be found: " +
+                                                            file("nowhere.cal") +
+                                                            "\r\nThe recorder keeps its calibration."});
+        QCOMPARE(messages->messages, messages->errors);
+        QCOMPARE(frame->state().hydrophones()[0].calibration.calibrationFactor(), 170.0);
+        QVERIFY(test::readBytes(file("H1_20230105_123000.lvx")) == lvxBytes);
         frame->projectCommands().chooseCalFile(5); // no such recorder: nothing asked
         QCOMPARE(dialogs->fileAnswers.size(), std::size_t(0));
+    }
+
+    // A calibration file chosen in the legend that is there but is no valid
+    // calibration is refused with its own error: the recorder keeps its
+    // calibration and every level file stays as it was, also after a reopen.
+    void aCorruptCalibrationChosenFromTheLegendLosesNothing()
+    {
+        writeTone(file("H1_20230105_123000.wav"), 2, 0.5);
+        writeTone(file("H1_20230105_123002.wav"), 2, 0.5);
+        process({file("H1_20230105_123000.wav"), file("H1_20230105_123002.wav")});
+        const std::string good = file("good.cal");
+        TCalibration::writeDefaultCALFile(good, 170, 0);
+        dialogs->fileAnswers.push_back(good);
+        QTableWidget& legend = *frame->overview().sgLegend;
+        const auto pressCalibrationCell = [&] {
+            QTest::mousePress(legend.viewport(), Qt::LeftButton, {}, legend.visualItemRect(legend.item(0, 5)).center());
+        };
+        pressCalibrationCell();
+        QCOMPARE(frame->state().hydrophones()[0].calibration.calibrationFactor(), 170.0);
+        const std::vector<std::string> lvx = {file("H1_20230105_123000.lvx"), file("H1_20230105_123002.lvx")};
+        const std::vector<std::string> before = {test::readBytes(lvx[0]), test::readBytes(lvx[1])};
+
+        struct Corrupt {
+            const char* name;
+            std::string bytes;
+            std::string error;
+        };
+        const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><calibration><version>2</version>";
+        const std::vector<Corrupt> corrupt = {
+            {"text.cal", head + "<actualSoundLevel>170</actualSoundLevel><wavFileLevel>loud</wavFileLevel></calibration>",
+             "Calibration level wavFileLevel in " + file("text.cal") + " is not a number, try recreating"},
+            {"nan.cal", head + "<actualSoundLevel>NaN</actualSoundLevel><wavFileLevel>0</wavFileLevel></calibration>",
+             "Calibration level in " + file("nan.cal") + " is not a finite number, try recreating"},
+            {"missing.cal", head + "<actualSoundLevel>170</actualSoundLevel></calibration>",
+             "Calibration file " + file("missing.cal") + " holds no wavFileLevel, try recreating"},
+            {"notxml.cal", "calibrated. honestly.",
+             "Unable to find file header in " + file("notxml.cal") + ", check file type"},
+        };
+        for (const Corrupt& c : corrupt) {
+            test::writeBytes(file(c.name), c.bytes);
+            messages->messages.clear();
+            messages->errors.clear();
+            dialogs->fileAnswers.push_back(file(c.name));
+            pressCalibrationCell();
+            QCOMPARE(messages->errors, std::vector<std::string>{c.error});
+            QCOMPARE(messages->messages, messages->errors); // no "cannot be found" for a file that is there
+            const THydrophone& phone = frame->state().hydrophones()[0];
+            QVERIFY(phone.calibration.isOK());
+            QCOMPARE(phone.calibration.calibrationFactor(), 170.0);
+            QCOMPARE(phone.levFile(0).CALFileName, good);
+            QCOMPARE(legendCell(*frame, 0, 5), QString("good.cal"));
+            QVERIFY2(test::readBytes(lvx[0]) == before[0] && test::readBytes(lvx[1]) == before[1], c.name);
+        }
+        test::saveScreenshot(*window, "legend_keeps_calibration_after_corrupt_cal.png");
+
+        messages->messages.clear();
+        frame->commandBar().btClear->click();
+        dialogs->openFileAnswers.push_back(lvx);
+        frame->commandBar().btOpenMultipleLEV->click();
+        QVERIFY2(messages->messages.empty(), firstMessage());
+        QCOMPARE(frame->state().hydrophones()[0].calibration.calibrationFactor(), 170.0);
     }
 
     // The first calibration, chosen in the legend for recordings processed
@@ -690,6 +787,60 @@ private slots:
         expectKept();
     }
 
+    // A level file torn in its levels still holds its tags and calibration
+    // whole before them: processing its recording again keeps them.  One
+    // that cannot be read at all is replaced, and the panel says so.
+    void processingAgainOverATornLevelFile()
+    {
+        const std::string wav = file("H1_20230105_123000.wav");
+        const std::string lvx = file("H1_20230105_123000.lvx");
+        writeTone(wav, 3, 0.5);
+        process({wav});
+        const std::string cal = file("hydrophone.cal");
+        TCalibration::writeDefaultCALFile(cal, 170, 0);
+        dialogs->fileAnswers.push_back(cal);
+        frame->projectCommands().chooseCalFile(0);
+        const TDateTime start = encodeDateTime({2023, 1, 5, 12, 30, 0, 0});
+        QVERIFY(addTag(frame->state().hydrophones(), {incMilliSecond(start, 500), incMilliSecond(start, 1500)},
+                       {"ship", "passing", true})
+                    .changed);
+        frame->commandBar().btClear->click();
+        const std::string whole = test::readBytes(lvx);
+        test::writeBytes(lvx, whole.substr(0, whole.find("<Lpk>") + 9));
+
+        const std::set<QString> stepsSeen = stepTextsWhile([&] { process({wav}); });
+        QVERIFY2(messages->messages.empty(), firstMessage());
+        QVERIFY(stepsSeen.count("Writing LVX file, keeping 1 tag and the calibration") == 1);
+        QCOMPARE(frame->state().hydrophones().tags.size(), std::size_t(1));
+        QCOMPARE(frame->state().hydrophones()[0].calibration.calibrationFactor(), 170.0);
+
+        frame->commandBar().btClear->click();
+        test::writeBytes(lvx, std::string(4096, '\0'));
+        const QString unreadable("Writing LVX file; the file it replaces could not be read");
+        QTimer shooter; // the panel as the user sees it while the file is written
+        connect(&shooter, &QTimer::timeout, this, [&] {
+            if (frame->processing().isVisible() && frame->processing().lbProcessing->text() == unreadable) {
+                test::saveScreenshot(*window, "process_again_over_unreadable.png");
+                shooter.stop();
+            }
+        });
+        shooter.start(0);
+        const std::set<QString> stepsAgain = stepTextsWhile([&] { process({wav}); });
+        shooter.stop();
+        QVERIFY2(messages->messages.empty(), firstMessage());
+        QVERIFY(stepsAgain.count(unreadable) == 1);
+        bool logged = false;
+        for (const std::string& line : services->log.lines())
+            logged = logged || line.find(lvx + " replaced: " + unreadable.toStdString()) != std::string::npos;
+        QVERIFY(logged);
+        QVERIFY(frame->state().hydrophones().tags.empty());
+        QVERIFY(!frame->state().hydrophones()[0].calibration.isOK());
+        TTagList tags;
+        // Replaced by a readable file of the recording's levels.
+        QCOMPARE(TLevFile::createFromXML(lvx, tags, *messages)->dataLength(),
+                 frame->state().hydrophones()[0].levFile(0).dataLength());
+    }
+
     // A colour picked for a recorder stays when another recording is
     // processed or opened into the project; the new recorder gets the next
     // colour of the table.
@@ -733,6 +884,7 @@ private slots:
         QCOMPARE(messages->messages.size(), std::size_t(1));
         QVERIFY(messages->messages[0].starts_with("The level file could not be saved:\r\n"));
         QVERIFY(messages->messages[0].find(file("H1_20230105_123000.lvx")) != std::string::npos);
+        QCOMPARE(messages->errors, messages->messages);
         QVERIFY(fs::is_directory(file("H1_20230105_123000.lvx")));
         QVERIFY(fs::is_regular_file(file("H2_20230105_123000.lvx")));
         QCOMPARE(frame->state().hydrophones().count(), std::size_t(2));
@@ -830,7 +982,7 @@ private slots:
         const std::string& text = messages->messages[0];
         QVERIFY(text.starts_with("Summary\r\n\r\nId: H1\r\n\r\nCalibration: 140\r\n\r\nCalibration File: " +
                                  file("H1_20230105_123000.cal") + "\r\n\r\nTimes: 2023/01/05 12:30:00 to "));
-        QVERIFY(text.ends_with("\r\nComponent files: \r\n2023/01/05 12:30:00 to 2023/01/05 12:30:01 (has bands)\r\n"));
+        QVERIFY(text.ends_with("\r\nComponent files: \r\n2023/01/05 12:30:00 to 2023/01/05 12:30:02 (has bands)\r\n"));
     }
 
 private:

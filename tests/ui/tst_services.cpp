@@ -1,6 +1,7 @@
 // The program's services for the engine: locale, file filters, progress,
 // date conversions, texts, and the path of an error no command handled.
 
+#include "Screenshot.h"
 #include "support/RecordingFakes.h"
 #include "support/TempDir.h"
 
@@ -9,12 +10,15 @@
 #include "ui/main/MainForm.h"
 #include "ui/main/NotesText.h"
 #include "ui/main/ProgressBarProgress.h"
+#include "ui/main/QtServices.h"
 #include "ui/main/QtDateTime.h"
 #include "ui/main/SonivelApplication.h"
 #include "ui/main/UserDialogs.h"
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
+#include <QTimer>
 #include <QtTest>
 
 #include <csignal>
@@ -203,6 +207,41 @@ private slots:
         QCOMPARE(folders.logs, std::string("/home/u/.local/share/Tarnwick Varezured/Sonivel/Logs/"));
     }
 
+    // The program's message boxes: a notice with the information icon, an
+    // error with the error icon, a question with Yes and No; each titled
+    // with the program's name.
+    void messageBoxIcons()
+    {
+        TQtMessageBox box;
+        QList<QMessageBox::Icon> icons;
+        QStringList texts;
+        QStringList titles;
+        QTimer watcher;
+        watcher.setInterval(10);
+        connect(&watcher, &QTimer::timeout, this, [&] {
+            auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!shown)
+                return;
+            icons << shown->icon();
+            texts << shown->text();
+            titles << shown->windowTitle();
+            const char* names[] = {"message_box_none.png", "message_box_notice.png", "message_box_warning.png",
+                                   "message_box_error.png", "message_box_question.png"};
+            test::saveScreenshot(*shown, names[shown->icon()]);
+            QTest::keyClick(shown, Qt::Key_Escape);
+        });
+        watcher.start();
+        box.showMessage("Calibration file written");
+        box.showError("Unable to read LVX file /data/H1.lvx");
+        QVERIFY(!box.askYesNo("Close tab?"));
+        watcher.stop();
+        QCOMPARE(icons, (QList<QMessageBox::Icon>{QMessageBox::Information, QMessageBox::Critical,
+                                                   QMessageBox::Question}));
+        QCOMPARE(texts, (QStringList{"Calibration file written", "Unable to read LVX file /data/H1.lvx",
+                                     "Close tab?"}));
+        QCOMPARE(titles, QStringList(3, messageBoxTitle()));
+    }
+
     // An error that escapes an event handler is logged and shown; the program
     // goes on.  (Sent as a plain event: unwinding through Qt's own handlers
     // of input events skips their clean-up.)
@@ -215,6 +254,7 @@ private slots:
         QEvent event(QEvent::User);
         QVERIFY(!QCoreApplication::sendEvent(&target, &event));
         QCOMPARE(box.messages, std::vector<std::string>{"the disk is full"});
+        QCOMPARE(box.errors, box.messages);
         const std::vector<std::string> lines = log.lines();
         QVERIFY(std::any_of(lines.begin(), lines.end(),
                             [](const std::string& l) { return l.ends_with("ERROR: the disk is full"); }));

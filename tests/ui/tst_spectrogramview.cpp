@@ -284,6 +284,13 @@ private slots:
         QCOMPARE(all.count(), 0);
         QTest::keyClick(view->chSpectrogram, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(all.count(), 1);
+        // On the press, as a shortcut: a release alone asks nothing.
+        QTest::keyRelease(view->chSpectrogram, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(all.count(), 1);
+        QTest::keyPress(view->chSpectrogram, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(all.count(), 2);
+        QTest::keyRelease(view->chSpectrogram, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(all.count(), 2);
     }
 
 private:

@@ -44,6 +44,7 @@
 #include <QtTest>
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -80,6 +81,18 @@ std::function<int(QDialog&)> fillTagForm(const QString& name, const QString& com
         form.btOk->click();
         return form.result();
     };
+}
+
+// A tag list as sorted texts of times (whole milliseconds), name, comment
+// and exclusion: equal lists hold the same tags, in any order.
+std::vector<std::string> tagTexts(const TTagList& tags)
+{
+    std::vector<std::string> texts;
+    for (const TTag& t : tags)
+        texts.push_back(std::to_string(ms(t.startTime)) + " " + std::to_string(ms(t.endTime)) + " " + t.name +
+                        " / " + t.comment + (t.exclude ? " excluded" : ""));
+    std::sort(texts.begin(), texts.end());
+    return texts;
 }
 
 TTagList tagsInFile(const std::string& path, IMessageBox& messages)
@@ -124,6 +137,15 @@ class TestTags : public QObject, protected test::FrameTestWindow {
             if (grid.horizontalHeaderItem(c) && grid.horizontalHeaderItem(c)->text().startsWith(rms))
                 return grid.item(row, c)->text().replace(',', '.').toDouble();
         return std::nan("");
+    }
+
+    int overviewColumn(const QString& headerStart) const
+    {
+        QTableWidget& grid = *frame->overview().sgLevelsOverall;
+        for (int c = 0; c < grid.columnCount(); ++c)
+            if (grid.horizontalHeaderItem(c) && grid.horizontalHeaderItem(c)->text().startsWith(headerStart))
+                return c;
+        return -1;
     }
 
     QString overviewCell(int row, int column) const
@@ -262,6 +284,8 @@ private slots:
         TTagsPanel& panel = frame->tagsPanel();
         QCOMPARE(panel.entryTexts(),
                  (QStringList{"23/01/05 12:01 - ship (Excluded)", "23/01/05 12:01 - ship (Excluded)"}));
+        for (int row = 0; row < panel.ltTags->count(); ++row) // an entry cut short shows whole in its tooltip
+            QCOMPARE(panel.ltTags->item(row)->toolTip(), panel.ltTags->item(row)->text());
         const std::optional<TTagRef> selected = panel.selectedTag();
         QVERIFY(selected && selected->index == 1); // the last tag added
         QVERIFY(panel.ltTags->selectedItems().front()->font().bold());
@@ -280,6 +304,44 @@ private slots:
         QCOMPARE(bands[0].rect.right(), chart->xAxis->coordToPixel(at(12, 1, 45)));
         QCOMPARE(bands[0].rect.top(), double(chart->axisRect()->top() - 1));
         QCOMPARE(bands[0].rect.bottom(), double(chart->axisRect()->top() + tagStripDepth));
+    }
+
+    // A selection between whole seconds is tagged as it was made: the tag
+    // excludes the periods starting in it (H1's from 12:00:11 to 12:00:20,
+    // ten of its first minute's sixty at 110 dB: SEL 110 + 10 lg 50 =
+    // 126.99 dB), a selection a quarter of a second after its end is tagged
+    // too, and a project opened afresh from the level files holds the same
+    // tags and shows the same levels.
+    void subSecondSelectionIsTaggedAsMade()
+    {
+        const TDateTime from = incMilliSecond(at(12, 0, 10), 450);
+        const TDateTime to = incMilliSecond(at(12, 0, 20), 50);
+        select(from, to);
+        dialogs->modalAnswers.push_back(fillTagForm("knock", "", true));
+        frame->tagsPanel().btAddTag->click();
+        QCOMPARE(tags().size(), std::size_t(1));
+        QCOMPARE(ms(tags()[0].startTime), ms(from));
+        QCOMPARE(ms(tags()[0].endTime), ms(to));
+
+        select(incMilliSecond(to, 250), at(12, 0, 25));
+        dialogs->modalAnswers.push_back(fillTagForm("rain", "light", false));
+        frame->tagsPanel().btAddTag->click();
+        QVERIFY2(messages->messages.empty(), messages->messages.empty() ? "" : messages->messages[0].c_str());
+        QCOMPARE(tags().size(), std::size_t(2));
+        QCOMPARE(ms(tags()[1].startTime), ms(to) + 250);
+
+        const TTimeRange minute(at(12, 0), at(12, 1));
+        select(minute.startTime, minute.endTime);
+        QCOMPARE(overviewCell(0, overviewColumn("SEL ")), QString("127"));
+        const std::vector<std::string> made = tagTexts(tags());
+
+        frame->projectCommands().clearProject();
+        frame->projectCommands().loadLVXFiles({h1First, h1Second, h2File});
+        QCOMPARE(tagTexts(tags()), made);
+        select(minute.startTime, minute.endTime);
+        QCOMPARE(overviewCell(0, overviewColumn("SEL ")), QString("127"));
+        QCOMPARE(frame->tagsPanel().entryTexts(),
+                 (QStringList{"23/01/05 12:00 - knock (Excluded)", "23/01/05 12:00 - rain"}));
     }
 
     // Overlap, a selection no level file meets, and Cancel add nothing and
@@ -302,11 +364,12 @@ private slots:
             {at(12, 5, 0), at(12, 6, 0), noLevFileForTagMessage},
         };
         for (const Case& c : cases) {
-            messages->messages.clear();
+            services->clearMessages();
             dialogs->shownDialogs.clear();
             select(c.start, c.end);
             frame->tagsPanel().btAddTag->click();
             QCOMPARE(messages->messages, (std::vector<std::string>{c.message}));
+            QCOMPARE(messages->errors, messages->messages); // a refusal shows as an error
             QVERIFY(dialogs->shownDialogs.empty());
             QCOMPARE(tags().size(), std::size_t(1));
         }
@@ -361,12 +424,11 @@ private slots:
 
     // Over 12:00 to 12:02, H1 has 60 s at 110 dB and 60 s at 120 dB; H2,
     // recording 12:00:30 to 12:01:30, 30 s at 105 dB and 30 s at 115 dB.
-    // The table's RMS level is the overall level, the exposure spread over
-    // the whole 120 s: 10 lg((10^11 + 10^12) / 2) = 117.40 dB for H1 and
-    // 10 lg((10^10.5 + 10^11.5) / 4) = 109.39 dB for H2.  An excluded tag
-    // takes its periods' levels out for every recorder, not their time:
-    // excluding 12:01 on leaves 10 lg(10^11 / 2) = 106.99 dB and
-    // 10 lg(10^10.5 / 4) = 98.98 dB.  The tag menu edits and deletes, and
+    // The table's RMS level is the overall level, the energy mean of the
+    // periods each recorder recorded: 10 lg((10^11 + 10^12) / 2) = 117.40 dB
+    // for H1 and 10 lg((10^10.5 + 10^11.5) / 2) = 112.40 dB for H2.  An
+    // excluded tag takes its periods out for every recorder: excluding 12:01
+    // on leaves 110.00 dB and 105.00 dB.  The tag menu edits and deletes, and
     // the tables follow at once.
     void exclusionChangesStatistics()
     {
@@ -377,7 +439,7 @@ private slots:
 
         select(at(12, 0, 0), at(12, 2, 0));
         QVERIFY(std::abs(overallLevel(0) - 117.40) < 0.051);
-        QVERIFY(std::abs(overallLevel(1) - 109.39) < 0.051);
+        QVERIFY(std::abs(overallLevel(1) - 112.40) < 0.051);
 
         chart->replot();
         pressTagStrip(at(12, 1, 40));
@@ -387,8 +449,8 @@ private slots:
         dialogs->modalAnswers.push_back(fillTagForm("ship", "", true));
         frame->tagsPanel().miEditTag->trigger();
         QVERIFY(tags()[0].exclude);
-        QVERIFY(std::abs(overallLevel(0) - 106.99) < 0.051);
-        QVERIFY(std::abs(overallLevel(1) - 98.98) < 0.051);
+        QVERIFY(std::abs(overallLevel(0) - 110.00) < 0.051);
+        QVERIFY(std::abs(overallLevel(1) - 105.00) < 0.051);
         QCOMPARE(frame->levelChart().imTags->bands()[0].colour, QColor::fromRgba(excludedTagStripColour));
 
         // Deleting the excluded tag brings the levels back.
@@ -399,14 +461,14 @@ private slots:
         QCOMPARE(tags().size(), std::size_t(1));
         QCOMPARE(ms(tags()[0].endTime), ms(at(12, 1, 30)));
         QVERIFY(std::abs(overallLevel(0) - 117.40) < 0.051);
-        QVERIFY(std::abs(overallLevel(1) - 109.39) < 0.051);
+        QVERIFY(std::abs(overallLevel(1) - 112.40) < 0.051);
 
         // H2's tag excluded: H2 loses 12:01:00 to 12:01:30.
         pressTagStrip(at(12, 1, 10));
         frame->tagsPanel().puTag->hide();
         dialogs->modalAnswers.push_back(fillTagForm("ship", "", true));
         frame->tagsPanel().miEditTag->trigger();
-        QVERIFY(std::abs(overallLevel(1) - 98.98) < 0.051);
+        QVERIFY(std::abs(overallLevel(1) - 105.00) < 0.051);
 
         // Delete: the entry, the strip and the files' record go.
         pressTagStrip(at(12, 1, 10));
@@ -414,7 +476,7 @@ private slots:
         frame->tagsPanel().miDeleteTag->trigger();
         QVERIFY(tags().empty());
         QVERIFY(frame->tagsPanel().entryTexts().isEmpty());
-        QVERIFY(std::abs(overallLevel(1) - 109.39) < 0.051);
+        QVERIFY(std::abs(overallLevel(1) - 112.40) < 0.051);
         chart->replot();
         QVERIFY(frame->levelChart().imTags->bands().empty());
         QCOMPARE(tagsInFile(h1First, *messages).size(), std::size_t(0));

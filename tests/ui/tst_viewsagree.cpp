@@ -70,7 +70,7 @@ double exposureLevel(const TSoundExposure& exposure)
 // The SEL the overview table shows for a recorder.
 double overviewSEL(const TLevelsStatistics& s, const TWeighting& weighting)
 {
-    return weighting.linear ? s.average.SEL : s.average.sumSpectSEL(weighting);
+    return s.overallExposure(weighting);
 }
 
 // Where the band statistics window and the frame's statistics of one

@@ -68,7 +68,7 @@ TBandsTimeForm::TBandsTimeForm(QWidget* owner, IMessageBox& messages)
 {
     job_->onFailed = [this](const std::string& message) {
         lyCalculating->hide();
-        messages_.showMessage(message);
+        messages_.showError(message);
     };
     setWindowTitle("Bands");
     buildControls();

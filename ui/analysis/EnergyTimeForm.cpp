@@ -72,7 +72,7 @@ TEnergyTimeForm::TEnergyTimeForm(QWidget* owner, IMessageBox& messages)
 {
     job_->onFailed = [this](const std::string& message) {
         lyCalculating->hide();
-        messages_.showMessage(message);
+        messages_.showError(message);
     };
     setWindowTitle("Exposure");
     buildControls();

@@ -402,9 +402,9 @@ void TFFTForm::calculationFinished(const TFFTCalculationResult& result)
         emit calculationCompleted();
     } else {
         if (result.outcome == TFFTOutcome::Short)
-            messages_.showMessage("Not enough data");
+            messages_.showError("Not enough data");
         else if (!result.message.empty())
-            messages_.showMessage(result.message);
+            messages_.showError(result.message);
         canRecalculate_ = true;
     }
     enableOutputButtons();
@@ -596,7 +596,7 @@ void TFFTForm::levelsToFileClick()
         setEnabled(true);
     } catch (const EFileError& e) {
         setEnabled(true);
-        messages_.showMessage(e.what());
+        messages_.showError(e.what());
     }
 }
 

@@ -59,7 +59,7 @@ TSpectrogram2Form::TSpectrogram2Form(QWidget* owner, IMessageBox& messages)
 {
     job_->onFailed = [this](const std::string& message) {
         lyCalculating->hide();
-        messages_.showMessage(message);
+        messages_.showError(message);
     };
     setWindowTitle("Spectrogram");
     buildControls();
@@ -366,7 +366,7 @@ void TSpectrogram2Form::saveLevels()
         setEnabled(true);
     } catch (const std::exception& e) {
         setEnabled(true);
-        messages_.showMessage(e.what());
+        messages_.showError(e.what());
     }
 }
 

@@ -333,7 +333,7 @@ void TSpectrogramForm::levelsToFileClick()
             exportFFTSpectrogram(*file, results->settings, *trace, *f, input_.format);
         });
     } catch (const EFileError& e) {
-        messages_.showMessage(e.what());
+        messages_.showError(e.what());
     }
     setEnabled(true);
 }

@@ -38,7 +38,7 @@ std::optional<std::string> saveWidgetImage(QWidget& widget, const char* title, I
     try {
         saveWidgetImage(widget, *fileName);
     } catch (const EFileError& e) {
-        messages.showMessage(e.what());
+        messages.showError(e.what());
     }
     return fileName;
 }

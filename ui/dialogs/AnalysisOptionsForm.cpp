@@ -5,6 +5,7 @@
 #include "ui/dialogs/EvenSpinBox.h"
 #include "ui/dialogs/ExactNumberBox.h"
 #include "ui/dialogs/NumberBox.h"
+#include "ui/dialogs/PeriodBox.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -53,8 +54,7 @@ TAnalysisOptionsForm::TAnalysisOptionsForm(QWidget* owner)
 
     lySamplingInterval = new QWidget(this);
     // A period from the settings file or the frame reads back identical.
-    nbPeriod = new TExactNumberBox(lySamplingInterval);
-    nbPeriod->setRange(0.1, 1000000);
+    nbPeriod = new TPeriodBox(lySamplingInterval);
     nbPeriod->setKeyboardTracking(false);
     formLayout(lySamplingInterval)->addRow(QStringLiteral("LVX Sampling Interval (secs)"), nbPeriod);
 
@@ -155,7 +155,7 @@ void TAnalysisOptionsForm::setValues(const TAnalysisOptions& options, const TEve
 {
     cbLowPass->setChecked(options.lowPass);
     cbHighPass->setChecked(options.highPass);
-    nbPeriod->setValue(options.timePeriod);
+    nbPeriod->setPeriod(options.timePeriod);
     nbLowPass->setValue(options.lowPassFreq);
     nbHighPass->setValue(options.highPassFreq);
     sbHPFilterOrder->setValue(options.HPfilterOrder);

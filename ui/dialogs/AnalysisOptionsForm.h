@@ -2,6 +2,7 @@
 
 #include "core/AnalysisOptions.h"
 #include "core/EventSettings.h"
+#include "ui/dialogs/PeriodBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,7 +32,7 @@ public:
     TEventSettings eventSettings() const;
 
     QWidget* lySamplingInterval;
-    QDoubleSpinBox* nbPeriod;
+    TPeriodBox* nbPeriod;
     QWidget* lyFilterSettings;
     QLabel* lbSignalFilter;
     QCheckBox* cbHighPass;

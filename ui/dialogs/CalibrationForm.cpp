@@ -84,6 +84,7 @@ void layOutFormTab(QWidget* page, QFormLayout* rows, QPushButton* button, QLabel
 TFileDialogSpec calFileSaveSpec()
 {
     TFileDialogSpec spec;
+    spec.title = "Save Calibration File";
     spec.filter = "Calibration files|*.cal|All files|*.*";
     spec.defaultExt = "cal";
     return spec;
@@ -100,6 +101,10 @@ QDoubleSpinBox* calibrationNumberBox(QWidget* parent, double minimum, double max
     box->setRange(minimum, maximum);
     box->setValue(value);
     box->setFixedWidth(width);
+    // The value changes when an edit ends, so text that is no number puts
+    // back the value from before the edit, not a number met while typing it
+    // (the "1" of "1,5").
+    box->setKeyboardTracking(false);
     return box;
 }
 
@@ -248,7 +253,7 @@ void TCalibrationForm::btCreateCALFileClick()
     lbInfo->clear();
     const TCalibrationLevels levels = referenceSignalLevels(levFile.get(), shownNumber(*nbLevel), timeSelection);
     if (!levels.accepted()) {
-        messages_.showMessage(levels.problem);
+        messages_.showError(levels.problem);
         return;
     }
     lbInfo->show();
@@ -257,7 +262,7 @@ void TCalibrationForm::btCreateCALFileClick()
             TCalibration::writeCALFile(*levFile, levels.actualSoundLevel, levels.wavFileLevel, format);
         lbInfo->setText(qstr(calibrationWrittenText(written)));
     } catch (const EFileError& e) {
-        messages_.showMessage(e.what());
+        messages_.showError(e.what());
     }
 }
 
@@ -282,7 +287,7 @@ void TCalibrationForm::writeShortForm(const TCalibrationLevels& levels, QLabel* 
 {
     info->clear();
     if (!levels.accepted()) {
-        messages_.showMessage(levels.problem);
+        messages_.showError(levels.problem);
         return;
     }
     const std::optional<std::string> fileName = userDialogs().saveFileName(calFileSaveSpec());
@@ -292,7 +297,7 @@ void TCalibrationForm::writeShortForm(const TCalibrationLevels& levels, QLabel* 
         TCalibration::writeDefaultCALFile(*fileName, levels.actualSoundLevel, levels.wavFileLevel);
         info->setText(qstr(calibrationWrittenText(*fileName)));
     } catch (const EFileError& e) {
-        messages_.showMessage(e.what());
+        messages_.showError(e.what());
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/MessageBox.h"
 #include "ui/main/ChartHelper.h"
+#include "ui/main/FailureReports.h"
 #include "ui/main/ProgressBarProgress.h"
 #include "ui/main/SonivelApplication.h"
 #include "ui/main/UserDialogs.h"
@@ -70,6 +71,7 @@ QLabel* italicLabel(const QString& text, QWidget* parent)
 TFileDialogSpec referenceOpenSpec()
 {
     TFileDialogSpec spec;
+    spec.title = "Load Reference Signal";
     spec.filter = "WAV files|*.wav|All files|*.*";
     spec.defaultExt = "wav";
     return spec;
@@ -196,9 +198,10 @@ bool TCalibrationForm::loadReference()
     {
         TComputingGuard guard([this](bool on) { setComputing(on); });
         TProgressBarProgress progress(pbCalculating, nullptr);
+        TFailureReports failures(messages_);
         try {
             levFile = TLevFile::createFromWavFilename(*fileName, nullptr, wr, referenceOptions(format), cancel,
-                                                      &progress, messages_);
+                                                      &progress, failures);
         } catch (const std::exception&) {
             wr.clear();
             throw;

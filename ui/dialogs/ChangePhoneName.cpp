@@ -1,5 +1,6 @@
 #include "ui/dialogs/ChangePhoneName.h"
 
+#include "ui/dialogs/DialogButtons.h"
 #include "ui/main/QtDateTime.h"
 
 #include <QFormLayout>
@@ -9,26 +10,27 @@
 namespace snv {
 
 TChangePhoneName::TChangePhoneName(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint |
+                         Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("Set new phone name"));
     cbHydrophones = new QComboBox(this);
     edNewName = new QLineEdit(QStringLiteral("NewName"), this);
     btOK = new QPushButton(QStringLiteral("OK"), this);
     btOK->setDefault(true);
+    btCancel = new QPushButton(QStringLiteral("Cancel"), this);
 
     auto* fields = new QFormLayout;
     fields->addRow(QStringLiteral("Select hydrophone"), cbHydrophones);
     fields->addRow(QStringLiteral("Enter new phone name"), edNewName);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btOK);
+    auto* buttons = okCancelRow(btOK, btCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addLayout(buttons);
     setFixedSize(320, 120);
 
     connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TChangePhoneName::setRecorderIds(const std::vector<std::string>& ids)

@@ -13,7 +13,7 @@ namespace snv {
 
 // Chooses a recorder and a new recorder id for a level file made from a
 // selection.  The caller fills the recorder ids and reads the chosen one and
-// the new name.
+// the new name; Cancel, Escape or the close button make no file.
 class TChangePhoneName : public QDialog {
     Q_OBJECT
 public:
@@ -28,6 +28,7 @@ public:
     QComboBox* cbHydrophones;
     QLineEdit* edNewName;
     QPushButton* btOK;
+    QPushButton* btCancel;
 };
 
 } // namespace snv

@@ -51,9 +51,11 @@ void TWholeNumberBox::fixup(QString& input) const
         QSpinBox::fixup(input);
 }
 
+// Read from the text: a box that follows the keys only when an edit ends
+// still holds the value from before it.
 double shownNumber(const QDoubleSpinBox& box)
 {
-    return box.hasAcceptableInput() ? box.value() : std::numeric_limits<double>::quiet_NaN();
+    return box.hasAcceptableInput() ? box.valueFromText(box.cleanText()) : std::numeric_limits<double>::quiet_NaN();
 }
 
 bool holdsGroupSeparator(const QString& text, const QLocale& locale)

@@ -33,8 +33,9 @@ protected:
     void fixup(QString& input) const override;
 };
 
-// The box's value, or NaN while its text is no number it takes (left empty,
-// unfinished): what a command acting on the box as shown must refuse.
+// The number the box shows, also while an edit is under way, or NaN while
+// its text is no number it takes (left empty, unfinished): what a command
+// acting on the box as shown must refuse.
 double shownNumber(const QDoubleSpinBox& box);
 
 // Whether text holds the locale's thousands separator.

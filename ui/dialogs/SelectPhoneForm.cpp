@@ -26,7 +26,7 @@ QIcon colourSwatch(TAlphaColor colour)
 TSelectPhoneForm::TSelectPhoneForm(QWidget* owner)
     : QDialog(owner)
 {
-    setWindowTitle(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Export as Wav File"));
     cbHydrophones = new QComboBox(this);
     btCancel = new QPushButton(QStringLiteral("Cancel"), this);
     btOK = new QPushButton(QStringLiteral("OK"), this);

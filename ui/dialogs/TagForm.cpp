@@ -61,7 +61,7 @@ void TTagForm::btOkClick()
 {
     const std::string name = str(edName->text());
     if (const auto problem = tagNameProblem(name)) {
-        messages_.showMessage(*problem);
+        messages_.showError(*problem);
         return;
     }
     if (tag) {

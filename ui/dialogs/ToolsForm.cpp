@@ -3,6 +3,7 @@
 #include "core/MessageBox.h"
 #include "recordings/MeterConversion.h"
 #include "ui/dialogs/DialogButtons.h"
+#include "ui/main/FailureReports.h"
 #include "ui/main/ProgressBarProgress.h"
 #include "ui/main/SonivelApplication.h"
 #include "ui/main/UserDialogs.h"
@@ -67,10 +68,11 @@ void TToolsForm::run(Convert convert)
         return;
     setRunning(true);
     TProgressBarProgress progress(nullptr, nullptr);
+    TFailureReports failures(messages_);
     try {
-        convert(root, destination, fileLocations.FFmpegPath, &progress, messages_);
+        convert(root, destination, fileLocations.FFmpegPath, &progress, failures);
     } catch (const std::exception& e) {
-        messages_.showMessage(std::string("The conversion stopped: ") + e.what());
+        messages_.showError(std::string("The conversion stopped: ") + e.what());
     } catch (...) {
         setRunning(false);
         throw;

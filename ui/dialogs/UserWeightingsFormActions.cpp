@@ -270,16 +270,16 @@ bool TUserWeightingsForm::takeTextsForSaving()
     formWeighting.unitLabel = str(edUnitName->text());
     const std::string category = str(edCategory->text());
     if (category == "Preset") {
-        messages_.showMessage("Category cannot be \"Preset\"");
+        messages_.showError("Category cannot be \"Preset\"");
         return false;
     }
     if (const auto problem = weightingNameProblem(formWeighting.weightingLabel)) {
-        messages_.showMessage(*problem);
+        messages_.showError(*problem);
         return false;
     }
     if (formWeighting.isFormula && !(formWeighting.f1 != 0 && formWeighting.f2 != 0
                                      && weightingCurves(formWeighting, attenChartFreq).computable)) {
-        messages_.showMessage("Can't Calculate Equations: the weighting cannot be saved with these parameters.");
+        messages_.showError("Can't Calculate Equations: the weighting cannot be saved with these parameters.");
         return false;
     }
     formWeighting.category = category;
@@ -291,7 +291,7 @@ bool TUserWeightingsForm::writeWeighting(const std::string& path)
     try {
         formWeighting.saveToFile(path);
     } catch (const EFileError& error) {
-        messages_.showMessage("The weighting could not be saved.\r\n" + std::string(error.what()));
+        messages_.showError("The weighting could not be saved.\r\n" + std::string(error.what()));
         return false;
     }
     btSave->setEnabled(false);
@@ -342,15 +342,15 @@ void TUserWeightingsForm::btImportClick()
     try {
         loaded = imported.loadFromFile(*file);
     } catch (const ETooManyWeightingPoints& e) {
-        messages_.showMessage(e.what());
+        messages_.showError(e.what());
         return;
     }
     if (!loaded) {
-        messages_.showMessage("Error reading " + *file + ".\r\nThe file may be corrupt.");
+        messages_.showError("Error reading " + *file + ".\r\nThe file may be corrupt.");
         return;
     }
     if (imported.medium != medium) {
-        messages_.showMessage(*file + " holds a weighting for " + mediumName(imported.medium) + ", not for "
+        messages_.showError(*file + " holds a weighting for " + mediumName(imported.medium) + ", not for "
                     + mediumName(medium) + ".");
         return;
     }

@@ -4,6 +4,7 @@
 #include "core/MessageBox.h"
 #include "ui/main/QtDateTime.h"
 #include "ui/dialogs/DialogButtons.h"
+#include "ui/dialogs/WholeDateTimeEdit.h"
 #include "ui/main/SonivelApplication.h"
 
 #include <QFormLayout>
@@ -23,9 +24,11 @@ TWAVImportParams::TWAVImportParams(QWidget* owner, IMessageBox& messages)
     ceSourceID = new QComboBox(this);
     ceSourceID->setEditable(true);
     ceSourceID->setInsertPolicy(QComboBox::NoInsert);
-    deStart = new QDateEdit(QDate(2018, 1, 1), this);
+    // A start typed or pasted whole is taken whole: every time of the
+    // recording depends on it.
+    deStart = new TWholeDateTimeEdit(QDate(2018, 1, 1), this);
     deStart->setCalendarPopup(true);
-    teStart = new QTimeEdit(QTime(16, 54, 0), this);
+    teStart = new TWholeDateTimeEdit(QTime(16, 54, 0), this);
     lyChannel = new QWidget(this);
     channelLayout_ = new QVBoxLayout(lyChannel);
     channelLayout_->setContentsMargins(0, 0, 0, 0);
@@ -114,7 +117,7 @@ void TWAVImportParams::rbClick(QObject* sender)
 void TWAVImportParams::btOKClick()
 {
     if (const auto problem = sourceIdProblem(str(ceSourceID->currentText()))) {
-        messages_.showMessage(*problem);
+        messages_.showError(*problem);
         return;
     }
     accept();

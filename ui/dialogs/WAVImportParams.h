@@ -4,12 +4,11 @@
 #include "core/WAVTypes.h"
 
 #include <QComboBox>
-#include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimeEdit>
 #include <QVBoxLayout>
 
 #include <optional>
@@ -47,8 +46,8 @@ public:
     std::vector<QRadioButton*> channelButtons() const;
 
     QComboBox* ceSourceID;
-    QDateEdit* deStart;
-    QTimeEdit* teStart;
+    QDateTimeEdit* deStart; // the date alone
+    QDateTimeEdit* teStart; // the time alone
     QWidget* lyChannel;
     QLabel* lbChannel;
     QPushButton* btOK;

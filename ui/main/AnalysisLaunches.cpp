@@ -37,7 +37,7 @@ void TAnalysisLaunches::fft()
 {
     const TTimeRange selection = state_.selection();
     if (!selection.exists()) {
-        messages_.showMessage("No time range selected");
+        messages_.showError("No time range selected");
         return;
     }
     QCoreApplication::processEvents();
@@ -65,7 +65,7 @@ void TAnalysisLaunches::showFFTForm(TFFTSelection found)
     if (form->canShowAndInit())
         form->showModal();
     else
-        messages_.showMessage("Unable to show FFT form, no time series were available");
+        messages_.showError("Unable to show FFT form, no time series were available");
 }
 
 bool TAnalysisLaunches::locateMissingWAVFiles(TLevFileList& levFiles)
@@ -91,7 +91,7 @@ bool TAnalysisLaunches::locateMissingWAVFiles(TLevFileList& levFiles)
         } catch (const std::exception& e) {
             // The level file on disk still names the old recording; so does the project.
             levFile.WAVFilename = previous;
-            messages_.showMessage(e.what());
+            messages_.showError(e.what());
         }
     }
     return allChosen;

@@ -128,8 +128,21 @@ std::string TBandChartPanel::chosenParameterName() const
     return str(chosenParameterText());
 }
 
+// A tab that is not showing keeps the size it had when it last showed, or
+// none at all before it first shows: the panel takes the place its tab
+// would give it now, so the chart has its own size.
+void TBandChartPanel::layOutWhereItsTabShows()
+{
+    if (isVisible() || !parentWidget())
+        return;
+    setGeometry(parentWidget()->contentsRect());
+    layout()->invalidate();
+    layout()->activate();
+}
+
 void TBandChartPanel::saveImage(const std::string& fileName, const std::string& titleText)
 {
+    layOutWhereItsTabShows();
     const QString shownTitle = title->text();
     title->setText(qstr(titleText));
     title->setVisible(true);

@@ -58,6 +58,8 @@ public:
     QListWidget* ltParameters;
 
 private:
+    void layOutWhereItsTabShows();
+
     TProjectState& state_;
     TSelectionStatistics& statistics_;
     int draws_ = 0;

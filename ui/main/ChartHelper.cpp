@@ -4,6 +4,8 @@
 #include "ui/main/HouseColours.h"
 #include "ui/main/QtDateTime.h"
 
+#include <QKeyEvent>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -222,6 +224,12 @@ double TChartHelper::valueToYPixel(const QCustomPlot& chart, double v)
     // The pixel where the chart draws the axis maximum.
     const double top = rect.bottom() - rect.height();
     return valueToVerticalPixel(axis.range().lower, axis.range().upper, top, rect.height(), v);
+}
+
+bool isSelectAllKey(const QKeyEvent& event)
+{
+    return event.type() == QEvent::KeyPress && event.key() == Qt::Key_A &&
+           event.modifiers() == Qt::ControlModifier && !event.isAutoRepeat();
 }
 
 double horizontalPixelToValue(double min, double max, double s, double n, double x)

@@ -48,6 +48,10 @@ struct TChartHelper {
     static double valueToYPixel(const QCustomPlot& chart, double v);
 };
 
+// Ctrl+A going down, which selects the span shown on the time charts; the
+// repeats of a held key are no new press.
+bool isSelectAllKey(const QKeyEvent& event);
+
 // The arithmetic of the conversions: an axis from min to max drawn over n
 // pixels from pixel s (the left end of a horizontal axis, the top end of a
 // vertical one, where max is drawn).

@@ -94,7 +94,7 @@ void TExportCommands::saveChartImage()
     try {
         chart_.saveImage(*fileName, title);
     } catch (const EFileError& e) {
-        messages_.showMessage(e.what());
+        messages_.showError(e.what());
     }
 }
 
@@ -104,7 +104,7 @@ std::optional<std::string> TExportCommands::chooseExportFileName(const TFileDial
     if (!fileName)
         return std::nullopt;
     if (const std::string refusal = projectFileRefusal(state_.hydrophones(), *fileName); !refusal.empty()) {
-        messages_.showMessage(refusal);
+        messages_.showError(refusal);
         return std::nullopt;
     }
     return fileName;
@@ -124,7 +124,7 @@ void TExportCommands::sampleLevelsToClipboard()
             return;
     }
     if (!result.refusal.empty()) {
-        messages_.showMessage(result.refusal);
+        messages_.showError(result.refusal);
         return;
     }
     clipboard_.setText(result.text);
@@ -147,7 +147,7 @@ void TExportCommands::sampleLevelsToFile()
                                         &step.cancel());
     }
     if (!failure.empty())
-        messages_.showMessage(failure);
+        messages_.showError(failure);
 }
 
 // ---- New level file -------------------------------------------------------------------------
@@ -180,7 +180,7 @@ std::optional<std::string> TExportCommands::chooseNewLevFileName(const std::stri
     const THydrophones& phones = state_.hydrophones();
     const std::string refusal = newLevFileRefusal(phones, state_.selection(), phoneId, newId, *fileName);
     if (!refusal.empty()) {
-        messages_.showMessage(refusal);
+        messages_.showError(refusal);
         return std::nullopt;
     }
     if (saveTargetState(phones, *fileName).exists &&
@@ -197,7 +197,7 @@ void TExportCommands::newLevFileFromSelection()
     const auto& [phoneId, newId] = *choice;
     if (const std::string refusal = newLevFileRefusal(state_.hydrophones(), state_.selection(), phoneId, newId);
         !refusal.empty()) {
-        messages_.showMessage(refusal);
+        messages_.showError(refusal);
         return;
     }
     const std::optional<std::string> fileName = chooseNewLevFileName(phoneId, newId);
@@ -210,7 +210,7 @@ void TExportCommands::newLevFileFromSelection()
                                   &step.progress(), &step.cancel());
     }
     if (!result.written && !result.message.empty())
-        messages_.showMessage(result.message);
+        messages_.showError(result.message);
 }
 
 // ---- WAV excerpt -----------------------------------------------------------------------------
@@ -220,7 +220,7 @@ void TExportCommands::writeWAV(int phoneIndex, const std::string& fileName)
     const std::string failure =
         exportSelectionAsWAV(state_.hydrophones(), phoneIndex, state_.selection(), fileName);
     if (!failure.empty())
-        messages_.showMessage(failure);
+        messages_.showError(failure);
 }
 
 void TExportCommands::exportWAVFile()

@@ -353,8 +353,8 @@ bool TLevelChartPanel::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Wheel:
         chLevMouseWheel(static_cast<QWheelEvent*>(event));
         return true;
-    case QEvent::KeyRelease:
-        chLevKeyUp(static_cast<QKeyEvent*>(event));
+    case QEvent::KeyPress:
+        chLevKeyDown(static_cast<QKeyEvent*>(event));
         break;
     default:
         break;
@@ -431,9 +431,10 @@ void TLevelChartPanel::chLevMouseWheel(QWheelEvent* event)
     state_.setDisplayTimeRange(wheelZoomRange(state_.displayTimeRange(), t, event->angleDelta().y()));
 }
 
-void TLevelChartPanel::chLevKeyUp(QKeyEvent* event)
+// On the press, as every program's shortcuts act.
+void TLevelChartPanel::chLevKeyDown(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_A && event->modifiers() == Qt::ControlModifier)
+    if (isSelectAllKey(*event))
         guarded([this] { chartsSelectAll(); });
 }
 

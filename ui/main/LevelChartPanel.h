@@ -103,7 +103,7 @@ private:
     void chLevMouseUp(QMouseEvent* event);
     void chLevMouseLeave();
     void chLevMouseWheel(QWheelEvent* event);
-    void chLevKeyUp(QKeyEvent* event);
+    void chLevKeyDown(QKeyEvent* event);
     void onStateChanged(TStateChanges what);
     void panTo(double x);
     void updateHint(double x, double y);

@@ -41,8 +41,8 @@ void addLevelColumns(std::vector<TTableColumn>& columns, const TWeighting& weigh
 }
 
 // The overall level, the other percentiles, peak and SEL of one recorder
-// under the weighting.  The overall level is the one the exports give, over
-// the whole selection; the percentiles are of the periods with values.
+// under the weighting.  The overall level is the one the exports give: the
+// energy mean of the periods read, as the percentiles are of them.
 void addLevelCells(std::vector<std::string>& row, const TLevelsStatistics& s, const TWeighting& weighting,
                    char separator)
 {
@@ -50,13 +50,8 @@ void addLevelCells(std::vector<std::string>& row, const TLevelsStatistics& s, co
     row.push_back(levelText(s.overallLevel(weighting), separator));
     for (std::size_t p = 1; p < levels.size(); ++p)
         row.push_back(levelText(levels[p], separator));
-    if (weighting.linear) {
-        row.push_back(levelText(s.average.Lpk, separator));
-        row.push_back(levelText(s.average.SEL, separator));
-    } else {
-        row.push_back("N/A");
-        row.push_back(levelText(s.average.sumSpectSEL(weighting), separator));
-    }
+    row.push_back(weighting.linear ? levelText(s.average.Lpk, separator) : std::string("N/A"));
+    row.push_back(levelText(s.overallExposure(weighting), separator));
 }
 
 std::string weightingHeader(const TWeighting& weighting)
@@ -136,8 +131,9 @@ TTextTable bandTable(const std::vector<TLevelsStatistics>& stats, const THydroph
         };
         for (TPercentile p : allPercentiles)
             bandRow(percentileName(p, medium), [&](std::size_t j) {
-                // The band's overall level over the whole selection, as the
-                // band chart and the exports give it; the rest percentiles.
+                // The band's overall level, the energy mean of the periods
+                // read, as the band chart and the exports give it; the rest
+                // percentiles.
                 if (p == TPercentile::Leq)
                     return j < s.average.spect.size() ? s.average.spect[j] : std::nan("");
                 return j < s.bandPercentiles.size() ? s.bandPercentiles[j][static_cast<std::size_t>(ord(p))]

@@ -6,6 +6,7 @@
 #include "core/MessageBox.h"
 #include "core/Settings.h"
 #include "ui/main/ButtonFrame.h"
+#include "ui/main/FailureReports.h"
 #include "ui/main/Forms.h"
 #include "ui/main/MainFrame.h"
 #include "ui/main/MessagesForm.h"
@@ -61,7 +62,7 @@ void createUserFolder(TEventLog& log, IMessageBox& messages, const std::string& 
         if (!ec)
             ec = std::make_error_code(std::errc::io_error);
         const std::string text = failureText(ec.message());
-        messages.showMessage(text);
+        messages.showError(text);
         log.log(text, &scope);
     }
 }
@@ -100,7 +101,8 @@ TMainForm::TMainForm(QWidget* owner, TAppServices& services)
 
     QThreadPool::globalInstance()->setMaxThreadCount(2 * std::max(1, QThread::idealThreadCount()));
     setupLog();
-    settings_.fileLocations.Init(services_.log, services_.messages);
+    TFailureReports failures(services_.messages);
+    settings_.fileLocations.Init(services_.log, failures);
     settings_.localFormatSettings = formatSettingsFromLocale(QLocale::system());
     TLogScope scope(services_.log, "FormCreate");
     updateFromCode = true;

@@ -16,17 +16,18 @@ namespace {
 constexpr double silentLevelDb = -40;
 
 // Notes whether anything was shown through it, and passes every message on
-// to the box it wraps.  Reading a selection's samples reports some failures
-// itself (a window too long for the sample budget); the caller then must not
-// add a second, different explanation.
+// to the box it wraps, as the error it reports.  Reading a selection's
+// samples reports some failures itself (a window too long for the sample
+// budget); the caller then must not add a second, different explanation.
 class TMessageWatch final : public IMessageBox {
 public:
     explicit TMessageWatch(IMessageBox& shownIn) : shownIn_(shownIn) {}
 
-    void showMessage(const std::string& text) override
+    void showMessage(const std::string& text) override { showError(text); }
+    void showError(const std::string& text) override
     {
         shown = true;
-        shownIn_.showMessage(text);
+        shownIn_.showError(text);
     }
     bool askYesNo(const std::string& text) override { return shownIn_.askYesNo(text); }
 
@@ -116,7 +117,7 @@ bool TPlaybackController::playPhone(const THydrophone* phone)
                                                         error, nullptr, watch);
     if (samples.empty()) {
         if (!watch.shown)
-            messages_.showMessage("Unable to play sound, no .wav files were located.");
+            messages_.showError("Unable to play sound, no .wav files were located.");
         return false;
     }
 
@@ -129,7 +130,7 @@ bool TPlaybackController::playPhone(const THydrophone* phone)
         [this, stream] { audioStopped(stream); });
     std::string errorMsg;
     if (!player_.start(errorMsg)) {
-        messages_.showMessage("Unable to play sound. " + errorMsg);
+        messages_.showError("Unable to play sound. " + errorMsg);
         return false;
     }
     streamPlaying_ = true;

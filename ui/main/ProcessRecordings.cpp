@@ -84,7 +84,7 @@ void TProjectCommands::processRecordings()
             return; // the window closes; the batch cancels what still runs
         if (!submitted[i]) {
             std::optional<TLevFileBatchItem> item;
-            if (phones.canTakeLevFile(lvxFileNameOf(files[i]), period, &messages_))
+            if (phones.canTakeLevFile(lvxFileNameOf(files[i]), period, &failures_))
                 item = chosenRecording(files[i]);
             if (!item) {
                 lastComputed = false;
@@ -113,8 +113,8 @@ std::optional<TLevFileBatchItem> TProjectCommands::chosenRecording(const std::st
     }
     if (!readable) {
         steps_.cancelFlag().set(true);
-        messages_.showMessage(isPresentButNotRegular(fileName) ? notRegularFileMessage(fileName)
-                                                     : fileName + " is not a readable file and can't be processed.");
+        messages_.showError(isPresentButNotRegular(fileName) ? notRegularFileMessage(fileName)
+                                                             : fileName + " is not a readable file and can't be processed.");
         return std::nullopt;
     }
     if (TWAVReader::hasHydrophoneFilename(fileName))
@@ -160,7 +160,7 @@ TLevFileOptions TProjectCommands::levFileOptions(bool calcSpectra) const
 THydrophone* TProjectCommands::processWAVFile(const std::string& fileName, bool calcSpectra, const TWAVMeta* meta)
 {
     if (!state_.hydrophones().canTakeLevFile(lvxFileNameOf(fileName), state_.analysisOptions().timePeriod,
-                                             &messages_))
+                                             &failures_))
         return nullptr;
     std::vector<TLevFileBatchItem> items;
     items.push_back({fileName, meta ? std::optional<TWAVMeta>(*meta) : std::nullopt});
@@ -178,7 +178,7 @@ THydrophone* TProjectCommands::addBatchResult(TLevFileBatch& levFiles, std::size
     } afterFile{steps_};
 
     // A level file the project would refuse is not worth adding.
-    if (!phones.canTakeLevFile(lvxFileNameOf(fileName), state_.analysisOptions().timePeriod, &messages_))
+    if (!phones.canTakeLevFile(lvxFileNameOf(fileName), state_.analysisOptions().timePeriod, &failures_))
         return nullptr;
 
     TLongStep step(steps_, "Reading data and calculating");
@@ -189,7 +189,7 @@ THydrophone* TProjectCommands::addBatchResult(TLevFileBatch& levFiles, std::size
     TLevFileBatchResult result = levFiles.take(i, step.cancel(), &step.progress());
     // Shown now, on this thread, as the computation alone would have shown them.
     for (const std::string& message : result.messages)
-        messages_.showMessage(message);
+        messages_.showError(message);
     std::unique_ptr<TLevFile> levFile = std::move(result.levFile);
     if (result.cancelled || step.cancelled() || !levFile)
         return nullptr;
@@ -205,11 +205,11 @@ THydrophone* TProjectCommands::addBatchResult(TLevFileBatch& levFiles, std::size
     // level file its new one replaces.
     const TCarriedOver carried = carryOverReplacedLevFile(*levFile);
     TLevFile* added = levFile.get();
-    THydrophone* phone = phones.addLevFile(levFile, messages_);
+    THydrophone* phone = phones.addLevFile(levFile, failures_);
     if (!phone || levFile)
         return nullptr; // refused, with a message; the level file goes
     const TKeptWork kept = keepCarriedOver(carried, *phone, phones.tags);
-    if (kept.tags > 0 || kept.calibration) {
+    if (kept.tags > 0 || kept.calibration || !kept.notKept.empty()) {
         step.setStepName(writingLevFileText(kept));
         log_.log(added->LVXFilename + " replaced: " + writingLevFileText(kept));
         QCoreApplication::processEvents();
@@ -221,7 +221,7 @@ THydrophone* TProjectCommands::addBatchResult(TLevFileBatch& levFiles, std::size
     } catch (const std::exception& e) {
         // The levels are in the project and shown; the recordings after this
         // one are still processed.
-        messages_.showMessage("The level file could not be saved:\r\n" + std::string(e.what()));
+        messages_.showError("The level file could not be saved:\r\n" + std::string(e.what()));
     }
     return phone;
 }

@@ -6,6 +6,7 @@
 #include "core/Helper.h"
 #include "core/MessageBox.h"
 #include "core/PathText.h"
+#include "core/RegularFile.h"
 #include "core/Progress.h"
 #include "core/Settings.h"
 #include "core/WrappedBool.h"
@@ -43,19 +44,16 @@ bool isCalFileName(const std::string& name)
     return lowerCase(fs::path(name).extension().string()) == ".cal";
 }
 
-std::string readTextOrEmpty(const std::string& fileName)
+bool isThere(const std::string& fileName)
 {
-    try {
-        return THelper::readFileToString(fileName);
-    } catch (const EFileError&) {
-        return {};
-    }
+    std::error_code ec;
+    return fs::exists(fileName, ec) || isPresentButNotRegular(fileName);
 }
 
 } // namespace
 
 TProjectCommands::TProjectCommands(TProjectState& state, ILongSteps& steps, TEventLog& log, IMessageBox& messages)
-    : state_(state), steps_(steps), log_(log), messages_(messages)
+    : state_(state), steps_(steps), log_(log), messages_(messages), failures_(messages)
 {
 }
 
@@ -98,19 +96,24 @@ void TProjectCommands::loadLVXFiles(const std::vector<std::string>& files)
             // A file that could not be read is reported; the files after it
             // are still loaded, unless memory ran short.
             if (read->outOfMemory) {
-                messages_.showMessage(read->failure + "\r\nThe level files after it were not opened.");
+                failures_.showError(read->failure + "\r\nThe level files after it were not opened.");
                 break;
             }
             if (!read->failure.empty())
-                messages_.showMessage(read->failure);
+                failures_.showError(read->failure);
             else
                 phones.tags.addStored(read->tags);
             std::unique_ptr<TLevFile> levFile = std::move(read->file);
             if (!levFile->data.empty()) {
-                if (THydrophone* phone = phones.addLevFile(levFile, messages_)) {
-                    const bool read = phone->calibration.readFromCALFile(phone->levFile(0).CALFileName, messages_);
+                if (THydrophone* phone = phones.addLevFile(levFile, failures_)) {
+                    // A calibration file that cannot be used leaves the recorder
+                    // the calibration its level file carries.
+                    TCalibration named;
+                    const bool calibrationRead = named.readFromCALFile(phone->levFile(0).CALFileName, failures_);
+                    if (calibrationRead)
+                        phone->calibration = named;
                     const bool found = calibrateFromFolder(phone, file);
-                    if (!read && !found && !phone->calibration.isOK())
+                    if (!calibrationRead && !found && !phone->calibration.isOK())
                         calibrationMissing = true;
                 }
             }
@@ -124,7 +127,7 @@ void TProjectCommands::loadLVXFiles(const std::vector<std::string>& files)
     }
 
     if (calibrationMissing)
-        messages_.showMessage("One or more calibration files could not be found.\r\n"
+        messages_.showError("One or more calibration files could not be found.\r\n"
                     "The associated LVXs will be loaded as uncalibrated.");
     else
         pickSpectrogramPhone();
@@ -204,22 +207,29 @@ void TProjectCommands::calibratePhone(THydrophone* phone, const std::string& cal
     if (!phone)
         return;
     TStateBatch batch(state_);
-    if (!phone->calibration.readFromCALFile(calFileName, messages_))
-        messages_.showMessage("A calibration file cannot be found.\r\nLVX will be loaded as uncalibrated.");
-
-    if (readTextOrEmpty(calFileName).find('.') != std::string::npos) {
-        std::string failures;
-        {
-            TLongStep step(steps_, "Updating LVX files.", false);
-            for (std::size_t i = 0; i < phone->count(); ++i)
-                phone->levFileForEdit(i).CALFileName = calFileName;
-            failures = phone->saveAll(state_.tags(), &step.progress());
-        }
-        // The recorder is calibrated all the same; only the files named keep
-        // what they held (a read-only folder, a full disk).
-        if (!failures.empty())
-            messages_.showMessage("The calibration could not be saved into every level file:\r\n" + failures);
+    // Read and checked before anything changes: a file that is no valid
+    // calibration leaves the recorder and its level files as they were.
+    TCalibration read;
+    if (!read.readFromCALFile(calFileName, messages_)) {
+        // A file that is there has said why it was refused.
+        if (!isThere(calFileName))
+            messages_.showError("A calibration file cannot be found: " + calFileName + "\r\n" +
+                                (phone->calibration.isOK() ? "The recorder keeps its calibration."
+                                                           : "LVX will be loaded as uncalibrated."));
+        return;
     }
+    phone->calibration = read;
+    std::string failures;
+    {
+        TLongStep step(steps_, "Updating LVX files.", false);
+        for (std::size_t i = 0; i < phone->count(); ++i)
+            phone->levFileForEdit(i).CALFileName = calFileName;
+        failures = phone->saveAll(state_.tags(), &step.progress());
+    }
+    // The recorder is calibrated all the same; only the files named keep
+    // what they held (a read-only folder, a full disk).
+    if (!failures.empty())
+        messages_.showError("The calibration could not be saved into every level file:\r\n" + failures);
 
     state_.setLevelsShown(true);
     state_.setSpectrogramShown(pickSpectrogramPhone());

@@ -2,6 +2,7 @@
 
 #include "core/WAVTypes.h"
 #include "recordings/LevFileBatch.h"
+#include "ui/main/FailureReports.h"
 
 #include <optional>
 #include <string>
@@ -46,6 +47,9 @@ public:
     // Lets the user pick a calibration file for the recorder at index.
     void chooseCalFile(int index);
     // Calibrates the recorder from a .cal file and rewrites its level files.
+    // The file is read and checked first: one that is missing or no valid
+    // calibration is reported, and the recorder and its level files keep
+    // what they held.
     void calibratePhone(THydrophone* phone, const std::string& calFileName);
     // "Clear": empties the project of recorders, level files and tags; the
     // selection, the weighting and the options stay.
@@ -74,6 +78,7 @@ private:
     ILongSteps& steps_;
     TEventLog& log_;
     IMessageBox& messages_;
+    TFailureReports failures_; // messages_, for the reports of the files read and written
 };
 
 } // namespace snv

@@ -1,6 +1,7 @@
 #include "ui/main/ProjectState.h"
 
 #include "core/MessageBox.h"
+#include "ui/main/FailureReports.h"
 
 #include <bit>
 #include <cmath>
@@ -118,7 +119,8 @@ void TProjectState::loadWeightings(TMedium medium, const std::string& folder)
     // bad file lets windows repaint with the current weighting.
     auto list = std::make_unique<TWeightingList>();
     list->loadDefault(medium);
-    list->loadFromFolder(medium, folder, log_, messages_);
+    TFailureReports failures(messages_);
+    list->loadFromFolder(medium, folder, log_, failures);
     weightingList_ = std::move(list);
     weighting_ = &(*weightingList_)[0];
     notify(TStateChange::WeightingList | TStateChange::Weighting);

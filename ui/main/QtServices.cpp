@@ -51,6 +51,14 @@ void TQtMessageBox::showMessage(const std::string& text)
     });
 }
 
+void TQtMessageBox::showError(const std::string& text)
+{
+    onUiThread([&] {
+        QMessageBox::critical(dialogParent(), messageBoxTitle(), qstr(text));
+        return 0;
+    });
+}
+
 bool TQtMessageBox::askYesNo(const std::string& text)
 {
     return onUiThread([&] {

@@ -9,11 +9,14 @@
 
 namespace snv {
 
-// Message boxes through QMessageBox.  Called from another thread, the box is
-// shown on the UI thread and the caller waits for it.
+// Message boxes through QMessageBox: messages with the information icon,
+// errors with the error icon, questions with Yes and No.  Called from
+// another thread, the box is shown on the UI thread and the caller waits
+// for it.
 class TQtMessageBox final : public IMessageBox {
 public:
     void showMessage(const std::string& text) override;
+    void showError(const std::string& text) override;
     bool askYesNo(const std::string& text) override;
 };
 

@@ -72,7 +72,7 @@ void TSettingsCommands::saveToFile(const TProgramSettings& settings)
     try {
         saveSettings(settings);
     } catch (const EFileError& e) {
-        messages_.showMessage("The settings could not be saved; they apply until Sonivel is closed.\r\n" +
+        messages_.showError("The settings could not be saved; they apply until Sonivel is closed.\r\n" +
                               std::string(e.what()));
     }
 }

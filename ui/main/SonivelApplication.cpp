@@ -3,6 +3,7 @@
 #include "core/EventLog.h"
 #include "core/EventLogStackTrace.h"
 #include "core/MessageBox.h"
+#include "ui/main/FailureReports.h"
 
 #include <atomic>
 #include <cstdio>
@@ -75,10 +76,12 @@ bool TSonivelApplication::notify(QObject* receiver, QEvent* event)
 void reportUnhandledException(std::exception_ptr error) noexcept
 {
     try {
-        if (const TUnhandledErrorLog* handler = unhandledErrorLog.load())
-            handler->log().onApplicationException(error, handler->messages());
-        else
+        if (const TUnhandledErrorLog* handler = unhandledErrorLog.load()) {
+            TFailureReports failures(handler->messages());
+            handler->log().onApplicationException(error, failures);
+        } else {
             std::fprintf(stderr, "Sonivel: %s\n", unhandledExceptionMessage(error).c_str());
+        }
     } catch (...) {
         // Showing the error failed as well; the log holds what it could.
         std::fputs("Sonivel: an error could not be reported\n", stderr);

@@ -316,6 +316,9 @@ void TSpectrogramView::drawSpectrogram()
     TChartHelper::setTimeAxisFormat(*chSpectrogram, format_);
     showSelection();
     chSpectrogram->replot();
+    // The pause before the next drawing runs from the end of this one, so a
+    // drawing slower than the pause is not followed by another at once.
+    lastDrawMillis_ = steadyMillis();
 }
 
 bool TSpectrogramView::setFrequencyLabels()
@@ -485,9 +488,8 @@ void TSpectrogramView::showHint(double x, double y)
 
 bool TSpectrogramView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == chSpectrogram && event->type() == QEvent::KeyRelease) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_A && key->modifiers() == Qt::ControlModifier) {
+    if (watched == chSpectrogram && event->type() == QEvent::KeyPress) {
+        if (isSelectAllKey(*static_cast<QKeyEvent*>(event))) {
             emit selectAllRequested();
             return true;
         }

@@ -42,7 +42,7 @@ bool TTagCommands::addTag()
         return false;
     // Refused before the dialog: overlap, or no level file to hold the tag.
     if (const std::string refusal = addTagRefusal(phones, selection); !refusal.empty()) {
-        messages_.showMessage(refusal);
+        messages_.showError(refusal);
         return false;
     }
     TTag tag;
@@ -57,7 +57,7 @@ bool TTagCommands::addTag()
         change = snv::addTag(phones, selection, textOf(tag), &step.progress());
     }
     if (!change.changed) {
-        messages_.showMessage(change.message);
+        messages_.showError(change.message);
         return false;
     }
     state_.notifyTagsChanged();
@@ -123,7 +123,7 @@ void TTagCommands::selectTag(const TTagRef& ref)
 void TTagCommands::reportFailures(const std::string& failures)
 {
     if (!failures.empty())
-        messages_.showMessage("The tags could not be saved into every level file:\r\n" + failures);
+        messages_.showError("The tags could not be saved into every level file:\r\n" + failures);
 }
 
 } // namespace snv

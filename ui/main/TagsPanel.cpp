@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -185,10 +186,23 @@ void TTagsPanel::rebuildList()
     const QSignalBlocker blocker(ltTags);
     ltTags->clear();
     entryTags_.clear();
-    for (const TTagListEntry& entry : tagListEntries(tags, state_.localFormat())) {
-        auto* item = new QListWidgetItem(qstr(entry.text), ltTags);
-        item->setToolTip(item->text());
+    // The entries go in at once: added one by one, each would have the view
+    // lay out every entry before it again, and 100 000 tags would take
+    // minutes.
+    QStringList texts;
+    const std::vector<TTagListEntry> entries = tagListEntries(tags, state_.localFormat());
+    texts.reserve(static_cast<qsizetype>(entries.size()));
+    entryTags_.reserve(entries.size());
+    for (const TTagListEntry& entry : entries) {
+        texts << qstr(entry.text);
         entryTags_.push_back(TTagRef::of(tags, entry.tagIndex));
+    }
+    ltTags->addItems(texts);
+    {
+        // The tooltips change no layout: the view need not hear of each.
+        const QSignalBlocker quietModel(ltTags->model());
+        for (int row = 0; row < ltTags->count(); ++row)
+            ltTags->item(row)->setToolTip(texts[row]);
     }
     selectTag(keep);
     if (isOpen())

@@ -133,11 +133,11 @@ void TTimePeriodPanel::updateSetTimePeriod()
         setPeriodEdits(start, end);
     }
     if (start >= end) {
-        messages_.showMessage("Start time/date cannot be after the end time/date");
+        messages_.showError("Start time/date cannot be after the end time/date");
         return;
     }
     if (phones.endTime() < start || phones.endTime() < end) {
-        messages_.showMessage("Start or end time/date cannot be greater than the end of the data");
+        messages_.showError("Start or end time/date cannot be greater than the end of the data");
         return;
     }
     std::vector<TPeriodStatistics> periods;

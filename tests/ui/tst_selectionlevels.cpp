@@ -14,6 +14,7 @@
 #include "core/Helper.h"
 #include "core/Percentile.h"
 #include "recordings/Hydrophones.h"
+#include "ui/kit/StringGridHelper.h"
 #include "ui/main/BandTablePanel.h"
 #include "ui/main/ChartButtons.h"
 #include "ui/main/ExportsPanel.h"
@@ -24,7 +25,6 @@
 #include "ui/main/ProjectCommands.h"
 #include "ui/main/RecorderCommands.h"
 #include "ui/main/SpectrogramView.h"
-#include "ui/main/StringGridHelper.h"
 
 #include <QPushButton>
 #include <QTableWidget>

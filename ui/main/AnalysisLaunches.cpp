@@ -9,10 +9,10 @@
 #include "ui/analysis/BandsTimeForm.h"
 #include "ui/analysis/EnergyTimeForm.h"
 #include "ui/analysis/FFTForm.h"
-#include "ui/main/Forms.h"
+#include "ui/kit/Forms.h"
+#include "ui/kit/UserDialogs.h"
 #include "ui/main/LongStep.h"
 #include "ui/main/ProjectState.h"
-#include "ui/main/UserDialogs.h"
 
 #include <QCoreApplication>
 

@@ -5,8 +5,8 @@
 #include "dsp/Weighting.h"
 #include "recordings/Hydrophones.h"
 #include "ui/analysis/WidgetImageFile.h"
-#include "ui/main/ChartHelper.h"
-#include "ui/main/QtDateTime.h"
+#include "ui/kit/ChartHelper.h"
+#include "ui/kit/QtDateTime.h"
 #include "ui/main/SelectionStatistics.h"
 
 #include <qcustomplot.h>

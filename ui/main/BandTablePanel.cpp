@@ -2,10 +2,10 @@
 
 #include "core/FormatSettings.h"
 #include "core/Settings.h"
+#include "ui/kit/StringGridHelper.h"
 #include "ui/main/LevelTables.h"
 #include "ui/main/ProjectState.h"
 #include "ui/main/SelectionStatistics.h"
-#include "ui/main/StringGridHelper.h"
 #include "ui/main/TextTableGrid.h"
 
 #include <QVBoxLayout>

@@ -8,15 +8,15 @@
 #include "recordings/Hydrophones.h"
 #include "ui/dialogs/ChangePhoneName.h"
 #include "ui/dialogs/SelectPhoneForm.h"
+#include "ui/kit/Forms.h"
+#include "ui/kit/QtDateTime.h"
+#include "ui/kit/UserDialogs.h"
 #include "ui/main/BandChartImage.h"
-#include "ui/main/Forms.h"
 #include "ui/main/LevelTables.h"
 #include "ui/main/LongStep.h"
 #include "ui/main/ProjectState.h"
-#include "ui/main/QtDateTime.h"
 #include "ui/main/SelectionStatistics.h"
 #include "ui/main/TextTableGrid.h"
-#include "ui/main/UserDialogs.h"
 
 
 namespace snv {

@@ -8,7 +8,7 @@
 #include "dsp/Weighting.h"
 #include "recordings/Hydrophones.h"
 #include "ui/main/BandChartValues.h"
-#include "ui/main/FixedText.h"
+#include "ui/kit/FixedText.h"
 
 #include <algorithm>
 #include <cmath>

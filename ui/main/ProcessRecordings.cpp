@@ -15,10 +15,10 @@
 #include "recordings/WAVInfo.h"
 #include "recordings/WAVReader.h"
 #include "ui/dialogs/WAVImportParams.h"
-#include "ui/main/Forms.h"
+#include "ui/kit/Forms.h"
+#include "ui/kit/UserDialogs.h"
 #include "ui/main/LongStep.h"
 #include "ui/main/ProjectState.h"
-#include "ui/main/UserDialogs.h"
 
 #include <QCoreApplication>
 

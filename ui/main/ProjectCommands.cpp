@@ -14,7 +14,7 @@
 #include "recordings/LevFile.h"
 #include "ui/main/LongStep.h"
 #include "ui/main/ProjectState.h"
-#include "ui/main/UserDialogs.h"
+#include "ui/kit/UserDialogs.h"
 
 #include <filesystem>
 

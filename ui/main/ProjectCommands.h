@@ -2,7 +2,7 @@
 
 #include "core/WAVTypes.h"
 #include "recordings/LevFileBatch.h"
-#include "ui/main/FailureReports.h"
+#include "ui/kit/FailureReports.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
 #include "ui/main/ProjectState.h"
 
 #include "core/MessageBox.h"
-#include "ui/main/FailureReports.h"
+#include "ui/kit/FailureReports.h"
 
 #include <bit>
 #include <cmath>

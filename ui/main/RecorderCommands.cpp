@@ -4,11 +4,11 @@
 #include "core/FormatSettings.h"
 #include "core/MessageBox.h"
 #include "ui/dialogs/ColorPickerForm.h"
+#include "ui/kit/Forms.h"
+#include "ui/kit/UserDialogs.h"
 #include "ui/main/ExportCommands.h"
-#include "ui/main/Forms.h"
 #include "ui/main/ProjectCommands.h"
 #include "ui/main/ProjectState.h"
-#include "ui/main/UserDialogs.h"
 
 
 namespace snv {

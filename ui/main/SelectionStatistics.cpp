@@ -2,8 +2,8 @@
 
 #include "core/FormatSettings.h"
 #include "core/Settings.h"
+#include "ui/kit/SonivelApplication.h"
 #include "ui/main/LongStep.h"
-#include "ui/main/SonivelApplication.h"
 
 #include <utility>
 

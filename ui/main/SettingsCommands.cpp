@@ -5,9 +5,9 @@
 #include "core/Settings.h"
 #include "ui/dialogs/AnalysisOptionsForm.h"
 #include "ui/dialogs/UserOptionsForm.h"
-#include "ui/main/Forms.h"
+#include "ui/kit/Forms.h"
+#include "ui/kit/UserDialogs.h"
 #include "ui/main/ProjectState.h"
-#include "ui/main/UserDialogs.h"
 
 #include <QLabel>
 

@@ -4,12 +4,12 @@
 #include "dsp/Weighting.h"
 #include "recordings/Hydrophones.h"
 #include "recordings/SpectrogramImage.h"
-#include "ui/main/ChartHelper.h"
-#include "ui/main/HouseColours.h"
+#include "ui/kit/ChartHelper.h"
+#include "ui/kit/HouseColours.h"
+#include "ui/kit/MyCalloutPanel.h"
+#include "ui/kit/QtDateTime.h"
+#include "ui/kit/SonivelApplication.h"
 #include "ui/main/LongStep.h"
-#include "ui/main/MyCalloutPanel.h"
-#include "ui/main/QtDateTime.h"
-#include "ui/main/SonivelApplication.h"
 
 #include <QFontMetricsF>
 #include <QImage>

@@ -2,10 +2,10 @@
 
 #include "core/MessageBox.h"
 #include "ui/dialogs/TagForm.h"
-#include "ui/main/Forms.h"
+#include "ui/kit/Forms.h"
+#include "ui/kit/UserDialogs.h"
 #include "ui/main/LongStep.h"
 #include "ui/main/ProjectState.h"
-#include "ui/main/UserDialogs.h"
 
 namespace snv {
 

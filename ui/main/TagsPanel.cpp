@@ -1,8 +1,8 @@
 #include "ui/main/TagsPanel.h"
 
-#include "ui/main/QtDateTime.h"
+#include "ui/kit/QtDateTime.h"
+#include "ui/kit/SonivelApplication.h"
 #include "ui/main/SideToggleButton.h"
-#include "ui/main/SonivelApplication.h"
 #include "ui/main/TagCommands.h"
 
 #include <QHBoxLayout>

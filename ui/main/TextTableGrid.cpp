@@ -1,7 +1,7 @@
 #include "ui/main/TextTableGrid.h"
 
-#include "ui/main/QtDateTime.h"
-#include "ui/main/StringGridHelper.h"
+#include "ui/kit/QtDateTime.h"
+#include "ui/kit/StringGridHelper.h"
 
 #include <QHeaderView>
 

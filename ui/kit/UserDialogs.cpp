@@ -1,6 +1,6 @@
-#include "ui/main/UserDialogs.h"
+#include "ui/kit/UserDialogs.h"
 
-#include "ui/main/QtDateTime.h"
+#include "ui/kit/QtDateTime.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -1,4 +1,4 @@
-#include "ui/main/Forms.h"
+#include "ui/kit/Forms.h"
 
 namespace snv {
 

@@ -1,7 +1,7 @@
-#include "ui/main/MyCalloutPanel.h"
+#include "ui/kit/MyCalloutPanel.h"
 
 #include "core/Helper.h"
-#include "ui/main/HouseColours.h"
+#include "ui/kit/HouseColours.h"
 
 #include <QFontMetricsF>
 #include <QVBoxLayout>

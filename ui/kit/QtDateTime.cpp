@@ -1,4 +1,4 @@
-#include "ui/main/QtDateTime.h"
+#include "ui/kit/QtDateTime.h"
 
 #include <QChar>
 

@@ -1,4 +1,4 @@
-#include "ui/main/FixedText.h"
+#include "ui/kit/FixedText.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "ui/main/SonivelApplication.h"
+#include "ui/kit/SonivelApplication.h"
 
 #include "core/EventLog.h"
 #include "core/EventLogStackTrace.h"
 #include "core/MessageBox.h"
-#include "ui/main/FailureReports.h"
+#include "ui/kit/FailureReports.h"
 
 #include <atomic>
 #include <cstdio>

@@ -1,8 +1,8 @@
-#include "ui/main/ChartHelper.h"
+#include "ui/kit/ChartHelper.h"
 
-#include "ui/main/DateTimeAxisTicker.h"
-#include "ui/main/HouseColours.h"
-#include "ui/main/QtDateTime.h"
+#include "ui/kit/DateTimeAxisTicker.h"
+#include "ui/kit/HouseColours.h"
+#include "ui/kit/QtDateTime.h"
 
 #include <QKeyEvent>
 

@@ -1,7 +1,7 @@
-#include "ui/main/ProgressBarProgress.h"
+#include "ui/kit/ProgressBarProgress.h"
 
 #include "core/Helper.h"
-#include "ui/main/QtDateTime.h"
+#include "ui/kit/QtDateTime.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
-#include "ui/main/DateTimeAxisTicker.h"
+#include "ui/kit/DateTimeAxisTicker.h"
 
 #include "core/DateTime.h"
-#include "ui/main/QtDateTime.h"
+#include "ui/kit/QtDateTime.h"
 
 #include <array>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ui/main/StringGridHelper.h"
+#include "ui/kit/StringGridHelper.h"
 
 #include "core/Helper.h"
 

@@ -22,13 +22,13 @@
 #include "ui/main/BandChartPanel.h"
 #include "ui/main/BandTablePanel.h"
 #include "ui/main/ChartButtons.h"
-#include "ui/main/ExportCommands.h"
 #include "ui/main/ExportsPanel.h"
 #include "ui/main/MainFrame.h"
 #include "ui/main/OverviewPanel.h"
-#include "ui/main/ProjectCommands.h"
-#include "ui/main/RecorderCommands.h"
 #include "ui/main/TimePeriodPanel.h"
+#include "ui/project/ExportCommands.h"
+#include "ui/project/ProjectCommands.h"
+#include "ui/project/RecorderCommands.h"
 
 #include <QDir>
 #include <QImage>

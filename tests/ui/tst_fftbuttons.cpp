@@ -20,10 +20,10 @@
 #include "ui/analysis/EnergyTimeForm.h"
 #include "ui/analysis/FFTForm.h"
 #include "ui/kit/Forms.h"
-#include "ui/main/AnalysisLaunches.h"
 #include "ui/main/ChartButtons.h"
 #include "ui/main/CommandBar.h"
 #include "ui/main/MainFrame.h"
+#include "ui/project/AnalysisLaunches.h"
 
 #include <QDir>
 #include <QFileInfo>

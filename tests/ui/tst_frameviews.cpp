@@ -26,11 +26,11 @@
 #include "ui/main/MainFrame.h"
 #include "ui/main/OverviewPanel.h"
 #include "ui/main/ProcessingPanel.h"
-#include "ui/main/ProjectCommands.h"
-#include "ui/main/RecorderCommands.h"
-#include "ui/main/SelectionStatistics.h"
 #include "ui/main/SpectrogramView.h"
 #include "ui/main/TimePeriodPanel.h"
+#include "ui/project/ProjectCommands.h"
+#include "ui/project/RecorderCommands.h"
+#include "ui/project/SelectionStatistics.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>

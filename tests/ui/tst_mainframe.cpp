@@ -19,7 +19,6 @@
 #include "ui/main/ChartButtons.h"
 #include "ui/main/CommandBar.h"
 #include "ui/main/LevelChartPanel.h"
-#include "ui/main/LongStep.h"
 #include "ui/main/MainFrame.h"
 #include "ui/main/NotesText.h"
 #include "ui/main/OverviewPanel.h"
@@ -28,6 +27,7 @@
 #include "ui/main/TagsPanel.h"
 #include "ui/main/TimePeriodPanel.h"
 #include "ui/main/WeightingsPanel.h"
+#include "ui/project/LongStep.h"
 
 #include <QLabel>
 #include <QListWidget>

@@ -19,12 +19,12 @@
 #include "ui/main/ChartButtons.h"
 #include "ui/main/ExportsPanel.h"
 #include "ui/main/LevelChartPanel.h"
-#include "ui/main/LevelSeries.h"
 #include "ui/main/MainFrame.h"
 #include "ui/main/OverviewPanel.h"
-#include "ui/main/ProjectCommands.h"
-#include "ui/main/RecorderCommands.h"
 #include "ui/main/SpectrogramView.h"
+#include "ui/project/LevelSeries.h"
+#include "ui/project/ProjectCommands.h"
+#include "ui/project/RecorderCommands.h"
 
 #include <QPushButton>
 #include <QTableWidget>

@@ -24,11 +24,11 @@
 #include "ui/main/MainFrame.h"
 #include "ui/main/OverviewPanel.h"
 #include "ui/main/ProcessingPanel.h"
-#include "ui/main/ProjectCommands.h"
 #include "ui/main/SpectrogramView.h"
-#include "ui/main/TagCommands.h"
 #include "ui/main/TagStrip.h"
 #include "ui/main/TagsPanel.h"
+#include "ui/project/ProjectCommands.h"
+#include "ui/project/TagCommands.h"
 
 #include <QAction>
 #include <QCheckBox>

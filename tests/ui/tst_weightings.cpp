@@ -26,11 +26,11 @@
 #include "ui/main/MainFrame.h"
 #include "ui/main/OverviewPanel.h"
 #include "ui/main/PlaybackPanel.h"
-#include "ui/main/ProjectCommands.h"
-#include "ui/main/SettingsCommands.h"
 #include "ui/main/SideToggleButton.h"
 #include "ui/main/SpectrogramView.h"
 #include "ui/main/WeightingsPanel.h"
+#include "ui/project/ProjectCommands.h"
+#include "ui/project/SettingsCommands.h"
 
 #include <QDir>
 #include <QLabel>

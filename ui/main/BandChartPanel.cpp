@@ -7,7 +7,7 @@
 #include "ui/analysis/WidgetImageFile.h"
 #include "ui/kit/ChartHelper.h"
 #include "ui/kit/QtDateTime.h"
-#include "ui/main/SelectionStatistics.h"
+#include "ui/project/SelectionStatistics.h"
 
 #include <qcustomplot.h>
 

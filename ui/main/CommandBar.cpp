@@ -9,8 +9,8 @@
 #include "ui/kit/UserDialogs.h"
 #include "ui/main/MyForm.h"
 #include "ui/main/NotesText.h"
-#include "ui/main/ProjectCommands.h"
-#include "ui/main/SettingsCommands.h"
+#include "ui/project/ProjectCommands.h"
+#include "ui/project/SettingsCommands.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -9,9 +9,9 @@
 #include "ui/kit/SonivelApplication.h"
 #include "ui/main/ChartOverlay.h"
 #include "ui/main/ChartZoom.h"
-#include "ui/main/LevelReading.h"
-#include "ui/main/LongStep.h"
 #include "ui/main/TagStrip.h"
+#include "ui/project/LevelReading.h"
+#include "ui/project/LongStep.h"
 
 #include <qcustomplot.h>
 

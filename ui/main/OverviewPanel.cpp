@@ -3,9 +3,9 @@
 #include "core/FormatSettings.h"
 #include "ui/kit/QtDateTime.h"
 #include "ui/kit/StringGridHelper.h"
-#include "ui/main/LevelTables.h"
-#include "ui/main/SelectionStatistics.h"
-#include "ui/main/TextTableGrid.h"
+#include "ui/project/LevelTables.h"
+#include "ui/project/SelectionStatistics.h"
+#include "ui/project/TextTableGrid.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -3,7 +3,7 @@
 #include "ui/kit/QtDateTime.h"
 #include "ui/kit/SonivelApplication.h"
 #include "ui/main/SideToggleButton.h"
-#include "ui/main/TagCommands.h"
+#include "ui/project/TagCommands.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>

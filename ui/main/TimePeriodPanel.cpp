@@ -8,8 +8,8 @@
 #include "ui/kit/QtDateTime.h"
 #include "ui/kit/SonivelApplication.h"
 #include "ui/kit/StringGridHelper.h"
-#include "ui/main/LongStep.h"
-#include "ui/main/TextTableGrid.h"
+#include "ui/project/LongStep.h"
+#include "ui/project/TextTableGrid.h"
 
 #include <QDateEdit>
 #include <QDateTime>

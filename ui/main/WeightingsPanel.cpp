@@ -6,8 +6,8 @@
 #include "ui/kit/MyCalloutPanel.h"
 #include "ui/kit/QtDateTime.h"
 #include "ui/kit/SonivelApplication.h"
-#include "ui/main/ProjectState.h"
 #include "ui/main/SideToggleButton.h"
+#include "ui/project/ProjectState.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

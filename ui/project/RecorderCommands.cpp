@@ -1,4 +1,4 @@
-#include "ui/main/RecorderCommands.h"
+#include "ui/project/RecorderCommands.h"
 
 #include "core/FloatText.h"
 #include "core/FormatSettings.h"
@@ -6,9 +6,9 @@
 #include "ui/dialogs/ColorPickerForm.h"
 #include "ui/kit/Forms.h"
 #include "ui/kit/UserDialogs.h"
-#include "ui/main/ExportCommands.h"
-#include "ui/main/ProjectCommands.h"
-#include "ui/main/ProjectState.h"
+#include "ui/project/ExportCommands.h"
+#include "ui/project/ProjectCommands.h"
+#include "ui/project/ProjectState.h"
 
 
 namespace snv {

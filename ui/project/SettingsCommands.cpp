@@ -1,4 +1,4 @@
-#include "ui/main/SettingsCommands.h"
+#include "ui/project/SettingsCommands.h"
 
 #include "core/Errors.h"
 #include "core/MessageBox.h"
@@ -7,7 +7,7 @@
 #include "ui/dialogs/UserOptionsForm.h"
 #include "ui/kit/Forms.h"
 #include "ui/kit/UserDialogs.h"
-#include "ui/main/ProjectState.h"
+#include "ui/project/ProjectState.h"
 
 #include <QLabel>
 

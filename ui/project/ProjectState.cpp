@@ -1,4 +1,4 @@
-#include "ui/main/ProjectState.h"
+#include "ui/project/ProjectState.h"
 
 #include "core/MessageBox.h"
 #include "ui/kit/FailureReports.h"

@@ -1,4 +1,4 @@
-#include "ui/main/ExportCommands.h"
+#include "ui/project/ExportCommands.h"
 
 #include "core/Errors.h"
 #include "core/Helper.h"
@@ -11,12 +11,12 @@
 #include "ui/kit/Forms.h"
 #include "ui/kit/QtDateTime.h"
 #include "ui/kit/UserDialogs.h"
-#include "ui/main/BandChartImage.h"
-#include "ui/main/LevelTables.h"
-#include "ui/main/LongStep.h"
-#include "ui/main/ProjectState.h"
-#include "ui/main/SelectionStatistics.h"
-#include "ui/main/TextTableGrid.h"
+#include "ui/project/BandChartImage.h"
+#include "ui/project/LevelTables.h"
+#include "ui/project/LongStep.h"
+#include "ui/project/ProjectState.h"
+#include "ui/project/SelectionStatistics.h"
+#include "ui/project/TextTableGrid.h"
 
 
 namespace snv {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/main/LevelTables.h"
+#include "ui/project/LevelTables.h"
 
 #include <QTableWidget>
 

@@ -1,4 +1,4 @@
-#include "ui/main/LevelSeries.h"
+#include "ui/project/LevelSeries.h"
 
 #include "core/Helper.h"
 #include "core/WrappedBool.h"

@@ -1,4 +1,4 @@
-#include "ui/main/LongStep.h"
+#include "ui/project/LongStep.h"
 
 #include "core/WrappedBool.h"
 

@@ -1,4 +1,4 @@
-#include "ui/main/AnalysisLaunches.h"
+#include "ui/project/AnalysisLaunches.h"
 
 #include "analysis/FFTSelection.h"
 #include "core/MessageBox.h"
@@ -11,8 +11,8 @@
 #include "ui/analysis/FFTForm.h"
 #include "ui/kit/Forms.h"
 #include "ui/kit/UserDialogs.h"
-#include "ui/main/LongStep.h"
-#include "ui/main/ProjectState.h"
+#include "ui/project/LongStep.h"
+#include "ui/project/ProjectState.h"
 
 #include <QCoreApplication>
 

@@ -3,8 +3,8 @@
 #include "core/EventSettings.h"
 #include "core/TimeRange.h"
 #include "dsp/LevelsStatistics.h"
-#include "ui/main/LevelTables.h"
-#include "ui/main/ProjectState.h"
+#include "ui/project/LevelTables.h"
+#include "ui/project/ProjectState.h"
 
 #include <QObject>
 

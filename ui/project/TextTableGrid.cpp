@@ -1,4 +1,4 @@
-#include "ui/main/TextTableGrid.h"
+#include "ui/project/TextTableGrid.h"
 
 #include "ui/kit/QtDateTime.h"
 #include "ui/kit/StringGridHelper.h"

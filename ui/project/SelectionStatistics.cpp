@@ -1,9 +1,9 @@
-#include "ui/main/SelectionStatistics.h"
+#include "ui/project/SelectionStatistics.h"
 
 #include "core/FormatSettings.h"
 #include "core/Settings.h"
 #include "ui/kit/SonivelApplication.h"
-#include "ui/main/LongStep.h"
+#include "ui/project/LongStep.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "ui/main/LevelTables.h"
+#include "ui/project/LevelTables.h"
 
 #include "core/DateTime.h"
 #include "core/FloatText.h"
@@ -7,7 +7,7 @@
 #include "core/Percentile.h"
 #include "dsp/Weighting.h"
 #include "recordings/Hydrophones.h"
-#include "ui/main/BandChartValues.h"
+#include "ui/project/BandChartValues.h"
 #include "ui/kit/FixedText.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // Opening level files, calibration files found or chosen, and clearing.
 
-#include "ui/main/ProjectCommands.h"
+#include "ui/project/ProjectCommands.h"
 
 #include "core/Errors.h"
 #include "core/Helper.h"
@@ -12,8 +12,8 @@
 #include "core/WrappedBool.h"
 #include "recordings/Calibration.h"
 #include "recordings/LevFile.h"
-#include "ui/main/LongStep.h"
-#include "ui/main/ProjectState.h"
+#include "ui/project/LongStep.h"
+#include "ui/project/ProjectState.h"
 #include "ui/kit/UserDialogs.h"
 
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "ui/main/BandChartValues.h"
+#include "ui/project/BandChartValues.h"
 
 #include "core/FloatText.h"
 #include "core/Helper.h"

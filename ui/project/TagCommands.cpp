@@ -1,11 +1,11 @@
-#include "ui/main/TagCommands.h"
+#include "ui/project/TagCommands.h"
 
 #include "core/MessageBox.h"
 #include "ui/dialogs/TagForm.h"
 #include "ui/kit/Forms.h"
 #include "ui/kit/UserDialogs.h"
-#include "ui/main/LongStep.h"
-#include "ui/main/ProjectState.h"
+#include "ui/project/LongStep.h"
+#include "ui/project/ProjectState.h"
 
 namespace snv {
 

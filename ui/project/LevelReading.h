@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/Weighting.h"
-#include "ui/main/LevelSeries.h"
+#include "ui/project/LevelSeries.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 // "Process": recordings into level files, several at once, added and shown
 // in the order chosen.
 
-#include "ui/main/ProjectCommands.h"
+#include "ui/project/ProjectCommands.h"
 
 #include "core/Errors.h"
 #include "core/EventLog.h"
@@ -17,8 +17,8 @@
 #include "ui/dialogs/WAVImportParams.h"
 #include "ui/kit/Forms.h"
 #include "ui/kit/UserDialogs.h"
-#include "ui/main/LongStep.h"
-#include "ui/main/ProjectState.h"
+#include "ui/project/LongStep.h"
+#include "ui/project/ProjectState.h"
 
 #include <QCoreApplication>
 

@@ -1,10 +1,10 @@
-#include "ui/main/LevelReading.h"
+#include "ui/project/LevelReading.h"
 
 #include "core/Progress.h"
 #include "core/ThreadCount.h"
 #include "core/WrappedBool.h"
 #include "recordings/Hydrophones.h"
-#include "ui/main/LongStep.h"
+#include "ui/project/LongStep.h"
 
 #include <algorithm>
 #include <chrono>

@@ -306,6 +306,9 @@ void TSpectrogramView::drawSpectrogram()
     TChartHelper::setTimeAxisFormat(*chSpectrogram, format_);
     showSelection();
     chSpectrogram->replot();
+    // The pause before the next drawing runs from the end of this one, so a
+    // drawing slower than the pause is not followed by another at once.
+    lastDrawMillis_ = redrawClockMillis();
 }
 
 bool TSpectrogramView::setFrequencyLabels()

@@ -49,8 +49,8 @@ class TMyCalloutPanel;
 // and reports through its signals.
 //
 // Drawing is cheap (a few milliseconds) but panning asks for it often: a
-// change of the shown range redraws at once when the last drawing is 100 ms
-// old, and a 200 ms timer draws whatever range was left undrawn.  A drawing
+// change of the shown range redraws at once when the last drawing ended 100 ms
+// ago or more, and a 200 ms timer draws whatever range was left undrawn.  A drawing
 // never asks for another.  While hidden nothing is drawn; showing draws.
 // The frequency labels that stand apart on an axis of pixelsPerBand pixels
 // per band with text lines lineHeight high: every label when they have the

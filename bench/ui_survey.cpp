@@ -33,8 +33,8 @@
 #include "ui/analysis/BandsTimeForm.h"
 #include "ui/analysis/EnergyTimeForm.h"
 #include "ui/main/MainFrame.h"
-#include "ui/main/ProjectCommands.h"
-#include "ui/main/ProjectState.h"
+#include "ui/project/ProjectCommands.h"
+#include "ui/project/ProjectState.h"
 
 #include <benchmark/benchmark.h>
 

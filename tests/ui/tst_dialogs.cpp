@@ -882,6 +882,43 @@ private slots:
         test::saveScreenshot(select, "recorder_chooser.png");
     }
 
+    // Pictures of the analysis set-up, the user options, the tag dialog and
+    // the colour picker as they open.
+    void settingsDialogScreenshots()
+    {
+        TAnalysisOptionsForm setUp;
+        TAnalysisOptions analysis;
+        analysis.highPass = true;
+        analysis.highPassFreq = 10;
+        setUp.setValues(analysis, TEventSettings{});
+        setUp.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&setUp));
+        test::saveScreenshot(setUp, "analysis_setup.png");
+
+        TUserOptionsForm options;
+        TUserOptions values;
+        values.weightingsPath = "/data/weightings";
+        options.setValues(values);
+        options.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&options));
+        test::saveScreenshot(options, "user_options.png");
+
+        test::RecordingMessageBox box;
+        TTag tag{encodeDateTime({2019, 3, 12, 22, 15, 30, 0}), encodeDateTime({2019, 3, 12, 23, 0, 0, 0}),
+                 "Ship passing", "close pass", true};
+        TTagForm tagForm(nullptr, box);
+        tagForm.tag = &tag;
+        tagForm.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tagForm));
+        test::saveScreenshot(tagForm, "tag_dialog.png");
+
+        TColorPickerForm picker;
+        picker.setColor(0xFF0065A1u);
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        test::saveScreenshot(picker, "colour_picker.png");
+    }
+
     // Messages window --------------------------------------------------------
 
     void messagesCopy_data()

@@ -4,6 +4,7 @@
 // a generated project; the band and exposure windows opened on the
 // selection's levels.
 
+#include "AnalysisWindowControls.h"
 #include "AppTestServices.h"
 #include "FakeUserDialogs.h"
 #include "Screenshot.h"
@@ -44,6 +45,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using snv::test::controls;
 using snv::test::WindowDelegate;
 
 // Records every message and question; answers questions from a queue, No
@@ -282,7 +284,7 @@ private slots:
             if (!QTest::qWaitFor([&] { return !fftForm->calculating() && fftForm->heldResults(); }, 20000))
                 return int(QDialog::Rejected);
             QTest::qWait(20);
-            const QCPGraph* l50 = fftForm->chSpectrum->graph(2);
+            const QCPGraph* l50 = controls(*fftForm).chSpectrum->graph(2);
             double best = -1e300;
             for (auto it = l50->data()->constBegin(); it != l50->data()->constEnd(); ++it)
                 if (it->value > best) {
@@ -295,8 +297,8 @@ private slots:
         QTest::mouseClick(chartButtons().btFFT, Qt::LeftButton);
         QVERIFY(messages.questions.empty());
         QCOMPARE(dialogs->shownDialogs, std::vector<std::string>{"FFT"});
-        QCOMPARE(fftForm->cbHydrophones->count(), 1);
-        QCOMPARE(fftForm->cbHydrophones->itemText(0), QString("H1"));
+        QCOMPARE(controls(*fftForm).cbHydrophones->count(), 1);
+        QCOMPARE(controls(*fftForm).cbHydrophones->itemText(0), QString("H1"));
         // 4096 lines at 48 kHz shown in groups of 10: a point every 117 Hz.
         QVERIFY2(std::abs(peak - 1000) < 120, qPrintable(QString::number(peak)));
         QVERIFY(saved);
@@ -319,7 +321,7 @@ private slots:
         dialogs->modalAnswers.push_back([&](QDialog&) {
             first = QTest::qWaitFor([&] { return analysedWith(4096); }, 20000);
             fs::rename(wav, folder->file("elsewhere.wav"));
-            fftForm->cbLength->setCurrentText("2048");
+            controls(*fftForm).cbLength->setCurrentText("2048");
             second = QTest::qWaitFor([&] { return analysedWith(2048); }, 20000);
             return int(QDialog::Accepted);
         });

@@ -63,7 +63,7 @@ void TAnalysisLaunches::showFFTForm(TFFTSelection found)
         return;
     form->setInput(fftWindowInput({state_.selection(), state_.medium(), state_.localFormat()}, std::move(found)));
     if (form->canShowAndInit())
-        form->showModal();
+        form->execute();
     else
         messages_.showError("Unable to show FFT form, no time series were available");
 }

@@ -38,6 +38,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -175,10 +176,12 @@ template <class TForm>
 void showAndWait(TForm& form, TPeriodLevelsInput input, const std::string& id)
 {
     form.setInput(std::move(input));
-    form.cbHydrophones->blockSignals(true);
-    form.cbHydrophones->clear();
-    form.cbHydrophones->addItem(QString::fromStdString(id));
-    form.cbHydrophones->blockSignals(false);
+    // The window lists the input's recorders; the case's recorder is chosen.
+    if (auto* recorders = form.template findChild<QComboBox*>(QStringLiteral("cbHydrophones"))) {
+        const int index = recorders->findText(QString::fromStdString(id));
+        if (index >= 0)
+            recorders->setCurrentIndex(index);
+    }
     form.show();
     do
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

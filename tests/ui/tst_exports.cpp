@@ -2,6 +2,7 @@
 // the fake dialogs, with the written texts and files checked against levels
 // worked out by hand.
 
+#include "DialogControls.h"
 #include "FakeUserDialogs.h"
 #include "FrameTestWindow.h"
 #include "Screenshot.h"
@@ -46,6 +47,7 @@
 #include <vector>
 
 using namespace snv;
+using snv::test::ui;
 using snv::test::saveScreenshot;
 using snv::test::screenshotFolder;
 using snv::test::TLevFileSpec;
@@ -412,7 +414,7 @@ private slots:
         selectPeriods(2, 7);
         const std::function<int(QDialog&)> cancels[] = {
             [](QDialog& d) {
-                static_cast<TChangePhoneName&>(d).btCancel->click();
+                ui(static_cast<TChangePhoneName&>(d)).btCancel->click();
                 return d.result();
             },
             [](QDialog& d) {
@@ -468,7 +470,7 @@ private slots:
         selectPeriods(2, 7);
         const std::string name = folder->file("cut.wav");
         dialogs->modalAnswers.push_back(test::acceptAfter(
-            [](QDialog& d) { static_cast<TSelectPhoneForm&>(d).cbHydrophones->setCurrentIndex(0); }));
+            [](QDialog& d) { ui(static_cast<TSelectPhoneForm&>(d)).cbHydrophones->setCurrentIndex(0); }));
         dialogs->fileAnswers.push_back(name);
         openAndClick(panel->btExportWavFile);
         QVERIFY2(messages->messages.empty(), messages->messages.empty() ? "" : messages->messages[0].c_str());
@@ -559,8 +561,8 @@ private:
     {
         dialogs->modalAnswers.push_back(test::acceptAfter([id, newId](QDialog& d) {
             auto& form = static_cast<TChangePhoneName&>(d);
-            form.cbHydrophones->setCurrentText(QString::fromStdString(id));
-            form.edNewName->setText(QString::fromStdString(newId));
+            ui(form).cbHydrophones->setCurrentText(QString::fromStdString(id));
+            ui(form).edNewName->setText(QString::fromStdString(newId));
         }));
         dialogs->fileAnswers.push_back(fileName);
     }

@@ -2,6 +2,7 @@
 // and the set-up and options commands.
 
 #include "AppTestServices.h"
+#include "DialogControls.h"
 #include "FakeUserDialogs.h"
 #include "WindowDelegate.h"
 #include "support/RecordingFakes.h"
@@ -44,6 +45,7 @@
 #include <stdexcept>
 
 using namespace snv;
+using snv::test::ui;
 
 namespace {
 
@@ -294,11 +296,11 @@ private slots:
         frame->state().setAnalysisOptions(options);
         dialogs.modalAnswers.push_back(test::acceptAfter([](QDialog& dialog) {
             auto& setUp = dynamic_cast<TAnalysisOptionsForm&>(dialog);
-            QCOMPARE(setUp.sbHPFilterOrder->value(), 8); // filled from the frame
-            QVERIFY(setUp.nbHighPass->isEnabled());
-            setUp.nbPeriod->setValue(1.0);
-            setUp.cbLowPass->setChecked(true);
-            setUp.nbLowPass->setValue(20000);
+            QCOMPARE(ui(setUp).sbHPFilterOrder->value(), 8); // filled from the frame
+            QVERIFY(ui(setUp).nbHighPass->isEnabled());
+            ui(setUp).nbPeriod->setValue(1.0);
+            ui(setUp).cbLowPass->setChecked(true);
+            ui(setUp).nbLowPass->setValue(20000);
         }));
         frame->commandBar().btAnalysisOptions->click();
         forms().AnalysisOptionsForm = nullptr;
@@ -320,7 +322,7 @@ private slots:
         TAnalysisOptionsForm form;
         forms().AnalysisOptionsForm = &form;
         dialogs.modalAnswers.push_back([](QDialog& dialog) {
-            dynamic_cast<TAnalysisOptionsForm&>(dialog).nbPeriod->setValue(5);
+            ui(dynamic_cast<TAnalysisOptionsForm&>(dialog)).nbPeriod->setValue(5);
             return int(QDialog::Rejected);
         });
         frame->commandBar().btAnalysisOptions->click();
@@ -340,9 +342,9 @@ private slots:
         dialogs.directoryAnswers.push_back("/data/my weightings");
         dialogs.modalAnswers.push_back(test::acceptAfter([](QDialog& dialog) {
             auto& options = dynamic_cast<TUserOptionsForm&>(dialog);
-            QVERIFY(options.cbShowHints->isChecked());
-            options.cbShowHints->setChecked(false);
-            options.btSelectWeightingsPath->click();
+            QVERIFY(ui(options).cbShowHints->isChecked());
+            ui(options).cbShowHints->setChecked(false);
+            ui(options).btSelectWeightingsPath->click();
         }));
         frame->commandBar().miOptions->trigger();
         forms().UserOptionsForm = nullptr;
@@ -379,7 +381,7 @@ private slots:
 
         dialogs.directoryAnswers.push_back(other.path().string());
         dialogs.modalAnswers.push_back(test::acceptAfter(
-            [](QDialog& dialog) { dynamic_cast<TUserOptionsForm&>(dialog).btSelectWeightingsPath->click(); }));
+            [](QDialog& dialog) { ui(dynamic_cast<TUserOptionsForm&>(dialog)).btSelectWeightingsPath->click(); }));
         frame->commandBar().miOptions->trigger();
         forms().UserOptionsForm = nullptr;
 

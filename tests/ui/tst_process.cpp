@@ -2,6 +2,7 @@
 // Open of their level files, calibration files beside them, and the
 // refusals and cancels on the way.
 
+#include "DialogControls.h"
 #include "FakeUserDialogs.h"
 #include "FrameTestWindow.h"
 #include "Screenshot.h"
@@ -57,6 +58,7 @@
 #include <thread>
 
 using namespace snv;
+using snv::test::ui;
 namespace fs = std::filesystem;
 
 namespace {
@@ -222,10 +224,10 @@ private slots:
         TCalibration::writeDefaultCALFile(file("x1.cal"), 150, -10);
         dialogs->modalAnswers.push_back(test::acceptAfter([](QDialog& dialog) {
             auto& form = dynamic_cast<TWAVImportParams&>(dialog);
-            QCOMPARE(form.numberOfChannels, 1);
-            form.ceSourceID->setEditText("X1");
-            form.deStart->setDate(QDate(2023, 4, 1));
-            form.teStart->setTime(QTime(8, 15, 0));
+            QCOMPARE(form.numberOfChannels(), 1);
+            ui(form).ceSourceID->setEditText("X1");
+            ui(form).deStart->setDate(QDate(2023, 4, 1));
+            ui(form).teStart->setTime(QTime(8, 15, 0));
         }));
         process({wav});
 
@@ -389,9 +391,9 @@ private slots:
         bool shownWithButtons = false;
         dialogs->modalAnswers.push_back([&](QDialog& dialog) {
             auto& form = dynamic_cast<TWAVImportParams&>(dialog);
-            for (int i = 0; i < form.ceSourceID->count(); ++i)
-                offered << form.ceSourceID->itemText(i);
-            channels = form.numberOfChannels;
+            for (int i = 0; i < ui(form).ceSourceID->count(); ++i)
+                offered << ui(form).ceSourceID->itemText(i);
+            channels = form.numberOfChannels();
             // Shown, so its show handler has made the channel buttons.
             shownWithButtons = form.isVisible() && form.channelButtons().size() == 2;
             // Between two files of the batch the frame stays locked.
@@ -428,13 +430,13 @@ private slots:
         QStringList offered;
         dialogs->modalAnswers.push_back(test::acceptAfter([&](QDialog& dialog) {
             auto& form = dynamic_cast<TWAVImportParams&>(dialog);
-            shownIds << form.ceSourceID->currentText();
-            for (int i = 0; i < form.ceSourceID->count(); ++i)
-                offered << form.ceSourceID->itemText(i);
-            form.ceSourceID->setEditText("X9");
+            shownIds << ui(form).ceSourceID->currentText();
+            for (int i = 0; i < ui(form).ceSourceID->count(); ++i)
+                offered << ui(form).ceSourceID->itemText(i);
+            ui(form).ceSourceID->setEditText("X9");
         }));
         dialogs->modalAnswers.push_back([&](QDialog& dialog) {
-            shownIds << dynamic_cast<TWAVImportParams&>(dialog).ceSourceID->currentText();
+            shownIds << ui(dynamic_cast<TWAVImportParams&>(dialog)).ceSourceID->currentText();
             return int(QDialog::Rejected);
         });
         process({named, plain, other});

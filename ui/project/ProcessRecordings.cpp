@@ -132,8 +132,8 @@ std::optional<TLevFileBatchItem> TProjectCommands::chosenRecording(const std::st
             ids.push_back(phones[i].id());
         form->setSourceIds(ids);
     }
-    form->numberOfChannels = info.channels;
-    form->format = state_.localFormat();
+    form->setNumberOfChannels(info.channels);
+    form->setFormat(state_.localFormat());
     if (userDialogs().execModal(*form) != QDialog::Accepted) {
         steps_.cancelFlag().set(true);
         return std::nullopt;

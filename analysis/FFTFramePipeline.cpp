@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <system_error>
 
 namespace snv {
 
@@ -43,24 +42,10 @@ TFFTFramePipeline::TFFTFramePipeline(const TFFTAnalysisSettings& settings, unsig
     }
     if (!own_.ready())
         return;
-    try {
-        for (unsigned t = 1; t < threadsFor(threads); ++t)
-            workers_.emplace_back([this] { workerLoop(); });
-    } catch (const std::system_error&) {
-        // Fewer threads than asked for: the ones there are do the work.
-    }
+    workers_.start(threadsFor(threads) - 1, [this](unsigned) { workerLoop(); });
 }
 
-TFFTFramePipeline::~TFFTFramePipeline()
-{
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    workReady_.notify_all();
-    for (std::thread& t : workers_)
-        t.join();
-}
+TFFTFramePipeline::~TFFTFramePipeline() { workers_.stop(mutex_, workReady_); }
 
 bool TFFTFramePipeline::run(IFFTSampleSource& source, const TFFTFrameTarget& target, Totals& totals,
                             const std::function<void(std::int64_t)>& framesDone)
@@ -223,8 +208,8 @@ void TFFTFramePipeline::workerLoop()
         return;
     std::unique_lock lock(mutex_);
     for (;;) {
-        workReady_.wait(lock, [&] { return stopping_ || (!cancelled() && nextWork()); });
-        if (stopping_)
+        workReady_.wait(lock, [&] { return workers_.stopRequested() || (!cancelled() && nextWork()); });
+        if (workers_.stopRequested())
             return;
         runOneBatch(*transformer, lock);
     }

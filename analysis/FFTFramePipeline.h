@@ -2,6 +2,7 @@
 
 #include "analysis/FFTFrameTransformer.h"
 #include "analysis/FFTSampleSource.h"
+#include "core/Parallel.h"
 #include "core/WrappedBool.h"
 
 #include <array>
@@ -11,7 +12,6 @@
 #include <memory>
 #include <mutex>
 #include <span>
-#include <thread>
 #include <vector>
 
 namespace snv {
@@ -99,8 +99,7 @@ private:
     std::mutex mutex_;
     std::condition_variable workReady_;
     std::condition_variable chunkDone_;
-    bool stopping_ = false;
-    std::vector<std::thread> workers_;
+    TWorkerGroup workers_;
 };
 
 } // namespace snv

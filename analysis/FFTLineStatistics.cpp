@@ -1,14 +1,14 @@
 #include "analysis/FFTLineStatistics.h"
 
 #include "core/NotANumber.h"
+#include "core/Parallel.h"
 #include "core/ThreadCount.h"
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <limits>
-#include <thread>
+#include <memory>
 
 namespace snv {
 
@@ -51,13 +51,10 @@ TFFTLevelRange rangeOf(const TFFTLevelMatrix& levels, unsigned threads)
     const std::int64_t frames = levels.frames();
     const std::int64_t parts = std::max<std::int64_t>(1, std::min<std::int64_t>(threads, frames / 1024));
     std::vector<TFFTLevelRange> ranges(static_cast<std::size_t>(parts));
-    {
-        std::vector<std::jthread> pool;
-        for (std::int64_t p = 0; p < parts; ++p)
-            pool.emplace_back([&, p] {
-                ranges[static_cast<std::size_t>(p)] = rangeOf(levels, frames * p / parts, frames * (p + 1) / parts);
-            });
-    }
+    parallelFor(ranges.size(), static_cast<unsigned>(parts), [&](std::size_t part) {
+        const auto p = static_cast<std::int64_t>(part);
+        ranges[part] = rangeOf(levels, frames * p / parts, frames * (p + 1) / parts);
+    });
     TFFTLevelRange r;
     for (const TFFTLevelRange& part : ranges)
         r.add(part);
@@ -290,30 +287,20 @@ std::optional<TFFTLineStatistics> computeFFTLineStatistics(const TFFTLevelMatrix
     const int groupLines = static_cast<int>(std::clamp<std::size_t>(groupCountBytes / (bins * sizeof(std::uint32_t)),
                                                                      fewestLinesPerGroup, linesPerGroup));
     const int groups = (lines + groupLines - 1) / groupLines;
-    threads = std::min<unsigned>(threads, static_cast<unsigned>(groups));
-    std::atomic<int> nextGroup{0};
-    std::atomic<bool> stopped{false};
-    const auto work = [&] {
-        auto worker = std::make_unique<LineGroupWorker>(levels, baseBin, bins, groupLines, stats, cancel);
-        for (int g = nextGroup++; g < groups; g = nextGroup++) {
-            if (cancel && cancel->isSet()) {
-                stopped = true;
-                return;
-            }
-            const int first = g * groupLines;
-            if (!worker->run(first, std::min(groupLines, lines - first))) {
-                stopped = true;
-                return;
-            }
-        }
-    };
-    {
-        std::vector<std::jthread> pool;
-        for (unsigned t = 1; t < threads; ++t)
-            pool.emplace_back(work);
-        work();
-    }
-    if (stopped || (cancel && cancel->isSet()))
+    // Each worker keeps its counts from group to group.
+    std::vector<std::unique_ptr<LineGroupWorker>> workers(parallelWorkers(static_cast<std::size_t>(groups), threads));
+    TParallelOptions options;
+    options.cancel = cancel;
+    const bool complete = parallelFor(
+        static_cast<std::size_t>(groups), threads,
+        [&](std::size_t group, unsigned w) {
+            if (!workers[w])
+                workers[w] = std::make_unique<LineGroupWorker>(levels, baseBin, bins, groupLines, stats, cancel);
+            const int first = static_cast<int>(group) * groupLines;
+            return workers[w]->run(first, std::min(groupLines, lines - first));
+        },
+        options);
+    if (!complete || isCancelled(cancel))
         return std::nullopt;
     fillLeq(stats, powerSums, calibrationFactor);
     return stats;

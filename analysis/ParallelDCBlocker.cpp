@@ -1,7 +1,6 @@
 #include "analysis/ParallelDCBlocker.h"
 
 #include <algorithm>
-#include <system_error>
 
 namespace snv {
 
@@ -23,26 +22,12 @@ TParallelDCBlocker::TParallelDCBlocker(const IFFTRangeReader& reader, std::int64
     aheadBlocks_ = (length_ + layout_.blockSamples - 1) / layout_.blockSamples;
     const auto workers = static_cast<unsigned>(std::min<std::int64_t>(threads, aheadBlocks_));
     slots_.resize(workers + 2);
-    try {
-        for (unsigned t = 0; t < workers; ++t)
-            workers_.emplace_back([this] { workerLoop(); });
-    } catch (const std::system_error&) {
-        // Fewer threads than asked for: the ones there are do the work.
-    }
-    if (workers_.empty())
+    // With no thread to be had the calling thread filters every sample.
+    if (workers_.start(workers, [this](unsigned) { workerLoop(); }) == 0)
         aheadBlocks_ = 0;
 }
 
-TParallelDCBlocker::~TParallelDCBlocker()
-{
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    slotFree_.notify_all();
-    for (std::thread& t : workers_)
-        t.join();
-}
+TParallelDCBlocker::~TParallelDCBlocker() { workers_.stop(mutex_, slotFree_); }
 
 void TParallelDCBlocker::readNext(std::span<float> out)
 {
@@ -116,19 +101,16 @@ void TParallelDCBlocker::workerLoop()
         {
             std::unique_lock lock(mutex_);
             const auto slots = static_cast<std::int64_t>(slots_.size());
-            slotFree_.wait(lock, [&] { return stopping_ || claimed_ >= aheadBlocks_ || claimed_ < released_ + slots; });
-            if (stopping_ || claimed_ >= aheadBlocks_)
+            slotFree_.wait(lock, [&] {
+                return workers_.stopRequested() || claimed_ >= aheadBlocks_ || claimed_ < released_ + slots;
+            });
+            if (workers_.stopRequested() || claimed_ >= aheadBlocks_)
                 return;
             block = claimed_++;
         }
         Slot& slot = slots_[static_cast<std::size_t>(block) % slots_.size()];
-        slot.error = nullptr;
-        try {
-            filterAhead(block, slot, leadScratch, scratch);
-        } catch (...) {
-            slot.error = std::current_exception();
-        }
-        if (stopping_)
+        slot.error = captureError([&] { filterAhead(block, slot, leadScratch, scratch); });
+        if (workers_.stopRequested())
             return;
         {
             std::lock_guard lock(mutex_);
@@ -152,7 +134,7 @@ void TParallelDCBlocker::filterAhead(std::int64_t block, Slot& slot, std::vector
         reader_.readRange(pos, piece, scratch);
         filter.process(piece);
         pos += static_cast<std::int64_t>(piece.size());
-        if (stopping_)
+        if (workers_.stopRequested())
             return;
     }
     slot.startState = filter.state();
@@ -162,7 +144,7 @@ void TParallelDCBlocker::filterAhead(std::int64_t block, Slot& slot, std::vector
         reader_.readRange(start + pos, piece, scratch);
         filter.process(piece);
         pos += static_cast<std::int64_t>(piece.size());
-        if (stopping_)
+        if (workers_.stopRequested())
             return;
     }
     slot.endState = filter.state();

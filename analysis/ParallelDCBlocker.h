@@ -1,14 +1,13 @@
 #pragma once
 
 #include "analysis/FFTSampleSource.h"
+#include "core/Parallel.h"
 
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <mutex>
 #include <span>
-#include <thread>
 #include <vector>
 
 namespace snv {
@@ -95,8 +94,7 @@ private:
     std::condition_variable slotFree_;
     std::int64_t claimed_ = 0;  // blocks taken by the threads
     std::int64_t released_ = 0; // blocks the calling thread is done with
-    std::atomic<bool> stopping_ = false;
-    std::vector<std::thread> workers_;
+    TWorkerGroup workers_;
 };
 
 } // namespace snv

@@ -96,8 +96,7 @@ void TLevFileBatch::start(unsigned workers)
 {
     const std::size_t count = std::min<std::size_t>(threadsFor(workers), jobs_.size());
     lookAhead_ = 2 * std::max<std::size_t>(count, 1);
-    for (std::size_t w = 0; w < count; ++w)
-        threads_.emplace_back([this] { work(); });
+    workers_.start(static_cast<unsigned>(count), [this](unsigned) { work(); });
 }
 
 void TLevFileBatch::submit(std::size_t i, TLevFileBatchItem item)
@@ -142,13 +141,13 @@ TLevFileBatch::TJob* TLevFileBatch::nextToStart()
 TLevFileBatch::~TLevFileBatch()
 {
     cancelAll();
-    threads_.clear();  // joins
+    workers_.join();
 }
 
 void TLevFileBatch::cancelAll()
 {
     std::lock_guard lock(mutex_);
-    stopping_ = true;
+    workers_.requestStop();
     for (auto& job : jobs_)
         job->cancel.set(true);
     changed_.notify_all();
@@ -160,8 +159,10 @@ void TLevFileBatch::work()
         TJob* job = nullptr;
         {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return stopping_ || taken_ >= jobs_.size() || nextToStart() != nullptr; });
-            if (stopping_ || taken_ >= jobs_.size())
+            changed_.wait(lock, [&] {
+                return workers_.stopRequested() || taken_ >= jobs_.size() || nextToStart() != nullptr;
+            });
+            if (workers_.stopRequested() || taken_ >= jobs_.size())
                 return;
             job = nextToStart();
             job->started = true;
@@ -176,15 +177,13 @@ void TLevFileBatch::work()
 void TLevFileBatch::run(TJob& job)
 {
     TMessageRecorder messages(job.result.messages);
-    try {
+    job.error = captureError([&] {
         TWAVReader reader;
         job.result.levFile =
             TLevFile::createFromWavFilename(job.item.fileName, job.item.meta ? &*job.item.meta : nullptr, reader,
                                             options_, job.cancel, &job.progress, messages);
         job.result.cancelled = job.cancel.isSet();
-    } catch (...) {
-        job.error = std::current_exception();
-    }
+    });
 }
 
 const std::string& TLevFileBatch::fileName(std::size_t i) const { return jobs_.at(i)->item.fileName; }
@@ -195,6 +194,16 @@ TLevFileBatchResult TLevFileBatch::take(std::size_t i, TWrappedBool& cancel, IPr
     std::unique_lock lock(mutex_);
     if (i != taken_ || !job.submitted)
         throw std::logic_error("Recordings of a batch are taken in order, once each.");
+    if (workers_.empty() && !job.started) {
+        // No thread could be started: the taking thread computes it.
+        job.started = true;
+        lock.unlock();
+        if (cancel.isSet())
+            job.cancel.set(true);
+        run(job);
+        lock.lock();
+        job.done = true;
+    }
     for (;;) {
         const bool done = job.done;
         lock.unlock();

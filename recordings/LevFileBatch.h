@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Parallel.h"
 #include "core/Progress.h"
 #include "core/WAVTypes.h"
 #include "core/WrappedBool.h"
@@ -11,7 +12,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace snv {
@@ -53,7 +53,7 @@ public:
     // Slot i has no recording; it counts as taken.
     void skip(std::size_t i);
     const std::string& fileName(std::size_t i) const;
-    unsigned workers() const { return static_cast<unsigned>(threads_.size()); }
+    unsigned workers() const { return workers_.size(); }
 
     // Waits for the recording of slot i, which must be submitted; the slots
     // before it must be taken or skipped.  Meanwhile, and at least once, its
@@ -83,8 +83,7 @@ private:
     std::condition_variable changed_;
     std::size_t taken_ = 0;  // slots before this are taken or skipped
     std::size_t lookAhead_ = 2;
-    bool stopping_ = false;
-    std::vector<std::jthread> threads_;
+    TWorkerGroup workers_;
 };
 
 } // namespace snv

@@ -11,9 +11,11 @@
 #include "ui/project/BandChartValues.h"
 #include "ui/main/ChartOverlay.h"
 #include "ui/main/ChartZoom.h"
+#include "ui/project/LevelReading.h"
 #include "ui/project/LevelSeries.h"
 
 #include "ProjectFixture.h"
+#include "RecordingSteps.h"
 #include "support/MemoryLimit.h"
 
 #include <QtTest>
@@ -560,6 +562,41 @@ private slots:
         TLevelsStatistics stats;
         stats.average.spectSEL = {noLevel, sel, sel - 30};
         QCOMPARE(snv::bandAxisMaximum(50, stats, waterBands(), flatWeighting(gain)), maximum);
+    }
+
+    // The traces read side by side come back in the recorders' order, each
+    // as read alone; a recorder without calibration is passed over.
+    void readingKeepsEachRecordersTraceInItsOrder()
+    {
+        THydrophones phones;
+        for (int r = 0; r < 4; ++r) {
+            test::TLevFileSpec spec;
+            spec.id = "H" + std::to_string(r);
+            spec.periods = 40 + 10 * r;
+            spec.leq = [r](int k) { return -120.0 + 7 * r + 0.25 * k; };
+            THydrophone& phone = test::addRecorderFile(phones, spec, 170);
+            if (r == 1)
+                phone.calibration.clear();
+        }
+        test::RecordingSteps steps;
+        const std::vector<TRecorderLevels> levels = readRecorderLevels(phones, linearWeighting(), {}, steps);
+        QCOMPARE(levels.size(), std::size_t(3));
+        const TWrappedBool notCancelled;
+        const std::size_t expectedIndex[] = {0, 2, 3};
+        for (std::size_t j = 0; j < levels.size(); ++j) {
+            const THydrophone& phone = phones[expectedIndex[j]];
+            QCOMPARE(levels[j].index, expectedIndex[j]);
+            const TRecorderLevels alone = recorderLevels(phone, expectedIndex[j], phones.startSampleForPhone(phone),
+                                                         phones.periodGrid(), linearWeighting(), notCancelled);
+            QCOMPARE(levels[j].rms.size(), alone.rms.size());
+            QVERIFY(sameValues(floats(levels[j].rms), floats(alone.rms)));
+            QVERIFY(sameValues(floats(levels[j].peak), floats(alone.peak)));
+        }
+        QCOMPARE(steps.depth, 0);
+        QVERIFY(!steps.names.empty());
+        QCOMPARE(steps.names.front(), std::string("Reading H0 levels."));
+        QCOMPARE(steps.recorded.maximum, 3.0);
+        QCOMPARE(steps.recorded.positions.front(), 0.0);
     }
 
     void noBandData()

@@ -23,13 +23,13 @@
 #include "ui/main/BandChartPanel.h"
 #include "ui/main/BandTablePanel.h"
 #include "ui/main/LevelChartPanel.h"
-#include "ui/main/LevelSeries.h"
-#include "ui/main/LevelTables.h"
 #include "ui/main/MainFrame.h"
 #include "ui/main/OverviewPanel.h"
 #include "ui/main/ProcessingPanel.h"
-#include "ui/main/ProjectState.h"
-#include "ui/main/SelectionStatistics.h"
+#include "ui/project/LevelSeries.h"
+#include "ui/project/LevelTables.h"
+#include "ui/project/ProjectState.h"
+#include "ui/project/SelectionStatistics.h"
 
 #include <benchmark/benchmark.h>
 #include <qcustomplot.h>

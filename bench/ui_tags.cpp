@@ -13,9 +13,9 @@
 #include "recordings/LevFile.h"
 #include "recordings/MyAudio.h"
 #include "ui/main/MainFrame.h"
-#include "ui/main/ProjectCommands.h"
-#include "ui/main/ProjectState.h"
 #include "ui/main/TagsPanel.h"
+#include "ui/project/ProjectCommands.h"
+#include "ui/project/ProjectState.h"
 
 #include <benchmark/benchmark.h>
 

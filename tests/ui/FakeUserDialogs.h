@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/main/UserDialogs.h"
+#include "ui/kit/UserDialogs.h"
 
 #include <QDialog>
 

@@ -3,7 +3,7 @@
 #include "support/RecordingFakes.h"
 
 #include "core/WrappedBool.h"
-#include "ui/main/LongStep.h"
+#include "ui/project/LongStep.h"
 
 #include <functional>
 #include <string>

@@ -23,7 +23,7 @@
 #include "ui/analysis/EnergyTimeForm.h"
 #include "ui/analysis/Spectrogram2Form.h"
 #include "ui/analysis/ThinnedLine.h"
-#include "ui/main/StringGridHelper.h"
+#include "ui/kit/StringGridHelper.h"
 
 #include <QtTest>
 #include <qcustomplot.h>

@@ -15,7 +15,7 @@
 #include "recordings/Calibration.h"
 #include "recordings/CalibrationLevels.h"
 #include "ui/dialogs/CalibrationForm.h"
-#include "ui/main/ChartHelper.h"
+#include "ui/kit/ChartHelper.h"
 #include "ui/main/CommandBar.h"
 #include "ui/main/MainFrame.h"
 

@@ -8,10 +8,10 @@
 #include "core/ThirdOctaveBands.h"
 #include "dsp/LevelsStatistics.h"
 #include "dsp/Weighting.h"
-#include "ui/main/BandChartValues.h"
+#include "ui/project/BandChartValues.h"
 #include "ui/main/ChartOverlay.h"
 #include "ui/main/ChartZoom.h"
-#include "ui/main/LevelSeries.h"
+#include "ui/project/LevelSeries.h"
 
 #include "ProjectFixture.h"
 

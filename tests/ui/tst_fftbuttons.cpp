@@ -19,11 +19,11 @@
 #include "ui/analysis/BandsTimeForm.h"
 #include "ui/analysis/EnergyTimeForm.h"
 #include "ui/analysis/FFTForm.h"
-#include "ui/main/AnalysisLaunches.h"
+#include "ui/kit/Forms.h"
 #include "ui/main/ChartButtons.h"
 #include "ui/main/CommandBar.h"
-#include "ui/main/Forms.h"
 #include "ui/main/MainFrame.h"
+#include "ui/project/AnalysisLaunches.h"
 
 #include <QDir>
 #include <QFileInfo>

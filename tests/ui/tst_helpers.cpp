@@ -2,13 +2,13 @@
 
 #include "core/DateTime.h"
 #include "core/FormatSettings.h"
-#include "ui/main/ChartHelper.h"
-#include "ui/main/DateTimeAxisTicker.h"
-#include "ui/main/FixedText.h"
+#include "ui/kit/ChartHelper.h"
+#include "ui/kit/DateTimeAxisTicker.h"
+#include "ui/kit/FixedText.h"
+#include "ui/kit/HouseColours.h"
+#include "ui/kit/MyCalloutPanel.h"
+#include "ui/kit/StringGridHelper.h"
 #include "ui/main/GridCellDelegate.h"
-#include "ui/main/HouseColours.h"
-#include "ui/main/MyCalloutPanel.h"
-#include "ui/main/StringGridHelper.h"
 
 #include <QFontMetricsF>
 #include <QHeaderView>

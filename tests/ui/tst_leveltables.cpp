@@ -9,7 +9,7 @@
 #include "core/Settings.h"
 #include "dsp/Weighting.h"
 #include "recordings/ProjectExports.h"
-#include "ui/main/LevelTables.h"
+#include "ui/project/LevelTables.h"
 
 #include <QtTest>
 

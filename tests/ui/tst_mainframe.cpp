@@ -13,14 +13,13 @@
 #include "ui/dialogs/AnalysisOptionsForm.h"
 #include "ui/dialogs/EvenSpinBox.h"
 #include "ui/dialogs/UserOptionsForm.h"
+#include "ui/kit/Forms.h"
+#include "ui/kit/MyCalloutPanel.h"
 #include "ui/main/BandChartPanel.h"
 #include "ui/main/ChartButtons.h"
 #include "ui/main/CommandBar.h"
-#include "ui/main/Forms.h"
 #include "ui/main/LevelChartPanel.h"
-#include "ui/main/LongStep.h"
 #include "ui/main/MainFrame.h"
-#include "ui/main/MyCalloutPanel.h"
 #include "ui/main/NotesText.h"
 #include "ui/main/OverviewPanel.h"
 #include "ui/main/ProcessingPanel.h"
@@ -28,6 +27,7 @@
 #include "ui/main/TagsPanel.h"
 #include "ui/main/TimePeriodPanel.h"
 #include "ui/main/WeightingsPanel.h"
+#include "ui/project/LongStep.h"
 
 #include <QLabel>
 #include <QListWidget>

@@ -9,8 +9,8 @@
 
 #include "core/Percentile.h"
 #include "core/Settings.h"
-#include "ui/main/ProjectState.h"
-#include "ui/main/SelectionStatistics.h"
+#include "ui/project/ProjectState.h"
+#include "ui/project/SelectionStatistics.h"
 
 #include <QSignalSpy>
 #include <QtTest>

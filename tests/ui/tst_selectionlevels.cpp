@@ -14,17 +14,17 @@
 #include "core/Helper.h"
 #include "core/Percentile.h"
 #include "recordings/Hydrophones.h"
+#include "ui/kit/StringGridHelper.h"
 #include "ui/main/BandTablePanel.h"
 #include "ui/main/ChartButtons.h"
 #include "ui/main/ExportsPanel.h"
 #include "ui/main/LevelChartPanel.h"
-#include "ui/main/LevelSeries.h"
 #include "ui/main/MainFrame.h"
 #include "ui/main/OverviewPanel.h"
-#include "ui/main/ProjectCommands.h"
-#include "ui/main/RecorderCommands.h"
 #include "ui/main/SpectrogramView.h"
-#include "ui/main/StringGridHelper.h"
+#include "ui/project/LevelSeries.h"
+#include "ui/project/ProjectCommands.h"
+#include "ui/project/RecorderCommands.h"
 
 #include <QPushButton>
 #include <QTableWidget>

@@ -9,11 +9,11 @@
 #include "core/EventLog.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/NotesText.h"
-#include "ui/main/ProgressBarProgress.h"
+#include "ui/kit/ProgressBarProgress.h"
 #include "ui/main/QtServices.h"
-#include "ui/main/QtDateTime.h"
-#include "ui/main/SonivelApplication.h"
-#include "ui/main/UserDialogs.h"
+#include "ui/kit/QtDateTime.h"
+#include "ui/kit/SonivelApplication.h"
+#include "ui/kit/UserDialogs.h"
 
 #include <QLabel>
 #include <QMessageBox>

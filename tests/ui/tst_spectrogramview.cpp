@@ -9,7 +9,7 @@
 #include "dsp/Weighting.h"
 #include "recordings/Hydrophones.h"
 #include "recordings/SpectrogramImage.h"
-#include "ui/main/ChartHelper.h"
+#include "ui/kit/ChartHelper.h"
 #include "ui/main/SpectrogramView.h"
 
 #include <QDir>

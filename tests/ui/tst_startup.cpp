@@ -16,11 +16,10 @@
 #include "ui/dialogs/TagForm.h"
 #include "ui/dialogs/ToolsForm.h"
 #include "ui/dialogs/WAVImportParams.h"
+#include "ui/kit/Forms.h"
 #include "ui/main/ButtonFrame.h"
 #include "ui/main/CommandBar.h"
-#include "ui/main/Forms.h"
 #include "ui/main/LevelChartPanel.h"
-#include "ui/main/LongStep.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/MainFrame.h"
 #include "ui/main/MessagesForm.h"
@@ -28,6 +27,7 @@
 #include "ui/main/ProcessingPanel.h"
 #include "ui/main/Program.h"
 #include "ui/main/SplashForm.h"
+#include "ui/project/LongStep.h"
 
 #include <QTableWidget>
 #include <QtTest>

@@ -8,7 +8,7 @@
 
 #include "core/EventLog.h"
 #include "core/Settings.h"
-#include "ui/main/Forms.h"
+#include "ui/kit/Forms.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/Program.h"
 #include "ui/main/QtServices.h"

@@ -16,19 +16,19 @@
 #include "recordings/LevFile.h"
 #include "recordings/ProjectTags.h"
 #include "ui/dialogs/TagForm.h"
+#include "ui/kit/Forms.h"
+#include "ui/kit/MyCalloutPanel.h"
 #include "ui/main/ChartButtons.h"
 #include "ui/main/ChartOverlay.h"
-#include "ui/main/Forms.h"
 #include "ui/main/LevelChartPanel.h"
 #include "ui/main/MainFrame.h"
-#include "ui/main/MyCalloutPanel.h"
 #include "ui/main/OverviewPanel.h"
 #include "ui/main/ProcessingPanel.h"
-#include "ui/main/ProjectCommands.h"
 #include "ui/main/SpectrogramView.h"
-#include "ui/main/TagCommands.h"
 #include "ui/main/TagStrip.h"
 #include "ui/main/TagsPanel.h"
+#include "ui/project/ProjectCommands.h"
+#include "ui/project/TagCommands.h"
 
 #include <QAction>
 #include <QCheckBox>

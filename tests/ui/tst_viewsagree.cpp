@@ -14,10 +14,10 @@
 #include "dsp/Weighting.h"
 #include "ui/analysis/BandsTimeForm.h"
 #include "ui/analysis/EnergyTimeForm.h"
+#include "ui/kit/Forms.h"
 #include "ui/main/ChartButtons.h"
-#include "ui/main/Forms.h"
-#include "ui/main/ProjectCommands.h"
-#include "ui/main/SelectionStatistics.h"
+#include "ui/project/ProjectCommands.h"
+#include "ui/project/SelectionStatistics.h"
 
 #include <QComboBox>
 #include <QPushButton>

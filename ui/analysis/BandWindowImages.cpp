@@ -1,7 +1,7 @@
 #include "ui/analysis/BandWindowImages.h"
 
 #include "core/MessageBox.h"
-#include "ui/main/UserDialogs.h"
+#include "ui/kit/UserDialogs.h"
 
 #include <QPainter>
 #include <QWidget>

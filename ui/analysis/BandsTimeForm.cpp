@@ -8,10 +8,10 @@
 #include "ui/analysis/CalculatingOverlay.h"
 #include "ui/analysis/WidgetImageFile.h"
 #include "ui/analysis/Spectrogram2Form.h"
-#include "ui/main/ChartHelper.h"
-#include "ui/main/Forms.h"
-#include "ui/main/HouseColours.h"
-#include "ui/main/UserDialogs.h"
+#include "ui/kit/ChartHelper.h"
+#include "ui/kit/Forms.h"
+#include "ui/kit/HouseColours.h"
+#include "ui/kit/UserDialogs.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -7,10 +7,10 @@
 #include "ui/analysis/ThinnedLine.h"
 #include "ui/analysis/BandWindowImages.h"
 #include "ui/analysis/WidgetImageFile.h"
-#include "ui/main/ChartHelper.h"
-#include "ui/main/HouseColours.h"
-#include "ui/main/StringGridHelper.h"
-#include "ui/main/UserDialogs.h"
+#include "ui/kit/ChartHelper.h"
+#include "ui/kit/HouseColours.h"
+#include "ui/kit/StringGridHelper.h"
+#include "ui/kit/UserDialogs.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -9,9 +9,9 @@
 #include "ui/analysis/FFTDensityPicture.h"
 #include "ui/analysis/SpectrogramForm.h"
 #include "ui/analysis/WidgetImageFile.h"
-#include "ui/main/ChartHelper.h"
-#include "ui/main/Forms.h"
-#include "ui/main/UserDialogs.h"
+#include "ui/kit/ChartHelper.h"
+#include "ui/kit/Forms.h"
+#include "ui/kit/UserDialogs.h"
 
 #include <QEvent>
 #include <QMouseEvent>

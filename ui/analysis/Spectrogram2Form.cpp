@@ -10,9 +10,9 @@
 #include "ui/analysis/BandWindowImages.h"
 #include "ui/analysis/CalculatingOverlay.h"
 #include "ui/analysis/WidgetImageFile.h"
-#include "ui/main/HouseColours.h"
-#include "ui/main/MyCalloutPanel.h"
-#include "ui/main/UserDialogs.h"
+#include "ui/kit/HouseColours.h"
+#include "ui/kit/MyCalloutPanel.h"
+#include "ui/kit/UserDialogs.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -9,7 +9,7 @@
 #include "ui/analysis/FFTSpectrogramPaintBox.h"
 #include "ui/analysis/SpectrogramEditNumber.h"
 #include "ui/analysis/WidgetImageFile.h"
-#include "ui/main/UserDialogs.h"
+#include "ui/kit/UserDialogs.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

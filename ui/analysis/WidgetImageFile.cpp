@@ -3,7 +3,7 @@
 #include "core/AtomicFile.h"
 #include "core/Errors.h"
 #include "core/MessageBox.h"
-#include "ui/main/UserDialogs.h"
+#include "ui/kit/UserDialogs.h"
 
 #include <QBuffer>
 #include <QFileInfo>

@@ -5,10 +5,10 @@
 #include "recordings/Calibration.h"
 #include "recordings/CalibrationLevels.h"
 #include "ui/dialogs/NumberBox.h"
-#include "ui/main/ChartHelper.h"
-#include "ui/main/QtDateTime.h"
-#include "ui/main/SonivelApplication.h"
-#include "ui/main/UserDialogs.h"
+#include "ui/kit/ChartHelper.h"
+#include "ui/kit/QtDateTime.h"
+#include "ui/kit/SonivelApplication.h"
+#include "ui/kit/UserDialogs.h"
 
 #include <qcustomplot.h>
 

@@ -4,11 +4,11 @@
 #include "ui/dialogs/CalibrationForm.h"
 
 #include "core/MessageBox.h"
-#include "ui/main/ChartHelper.h"
-#include "ui/main/FailureReports.h"
-#include "ui/main/ProgressBarProgress.h"
-#include "ui/main/SonivelApplication.h"
-#include "ui/main/UserDialogs.h"
+#include "ui/kit/ChartHelper.h"
+#include "ui/kit/FailureReports.h"
+#include "ui/kit/ProgressBarProgress.h"
+#include "ui/kit/SonivelApplication.h"
+#include "ui/kit/UserDialogs.h"
 
 #include <qcustomplot.h>
 

@@ -1,7 +1,7 @@
 #include "ui/dialogs/ChangePhoneName.h"
 
 #include "ui/dialogs/DialogButtons.h"
-#include "ui/main/QtDateTime.h"
+#include "ui/kit/QtDateTime.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

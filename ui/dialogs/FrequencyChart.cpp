@@ -1,7 +1,7 @@
 #include "ui/dialogs/FrequencyChart.h"
 
-#include "ui/main/ChartHelper.h"
-#include "ui/main/HouseColours.h"
+#include "ui/kit/ChartHelper.h"
+#include "ui/kit/HouseColours.h"
 
 #include <qcustomplot.h>
 

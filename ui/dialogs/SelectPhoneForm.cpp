@@ -2,7 +2,7 @@
 
 #include "ui/dialogs/DialogButtons.h"
 
-#include "ui/main/QtDateTime.h"
+#include "ui/kit/QtDateTime.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -3,9 +3,9 @@
 #include "core/DateTime.h"
 #include "core/FormatSettings.h"
 #include "core/MessageBox.h"
-#include "ui/main/QtDateTime.h"
+#include "ui/kit/QtDateTime.h"
 #include "ui/dialogs/DialogButtons.h"
-#include "ui/main/SonivelApplication.h"
+#include "ui/kit/SonivelApplication.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

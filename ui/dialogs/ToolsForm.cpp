@@ -3,10 +3,10 @@
 #include "core/MessageBox.h"
 #include "recordings/MeterConversion.h"
 #include "ui/dialogs/DialogButtons.h"
-#include "ui/main/FailureReports.h"
-#include "ui/main/ProgressBarProgress.h"
-#include "ui/main/SonivelApplication.h"
-#include "ui/main/UserDialogs.h"
+#include "ui/kit/FailureReports.h"
+#include "ui/kit/ProgressBarProgress.h"
+#include "ui/kit/SonivelApplication.h"
+#include "ui/kit/UserDialogs.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

@@ -3,9 +3,9 @@
 #include "ui/dialogs/DialogButtons.h"
 #include "ui/dialogs/NumberBox.h"
 
-#include "ui/main/QtDateTime.h"
-#include "ui/main/SonivelApplication.h"
-#include "ui/main/UserDialogs.h"
+#include "ui/kit/QtDateTime.h"
+#include "ui/kit/SonivelApplication.h"
+#include "ui/kit/UserDialogs.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "ui/dialogs/ExactNumberBox.h"
 #include "ui/dialogs/FrequencyChart.h"
-#include "ui/main/SonivelApplication.h"
+#include "ui/kit/SonivelApplication.h"
 
 #include <qcustomplot.h>
 

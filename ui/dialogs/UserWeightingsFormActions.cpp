@@ -11,8 +11,8 @@
 #include "ui/dialogs/FrequencyChart.h"
 #include "ui/dialogs/WeightingCurves.h"
 #include "ui/dialogs/WeightingTableText.h"
-#include "ui/main/QtDateTime.h"
-#include "ui/main/UserDialogs.h"
+#include "ui/kit/QtDateTime.h"
+#include "ui/kit/UserDialogs.h"
 
 #include <qcustomplot.h>
 

@@ -2,10 +2,10 @@
 
 #include "core/FormatSettings.h"
 #include "core/MessageBox.h"
-#include "ui/main/QtDateTime.h"
+#include "ui/kit/QtDateTime.h"
 #include "ui/dialogs/DialogButtons.h"
 #include "ui/dialogs/WholeDateTimeEdit.h"
-#include "ui/main/SonivelApplication.h"
+#include "ui/kit/SonivelApplication.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

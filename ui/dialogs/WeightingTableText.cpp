@@ -1,7 +1,7 @@
 #include "ui/dialogs/WeightingTableText.h"
 
 #include "core/FloatText.h"
-#include "ui/main/FixedText.h"
+#include "ui/kit/FixedText.h"
 
 #include <algorithm>
 #include <charconv>

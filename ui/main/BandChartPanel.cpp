@@ -5,9 +5,9 @@
 #include "dsp/Weighting.h"
 #include "recordings/Hydrophones.h"
 #include "ui/analysis/WidgetImageFile.h"
-#include "ui/main/ChartHelper.h"
-#include "ui/main/QtDateTime.h"
-#include "ui/main/SelectionStatistics.h"
+#include "ui/kit/ChartHelper.h"
+#include "ui/kit/QtDateTime.h"
+#include "ui/project/SelectionStatistics.h"
 
 #include <qcustomplot.h>
 

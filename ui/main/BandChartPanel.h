@@ -2,9 +2,9 @@
 
 #include "core/Medium.h"
 #include "core/Percentile.h"
-#include "ui/main/BandChartImage.h"
-#include "ui/main/BandChartValues.h"
-#include "ui/main/ProjectState.h"
+#include "ui/project/BandChartImage.h"
+#include "ui/project/BandChartValues.h"
+#include "ui/project/ProjectState.h"
 
 #include <QWidget>
 

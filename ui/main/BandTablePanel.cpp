@@ -2,11 +2,11 @@
 
 #include "core/FormatSettings.h"
 #include "core/Settings.h"
-#include "ui/main/LevelTables.h"
-#include "ui/main/ProjectState.h"
-#include "ui/main/SelectionStatistics.h"
-#include "ui/main/StringGridHelper.h"
-#include "ui/main/TextTableGrid.h"
+#include "ui/kit/StringGridHelper.h"
+#include "ui/project/LevelTables.h"
+#include "ui/project/ProjectState.h"
+#include "ui/project/SelectionStatistics.h"
+#include "ui/project/TextTableGrid.h"
 
 #include <QVBoxLayout>
 

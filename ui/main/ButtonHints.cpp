@@ -1,7 +1,7 @@
 #include "ui/main/ButtonHints.h"
 
 #include "core/Settings.h"
-#include "ui/main/HouseColours.h"
+#include "ui/kit/HouseColours.h"
 
 #include <QEvent>
 #include <QFontMetricsF>

@@ -1,8 +1,8 @@
 #include "ui/main/ChartButtons.h"
 
-#include "ui/main/AnalysisLaunches.h"
+#include "ui/kit/SonivelApplication.h"
 #include "ui/main/ChartZoom.h"
-#include "ui/main/SonivelApplication.h"
+#include "ui/project/AnalysisLaunches.h"
 
 #include <QHBoxLayout>
 #include <QProgressBar>

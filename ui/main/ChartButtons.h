@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/main/ProjectState.h"
+#include "ui/project/ProjectState.h"
 
 #include <QWidget>
 

@@ -4,13 +4,13 @@
 #include "core/Settings.h"
 #include "ui/dialogs/CalibrationForm.h"
 #include "ui/dialogs/ToolsForm.h"
-#include "ui/main/Forms.h"
+#include "ui/kit/Forms.h"
+#include "ui/kit/SonivelApplication.h"
+#include "ui/kit/UserDialogs.h"
 #include "ui/main/MyForm.h"
 #include "ui/main/NotesText.h"
-#include "ui/main/ProjectCommands.h"
-#include "ui/main/SettingsCommands.h"
-#include "ui/main/SonivelApplication.h"
-#include "ui/main/UserDialogs.h"
+#include "ui/project/ProjectCommands.h"
+#include "ui/project/SettingsCommands.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

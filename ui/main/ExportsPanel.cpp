@@ -1,8 +1,8 @@
 #include "ui/main/ExportsPanel.h"
 
-#include "ui/main/ExportCommands.h"
-#include "ui/main/ProjectState.h"
-#include "ui/main/SonivelApplication.h"
+#include "ui/kit/SonivelApplication.h"
+#include "ui/project/ExportCommands.h"
+#include "ui/project/ProjectState.h"
 
 #include <QPushButton>
 #include <QStyleOptionButton>

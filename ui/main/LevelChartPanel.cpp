@@ -3,15 +3,15 @@
 #include "core/DateTime.h"
 #include "core/FormatSettings.h"
 #include "recordings/Hydrophones.h"
-#include "ui/main/ChartHelper.h"
+#include "ui/kit/ChartHelper.h"
+#include "ui/kit/MyCalloutPanel.h"
+#include "ui/kit/QtDateTime.h"
+#include "ui/kit/SonivelApplication.h"
 #include "ui/main/ChartOverlay.h"
 #include "ui/main/ChartZoom.h"
-#include "ui/main/LevelReading.h"
-#include "ui/main/LongStep.h"
-#include "ui/main/MyCalloutPanel.h"
-#include "ui/main/QtDateTime.h"
-#include "ui/main/SonivelApplication.h"
 #include "ui/main/TagStrip.h"
+#include "ui/project/LevelReading.h"
+#include "ui/project/LongStep.h"
 
 #include <qcustomplot.h>
 

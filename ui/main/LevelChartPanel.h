@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/TimeRange.h"
-#include "ui/main/LevelSeries.h"
-#include "ui/main/ProjectState.h"
+#include "ui/project/LevelSeries.h"
+#include "ui/project/ProjectState.h"
 
 #include <QVector>
 #include <QWidget>

@@ -5,16 +5,16 @@
 #include "core/Helper.h"
 #include "core/MessageBox.h"
 #include "core/Settings.h"
+#include "ui/kit/FailureReports.h"
+#include "ui/kit/Forms.h"
+#include "ui/kit/QtDateTime.h"
+#include "ui/kit/SonivelApplication.h"
+#include "ui/kit/UserDialogs.h"
 #include "ui/main/ButtonFrame.h"
-#include "ui/main/FailureReports.h"
-#include "ui/main/Forms.h"
 #include "ui/main/MainFrame.h"
 #include "ui/main/MessagesForm.h"
 #include "ui/main/NotesText.h"
-#include "ui/main/QtDateTime.h"
-#include "ui/main/SonivelApplication.h"
 #include "ui/main/SplashForm.h"
-#include "ui/main/UserDialogs.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -2,7 +2,7 @@
 
 #include "ui/main/AppServices.h"
 #include "ui/main/MyForm.h"
-#include "ui/main/ProjectState.h"
+#include "ui/project/ProjectState.h"
 
 #include <QWidget>
 

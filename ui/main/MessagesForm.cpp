@@ -1,8 +1,8 @@
 #include "ui/main/MessagesForm.h"
 
 #include "core/Helper.h"
-#include "ui/main/QtDateTime.h"
-#include "ui/main/SonivelApplication.h"
+#include "ui/kit/QtDateTime.h"
+#include "ui/kit/SonivelApplication.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -1,11 +1,11 @@
 #include "ui/main/OverviewPanel.h"
 
 #include "core/FormatSettings.h"
-#include "ui/main/LevelTables.h"
-#include "ui/main/QtDateTime.h"
-#include "ui/main/SelectionStatistics.h"
-#include "ui/main/StringGridHelper.h"
-#include "ui/main/TextTableGrid.h"
+#include "ui/kit/QtDateTime.h"
+#include "ui/kit/StringGridHelper.h"
+#include "ui/project/LevelTables.h"
+#include "ui/project/SelectionStatistics.h"
+#include "ui/project/TextTableGrid.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

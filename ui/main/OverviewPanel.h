@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/main/GridCellDelegate.h"
-#include "ui/main/ProjectState.h"
+#include "ui/project/ProjectState.h"
 
 #include <QWidget>
 

@@ -3,7 +3,7 @@
 #include "recordings/Hydrophones.h"
 #include "recordings/MyAudioPlayer.h"
 #include "ui/dialogs/MenuItem.h"
-#include "ui/main/ProjectState.h"
+#include "ui/project/ProjectState.h"
 
 #include <QCoreApplication>
 #include <QCursor>

@@ -1,7 +1,7 @@
 #include "ui/main/ProcessingPanel.h"
 
-#include "ui/main/ProgressBarProgress.h"
-#include "ui/main/QtDateTime.h"
+#include "ui/kit/ProgressBarProgress.h"
+#include "ui/kit/QtDateTime.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/WrappedBool.h"
-#include "ui/main/LongStep.h"
+#include "ui/project/LongStep.h"
 
 #include <QFrame>
 #include <QPointer>

@@ -17,11 +17,11 @@
 #include "ui/dialogs/UserOptionsForm.h"
 #include "ui/dialogs/UserWeightingsForm.h"
 #include "ui/dialogs/WAVImportParams.h"
+#include "ui/kit/QtDateTime.h"
+#include "ui/kit/SonivelApplication.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/MessagesForm.h"
-#include "ui/main/QtDateTime.h"
 #include "ui/main/QtServices.h"
-#include "ui/main/SonivelApplication.h"
 #include "ui/main/SplashForm.h"
 
 #include <QEventLoop>

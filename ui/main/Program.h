@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ui/kit/Forms.h"
 #include "ui/main/AppServices.h"
-#include "ui/main/Forms.h"
 
 namespace snv {
 

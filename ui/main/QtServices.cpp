@@ -1,7 +1,7 @@
 #include "ui/main/QtServices.h"
 
-#include "ui/main/Forms.h"
-#include "ui/main/QtDateTime.h"
+#include "ui/kit/Forms.h"
+#include "ui/kit/QtDateTime.h"
 #include "ui/main/SplashForm.h"
 
 #include <QApplication>

@@ -4,12 +4,12 @@
 #include "dsp/Weighting.h"
 #include "recordings/Hydrophones.h"
 #include "recordings/SpectrogramImage.h"
-#include "ui/main/ChartHelper.h"
-#include "ui/main/HouseColours.h"
-#include "ui/main/LongStep.h"
-#include "ui/main/MyCalloutPanel.h"
-#include "ui/main/QtDateTime.h"
-#include "ui/main/SonivelApplication.h"
+#include "ui/kit/ChartHelper.h"
+#include "ui/kit/HouseColours.h"
+#include "ui/kit/MyCalloutPanel.h"
+#include "ui/kit/QtDateTime.h"
+#include "ui/kit/SonivelApplication.h"
+#include "ui/project/LongStep.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -35,7 +35,7 @@ constexpr int tagStripHeight = 10;
 constexpr std::uint32_t selectionFill = 0xFFD3D3D3;
 constexpr double selectionOpacity = 0.3;
 
-std::int64_t steadyMillis()
+std::int64_t redrawClockMillis()
 {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -245,7 +245,7 @@ void TSpectrogramView::loadSpectrogram(const THydrophone* recorder, IProgress* p
 void TSpectrogramView::setDisplayTimeRange(const TTimeRange& range)
 {
     displayTimeRange_ = range;
-    if (steadyMillis() - lastDrawMillis_ >= panRedrawMs)
+    if (redrawClockMillis() - lastDrawMillis_ >= panRedrawMs)
         drawSpectrogram();
 }
 
@@ -282,7 +282,7 @@ void TSpectrogramView::clear()
 
 void TSpectrogramView::drawSpectrogram()
 {
-    lastDrawMillis_ = steadyMillis();
+    lastDrawMillis_ = redrawClockMillis();
     drawnTimeRange_ = displayTimeRange_;
     imageStale_ = true;
     if (!isVisible())
@@ -308,7 +308,7 @@ void TSpectrogramView::drawSpectrogram()
     chSpectrogram->replot();
     // The pause before the next drawing runs from the end of this one, so a
     // drawing slower than the pause is not followed by another at once.
-    lastDrawMillis_ = steadyMillis();
+    lastDrawMillis_ = redrawClockMillis();
 }
 
 bool TSpectrogramView::setFrequencyLabels()
@@ -404,7 +404,7 @@ void TSpectrogramView::onMousePress(QMouseEvent* event)
         panning_ = true;
         panStartX_ = at.x();
         panStartRange_ = displayTimeRange_;
-        lastDrawMillis_ = steadyMillis();
+        lastDrawMillis_ = redrawClockMillis();
         if (at.y() < chSpectrogram->axisRect()->top() + tagStripHeight) {
             const double time = timeAtX(at.x());
             if (hydrophones_->tags.tagAtTime(time)) {
@@ -429,7 +429,7 @@ void TSpectrogramView::onMouseMove(QMouseEvent* event)
     }
     if (panning_ && (event->buttons() & Qt::RightButton)) {
         setShownRange(spectrogramPan(panStartRange_, at.x() - panStartX_, chSpectrogram->axisRect()->width()));
-        if (steadyMillis() - lastDrawMillis_ > panRedrawMs)
+        if (redrawClockMillis() - lastDrawMillis_ > panRedrawMs)
             drawSpectrogram();
         else
             chSpectrogram->replot(QCustomPlot::rpQueuedReplot);

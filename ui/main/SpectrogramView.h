@@ -5,7 +5,7 @@
 #include "dsp/Weighting.h"
 #include "recordings/SpectrogramImage.h"
 #include "recordings/SpectrogramParams.h"
-#include "ui/main/ProjectState.h"
+#include "ui/project/ProjectState.h"
 
 #include <QPoint>
 #include <QWidget>

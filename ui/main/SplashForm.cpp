@@ -1,8 +1,8 @@
 #include "ui/main/SplashForm.h"
 
 #include "core/AppVersion.h"
-#include "ui/main/HouseColours.h"
-#include "ui/main/QtDateTime.h"
+#include "ui/kit/HouseColours.h"
+#include "ui/kit/QtDateTime.h"
 
 #include <QGuiApplication>
 #include <QLinearGradient>

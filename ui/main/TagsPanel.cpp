@@ -1,9 +1,9 @@
 #include "ui/main/TagsPanel.h"
 
-#include "ui/main/QtDateTime.h"
+#include "ui/kit/QtDateTime.h"
+#include "ui/kit/SonivelApplication.h"
 #include "ui/main/SideToggleButton.h"
-#include "ui/main/SonivelApplication.h"
-#include "ui/main/TagCommands.h"
+#include "ui/project/TagCommands.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>

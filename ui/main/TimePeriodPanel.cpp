@@ -5,11 +5,11 @@
 #include "core/MessageBox.h"
 #include "core/Settings.h"
 #include "ui/dialogs/NumberBox.h"
-#include "ui/main/LongStep.h"
-#include "ui/main/QtDateTime.h"
-#include "ui/main/SonivelApplication.h"
-#include "ui/main/StringGridHelper.h"
-#include "ui/main/TextTableGrid.h"
+#include "ui/kit/QtDateTime.h"
+#include "ui/kit/SonivelApplication.h"
+#include "ui/kit/StringGridHelper.h"
+#include "ui/project/LongStep.h"
+#include "ui/project/TextTableGrid.h"
 
 #include <QDateEdit>
 #include <QDateTime>

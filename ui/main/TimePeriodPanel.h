@@ -3,8 +3,8 @@
 #include "core/Clipboard.h"
 #include "core/DateTime.h"
 #include "ui/main/GridCellDelegate.h"
-#include "ui/main/LevelTables.h"
-#include "ui/main/ProjectState.h"
+#include "ui/project/LevelTables.h"
+#include "ui/project/ProjectState.h"
 
 #include <QWidget>
 

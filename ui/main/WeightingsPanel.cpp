@@ -2,12 +2,12 @@
 
 #include "core/Settings.h"
 #include "ui/dialogs/UserWeightingsForm.h"
-#include "ui/main/Forms.h"
-#include "ui/main/MyCalloutPanel.h"
-#include "ui/main/ProjectState.h"
-#include "ui/main/QtDateTime.h"
+#include "ui/kit/Forms.h"
+#include "ui/kit/MyCalloutPanel.h"
+#include "ui/kit/QtDateTime.h"
+#include "ui/kit/SonivelApplication.h"
 #include "ui/main/SideToggleButton.h"
-#include "ui/main/SonivelApplication.h"
+#include "ui/project/ProjectState.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

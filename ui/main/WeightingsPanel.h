@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/main/ProjectState.h"
 #include "ui/main/SideToggleButton.h"
+#include "ui/project/ProjectState.h"
 
 #include <QTreeWidgetItem>
 #include <QWidget>

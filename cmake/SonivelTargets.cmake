@@ -17,6 +17,13 @@ target_compile_definitions(sonivel_options INTERFACE
   SONIVEL_VERSION_PATCH=${PROJECT_VERSION_PATCH}
   SONIVEL_VERSION_TWEAK=${PROJECT_VERSION_TWEAK})
 
+# Line tables only in the optimised build with debug information (the
+# default, the tests' and the fuzzers'): backtraces and sanitizer reports
+# keep their files and lines, and each file compiles a quarter faster than
+# with the full description of every type and variable.  A debugging session
+# wants a Debug build anyway.
+add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
+
 if(SONIVEL_SANITIZE)
   set(_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_compile_options(${_san})

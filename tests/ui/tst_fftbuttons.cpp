@@ -5,6 +5,7 @@
 // selection's levels.
 
 #include "AppTestServices.h"
+#include "Controls.h"
 #include "FakeUserDialogs.h"
 #include "Screenshot.h"
 #include "WindowDelegate.h"
@@ -224,7 +225,7 @@ private slots:
 
         messages.answers = {true};
         dialogs->fileAnswers.push_back(moved);
-        QTest::mouseClick(chartButtons().btFFT, Qt::LeftButton);
+        QTest::mouseClick(test::control<QPushButton>(chartButtons(), "btFFT"), Qt::LeftButton);
 
         QCOMPARE(messages.questions, std::vector<std::string>{missingQuestion});
         QCOMPARE(messages.messages,
@@ -246,7 +247,7 @@ private slots:
             calculated = QTest::qWaitFor([&] { return !fftForm->calculating() && fftForm->heldResults(); }, 20000);
             return int(QDialog::Accepted);
         });
-        QTest::mouseClick(chartButtons().btFFT, Qt::LeftButton);
+        QTest::mouseClick(test::control<QPushButton>(chartButtons(), "btFFT"), Qt::LeftButton);
         QVERIFY(messages.questions.empty());
         QCOMPARE(dialogs->shownDialogs, std::vector<std::string>{"FFT"});
         QVERIFY(calculated);
@@ -260,7 +261,7 @@ private slots:
         fs::remove(wav);
         selectAll();
         messages.answers = {false};
-        QTest::mouseClick(chartButtons().btFFT, Qt::LeftButton);
+        QTest::mouseClick(test::control<QPushButton>(chartButtons(), "btFFT"), Qt::LeftButton);
         QCOMPARE(messages.questions, std::vector<std::string>{missingQuestion});
         QCOMPARE(messages.messages,
                  std::vector<std::string>{"Unable to show FFT form, no time series were available"});
@@ -292,7 +293,7 @@ private slots:
             saved = dialog.grab().save(test::screenshotFolderOrTemporary() + "/fftbuttons_fftwindow.png");
             return int(QDialog::Accepted);
         });
-        QTest::mouseClick(chartButtons().btFFT, Qt::LeftButton);
+        QTest::mouseClick(test::control<QPushButton>(chartButtons(), "btFFT"), Qt::LeftButton);
         QVERIFY(messages.questions.empty());
         QCOMPARE(dialogs->shownDialogs, std::vector<std::string>{"FFT"});
         QCOMPARE(fftForm->cbHydrophones->count(), 1);
@@ -323,7 +324,7 @@ private slots:
             second = QTest::qWaitFor([&] { return analysedWith(2048); }, 20000);
             return int(QDialog::Accepted);
         });
-        QTest::mouseClick(chartButtons().btFFT, Qt::LeftButton);
+        QTest::mouseClick(test::control<QPushButton>(chartButtons(), "btFFT"), Qt::LeftButton);
         QVERIFY(first);
         QVERIFY(second);
         QVERIFY(messages.messages.empty());
@@ -339,8 +340,8 @@ private slots:
         settings.localFormatSettings.decimalSeparator = ',';
         settings.localFormatSettings.dateSeparator = '.';
         const TTimeRange selection = frame->state().selection();
-        QTest::mouseClick(chartButtons().btBandsTimeView, Qt::LeftButton);
-        QTest::mouseClick(chartButtons().btEnergyVsTime, Qt::LeftButton);
+        QTest::mouseClick(test::control<QPushButton>(chartButtons(), "btBandsTimeView"), Qt::LeftButton);
+        QTest::mouseClick(test::control<QPushButton>(chartButtons(), "btEnergyVsTime"), Qt::LeftButton);
         QVERIFY(messages.messages.empty() && messages.questions.empty());
         QCOMPARE(dialogs->shownDialogs, (std::vector<std::string>{"Bands", "Exposure"}));
         for (const TLevelMaps* levs : {bandsForm->input().levels.get(), exposureForm->input().levels.get()}) {
@@ -373,7 +374,9 @@ private:
     TChartButtons& chartButtons() { return frame->chartButtons(); }
     std::vector<QPushButton*> analysisButtons()
     {
-        return {chartButtons().btFFT, chartButtons().btBandsTimeView, chartButtons().btEnergyVsTime};
+        return {test::control<QPushButton>(chartButtons(), "btFFT"),
+                test::control<QPushButton>(chartButtons(), "btBandsTimeView"),
+                test::control<QPushButton>(chartButtons(), "btEnergyVsTime")};
     }
 
     // Processes a calibrated tone recording of recorder H1; its path.

@@ -4,6 +4,7 @@
 // statistics the frame's band chart and tables give it, and the exposure
 // window's total exposure is the SEL of the frame's overview table.
 
+#include "Controls.h"
 #include "FrameTestWindow.h"
 #include "ProjectFixture.h"
 
@@ -172,7 +173,7 @@ private slots:
             }
             return int(QDialog::Accepted);
         });
-        QTest::mouseClick(frame->chartButtons().btBandsTimeView, Qt::LeftButton);
+        QTest::mouseClick(test::control<QPushButton>(frame->chartButtons(), "btBandsTimeView"), Qt::LeftButton);
         QVERIFY2(bandsDisagree.isEmpty(), qPrintable(bandsDisagree));
 
         bool exposureChecked = false;
@@ -191,7 +192,7 @@ private slots:
             exposureChecked = true;
             return int(QDialog::Accepted);
         });
-        QTest::mouseClick(frame->chartButtons().btEnergyVsTime, Qt::LeftButton);
+        QTest::mouseClick(test::control<QPushButton>(frame->chartButtons(), "btEnergyVsTime"), Qt::LeftButton);
         QVERIFY(exposureChecked);
     }
 

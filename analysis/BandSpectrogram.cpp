@@ -1,5 +1,6 @@
 #include "analysis/BandSpectrogram.h"
 
+#include "analysis/PeriodBlocks.h"
 #include "core/ColumnItems.h"
 #include "core/NotANumber.h"
 #include "core/ThreadCount.h"
@@ -15,16 +16,73 @@ namespace snv {
 
 namespace {
 
-double levelAt(std::span<const TLeqLpkSEL> periods, int t, int b)
+double levelAt(const TPeriodLevels& periods, int t, int b)
 {
-    const std::vector<double>& spect = periods[static_cast<std::size_t>(t)].spect;
-    if (b < 0 || static_cast<std::size_t>(b) >= spect.size())
+    if (b < 0 || t < 0)
         return nan;
-    const double v = spect[static_cast<std::size_t>(b)];
+    const double v = periods.band(static_cast<std::size_t>(t), static_cast<std::size_t>(b));
     return std::isfinite(v) ? v : nan;
 }
 
-bool hasBandLevels(std::span<const TLeqLpkSEL> periods) { return !periods.empty() && !periods[0].spect.empty(); }
+bool hasBandLevels(const TPeriodLevels& periods) { return !periods.empty() && periods.bandCount() != 0; }
+
+// A missing level filled from the levels before and after it (NaN where
+// missing), as bandSpectrogramCell fills it away from the ends.
+double filledFrom(double before, double after)
+{
+    if (std::isnan(before))
+        return after;
+    if (!std::isnan(after))
+        return (before + after) / 2;
+    return before;
+}
+
+double finiteOr(double v) { return std::isfinite(v) ? v : nan; }
+
+// The highest weighted cell of band b over the periods first ... last,
+// missing levels filled as bandSpectrogramCell fills them.  Where a run of
+// periods has no level of the band (a gap between recordings, or a band the
+// file holds fewer periods of), only its ends and the selection's ends can be
+// filled: a period inside has none on either side.
+double highestCell(const TPeriodLevels& periods, std::size_t first, std::size_t last, int b, double weight)
+{
+    const auto n = static_cast<int>(periods.size());
+    double highest = nan;
+    const auto take = [&](double v) {
+        if (std::isfinite(v) && !(v <= highest))
+            highest = v;
+    };
+    const auto cellAt = [&](std::size_t t) { take(bandSpectrogramCell(periods, static_cast<int>(t), b, weight)); };
+    periods.forEachPiece(first, last + 1, [&](const TPeriodLevels::TPiece& piece) {
+        const TBandRow row = piece.hasLevels() ? piece.band(static_cast<std::size_t>(b)) : TBandRow();
+        const std::size_t stored = std::min(row.size(), piece.length);
+        row.subrow(0, stored).visit([&](auto values) {
+            const double f = piece.calibration;
+            for (std::size_t m = 0; m < values.size(); ++m) {
+                const double level = finiteOr(values[m] + f);
+                if (!std::isnan(level)) {
+                    take(level + weight);
+                    continue;
+                }
+                const std::size_t t = piece.first + m;
+                const bool inside = m > 0 && m + 1 < values.size() && t != 0 && t + 1 != static_cast<std::size_t>(n);
+                if (inside && n > 2)
+                    take(filledFrom(finiteOr(values[m - 1] + f), finiteOr(values[m + 1] + f)) + weight);
+                else
+                    cellAt(t);
+            }
+        });
+        if (stored < piece.length) {
+            const std::size_t a = piece.first + stored;
+            const std::size_t z = piece.first + piece.length - 1;
+            cellAt(a);
+            cellAt(z);
+            if (n > 0 && a < static_cast<std::size_t>(n) - 1 && static_cast<std::size_t>(n) - 1 < z)
+                cellAt(static_cast<std::size_t>(n) - 1);
+        }
+    });
+    return highest;
+}
 
 std::optional<double> readNumber(const std::string& text, char decimalSeparator)
 {
@@ -47,24 +105,23 @@ std::optional<double> readNumber(const std::string& text, char decimalSeparator)
 
 } // namespace
 
-std::optional<TBandLevelLimits> bandSpectrogramLevelRange(std::span<const TLeqLpkSEL> periods,
-                                                          const TWrappedBool* cancel)
+std::optional<TBandLevelLimits> bandSpectrogramLevelRange(const TPeriodLevels& periods, const TWrappedBool* cancel)
 {
-    constexpr std::size_t periodsBetweenCancelChecks = 4096;
     if (!hasBandLevels(periods))
         return std::nullopt;
     double lo = std::numeric_limits<double>::infinity();
     double hi = -lo;
-    for (std::size_t i = 0; i < periods.size(); ++i) {
-        if (i % periodsBetweenCancelChecks == 0 && cancel && cancel->isSet())
-            return std::nullopt;
-        for (double v : periods[i].spect)
-            if (std::isfinite(v)) {
-                lo = std::min(lo, v);
-                hi = std::max(hi, v);
-            }
-    }
-    if (!(lo <= hi))
+    forEachBandBlock(periods, 0, periods.size(), periods.bandCount(), cancel,
+                     [&](std::size_t, std::size_t, auto values, double calibration) {
+                         for (const auto stored : values) {
+                             const double v = stored + calibration;
+                             if (std::isfinite(v)) {
+                                 lo = std::min(lo, v);
+                                 hi = std::max(hi, v);
+                             }
+                         }
+                     });
+    if (isCancelled(cancel) || !(lo <= hi))
         return std::nullopt;
     return TBandLevelLimits{lo, hi};
 }
@@ -100,41 +157,34 @@ TColumnPeriods bandSpectrogramPeriodsOfColumn(int x, int iw, int n)
     return {first, std::max(first, next - 1)};
 }
 
-double bandSpectrogramCell(std::span<const TLeqLpkSEL> periods, int t, int b, double weight)
+double bandSpectrogramCell(const TPeriodLevels& periods, int t, int b, double weight)
 {
     const int n = static_cast<int>(periods.size());
     double v = levelAt(periods, t, b);
     if (std::isnan(v) && n > 2) {
-        if (t == 0) {
+        if (t == 0)
             v = levelAt(periods, 1, b);
-        } else if (t == n - 1) {
+        else if (t == n - 1)
             v = levelAt(periods, n - 2, b);
-        } else {
-            const double before = levelAt(periods, t - 1, b);
-            const double after = levelAt(periods, t + 1, b);
-            if (std::isnan(before))
-                v = after;
-            else if (!std::isnan(after))
-                v = (before + after) / 2;
-            else
-                v = before;
-        }
+        else
+            v = filledFrom(levelAt(periods, t - 1, b), levelAt(periods, t + 1, b));
     }
     const double weighted = v + weight;
     return std::isfinite(weighted) ? weighted : nan;
 }
 
-TBandImage bandSpectrogramImage(std::span<const TLeqLpkSEL> periods, std::span<const double> weights,
-                                const TColourMap& map, TBandLevelLimits limits, int iw, int ih, unsigned maxWorkers)
+TBandImage bandSpectrogramImage(const TPeriodLevels& periods, std::span<const double> weights, const TColourMap& map,
+                                TBandLevelLimits limits, int iw, int ih, unsigned maxWorkers)
 {
     if (!hasBandLevels(periods) || iw < 1 || ih < 2 || !(limits.min < limits.max))
         return {};
-    const int nb = static_cast<int>(periods[0].spect.size());
+    const int nb = static_cast<int>(periods.bandCount());
     const int n = static_cast<int>(periods.size());
     std::vector<double> weightOf(static_cast<std::size_t>(nb));
     for (std::size_t b = 0; b < weightOf.size(); ++b)
         weightOf[b] = b < weights.size() ? weights[b] : nan;
-    // Per column the highest cell of every band over the periods it covers.
+    // Per column the highest cell of every band over the periods it covers,
+    // band by band.
     constexpr std::size_t columnsPerTask = 16;
     const auto tasks = (static_cast<std::size_t>(iw) + columnsPerTask - 1) / columnsPerTask;
     const auto taskColumns = parallelMap<std::vector<double>>(tasks, threadsFor(maxWorkers), [&](std::size_t task) {
@@ -144,18 +194,9 @@ TBandImage bandSpectrogramImage(std::span<const TLeqLpkSEL> periods, std::span<c
         for (int x = x0; x < x1; ++x) {
             const TColumnPeriods covered = bandSpectrogramPeriodsOfColumn(x, iw, n);
             double* column = highest.data() + static_cast<std::size_t>(x - x0) * static_cast<std::size_t>(nb);
-            // Period by period, each period's band levels read in one go.
-            for (int t = covered.first; t <= covered.last; ++t) {
-                const std::vector<double>& spect = periods[static_cast<std::size_t>(t)].spect;
-                for (int b = 0; b < nb; ++b) {
-                    const auto bu = static_cast<std::size_t>(b);
-                    const double level = bu < spect.size() ? spect[bu] : nan;
-                    const double v = std::isfinite(level) ? level + weightOf[bu]
-                                                          : bandSpectrogramCell(periods, t, b, weightOf[bu]);
-                    if (std::isfinite(v) && !(v <= column[b]))
-                        column[b] = v;
-                }
-            }
+            for (int b = 0; b < nb; ++b)
+                column[b] = highestCell(periods, static_cast<std::size_t>(covered.first),
+                                        static_cast<std::size_t>(covered.last), b, weightOf[static_cast<std::size_t>(b)]);
         }
         return highest;
     });
@@ -174,8 +215,8 @@ TBandImage bandSpectrogramImage(std::span<const TLeqLpkSEL> periods, std::span<c
     return image;
 }
 
-std::optional<double> bandSpectrogramHoverLevel(std::span<const TLeqLpkSEL> periods, TBandSpectrogramLayout layout,
-                                                double x, double y)
+std::optional<double> bandSpectrogramHoverLevel(const TPeriodLevels& periods, TBandSpectrogramLayout layout, double x,
+                                                double y)
 {
     const int h = layout.H - 31;
     if (periods.empty() || layout.imageWidth() < 1 || h < 1)
@@ -183,7 +224,7 @@ std::optional<double> bandSpectrogramHoverLevel(std::span<const TLeqLpkSEL> peri
     if (!(x >= TBandSpectrogramLayout::imageLeft && x <= layout.W - 60 && y <= layout.H - 30))
         return std::nullopt;
     const int n = static_cast<int>(periods.size());
-    const int nb = static_cast<int>(periods[0].spect.size());
+    const int nb = static_cast<int>(periods.bandCount());
     const double column = std::floor(x - TBandSpectrogramLayout::imageLeft);
     const double b = std::min<double>(std::nearbyint(static_cast<double>(nb - 1) * (h - std::floor(y)) / h), nb - 1);
     const int iw = layout.imageWidth();
@@ -191,11 +232,18 @@ std::optional<double> bandSpectrogramHoverLevel(std::span<const TLeqLpkSEL> peri
         return std::nullopt;
     const TColumnPeriods covered = bandSpectrogramPeriodsOfColumn(static_cast<int>(column), iw, n);
     double highest = nan;
-    for (int t = covered.first; t <= covered.last; ++t) {
-        const double v = levelAt(periods, t, static_cast<int>(b));
-        if (!std::isnan(v) && !(v <= highest))
-            highest = v;
-    }
+    periods.forEachPiece(static_cast<std::size_t>(covered.first), static_cast<std::size_t>(covered.last) + 1,
+                         [&](const TPeriodLevels::TPiece& piece) {
+                             if (!piece.hasLevels())
+                                 return;
+                             piece.band(static_cast<std::size_t>(b)).visit([&](auto values) {
+                                 for (const auto stored : values) {
+                                     const double v = finiteOr(stored + piece.calibration);
+                                     if (!std::isnan(v) && !(v <= highest))
+                                         highest = v;
+                                 }
+                             });
+                         });
     if (std::isnan(highest))
         return std::nullopt;
     return highest;

@@ -5,6 +5,7 @@
 #include "core/FormatSettings.h"
 #include "core/WrappedBool.h"
 #include "dsp/LeqLpkSEL.h"
+#include "recordings/PeriodLevels.h"
 
 #include <optional>
 #include <span>
@@ -37,7 +38,7 @@ struct TBandLevelLimits {
 // The lowest and highest band level that is a finite number over all
 // periods (unweighted); none when the first period has no band levels or no
 // level is a number, or when cancel is set before the end.
-std::optional<TBandLevelLimits> bandSpectrogramLevelRange(std::span<const TLeqLpkSEL> periods,
+std::optional<TBandLevelLimits> bandSpectrogramLevelRange(const TPeriodLevels& periods,
                                                           const TWrappedBool* cancel = nullptr);
 
 // The limits to draw with: the two edit texts when both read as numbers in
@@ -69,7 +70,7 @@ TColumnPeriods bandSpectrogramPeriodsOfColumn(int x, int iw, int n);
 // next period when the previous is missing, the mean (in dB) of both when
 // both are numbers, else the previous.  NaN when still missing.  Levels that
 // are not finite are missing.
-double bandSpectrogramCell(std::span<const TLeqLpkSEL> periods, int t, int b, double weight);
+double bandSpectrogramCell(const TPeriodLevels& periods, int t, int b, double weight);
 
 // The picture: iw x ih pixels, period columns left to right, bands bottom to
 // top, each cell in the map's colour of (level - min) / (max - min) limited to
@@ -79,14 +80,14 @@ double bandSpectrogramCell(std::span<const TLeqLpkSEL> periods, int t, int b, do
 // band of the recorder shown.  Empty when the periods have no band levels or
 // the size is too small.  The columns are worked out on up to maxWorkers
 // threads (0: every core).
-TBandImage bandSpectrogramImage(std::span<const TLeqLpkSEL> periods, std::span<const double> weights,
+TBandImage bandSpectrogramImage(const TPeriodLevels& periods, std::span<const double> weights,
                                 const TColourMap& map, TBandLevelLimits limits, int iw, int ih,
                                 unsigned maxWorkers = 0);
 
 // The unweighted, unfilled level under the mouse at (x, y) of the paint box,
 // the highest of the periods its column covers; none outside the image or
 // where every such level is missing.
-std::optional<double> bandSpectrogramHoverLevel(std::span<const TLeqLpkSEL> periods, TBandSpectrogramLayout layout,
+std::optional<double> bandSpectrogramHoverLevel(const TPeriodLevels& periods, TBandSpectrogramLayout layout,
                                                 double x, double y);
 
 } // namespace snv

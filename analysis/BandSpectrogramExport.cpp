@@ -56,10 +56,10 @@ std::string bandLevelText(double level, char decimalSeparator)
 
 bool writeBandSpectrogramLevels(const std::string& fileName, const std::string& recorderId,
                                 const TWeighting& weighting, const TThirdOctaveBands& bands,
-                                std::span<const TLeqLpkSEL> periods, const TTimeRange& timeRange,
+                                const TPeriodLevels& periods, const TTimeRange& timeRange,
                                 const TFormatSettings& format, IProgress* progress)
 {
-    if (periods.empty() || periods[0].spect.empty())
+    if (periods.empty() || periods.bandCount() == 0)
         return false;
     const std::vector<double> weights = bandWeights(bands, weighting);
     const std::size_t n = periods.size();
@@ -70,23 +70,35 @@ bool writeBandSpectrogramLevels(const std::string& fileName, const std::string& 
     TAtomicFileWriter writer(fileName);
     writer.write(header(recorderId, weighting, bands, format));
     std::string row;
-    for (std::size_t i = 0; i < n; ++i) {
-        row.clear();
-        row += formatDateTime("yyyy/mm/dd hh:nn:ss:zzz",
-                              timeRange.timeAtPortion(static_cast<double>(i) / static_cast<double>(n)), format);
-        row += '\t';
-        const std::vector<double>& spect = periods[i].spect;
-        for (std::size_t b = 0; b < weights.size(); ++b) {
-            appendLevel(row, b < spect.size() ? spect[b] + weights[b] : std::nan(""), format.decimalSeparator);
+    std::size_t stepsShown = 0;
+    // A row per period that a level file answers; the periods between
+    // recordings have none.
+    periods.forEachPiece(0, n, [&](const TPeriodLevels::TPiece& piece) {
+        if (!piece.hasLevels())
+            return;
+        std::vector<TBandRow> rows(weights.size());
+        for (std::size_t b = 0; b < rows.size() && b < periods.bandCount(); ++b)
+            rows[b] = piece.band(b);
+        for (std::size_t m = 0; m < piece.length; ++m) {
+            const std::size_t i = piece.first + m;
+            row.clear();
+            row += formatDateTime("yyyy/mm/dd hh:nn:ss:zzz",
+                                  timeRange.timeAtPortion(static_cast<double>(i) / static_cast<double>(n)), format);
             row += '\t';
+            for (std::size_t b = 0; b < weights.size(); ++b) {
+                const double level = m < rows[b].size() ? rows[b][m] + piece.calibration : std::nan("");
+                appendLevel(row, level + weights[b], format.decimalSeparator);
+                row += '\t';
+            }
+            row += crlf;
+            writer.write(row);
+            if (progress && (i + 1) / rowsPerProgressStep > stepsShown) {
+                stepsShown = (i + 1) / rowsPerProgressStep;
+                progress->setPosition(static_cast<double>(stepsShown));
+                progress->processMessages();
+            }
         }
-        row += crlf;
-        writer.write(row);
-        if (progress && (i + 1) % rowsPerProgressStep == 0) {
-            progress->setPosition(static_cast<double>((i + 1) / rowsPerProgressStep));
-            progress->processMessages();
-        }
-    }
+    });
     // Two empty lines, then the final line end every written text has.
     writer.write("\r\n\r\n\r\n");
     writer.commit();

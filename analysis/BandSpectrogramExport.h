@@ -6,6 +6,7 @@
 #include "core/TimeRange.h"
 #include "dsp/LeqLpkSEL.h"
 #include "dsp/Weighting.h"
+#include "recordings/PeriodLevels.h"
 
 #include <span>
 #include <string>
@@ -20,7 +21,8 @@ namespace snv {
 //   "Weighting:" TAB weighting label
 //   (empty)
 //   "Time" TAB, then each band's nominal frequency + " Hz" TAB
-//   per period i of n: time of portion i/n of the selection
+//   per period i of n that a level file answers (the periods between
+//   recordings have no row): time of portion i/n of the selection
 //   ("yyyy/mm/dd hh:nn:ss:zzz") TAB, then each band's level + gain with one
 //   decimal, or "NAN" when missing, each followed by TAB
 //   two empty lines and the final line end.
@@ -31,7 +33,7 @@ namespace snv {
 // levels.  Throws EFileError when the file cannot be written.
 bool writeBandSpectrogramLevels(const std::string& fileName, const std::string& recorderId,
                                 const TWeighting& weighting, const TThirdOctaveBands& bands,
-                                std::span<const TLeqLpkSEL> periods, const TTimeRange& timeRange,
+                                const TPeriodLevels& periods, const TTimeRange& timeRange,
                                 const TFormatSettings& format = TFormatSettings{}, IProgress* progress = nullptr);
 
 // One level with one decimal in the locale ("123.5", "87,5"); "NAN" when it

@@ -1,6 +1,6 @@
 #include "analysis/BandStatistics.h"
 
-#include "analysis/BandEnergies.h"
+#include "analysis/PeriodBlocks.h"
 #include "core/NotANumber.h"
 #include "core/ThreadCount.h"
 #include "recordings/LevelEnergy.h"
@@ -26,8 +26,6 @@ constexpr int bucketCount = windowDecibels * subdivisions + 2;
 // Fewer levels than this are not worth a second thread.
 constexpr std::size_t levelsPerWorker = 1 << 20;
 
-// How many periods a worker goes through between looks at the cancel flag.
-constexpr std::size_t periodsBetweenCancelChecks = 4096;
 
 // floor(8 v) is exact (8 v is), and floor(floor(8 v) / 8) = floor(v), so
 // bucket k - 1 of the window lies in the density bin of level
@@ -54,43 +52,45 @@ struct TPeriodRange {
     std::size_t last = 0; // one past
 };
 
-// Visits v = level + weight for every band level that is a finite number.
+// Visits v = level + weight for every band level that is a finite number,
+// band by band within blocks of periods.
 template <class Visit>
-void forEachLevel(std::span<const TLeqLpkSEL> periods, TPeriodRange range, std::span<const double> weights,
+void forEachLevel(const TPeriodLevels& periods, TPeriodRange range, std::span<const double> weights,
                   const TWrappedBool* cancel, Visit visit)
 {
-    for (std::size_t i = range.first; i < range.last; ++i) {
-        if (i % periodsBetweenCancelChecks == 0 && isCancelled(cancel))
-            return;
-        const std::vector<double>& spect = periods[i].spect;
-        const std::size_t n = std::min(spect.size(), weights.size());
-        for (std::size_t b = 0; b < n; ++b) {
-            const double v = spect[b] + weights[b];
-            if (std::isfinite(spect[b]) && std::isfinite(v))
-                visit(b, v);
-        }
-    }
+    const std::size_t bands = std::min(periods.bandCount(), weights.size());
+    forEachBandBlock(periods, range.first, range.last, bands, cancel,
+                     [&](std::size_t, std::size_t b, auto values, double calibration) {
+                         const double w = weights[b];
+                         for (const auto stored : values) {
+                             const double level = stored + calibration;
+                             const double v = level + w;
+                             if (std::isfinite(level) && std::isfinite(v))
+                                 visit(b, v);
+                         }
+                     });
 }
 
 // The same with the energy 10^(v/10) of each level, taken as
 // 10^(level/10) 10^(weight/10).
 template <class Visit>
-void forEachLevelWithEnergy(std::span<const TLeqLpkSEL> periods, TPeriodRange range, std::span<const double> weights,
+void forEachLevelWithEnergy(const TPeriodLevels& periods, TPeriodRange range, std::span<const double> weights,
                             std::span<const double> weightGains, const TWrappedBool* cancel, Visit visit)
 {
-    TBandEnergies bandEnergies;
-    for (std::size_t i = range.first; i < range.last; ++i) {
-        if (i % periodsBetweenCancelChecks == 0 && isCancelled(cancel))
-            return;
-        const std::vector<double>& spect = periods[i].spect;
-        const std::size_t n = std::min(spect.size(), weights.size());
-        const std::span<const double> energies = bandEnergies.of(std::span<const double>(spect).first(n));
-        for (std::size_t b = 0; b < n; ++b) {
-            const double v = spect[b] + weights[b];
-            if (std::isfinite(spect[b]) && std::isfinite(v))
-                visit(b, v, energies[b] * weightGains[b]);
-        }
-    }
+    const std::size_t bands = std::min(periods.bandCount(), weights.size());
+    std::vector<double> energies(periodBlock);
+    forEachBandBlock(periods, range.first, range.last, bands, cancel,
+                     [&](std::size_t, std::size_t b, auto values, double calibration) {
+                         energiesOfLevels(values, calibration, energies);
+                         const double w = weights[b];
+                         const double gain = weightGains[b];
+                         for (std::size_t m = 0; m < values.size(); ++m) {
+                             const double level = values[m] + calibration;
+                             const double v = level + w;
+                             if (std::isfinite(level) && std::isfinite(v))
+                                 visit(b, v, energies[m] * gain);
+                         }
+                     });
 }
 
 // One worker's counts over its periods.
@@ -182,7 +182,7 @@ struct TKept {
     std::vector<std::vector<double>> lists;
 };
 
-void selectRanks(std::span<const TLeqLpkSEL> periods, std::span<const double> weights,
+void selectRanks(const TPeriodLevels& periods, std::span<const double> weights,
                  const std::vector<TPeriodRange>& ranges, std::span<const TCounts> workerCounts,
                  std::vector<TRequest>& requests, TBandStatistics& out, const TWrappedBool* cancel)
 {
@@ -293,7 +293,7 @@ std::vector<double> bandWeights(const TThirdOctaveBands& bands, const TWeighting
     return w;
 }
 
-TBandStatistics computeBandStatistics(std::span<const TLeqLpkSEL> periods, std::span<const double> weights,
+TBandStatistics computeBandStatistics(const TPeriodLevels& periods, std::span<const double> weights,
                                       unsigned maxWorkers, const TWrappedBool* cancel)
 {
     const std::size_t bands = weights.size();

@@ -5,6 +5,7 @@
 #include "core/WrappedBool.h"
 #include "dsp/LeqLpkSEL.h"
 #include "dsp/Weighting.h"
+#include "recordings/PeriodLevels.h"
 
 #include <cmath>
 #include <cstddef>
@@ -44,14 +45,14 @@ struct TBandStatistics {
 // The weighting's gain, dB, at the exact centre of each of the bands.
 std::vector<double> bandWeights(const TThirdOctaveBands& bands, const TWeighting& weighting);
 
-// Statistics and density of the levels spect[b] + weights[b] of every period
+// Statistics and density of the levels of band b + weights[b] of every period
 // for the bands b < weights.size().  Levels that are NaN or infinite are
 // missing.  Every statistic equals what TDoubleList::percentiles gives for the
 // band's list of levels (Leq to rounding).  The periods are shared out
 // between up to maxWorkers threads (0: one per processor).  Levels outside
 // -500 ... 500 dB give statistics but no density.  Once cancel is set the
 // computation stops within a few thousand periods and returns no levels.
-TBandStatistics computeBandStatistics(std::span<const TLeqLpkSEL> periods, std::span<const double> weights,
+TBandStatistics computeBandStatistics(const TPeriodLevels& periods, std::span<const double> weights,
                                       unsigned maxWorkers = 0, const TWrappedBool* cancel = nullptr);
 
 } // namespace snv

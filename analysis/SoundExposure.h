@@ -5,6 +5,7 @@
 #include "core/WrappedBool.h"
 #include "dsp/LeqLpkSEL.h"
 #include "dsp/Weighting.h"
+#include "recordings/PeriodLevels.h"
 
 #include <cstdint>
 #include <limits>
@@ -15,13 +16,21 @@
 namespace snv {
 
 // The broadband level and cumulative sound exposure of every period of a
-// selection for one recorder.
+// selection for one recorder.  Periods that no level file answers (a gap
+// between recordings) hold no level and keep the exposure flat; they are
+// not stored, so a selection across a long gap costs no more than its
+// recordings.
 struct TSoundExposure {
-    std::vector<TDateTime> times; // t(i): portion i/(n - 1) of the selection
-    std::vector<double> levels;   // L(i), NaN where missing (the line breaks)
-    std::vector<double> exposure; // E(i) = E(i - 1) + 10^(L(i)/10) dt; flat where L is missing
-    // E(i) * 100 / Etot; empty when the total exposure is 0.
-    std::vector<double> cumulativePercent;
+    // Consecutive periods answered by one level file.
+    struct TRun {
+        std::size_t first = 0;
+        std::vector<double> levels;   // L(i), NaN where missing
+        std::vector<double> exposure; // E(i) = E(i - 1) + 10^(L(i)/10) dt; flat where L is missing
+    };
+
+    std::size_t periodCount = 0; // n
+    TTimeRange timeRange;        // t(i): portion i/(n - 1) of it
+    std::vector<TRun> runs;      // in rising periods
     double lowest = std::numeric_limits<double>::quiet_NaN();  // over the levels that are numbers
     double highest = std::numeric_limits<double>::quiet_NaN();
     double totalExposure = 0; // Etot = E(n - 1)
@@ -34,6 +43,14 @@ struct TSoundExposure {
     TDateTime time95 = std::numeric_limits<double>::quiet_NaN();
 
     bool hasExposure() const { return totalExposure > 0; }
+    std::size_t size() const { return periodCount; }
+    // L(i), NaN where missing or without a file.
+    double level(std::size_t i) const;
+    // E(i).
+    double exposureAt(std::size_t i) const;
+    // E(i) * 100 / Etot; NaN when the total exposure is 0.
+    double cumulativePercent(std::size_t i) const;
+    TDateTime time(std::size_t i) const;
 };
 
 // The level of a period: its Leq under the linear weighting, otherwise the
@@ -45,9 +62,24 @@ double periodExposureLevel(const TLeqLpkSEL& period, const TWeighting& weighting
 // The series of the exposure window; dt is the period, s.  Levels are worked
 // out on up to maxWorkers threads (0: one per processor).  Once cancel is set
 // the computation stops within a few thousand periods and returns no levels.
-TSoundExposure computeSoundExposure(std::span<const TLeqLpkSEL> periods, const TWeighting& weighting, double dt,
+TSoundExposure computeSoundExposure(const TPeriodLevels& periods, const TWeighting& weighting, double dt,
                                     const TTimeRange& timeRange, unsigned maxWorkers = 0,
                                     const TWrappedBool* cancel = nullptr);
+
+// A point of a line on a chart.
+struct TLinePoint {
+    double key = 0;
+    double value = 0;
+};
+
+// The points the chart draws of the level line (values L(i)) and of the
+// cumulative line (E(i) * 100 / Etot), at the times t(i): every period
+// while there are at most 2 * buckets of them; else the periods cut into
+// `buckets` runs, each giving its lowest and highest value in time order, or
+// one missing point (NaN) when it holds no value, so that peaks and long gaps
+// stay visible while the chart draws a few thousand points.
+std::vector<TLinePoint> exposureLevelLine(const TSoundExposure& exposure, std::size_t buckets);
+std::vector<TLinePoint> exposureCumulativeLine(const TSoundExposure& exposure, std::size_t buckets);
 
 // The left axis: RoundTo(Floor(lowest), tens) - 10 to RoundTo(Ceil(highest),
 // tens) + 10, halves to even; none without levels.

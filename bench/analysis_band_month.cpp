@@ -1,7 +1,7 @@
 // Band statistics, band density and sound exposure of one recorder over a
 // 30-day selection of 1 s periods with 43 third-octave bands (water), as
-// the band windows receive it: one level record per period (about 1.2 GB,
-// made once before the first run), a few levels missing.  The weighting is a
+// the band windows read it: levels of every period (about 1 GB, made once
+// before the first run), a few levels missing.  The weighting is a
 // marine-mammal formula.  "threads" 0 uses every processor.  PlainPass reads
 // every band level once on one thread: the memory-bound floor against which
 // the others are read.  Freed memory is kept by the allocator (as with
@@ -37,9 +37,9 @@ TWeighting noaaLowFrequency()
     return w;
 }
 
-const std::vector<TLeqLpkSEL>& month()
+const TPeriodLevels& month()
 {
-    static const std::vector<TLeqLpkSEL> periods = [] {
+    static const TPeriodLevels periods = [] {
         mallopt(M_MMAP_THRESHOLD, 1 << 30);
         mallopt(M_TRIM_THRESHOLD, 1 << 30);
         std::vector<TLeqLpkSEL> made(periodCount);
@@ -60,7 +60,7 @@ const std::vector<TLeqLpkSEL>& month()
             for (double& v : p.spect)
                 v = next();
         }
-        return made;
+        return TPeriodLevels(made);
     }();
     return periods;
 }
@@ -72,9 +72,13 @@ void BM_PlainPass(benchmark::State& state)
     const auto& periods = month();
     for (auto _ : state) {
         double sum = 0;
-        for (const TLeqLpkSEL& p : periods)
-            for (double v : p.spect)
-                sum += v;
+        periods.forEachPiece(0, periods.size(), [&](const TPeriodLevels::TPiece& piece) {
+            for (std::size_t b = 0; b < periods.bandCount(); ++b)
+                piece.band(b).visit([&](auto values) {
+                    for (const auto v : values)
+                        sum += v;
+                });
+        });
         benchmark::DoNotOptimize(sum);
     }
 }
@@ -100,7 +104,7 @@ void BM_ExposureSeries(benchmark::State& state)
     const auto threads = static_cast<unsigned>(state.range(0));
     for (auto _ : state) {
         TSoundExposure e = computeSoundExposure(periods, weighting, 1, range, threads);
-        benchmark::DoNotOptimize(e.exposure.data());
+        benchmark::DoNotOptimize(e.runs.data());
     }
 }
 

@@ -60,7 +60,7 @@ void BM_SpectrogramCacheFirstLoad(benchmark::State& state)
         TSpectrogramParams params;
         params.weighting = &weighting;
         params.loadCache(p, "H1", nullptr);
-        benchmark::DoNotOptimize(params.cache.cells().data());
+        benchmark::DoNotOptimize(params.cache.segments().data());
         rows = static_cast<double>(params.cache.rows());
         state.PauseTiming(); // giving the memory back is not part of a load
         params.clear();
@@ -79,7 +79,7 @@ void BM_SpectrogramCacheReload(benchmark::State& state)
     params.loadCache(p, "H1", nullptr);
     for (auto _ : state) {
         params.loadCache(p, "H1", nullptr);
-        benchmark::DoNotOptimize(params.cache.cells().data());
+        benchmark::DoNotOptimize(params.cache.segments().data());
     }
     state.counters["rows"] = static_cast<double>(params.cache.rows());
 }

@@ -107,14 +107,9 @@ void BM_BandStatisticsWindow(benchmark::State& state)
     MonthLevels& m = month();
     TStderrMessageBox messages;
     TBandsTimeForm form(nullptr, messages);
-    form.setInput(m.input);
+    form.setInput(m.input); // lists "H1"
     form.resize(860, 592);
-    openAndWait(state, form, [&] {
-        form.cbHydrophones->blockSignals(true);
-        form.cbHydrophones->clear();
-        form.cbHydrophones->addItem("H1");
-        form.cbHydrophones->blockSignals(false);
-    });
+    openAndWait(state, form, [] {});
 }
 
 void BM_ExposureWindow(benchmark::State& state)
@@ -122,14 +117,9 @@ void BM_ExposureWindow(benchmark::State& state)
     MonthLevels& m = month();
     TStderrMessageBox messages;
     TEnergyTimeForm form(nullptr, messages);
-    form.setInput(m.input);
+    form.setInput(m.input); // lists "H1"
     form.resize(978, 505);
-    openAndWait(state, form, [&] {
-        form.cbHydrophones->blockSignals(true);
-        form.cbHydrophones->clear();
-        form.cbHydrophones->addItem("H1");
-        form.cbHydrophones->blockSignals(false);
-    });
+    openAndWait(state, form, [] {});
 }
 
 void BM_BandSpectrogramWindow(benchmark::State& state)

@@ -170,8 +170,14 @@ std::string base64Encode(std::span<const std::uint8_t> bytes)
 std::vector<std::uint8_t> base64Decode(std::string_view text)
 {
     std::vector<std::uint8_t> out;
+    base64DecodeInto(text, out);
+    return out;
+}
+
+void base64DecodeInto(std::string_view text, std::vector<std::uint8_t>& out)
+{
     if (text.size() % 4 == 0 && decodeCompact(text, out))
-        return out;
+        return;
 
     std::string compact;
     compact.reserve(text.size());
@@ -182,7 +188,6 @@ std::vector<std::uint8_t> base64Decode(std::string_view text)
         reportBadCharacter(text);
     if (!decodeCompact(compact, out))
         reportBadCharacter(text);
-    return out;
 }
 
 } // namespace snv

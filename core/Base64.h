@@ -20,5 +20,7 @@ std::string base64Encode(std::span<const std::uint8_t> bytes);
 // or not at the very end, and set bits after the last byte throw
 // ECompressedDataError.  The empty text gives no bytes.
 std::vector<std::uint8_t> base64Decode(std::string_view text);
+// The same into out, whose memory is used again.
+void base64DecodeInto(std::string_view text, std::vector<std::uint8_t>& out);
 
 } // namespace snv

@@ -3,6 +3,8 @@
 #include "core/EventLogStackTrace.h"
 #include "core/MessageBox.h"
 
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,11 @@ namespace snv {
 namespace {
 
 constexpr const char* unknownExceptionText = "Unknown exception";
+// What the user is told of memory that could not be had, instead of the
+// library's bare names for it.
+constexpr const char* outOfMemoryText =
+    "There was not enough memory for this step, and it was stopped; what was there before stays. "
+    "Select a shorter time, or open fewer level files.";
 
 // Deeper chains than this are cut; the messages that matter come first.
 constexpr std::size_t maxNestingDepth = 64;
@@ -23,6 +30,12 @@ std::vector<std::string> exceptionMessages(std::exception_ptr error)
     while (error && messages.size() < maxNestingDepth) {
         try {
             std::rethrow_exception(error);
+        } catch (const std::bad_alloc&) {
+            messages.emplace_back(outOfMemoryText);
+            error = nullptr;
+        } catch (const std::length_error&) {
+            messages.emplace_back(outOfMemoryText);
+            error = nullptr;
         } catch (const std::exception& e) {
             messages.emplace_back(e.what());
             const auto* nested = dynamic_cast<const std::nested_exception*>(&e);

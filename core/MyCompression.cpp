@@ -63,6 +63,21 @@ std::vector<double> TMyCompression::decompressTDoubleDynArrayFromBase64(std::str
     return decompressArray<double>(stream, "doubles");
 }
 
+void TMyCompression::decompressDoublesInto(std::string_view text, std::vector<double>& values,
+                                           std::vector<std::uint8_t>& bytes)
+{
+    base64DecodeInto(text, bytes);
+    values.clear();
+    if (bytes.empty())
+        return;
+    const std::size_t n = SynLZ::decompressedSize(bytes);
+    if (n % sizeof(double) != 0)
+        throw ECompressedDataError("Corrupt compressed array: its length of " + std::to_string(n) +
+                                   " bytes is not a whole number of doubles");
+    values.resize(n / sizeof(double));
+    SynLZ::decompress(bytes, {reinterpret_cast<std::uint8_t*>(values.data()), n});
+}
+
 std::size_t TMyCompression::storedDoubleCount(std::string_view text)
 {
     // Eight characters hold six bytes, more than the longest length header.

@@ -18,6 +18,10 @@ public:
     static std::string compressTDoubleDynArrayToBase64(std::span<const double> values);
     // The empty text (or one of whitespace only) gives an empty array.
     static std::vector<double> decompressTDoubleDynArrayFromBase64(std::string_view text);
+    // The same into values, the stream's bytes going through bytes: both
+    // keep their memory from array to array.
+    static void decompressDoublesInto(std::string_view text, std::vector<double>& values,
+                                      std::vector<std::uint8_t>& bytes);
 
     // The number of doubles such a text says it holds, read from the head of
     // the text alone, without unpacking; 0 for the empty text.  Throws

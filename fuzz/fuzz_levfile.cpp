@@ -31,15 +31,22 @@ const std::string& scratchFolder() { return snv::fuzz::scratch("levfile").path()
 
 bool sameLevels(const TLevFile& a, const TLevFile& b)
 {
-    if (a.data.size() != b.data.size() || a.spectrum.size() != b.spectrum.size())
+    if (a.data.size() != b.data.size() || a.bandRowCount() != b.bandRowCount())
         return false;
     if (!a.data.empty() && std::memcmp(a.data.data(), b.data.data(), a.data.size() * sizeof(TLeqLpk)) != 0)
         return false;
-    for (std::size_t i = 0; i < a.spectrum.size(); ++i)
-        if (a.spectrum[i].size() != b.spectrum[i].size() ||
-            (!a.spectrum[i].empty() &&
-             std::memcmp(a.spectrum[i].data(), b.spectrum[i].data(), a.spectrum[i].size() * sizeof(double)) != 0))
+    for (std::size_t i = 0; i < a.bandRowCount(); ++i) {
+        const TBandRow x = a.bandRow(i);
+        const TBandRow y = b.bandRow(i);
+        if (x.size() != y.size())
             return false;
+        for (std::size_t k = 0; k < x.size(); ++k) {
+            const double u = x[k];
+            const double v = y[k];
+            if (std::memcmp(&u, &v, sizeof u) != 0)
+                return false;
+        }
+    }
     return true;
 }
 

@@ -60,44 +60,66 @@ private:
 
 } // namespace
 
-TFileImage::TFileImage(const std::string& fileName)
+char* TFileBuffer::reserve(std::size_t n)
+{
+    if (n > capacity_ || !bytes_) {
+        bytes_.reset();
+        bytes_ = std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(n, 1));
+        capacity_ = n;
+    }
+    return bytes_.get();
+}
+
+TFileImage::TFileImage(const std::string& fileName, TFileBuffer* buffer)
 {
     const TFileDescriptor fd(openRegularFile(fileName));
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0)
         throw EFileError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
+    if (const auto id = fileIdentityOf(fd.get()))
+        identity_ = *id;
     const auto expected = static_cast<std::size_t>(info.st_size);
     if (expected == 0)
         return;
-    void* memory = ::mmap(nullptr, expected, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED)
-        throw EFileError("Unable to read file " + fileName + ": " + std::strerror(errno));
-    data_ = static_cast<char*>(memory);
-    mapped_ = expected;
+    if (buffer) {
+        data_ = buffer->reserve(expected);
+    } else {
+        void* memory = ::mmap(nullptr, expected, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED)
+            throw EFileError("Unable to read file " + fileName + ": " + std::strerror(errno));
+        data_ = static_cast<char*>(memory);
+        mapped_ = expected;
+    }
+    const auto release = [this] {
+        if (mapped_ != 0)
+            ::munmap(data_, mapped_);
+        data_ = nullptr;
+        mapped_ = 0;
+    };
 
     // Large files in a few parts at once: first touching fresh memory is the
     // dominant cost on some systems, and it spreads over threads.
     const std::size_t parts = std::clamp<std::size_t>(expected / minPartBytes, 1, maxParts);
+    const bool fresh = mapped_ != 0;
     std::vector<std::size_t> got;
     try {
         got = parallelMap<std::size_t>(parts, maxParts, [&](std::size_t part) {
             const std::size_t from = expected * part / parts;
             const std::size_t to = expected * (part + 1) / parts;
-            for (std::size_t i = from; i < to; i += pageBytes)
-                data_[i] = 0;
+            if (fresh)
+                for (std::size_t i = from; i < to; i += pageBytes)
+                    data_[i] = 0;
             return readPart(fd.get(), data_, from, to, fileName);
         });
     } catch (...) {
-        ::munmap(data_, mapped_);
-        data_ = nullptr;
+        release();
         throw;
     }
     for (std::size_t part = 0; part < parts; ++part) {
         size_ += got[part];
         if (got[part] != expected * (part + 1) / parts - expected * part / parts) {
             // The file shrank while it was read.
-            ::munmap(data_, mapped_);
-            data_ = nullptr;
+            release();
             size_ = 0;
             throw EFileError("Unable to read file " + fileName + ": it changed while it was read");
         }
@@ -106,7 +128,7 @@ TFileImage::TFileImage(const std::string& fileName)
 
 TFileImage::~TFileImage()
 {
-    if (data_)
+    if (data_ && mapped_ != 0)
         ::munmap(data_, mapped_);
 }
 

@@ -1,6 +1,7 @@
 #include "recordings/Hydrophone.h"
 
 #include "core/Helper.h"
+#include "core/MemoryBudget.h"
 #include "core/MessageBox.h"
 #include "core/NotANumber.h"
 #include "core/TextCase.h"
@@ -27,18 +28,18 @@ void weightedPeriodSums(const TLevFile& file, std::int64_t first, double calibra
     std::fill(sums.begin(), sums.end(), 0.0);
     std::vector<double> energies(sums.size());
     const std::size_t bandCount = std::min({static_cast<std::size_t>(std::max(file.bands.bandsLength(), 0)),
-                                            file.spectrum.size(), linearGains.size()});
+                                            file.bandRowCount(), linearGains.size()});
     for (std::size_t b = 0; b < bandCount; ++b) {
-        const std::vector<double>& row = file.spectrum[b];
-        const auto from = static_cast<std::size_t>(first);
-        if (from >= row.size())
+        const TBandRow levels = file.bandRow(b).subrow(static_cast<std::size_t>(first), sums.size());
+        if (levels.empty())
             continue;
-        const std::span<const double> levels = std::span(row).subspan(from, std::min(sums.size(), row.size() - from));
-        energiesOfLevels(levels, calibrationFactor, energies);
         const double gain = linearGains[b];
-        for (std::size_t k = 0; k < levels.size(); ++k)
-            if (!std::isnan(levels[k]))
-                sums[k] += energies[k] * gain;
+        levels.visit([&](auto values) {
+            energiesOfLevels(values, calibrationFactor, energies);
+            for (std::size_t k = 0; k < values.size(); ++k)
+                if (!std::isnan(values[k]))
+                    sums[k] += energies[k] * gain;
+        });
     }
 }
 
@@ -212,6 +213,18 @@ std::shared_ptr<const TLevFileTimeline> THydrophone::timeline(const TPeriodGrid&
 
 std::shared_ptr<const TLevFileTimeline> THydrophone::timeline() const { return timeline(periodGrid()); }
 
+std::vector<TPeriodSpan> THydrophone::periodSpans(const TPeriodGrid& reference, std::int64_t joinGap) const
+{
+    std::vector<TPeriodSpan> spans;
+    for (const TLevFileTimeline::Segment& s : timeline(reference)->periodSegments()) {
+        if (!spans.empty() && s.first - spans.back().last - 1 <= joinGap)
+            spans.back().last = std::max(spans.back().last, s.last);
+        else
+            spans.push_back({s.first, s.last});
+    }
+    return spans;
+}
+
 void THydrophone::invalidateTimeline()
 {
     std::lock_guard lock(timelineMutex_);
@@ -245,9 +258,9 @@ double THydrophone::spectrumAtTime(TDateTime time, int bandIndex) const
     std::int64_t period = 0;
     const TLevFile* file = calibration.isOK() ? fileAt(time, period) : nullptr;
     if (!file || bandIndex < 0 || bandIndex > file->bands.maxBandInd() ||
-        static_cast<std::size_t>(bandIndex) >= file->spectrum.size())
+        static_cast<std::size_t>(bandIndex) >= file->bandRowCount())
         return nan;
-    const std::vector<double>& row = file->spectrum[static_cast<std::size_t>(bandIndex)];
+    const TBandRow row = file->bandRow(static_cast<std::size_t>(bandIndex));
     if (static_cast<std::size_t>(period) >= row.size())
         return nan;
     return row[static_cast<std::size_t>(period)] + calibration.calibrationFactor();
@@ -281,7 +294,7 @@ void writeRunLevels(const TLevFile& file, std::int64_t k0, std::size_t idx0, std
                     double calibrationFactor, std::span<const double> gains, std::span<double> leqs,
                     std::span<double> lpeaks, std::span<double> weighteds, std::vector<double>& sums)
 {
-    const bool weighted = !weighteds.empty() && !file.spectrum.empty() && !file.spectrum[0].empty();
+    const bool weighted = !weighteds.empty() && file.hasSpectrum() && !file.bandRow(0).empty();
     if (weighted) {
         sums.resize(static_cast<std::size_t>(length));
         weightedPeriodSums(file, k0, calibrationFactor, gains, sums);
@@ -296,7 +309,7 @@ void writeRunLevels(const TLevFile& file, std::int64_t k0, std::size_t idx0, std
             continue;
         double w = nan;
         // A period beyond the first band's row has no weighted level.
-        if (weighted && k < file.spectrum[0].size()) {
+        if (weighted && k < file.bandRow(0).size()) {
             const double sum = sums[static_cast<std::size_t>(m)];
             w = sum > 0 ? 10.0 * std::log10(sum) : nan;
         }
@@ -360,19 +373,47 @@ void THydrophone::allSamplesLeqLpkTime(std::vector<double>& Leqs, std::vector<do
         pb->setPosition(0);
         pb->setMaximum(static_cast<double>(files_.size()));
     }
-    // Element i is the period phoneStartIndex + i of the project's grid,
-    // which starts at startTime, and holds the levels the recorder reads for
-    // that period.
+    // The periods phoneStartIndex ... of the project's grid, which starts at
+    // startTime, to the one holding the recorder's last millisecond: each
+    // that a file answers, with what the recorder reads for it, and of each
+    // stretch that none answers only its first, without levels.
     const TPeriodGrid project(startTime, dt());
     const auto first = static_cast<std::int64_t>(std::floor(phoneStartIndex));
-    const std::size_t n = periodCount(project, first);
+    const auto end = first + static_cast<std::int64_t>(periodCount(project, first));
+    std::vector<TPeriodSpan> shown;
+    std::int64_t next = first;
+    std::size_t n = 0;
+    for (const TPeriodSpan& span : periodSpans(project, 0)) {
+        const std::int64_t from = std::max(span.first, first);
+        const std::int64_t to = std::min(span.last, end - 1);
+        if (to < from)
+            continue;
+        if (from > next) {
+            shown.push_back({next, next}); // a stretch without levels: its first period
+            ++n;
+        }
+        shown.push_back({from, to});
+        n += static_cast<std::size_t>(to - from + 1);
+        next = to + 1;
+    }
+    if (next < end) {
+        shown.push_back({next, next});
+        ++n;
+    }
     Leqs.assign(n, nan);
     Lpeaks.assign(n, nan);
     LeqWeighteds.assign(n, nan);
     phoneTimeValues.resize(n);
-    for (std::size_t i = 0; i < n; ++i)
-        phoneTimeValues[i] = project.timeOf(first + static_cast<std::int64_t>(i));
-    periodLevels(project, first, Leqs, Lpeaks, LeqWeighteds, weightGains(weighting));
+    const std::vector<double> gains = weightGains(weighting);
+    std::size_t at = 0;
+    for (const TPeriodSpan& span : shown) {
+        const auto count = static_cast<std::size_t>(span.count());
+        for (std::size_t i = 0; i < count; ++i)
+            phoneTimeValues[at + i] = project.timeOf(span.first + static_cast<std::int64_t>(i));
+        periodLevels(project, span.first, std::span(Leqs).subspan(at, count), std::span(Lpeaks).subspan(at, count),
+                     std::span(LeqWeighteds).subspan(at, count), gains);
+        at += count;
+    }
     if (pb) {
         pb->setPosition(static_cast<double>(files_.size()));
         pb->processMessages();
@@ -415,16 +456,25 @@ void writeBandBytes(const THydrophone& phone, const TPeriodGrid& reference, std:
         for (std::int64_t m0 = 0; m0 < length; m0 += block) {
             const std::int64_t m1 = std::min(length, m0 + block);
             for (std::size_t i = 0; i < b; ++i) {
-                const double* levels = i < file.spectrum.size() ? file.spectrum[i].data() : nullptr;
+                const TBandRow row = i < file.bandRowCount() ? file.bandRow(i) : TBandRow();
                 // The periods of the block the band's row holds; 0 beyond.
                 const std::int64_t withLevels =
-                    levels ? std::clamp<std::int64_t>(static_cast<std::int64_t>(file.spectrum[i].size()) - k0, m0, m1)
-                           : m0;
-                for (std::int64_t m = m0; m < m1; ++m) {
-                    const std::span<std::uint8_t> row = rowOf(r0 + m);
-                    if (i < row.size())
-                        row[i] = m < withLevels ? levelByte(levels[k0 + m] + f) : std::uint8_t{0};
+                    std::clamp<std::int64_t>(static_cast<std::int64_t>(row.size()) - k0, m0, m1);
+                for (std::int64_t m = withLevels; m < m1; ++m) {
+                    const std::span<std::uint8_t> cells = rowOf(r0 + m);
+                    if (i < cells.size())
+                        cells[i] = 0;
                 }
+                if (withLevels == m0)
+                    continue;
+                row.subrow(static_cast<std::size_t>(k0 + m0), static_cast<std::size_t>(withLevels - m0))
+                    .visit([&](auto levels) {
+                        for (std::size_t m = 0; m < levels.size(); ++m) {
+                            const std::span<std::uint8_t> cells = rowOf(r0 + m0 + static_cast<std::int64_t>(m));
+                            if (i < cells.size())
+                                cells[i] = levelByte(levels[m] + f);
+                        }
+                    });
             }
         }
     };
@@ -447,17 +497,19 @@ void THydrophone::allSamplesSpectrumByte(std::vector<std::vector<std::uint8_t>>&
                    rowOf);
 }
 
-void THydrophone::allSamplesSpectrumByte(TSpectrogramCache& cache, const TPeriodGrid& project) const
+void THydrophone::allSamplesSpectrumByte(TSpectrogramRows& cache, const TPeriodGrid& project) const
 {
     if (!calibration.isOK() || files_.empty())
         return;
     const std::size_t stride = cache.bands();
     const std::size_t b = std::min(static_cast<std::size_t>(std::max(files_[0].bands.bandsLength(), 0)), stride);
-    std::uint8_t* cells = cache.cells().data();
-    const auto rowOf = [&](std::int64_t r) {
-        return std::span<std::uint8_t>(cells + static_cast<std::size_t>(r) * stride, stride);
-    };
-    writeBandBytes(*this, project, 0, static_cast<std::int64_t>(cache.rows()), b, rowOf);
+    for (TSpectrogramRows::TSegment& segment : cache.segments()) {
+        std::uint8_t* cells = segment.rows.cells().data();
+        const auto rowOf = [&](std::int64_t r) {
+            return std::span<std::uint8_t>(cells + static_cast<std::size_t>(r) * stride, stride);
+        };
+        writeBandBytes(*this, project, segment.first, static_cast<std::int64_t>(segment.rows.rows()), b, rowOf);
+    }
 }
 
 std::vector<TLeqLpk> THydrophone::allLevsInTimeSelection(const TTimeRange& tr) const
@@ -466,6 +518,8 @@ std::vector<TLeqLpk> THydrophone::allLevsInTimeSelection(const TTimeRange& tr) c
     if (!selection.usable() || std::isnan(tr.endTime))
         return {};
     const std::int64_t n = selection.periodsUntil(dateTimeToMillis(tr.endTime));
+    requireMemory(static_cast<std::uint64_t>(std::max<std::int64_t>(n, 0)) * sizeof(TLeqLpk),
+                  "The levels of each of the " + std::to_string(n) + " periods of the selection");
     std::vector<TLeqLpk> result(static_cast<std::size_t>(n));
     for (std::int64_t c = 0; c < n; ++c)
         result[static_cast<std::size_t>(c)] = getSample(selection.timeOf(c));
@@ -477,6 +531,8 @@ std::vector<TLeqLpk> THydrophone::allSamples() const
     if (!calibration.isOK())
         return {};
     const std::size_t n = periodCount();
+    requireMemory(static_cast<std::uint64_t>(n) * 4 * sizeof(double),
+                  "The levels of each of the " + std::to_string(n) + " periods of the recorder's span");
     std::vector<double> leqs(n), lpeaks(n);
     periodLevels(periodGrid(), 0, leqs, lpeaks, {}, {});
     std::vector<TLeqLpk> result(n);

@@ -27,6 +27,15 @@ namespace snv {
 class IMessageBox;
 class TWeighting;
 
+// Consecutive periods first ... last of a grid.
+struct TPeriodSpan {
+    std::int64_t first = 0;
+    std::int64_t last = -1;
+
+    std::int64_t count() const { return last - first + 1; }
+    bool operator==(const TPeriodSpan&) const = default;
+};
+
 // One recorder (a hydrophone, or a microphone in air): the level files it
 // produced, in the order they were added, with its calibration, chart colour,
 // visibility switches and band layout.  It answers every question asked by
@@ -65,6 +74,8 @@ public:
     const TLevFileList& levFiles() const { return files_; }
     // A file to change in place; its periods are looked up afresh afterwards.
     TLevFile& levFileForEdit(std::size_t i);
+    // File i, shared: levels read on while the project changes keep it.
+    std::shared_ptr<const TLevFile> sharedLevFile(std::size_t i) const { return files_.shared(i); }
 
     // Adds a level file.  Refused, with a message in messages, when its
     // period differs from the recorder's by more than a thousandth or a file
@@ -118,15 +129,24 @@ public:
     // change.
     std::shared_ptr<const TLevFileTimeline> timeline(const TPeriodGrid& reference) const;
     std::shared_ptr<const TLevFileTimeline> timeline() const;
+    // The periods of a reference grid that some file answers for, as spans
+    // in rising order; spans at most joinGap periods apart are joined (the
+    // periods between them answered by none).  Whatever lies between the
+    // spans returned holds no level: a recorder's series, caches and exports
+    // keep only these.
+    std::vector<TPeriodSpan> periodSpans(const TPeriodGrid& reference, std::int64_t joinGap) const;
 
     // ---- Series over the recorder's span -------------------------------------
 
-    // Leq, Lpk and weighted Leq of every period of the recorder's span, for
+    // Leq, Lpk and weighted Leq of the periods of the recorder's span, for
     // the level chart, with the time of each period on the project's grid:
     // phoneStartIndex is the recorder's first period within the project
     // (counted from 0) and startTime the project's start.  Each element
     // holds what the recorder reads for that project period, as the
-    // statistics do.  Nothing changes when the recorder is not calibrated.
+    // statistics do.  Of a stretch of periods that no file answers (a gap
+    // between recordings, however long) only the first is given, without
+    // levels, so a line through the elements breaks there as it would over
+    // every period.  Nothing changes when the recorder is not calibrated.
     void allSamplesLeqLpkTime(std::vector<double>& Leqs, std::vector<double>& Lpeaks,
                               std::vector<double>& LeqWeighteds, std::vector<TDateTime>& phoneTimeValues,
                               double phoneStartIndex, TDateTime startTime, const TWeighting& weighting,
@@ -157,15 +177,15 @@ public:
     // happens when the recorder is not calibrated or holds no file.
     void allSamplesSpectrumByte(std::vector<std::vector<std::uint8_t>>& spectrumByteArray,
                                 std::int64_t startSampleForPhone) const;
-    // The same into the contiguous rows of a spectrogram cache, row r being
-    // period r of the project's grid.
-    void allSamplesSpectrumByte(TSpectrogramCache& cache, const TPeriodGrid& project) const;
+    // The same into the rows a spectrogram cache holds, row r being period r
+    // of the project's grid.
+    void allSamplesSpectrumByte(TSpectrogramRows& cache, const TPeriodGrid& project) const;
     // The whole periods of the selection, each read at its start on the
-    // grid from tr.startTime.
+    // grid from tr.startTime.  Throws ENotEnoughMemory when they cannot fit.
     std::vector<TLeqLpk> allLevsInTimeSelection(const TTimeRange& tr) const;
     // periodCount() calibrated records of the recorder's own period
     // numbering (NaN where no file holds the period); empty when not
-    // calibrated.
+    // calibrated.  Throws ENotEnoughMemory when they cannot fit.
     std::vector<TLeqLpk> allSamples() const;
 
     // ---- Files and samples ----------------------------------------------------

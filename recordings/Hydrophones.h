@@ -13,6 +13,7 @@
 #include "dsp/Weighting.h"
 #include "recordings/AlphaColorF.h"
 #include "recordings/Hydrophone.h"
+#include "recordings/PeriodLevels.h"
 
 #include <cstdint>
 #include <functional>
@@ -145,10 +146,17 @@ public:
     // Per recorder id, the levels and band spectrum of every period of a
     // selection (periods between the first and last period time within the
     // selection).  Tags exclude nothing here.  Empty after a cancel or for a
-    // selection holding fewer than two period times.
+    // selection holding fewer than two period times.  Throws
+    // ENotEnoughMemory, before making any record, when the records cannot
+    // fit (periodLevelsWithTimeRange reads the same levels in place).
     void levelsMapsWithTimeRange(const TTimeRange& tr, const TWeighting& weighting, TLevelMaps& result,
                                  const TContinueFunc& continueFunc, IProgress* progressBar,
                                  TWrappedBool* cancelPointer) const;
+    // The levels of the same periods per recorder id, read in place from the
+    // level files: nothing is copied, so a selection of months costs little,
+    // and gaps between recordings cost nothing.  Empty where
+    // levelsMapsWithTimeRange gives nothing.
+    TPeriodLevelsMap periodLevelsWithTimeRange(const TTimeRange& tr) const;
     // The time the periods of levelsMapsWithTimeRange of tr span: from the
     // start of the first to the end of the last, so that record p of n lies
     // at p / n of it; empty (no times) when it gives none.

@@ -1,5 +1,6 @@
 #include "recordings/Hydrophones.h"
 
+#include "core/MemoryBudget.h"
 #include "core/NotANumber.h"
 
 #include <algorithm>
@@ -30,9 +31,8 @@ void fillPeriod(const THydrophone& phone, const TLevFileTimeline& timeline, TLev
     record.Leq = levels.Leq;
     record.Lpk = levels.Lpk;
     for (std::size_t b = 0; b < record.spect.size(); ++b) {
-        const bool hasRow = static_cast<int>(b) <= file.bands.maxBandInd() && b < file.spectrum.size() &&
-                            k < file.spectrum[b].size();
-        record.spect[b] = hasRow ? file.spectrum[b][k] + f : nan;
+        const TBandRow row = static_cast<int>(b) <= file.bands.maxBandInd() ? file.bandRow(b) : TBandRow();
+        record.spect[b] = k < row.size() ? row[k] + f : nan;
     }
 }
 
@@ -55,6 +55,20 @@ bool THydrophones::mapPeriodRange(const TTimeRange& tr, std::int64_t& i, std::in
     while (endInd > i && !within(grid.startOf(endInd - 1)))
         --endInd;
     return i < endInd;
+}
+
+TPeriodLevelsMap THydrophones::periodLevelsWithTimeRange(const TTimeRange& tr) const
+{
+    TPeriodLevelsMap result;
+    std::int64_t i = 0;
+    std::int64_t endInd = 0;
+    if (!mapPeriodRange(tr, i, endInd))
+        return result;
+    const TPeriodGrid grid = periodGrid();
+    // Project index ind is the grid's period ind - 1.
+    for (const auto& phone : phones_)
+        result[phone->id()] = TPeriodLevels::of(*phone, *phone->timeline(grid), i - 1, endInd - i + 1);
+    return result;
 }
 
 TTimeRange THydrophones::levelsMapsSpan(const TTimeRange& tr) const
@@ -81,6 +95,13 @@ void THydrophones::levelsMapsWithTimeRange(const TTimeRange& tr, const TWeightin
     const std::int64_t trEnd = dateTimeToMillis(tr.endTime);
     const auto within = [&](std::int64_t t) { return t != TPeriodGrid::noTime && trStart <= t && t < trEnd; };
 
+    // A record of every period for every recorder: refused when it cannot
+    // fit, before any is made.
+    std::uint64_t bytes = 0;
+    for (const auto& phone : phones_)
+        bytes += static_cast<std::uint64_t>(endInd - i + 1) *
+                 (sizeof(TLeqLpkSEL) + 16 + 8 * static_cast<std::uint64_t>(std::max(phone->bands.bandsLength(), 0)));
+    requireMemory(bytes, "A record of each of the " + std::to_string(endInd - i + 1) + " periods of the selection");
     const auto length = static_cast<int>(endInd - i + 1);
     for (const auto& phone : phones_)
         result[phone->id()] = TLeqLpkSEL::createArray(length, phone->bands.bandsLength());

@@ -156,16 +156,12 @@ struct TBandRange {
 
 // The stored levels of band b for the run's periods (fewer, or none, where
 // the file holds fewer).
-std::span<const double> bandLevels(const THydrophone& phone, const TRun& run, std::size_t b)
+TBandRow bandLevels(const THydrophone& phone, const TRun& run, std::size_t b)
 {
     const TLevFile& file = phone.levFile(static_cast<std::size_t>(run.file));
-    if (static_cast<int>(b) > file.bands.maxBandInd() || b >= file.spectrum.size())
+    if (static_cast<int>(b) > file.bands.maxBandInd() || b >= file.bandRowCount())
         return {};
-    const std::vector<double>& row = file.spectrum[b];
-    const auto k0 = static_cast<std::size_t>(run.k0);
-    if (k0 >= row.size())
-        return {};
-    return std::span<const double>(row).subspan(k0, std::min(run.length, row.size() - k0));
+    return file.bandRow(b).subrow(static_cast<std::size_t>(run.k0), run.length);
 }
 
 struct TRecorderTotals {
@@ -196,7 +192,8 @@ struct TSegmentTotals {
     double LeqLinMin = infinity;
     std::vector<double> bandEnergy;
     std::vector<TBandRange> ranges;
-    std::vector<double> leqList;
+    std::size_t leqCount = 0;     // the periods' Leq values that are numbers
+    std::vector<double> leqList;  // kept only for events: the percentiles read them in place
     std::vector<double> lpkList;
     std::vector<double> weightedList;
     double weightedEnergy = 0;
@@ -288,7 +285,8 @@ private:
     {
         const bool leqEvents = eventList() == TEventType::LeqThreshold && selection_.linearWeighting;
         const bool keepPeaks = eventList() == TEventType::LpkThreshold;
-        out.leqList.reserve(out.periodsWithData);
+        if (leqEvents)
+            out.leqList.reserve(out.periodsWithData);
         for (const TRun& run : out.runs) {
             const TLevFile& file = fileOf(run);
             for (std::size_t m = 0; m < run.length; ++m) {
@@ -296,9 +294,11 @@ private:
                 const std::int64_t ind = run.ind0 + static_cast<std::int64_t>(m);
                 if (!std::isnan(s.Leq)) {
                     out.LeqEnergy += energyOfLevel(s.Leq);
-                    out.leqList.push_back(s.Leq);
-                    if (leqEvents)
+                    ++out.leqCount;
+                    if (leqEvents) {
+                        out.leqList.push_back(s.Leq);
                         out.listedPeriods.push_back(ind);
+                    }
                     if (s.Leq > out.LeqLinMax)
                         out.LeqLinMax = s.Leq;
                     if (out.LeqLinMin > s.Leq)
@@ -332,26 +332,27 @@ private:
             for (std::size_t first = 0; first < run.length; first += energyBlock) {
                 double* sums = weightedSums_.data() + run.j0 + first;
                 for (std::size_t b = 0; b < bandCount; ++b) {
-                    const std::span<const double> row = bandLevels(phone_, run, b);
+                    const TBandRow row = bandLevels(phone_, run, b);
                     if (first >= row.size())
                         continue;
-                    const std::span<const double> levels = row.subspan(first, std::min(energyBlock, row.size() - first));
-                    energiesOfLevels(levels, f_, energies);
-                    // Kept in registers: the stores to sums could otherwise alias them.
                     const double gain = gains_[b];
-                    double energy = out.bandEnergy[b];
-                    TBandRange range = out.ranges[b];
-                    for (std::size_t m = 0; m < levels.size(); ++m) {
-                        const double level = levels[m] + f_;
-                        if (std::isnan(level))
-                            continue;
-                        const double e = energies[m];
-                        energy += e;
-                        sums[m] += e * gain;
-                        range.add(level);
-                    }
-                    out.bandEnergy[b] = energy;
-                    out.ranges[b] = range;
+                    row.subrow(first, energyBlock).visit([&](auto levels) {
+                        energiesOfLevels(levels, f_, energies);
+                        // Kept in registers: the stores to sums could otherwise alias them.
+                        double energy = out.bandEnergy[b];
+                        TBandRange range = out.ranges[b];
+                        for (std::size_t m = 0; m < levels.size(); ++m) {
+                            const double level = levels[m] + f_;
+                            if (std::isnan(level))
+                                continue;
+                            const double e = energies[m];
+                            energy += e;
+                            sums[m] += e * gain;
+                            range.add(level);
+                        }
+                        out.bandEnergy[b] = energy;
+                        out.ranges[b] = range;
+                    });
                 }
             }
         }
@@ -431,7 +432,7 @@ public:
             }
             withData += s.periodsWithData;
             totals.LeqEnergy += s.LeqEnergy;
-            totals.leqCount += s.leqList.size();
+            totals.leqCount += s.leqCount;
             totals.weightedCount += s.weightedList.size();
             totals.dayNightEnergy += s.dayNightEnergy;
             totals.Lpk = std::max(totals.Lpk, s.Lpk);
@@ -459,17 +460,31 @@ public:
         totals.bandPercentiles[b] =
             levelPercentilesOf(range.count, range.lo, range.hi, totals.bandEnergy[b], [&](auto&& visit) {
                 for (const TRun& run : runs_)
-                    for (const double stored : bandLevels(phone_, run, b)) {
-                        const double level = stored + f_;
-                        if (!std::isnan(level))
-                            visit(level);
-                    }
+                    bandLevels(phone_, run, b).visit([&](auto levels) {
+                        for (const auto stored : levels) {
+                            const double level = stored + f_;
+                            if (!std::isnan(level))
+                                visit(level);
+                        }
+                    });
             });
     }
 
     void listPercentilesAndEvents()
     {
-        totals.percentiles = levelPercentiles(parts(&TSegmentTotals::leqList), totals.LeqEnergy);
+        // The Leq values read in place from the level files, as the bands'.
+        totals.percentiles = levelPercentilesOf(totals.leqCount, totals.LeqLinMin, totals.LeqLinMax, totals.LeqEnergy,
+                                                [&](auto&& visit) {
+                                                    for (const TRun& run : runs_) {
+                                                        const TLevFile& file = phone_.levFile(static_cast<std::size_t>(run.file));
+                                                        for (std::size_t m = 0; m < run.length; ++m) {
+                                                            const double leq =
+                                                                file.data[static_cast<std::size_t>(run.k0) + m].Leq + f_;
+                                                            if (!std::isnan(leq))
+                                                                visit(leq);
+                                                        }
+                                                    }
+                                                });
         totals.percentilesWeighted = levelPercentiles(parts(&TSegmentTotals::weightedList), totals.weightedEnergy);
         detectEvents();
     }
@@ -622,23 +637,47 @@ bool computeRecorders(std::vector<TRecorderStatistics>& recorders, const TSelect
                       IProgress* progressBar, TWrappedBool* cancelPointer)
 {
     const std::int64_t n = selection.last - selection.first + 1;
-    const auto segmentCount = static_cast<std::size_t>((n + segmentPeriods - 1) / segmentPeriods);
     const bool small = n * static_cast<std::int64_t>(recorders.size()) <= inlineWork;
     const double perPosition = static_cast<double>(recorders.size()) * 1000.0;
     TSharedProgress progress;
     TTaskRunner runner(progress);
 
-    std::vector<std::vector<TSegmentTotals>> segments(recorders.size(), std::vector<TSegmentTotals>(segmentCount));
-    const auto segmentTask = [&](std::size_t task, std::vector<double>& scratch) {
-        const std::size_t r = task / segmentCount;
-        const std::size_t k = task % segmentCount;
-        const std::int64_t first = selection.first + static_cast<std::int64_t>(k) * segmentPeriods;
-        const std::int64_t last = std::min(selection.last, first + segmentPeriods - 1);
-        TSegmentStatistics stats(recorders[r].phone(), recorders[r].timeline(), selection, recorders[r].gains(),
-                                 progress, first, last, scratch);
-        return stats.compute(segments[r][k]);
+    // Each recorder's segments lie within the spans of periods its files
+    // answer: the periods between its recordings, however many, are passed
+    // over at once (they count for the progress all the same).
+    struct TSegmentTask {
+        std::size_t recorder;
+        std::size_t segment;
+        std::int64_t first; // project indices
+        std::int64_t last;
     };
-    if (!runner.run(recorders.size() * segmentCount, segmentTask, small, perPosition, progressBar, cancelPointer))
+    std::vector<TSegmentTask> segmentTasks;
+    std::vector<std::vector<TSegmentTotals>> segments(recorders.size());
+    for (std::size_t r = 0; r < recorders.size(); ++r) {
+        std::int64_t withData = 0;
+        if (recorders[r].calibrated()) {
+            // Project index ind is the grid's period ind - 1.
+            for (const TPeriodSpan& span : recorders[r].phone().periodSpans(selection.grid, segmentPeriods)) {
+                const std::int64_t from = std::max(selection.first, span.first + 1);
+                const std::int64_t to = std::min(selection.last, span.last + 1);
+                for (std::int64_t first = from; first <= to; first += segmentPeriods) {
+                    const std::int64_t last = std::min(to, first + segmentPeriods - 1);
+                    segmentTasks.push_back({r, segments[r].size(), first, last});
+                    segments[r].emplace_back();
+                    withData += last - first + 1;
+                }
+            }
+        }
+        if (withData < n)
+            progress.addPeriods(n - withData);
+    }
+    const auto segmentTask = [&](std::size_t task, std::vector<double>& scratch) {
+        const TSegmentTask& t = segmentTasks[task];
+        TSegmentStatistics stats(recorders[t.recorder].phone(), recorders[t.recorder].timeline(), selection,
+                                 recorders[t.recorder].gains(), progress, t.first, t.last, scratch);
+        return stats.compute(segments[t.recorder][t.segment]);
+    };
+    if (!runner.run(segmentTasks.size(), segmentTask, small, perPosition, progressBar, cancelPointer))
         return false;
     for (std::size_t r = 0; r < recorders.size(); ++r)
         recorders[r].join(segments[r]);

@@ -59,6 +59,42 @@ TDateTime TLevFile::endTime() const
     return incMilliSecond(start, millis);
 }
 
+TBandRow TLevFile::bandRow(std::size_t band) const
+{
+    if (compact_)
+        return band < compactSpectrum_.size() ? TBandRow(std::span<const float>(compactSpectrum_[band])) : TBandRow();
+    return band < spectrum.size() ? TBandRow(std::span<const double>(spectrum[band])) : TBandRow();
+}
+
+void TLevFile::takeCompactBands(std::vector<std::vector<float>> rows, TStoredLevels stored)
+{
+    spectrum.clear();
+    compactSpectrum_ = std::move(rows);
+    stored_ = std::move(stored);
+    compact_ = true;
+}
+
+bool TLevFile::compactBands()
+{
+    if (compact_)
+        return true;
+    // The texts the writer recorded must stand for these very rows.
+    if (!stored_.known() || stored_.bandTexts.size() != spectrum.size())
+        return false;
+    const std::optional<TFileIdentity> now = fileIdentityOf(stored_.fileName);
+    if (!now || !(*now == stored_.identity))
+        return false;
+    std::vector<std::vector<float>> rows(spectrum.size());
+    for (std::size_t b = 0; b < rows.size(); ++b) {
+        rows[b].resize(spectrum[b].size());
+        std::transform(spectrum[b].begin(), spectrum[b].end(), rows[b].begin(), singleLevel);
+    }
+    spectrum = TMatrix();
+    compactSpectrum_ = std::move(rows);
+    compact_ = true;
+    return true;
+}
+
 bool TLevFile::containsTime(TDateTime time) const
 {
     if (std::isnan(time) || std::isnan(startTime))
@@ -96,9 +132,9 @@ double TLevFile::spectrumAtTime(TDateTime time, int bandIndex, double calibratio
     if (bandIndex < 0 || bandIndex > bands.maxBandInd() || !containsTime(time) || !hasSpectrum())
         return nan;
     const int index = periodIndexAt(time);
-    if (index < 0 || static_cast<std::size_t>(bandIndex) >= spectrum.size())
+    if (index < 0 || static_cast<std::size_t>(bandIndex) >= bandRowCount())
         return nan;
-    const auto& row = spectrum[static_cast<std::size_t>(bandIndex)];
+    const TBandRow row = bandRow(static_cast<std::size_t>(bandIndex));
     if (static_cast<std::size_t>(index) >= row.size())
         return nan;
     return row[static_cast<std::size_t>(index)] + calibrationFactor;
@@ -107,17 +143,18 @@ double TLevFile::spectrumAtTime(TDateTime time, int bandIndex, double calibratio
 double TLevFile::LeqWeighted(int sampleIndex, double calibrationFactor,
                              std::span<const double> weightingArray) const
 {
-    if (spectrum.empty() || sampleIndex < 0 || static_cast<std::size_t>(sampleIndex) >= spectrum[0].size())
+    if (!hasSpectrum() || sampleIndex < 0 || static_cast<std::size_t>(sampleIndex) >= bandRow(0).size())
         return nan;
     const auto k = static_cast<std::size_t>(sampleIndex);
-    const std::size_t numBands = std::min({static_cast<std::size_t>(bands.bandsLength()), spectrum.size(),
+    const std::size_t numBands = std::min({static_cast<std::size_t>(bands.bandsLength()), bandRowCount(),
                                            weightingArray.size()});
     double sum = 0;
     for (std::size_t i = 0; i < numBands; ++i) {
         // Rows shorter than the first (bands a file does not hold) add nothing.
-        if (k >= spectrum[i].size() || std::isnan(spectrum[i][k]))
+        const TBandRow row = bandRow(i);
+        if (k >= row.size() || std::isnan(row[k]))
             continue;
-        sum += std::pow(10.0, (spectrum[i][k] + weightingArray[i] + calibrationFactor) / 10.0);
+        sum += std::pow(10.0, (row[k] + weightingArray[i] + calibrationFactor) / 10.0);
     }
     return sum > 0 ? 10.0 * std::log10(sum) : nan;
 }

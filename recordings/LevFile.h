@@ -12,7 +12,10 @@
 #include "core/WrappedBool.h"
 #include "dsp/LeqLpk.h"
 #include "dsp/SNVFFT.h"
+#include "recordings/BandRow.h"
+#include "recordings/FileImage.h"
 #include "recordings/LevFileOptions.h"
+#include "recordings/StoredLevels.h"
 #include "recordings/TempCalibration.h"
 
 #include <cstdint>
@@ -25,10 +28,27 @@
 namespace snv {
 
 class IMessageBox;
+class TLevFile;
 class TWAVReader;
 
 // The most periods a level file holds: each of its arrays is packed whole.
 inline constexpr std::size_t maxLevFilePeriods = SynLZ::maxInputLength / sizeof(double);
+
+// Memory a reader of level files keeps from file to file (its thread's):
+// the file's text and the arrays being decoded.
+struct TLevFileReadBuffers {
+    TFileBuffer file;
+    std::vector<std::uint8_t> bytes;
+    std::vector<double> values;
+};
+
+// A level file read on its own, before a project takes it.
+struct TLevFileRead {
+    std::unique_ptr<TLevFile> file; // always an object: no levels when the file failed
+    std::vector<TTag> tags;         // the tags it stores, in file order
+    std::string failure;            // why it could not be read; empty when it was
+    bool outOfMemory = false;       // its levels would not fit in the memory free
+};
 
 // What the user added to a level file: the tags stored in it, the
 // calibration it carries and the name of the calibration file it came from;
@@ -146,14 +166,23 @@ public:
     // holds no levels, no spectrum and added no tags.
     static std::unique_ptr<TLevFile> createFromXML(const std::string& filename, TTagList& tags,
                                                    IMessageBox& messages, TMedium medium = TMedium::Water);
+    // The same without a project: the message of a file that cannot be read
+    // and the tags found come back for the caller to show and add.  Safe on
+    // any thread; buffers, when given, are the calling thread's memory for
+    // the file's text and arrays.
+    static TLevFileRead readXML(const std::string& filename, TMedium medium = TMedium::Water,
+                                TLevFileReadBuffers* buffers = nullptr);
     // The tags and embedded calibration of a level file, read from the part
     // before its levels alone (a file torn in its levels gives them whole).
     // Shows no message.
     static TLevFileUserWorkRead readUserWork(const std::string& filename);
     // Writes the level file to LVXFilename through a temporary file, so the
     // previous file survives any failure.  formattedCalibration is the
-    // recorder's calibration fragment, empty when uncalibrated.  Throws
-    // EFileError when the file cannot be written or a text is not UTF-8.
+    // recorder's calibration fragment, empty when uncalibrated.  Band levels
+    // kept in single precision are written as they were stored, taken again
+    // from the file they were read from or last written to.  Throws
+    // EFileError when the file cannot be written, a text is not UTF-8, or
+    // the stored band levels are no longer in that file as they were.
     void writeXML(const TTagList* tags, const std::string& formattedCalibration) const;
 
     // ---- Time ----------------------------------------------------------------
@@ -174,7 +203,24 @@ public:
     bool meetsTag(const TTag& tag) const;
     // The period holding time, uncalibrated; NaN levels outside the series.
     TLeqLpk getSample(TDateTime time) const;
-    bool hasSpectrum() const { return !spectrum.empty(); }
+    // The band rows, whichever form holds them (rows may be empty: bands the
+    // file holds no levels of).
+    std::size_t bandRowCount() const { return compact_ ? compactSpectrum_.size() : spectrum.size(); }
+    TBandRow bandRow(std::size_t band) const;
+    bool hasSpectrum() const { return bandRowCount() != 0; }
+    // Band levels are kept in single precision: always for a file read from
+    // disk, and for a computed one once it has been written (compactBands).
+    bool bandsCompact() const { return compact_; }
+    // Keeps the band levels in single precision from now on, when the file
+    // they were last written to still holds them; false (and nothing
+    // changes) otherwise.
+    bool compactBands();
+    // Where the band levels are stored on disk; none known until the file
+    // is read or written.
+    const TStoredLevels& storedLevels() const { return stored_; }
+    // The reader's: band rows in single precision as the file stores them
+    // (stored.bandTexts parallel to rows).
+    void takeCompactBands(std::vector<std::vector<float>> rows, TStoredLevels stored);
     double spectrumAtTime(TDateTime time, int bandIndex, double calibrationFactor) const;
     // Energy sum of the period's band levels with weightingArray[i] (dB) and
     // the calibration factor added; NaN when no band has a value.
@@ -213,7 +259,10 @@ public:
     std::string WAVFilename;
     std::string LVXFilename;
     std::string CALFileName;
-    TMatrix spectrum;  // [band index][period], dB; empty without spectra
+    // Band levels [band index][period], dB, while the series is built (the
+    // computation, a conversion, a new level file); empty without spectra,
+    // and once the levels are kept compact (bandRow reads either form).
+    TMatrix spectrum;
     TTempCalibration tempCalibration;
     TThirdOctaveBands bands;
 
@@ -232,6 +281,11 @@ private:
     int periodIndexAt(TDateTime time) const;
 
     std::unique_ptr<TComputation> computation_;
+    // Band rows in single precision when compact_.
+    bool compact_ = false;
+    std::vector<std::vector<float>> compactSpectrum_;
+    // Follows the file on disk as it is written; only the writer changes it.
+    mutable TStoredLevels stored_;
     std::int32_t fftLength_ = 0;
     std::int32_t decimateFactor_ = 0;
     std::int32_t fftCrossoverInd_ = 0;

@@ -11,7 +11,7 @@ TLevFile& TLevFileList::add(std::unique_ptr<TLevFile> file)
     if (!file)
         throw std::invalid_argument("No level file to add.");
     TLevFile& added = *file;
-    entries_.push_back({file.get(), std::move(file)});
+    entries_.push_back({file.get(), std::shared_ptr<TLevFile>(std::move(file))});
     return added;
 }
 
@@ -39,14 +39,21 @@ bool TLevFileList::remove(const TLevFile* file)
     return true;
 }
 
-std::unique_ptr<TLevFile> TLevFileList::extract(const TLevFile* file)
+std::shared_ptr<const TLevFile> TLevFileList::shared(std::size_t index) const
+{
+    if (!ownsObjects_)
+        throw std::logic_error("This level file list does not own its files.");
+    return entries_.at(index).holder;
+}
+
+std::shared_ptr<TLevFile> TLevFileList::extract(const TLevFile* file)
 {
     if (!ownsObjects_)
         throw std::logic_error("This level file list does not own its files.");
     const int index = indexOf(file);
     if (index < 0)
         return nullptr;
-    std::unique_ptr<TLevFile> taken = std::move(entries_[static_cast<std::size_t>(index)].holder);
+    std::shared_ptr<TLevFile> taken = std::move(entries_[static_cast<std::size_t>(index)].holder);
     entries_.erase(entries_.begin() + index);
     return taken;
 }

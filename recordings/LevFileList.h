@@ -12,12 +12,12 @@ namespace snv {
 
 // A list of level files in the order they were added.  Whether it owns its
 // files is chosen when it is made: an owning list frees a file when it is
-// removed or when the list goes; a list that does not own its files only
-// refers to files that live elsewhere.
+// removed or when the list goes (unless it is shared, below); a list that
+// does not own its files only refers to files that live elsewhere.
 class TLevFileList {
     struct Entry {
         TLevFile* file = nullptr;
-        std::unique_ptr<TLevFile> holder;  // set in an owning list
+        std::shared_ptr<TLevFile> holder;  // set in an owning list
     };
 
 public:
@@ -44,7 +44,7 @@ public:
     // Takes the file out of an owning list without freeing it; none when it
     // is not in the list.  Throws std::logic_error for a list that does not
     // own its files.
-    std::unique_ptr<TLevFile> extract(const TLevFile* file);
+    std::shared_ptr<TLevFile> extract(const TLevFile* file);
     void clear() { entries_.clear(); }
 
     std::size_t size() const { return entries_.size(); }
@@ -53,6 +53,10 @@ public:
     const TLevFile& operator[](std::size_t index) const { return *entries_[index].file; }
     // Position of the file, -1 when not in the list.
     int indexOf(const TLevFile* file) const;
+    // File i of an owning list, shared: whoever holds it keeps it when the
+    // list lets it go (levels read while the project changes).  Throws
+    // std::logic_error for a list that does not own its files.
+    std::shared_ptr<const TLevFile> shared(std::size_t index) const;
 
     iterator begin() { return iterator(entries_.begin()); }
     iterator end() { return iterator(entries_.end()); }

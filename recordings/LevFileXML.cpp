@@ -4,6 +4,7 @@
 #include "core/AveragingPeriod.h"
 #include "core/Errors.h"
 #include "core/Helper.h"
+#include "core/MemoryBudget.h"
 #include "core/MessageBox.h"
 #include "core/MyCompression.h"
 #include "core/MyCompressionError.h"
@@ -12,6 +13,7 @@
 #include "recordings/FileImage.h"
 #include "recordings/LevFileHead.h"
 #include "recordings/ParallelMap.h"
+#include "recordings/StoredLevels.h"
 #include "recordings/XMLElementText.h"
 
 #include <pugixml.hpp>
@@ -81,28 +83,55 @@ void requireUtf8(const std::string& fileName, const std::string& text, const cha
                          " is not valid UTF-8 text and cannot be stored");
 }
 
+// An array to write: its values, or (a band kept compact) the band row
+// whose stored text is written again.
 struct TNamedArray {
     std::string tag;
     std::span<const double> values;
+    std::optional<std::size_t> storedRow;
+    std::optional<std::size_t> bandRow; // the band row it is, for where its text goes
+};
+
+// The file being written, counting its bytes.
+class TCountingWriter {
+public:
+    explicit TCountingWriter(TAtomicFileWriter& file) : file_(file) {}
+    void write(std::string_view bytes)
+    {
+        file_.write(bytes);
+        written_ += bytes.size();
+    }
+    std::uint64_t written() const { return written_; }
+
+private:
+    TAtomicFileWriter& file_;
+    std::uint64_t written_ = 0;
 };
 
 // Leq and Lpk, then (inside "spectrum" when withSpectrum) the band rows,
-// compressed a few at a time in parallel and written in order.
-void writeCompressedArrays(TAtomicFileWriter& file, const std::vector<TNamedArray>& arrays, bool withSpectrum)
+// compressed a few at a time in parallel (stored texts taken from copier)
+// and written in order; where each band row's text went into bandTexts.
+void writeCompressedArrays(TCountingWriter& file, const std::vector<TNamedArray>& arrays, bool withSpectrum,
+                           TStoredBandCopier* copier, std::vector<TStoredLevels::TText>& bandTexts)
 {
     for (std::size_t first = 0; first < arrays.size(); first += arrayWorkers) {
         const std::size_t n = std::min<std::size_t>(arrayWorkers, arrays.size() - first);
-        const auto texts = parallelMap<std::string>(n, arrayWorkers, [&](std::size_t i) {
-            return TMyCompression::compressTDoubleDynArrayToBase64(arrays[first + i].values);
+        auto texts = parallelMap<std::string>(n, arrayWorkers, [&](std::size_t i) {
+            const TNamedArray& a = arrays[first + i];
+            return a.storedRow ? std::string() : TMyCompression::compressTDoubleDynArrayToBase64(a.values);
         });
         for (std::size_t i = 0; i < n; ++i) {
             const std::size_t index = first + i;
+            const TNamedArray& a = arrays[index];
+            if (a.storedRow)
+                texts[i] = copier->bandText(*a.storedRow, a.tag);
             if (index == 2 && withSpectrum)
                 file.write("<spectrum>");
-            const std::string& tag = arrays[index].tag;
-            file.write("<" + tag + ">");
+            file.write("<" + a.tag + ">");
+            if (a.bandRow && *a.bandRow < bandTexts.size())
+                bandTexts[*a.bandRow] = {file.written(), texts[i].size()};
             file.write(texts[i]);
-            file.write("</" + tag + ">");
+            file.write("</" + a.tag + ">");
         }
     }
     if (withSpectrum)
@@ -187,22 +216,21 @@ bool booleanValue(std::string_view text)
     throw EConvertError("'" + std::string(text) + "' is not a valid Boolean (exclude)");
 }
 
-// A decoded array; ok is false when the text is not a compressed array.
-struct TDecoded {
-    std::vector<double> values;
-    bool ok = true;
-};
-
-std::vector<TDecoded> decompressAll(const std::vector<std::string_view>& texts)
+// Decodes a compressed array into values (bytes: the stream's), the
+// memory of both used again; false when the text is not a compressed array.
+bool decodeArray(std::string_view text, std::vector<double>& values, std::vector<std::uint8_t>& bytes)
 {
-    return parallelMap<TDecoded>(texts.size(), arrayWorkers, [&](std::size_t i) {
-        try {
-            return TDecoded{TMyCompression::decompressTDoubleDynArrayFromBase64(texts[i]), true};
-        } catch (const ECompressedDataError&) {
-            return TDecoded{{}, false};
-        }
-    });
+    try {
+        TMyCompression::decompressDoublesInto(text, values, bytes);
+        return true;
+    } catch (const ECompressedDataError&) {
+        return false;
+    }
 }
+
+// Files of this many bytes or more decode their arrays on a few threads at
+// once; smaller ones on the calling thread (files are read side by side).
+constexpr std::size_t parallelDecodeBytes = std::size_t{8} << 20;
 
 void addCorrection(std::vector<double>& values, double correction)
 {
@@ -285,9 +313,20 @@ bool parseHeadUpToLastTag(pugi::xml_document& doc, const std::string& text)
                                              pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8));
 }
 
+// The buffer a document was parsed from in place, its file, and the memory
+// the reader's thread keeps for decoding arrays.
+struct TDocumentSource {
+    const char* base = nullptr;
+    std::size_t size = 0;
+    std::string fileName;
+    TFileIdentity identity;
+    TLevFileReadBuffers* buffers = nullptr;
+};
+
 // Fills lev from the document, its bands those of medium; what failed, if
 // anything.  Conversion errors of element texts are thrown as EConvertError.
-TReadFailure readDocument(const pugi::xml_document& doc, TLevFile& lev, std::vector<TTag>& tagsFound, TMedium medium)
+TReadFailure readDocument(const pugi::xml_document& doc, const TDocumentSource& source, TLevFile& lev,
+                          std::vector<TTag>& tagsFound, TMedium medium)
 {
     const pugi::xml_node root = doc.child("lvx");
     if (!root)
@@ -358,41 +397,83 @@ TReadFailure readDocument(const pugi::xml_document& doc, TLevFile& lev, std::vec
     const bool rowsClaimLength = std::all_of(texts.begin() + 2, texts.end(), claimsLength);
     if (!rowsClaimLength)
         texts.resize(2);
-    std::vector<TDecoded> arrays = decompressAll(texts);
-    std::vector<double>& leq = arrays[0].values;
-    std::vector<double>& lpk = arrays[1].values;
-    if (!arrays[0].ok || !arrays[1].ok || static_cast<std::int64_t>(leq.size()) != length || leq.size() != lpk.size())
+    // Arrays decode on a few threads at once only in a large file.
+    const unsigned workers = source.size >= parallelDecodeBytes ? arrayWorkers : 1;
+    // Kept: Leq and Lpk as doubles and a single per band; meanwhile a few
+    // arrays decoded as doubles.
+    const auto periods = static_cast<std::uint64_t>(std::max<std::int64_t>(length, 0));
+    requireMemory(periods * (16 + 4 * (texts.size() - 2)) + periods * 8 * (workers + 2),
+                  "The levels of " + source.fileName);
+    // The thread's buffers, or (decoding on several threads) each task's own.
+    TLevFileReadBuffers ownBuffers;
+    TLevFileReadBuffers& buffers = source.buffers && workers == 1 ? *source.buffers : ownBuffers;
+    const double correction = lev.LVXverLevCorrection;
+
+    // Leq and Lpk into the series, each value as the file stores it (plus
+    // a version-1 correction).
+    if (!decodeArray(texts[0], buffers.values, buffers.bytes) || static_cast<std::int64_t>(buffers.values.size()) != length)
         return TReadFailure::Levels;
+    addCorrection(buffers.values, correction);
+    lev.data.clear();
+    lev.data.reserve(buffers.values.size());
+    for (const double leq : buffers.values)
+        lev.data.push_back(TLeqLpk{leq, std::numeric_limits<double>::quiet_NaN()});
+    if (!decodeArray(texts[1], buffers.values, buffers.bytes) || buffers.values.size() != lev.data.size()) {
+        lev.data = {};
+        return TReadFailure::Levels;
+    }
+    addCorrection(buffers.values, correction);
+    for (std::size_t k = 0; k < lev.data.size(); ++k)
+        lev.data[k].Lpk = buffers.values[k];
 
     readEmbeddedCalibration(root, lev.tempCalibration);
-
-    addCorrection(leq, lev.LVXverLevCorrection);
-    addCorrection(lpk, lev.LVXverLevCorrection);
-    lev.data.resize(leq.size());
-    for (std::size_t k = 0; k < leq.size(); ++k)
-        lev.data[k] = {leq[k], lpk[k]};
 
     if (spectrumNode) {
         if (!rowsClaimLength)
             return TReadFailure::Spectrum;
-        lev.spectrum.assign(static_cast<std::size_t>(lev.bands.bandsLength()), {});
-        for (std::size_t t = 2; t < arrays.size(); ++t) {
-            if (!arrays[t].ok || static_cast<std::int64_t>(arrays[t].values.size()) != length)
-                return TReadFailure::Spectrum;
-            addCorrection(arrays[t].values, lev.LVXverLevCorrection);
-            lev.spectrum[static_cast<std::size_t>(bandOfText[t])] = std::move(arrays[t].values);
-        }
-        if (arrays.size() == 2) {
-            lev.spectrum.clear();
-        } else {
-            // The bands run from the first to the last band the file holds,
-            // as the computation that wrote it had them.
+        if (texts.size() > 2) {
+            // Each band in single precision, with where its text lies in the
+            // file; the rows run from the first to the last band the file
+            // holds, as the computation that wrote it had them.
             const int first = bandOfText[2];
             const int last = bandOfText.back();
+            const auto rowCount = static_cast<std::size_t>(last - first + 1);
+            std::vector<std::vector<float>> rows(rowCount);
+            TStoredLevels stored;
+            stored.fileName = source.fileName;
+            stored.identity = source.identity;
+            stored.correction = correction;
+            stored.bandTexts.resize(rowCount);
+            const auto decodeBand = [&](std::size_t t, TLevFileReadBuffers& scratch) {
+                if (!decodeArray(texts[t], scratch.values, scratch.bytes) ||
+                    static_cast<std::int64_t>(scratch.values.size()) != length)
+                    return false;
+                addCorrection(scratch.values, correction);
+                const auto row = static_cast<std::size_t>(bandOfText[t] - first);
+                std::vector<float>& singles = rows[row];
+                singles.reserve(scratch.values.size());
+                for (const double v : scratch.values)
+                    singles.push_back(singleLevel(v));
+                stored.bandTexts[row] = {static_cast<std::uint64_t>(texts[t].data() - source.base), texts[t].size()};
+                return true;
+            };
+            bool ok = true;
+            if (workers == 1) {
+                for (std::size_t t = 2; t < texts.size() && ok; ++t)
+                    ok = decodeBand(t, buffers);
+            } else {
+                const std::vector<char> decoded =
+                    parallelMap<char>(texts.size() - 2, workers, [&](std::size_t i) {
+                        TLevFileReadBuffers scratch;
+                        return static_cast<char>(decodeBand(i + 2, scratch));
+                    });
+                ok = std::find(decoded.begin(), decoded.end(), 0) == decoded.end();
+            }
+            if (!ok)
+                return TReadFailure::Spectrum;
             lev.bands.setMaxBandInd(last);
-            lev.spectrum.resize(static_cast<std::size_t>(last + 1));
-            lev.spectrum.erase(lev.spectrum.begin(), lev.spectrum.begin() + first);
             lev.bands.firstBandRelInd += first;
+            lev.takeCompactBands(std::move(rows), std::move(stored));
         }
     }
 
@@ -479,7 +560,13 @@ void TLevFile::writeXML(const TTagList* tags, const std::string& formattedCalibr
                          " a level file can hold");
 
     // The file goes out piece by piece: a day of spectra is hundreds of MB.
-    TAtomicFileWriter file(LVXFilename);
+    // Band levels kept compact are taken from the file that stores them,
+    // which must still be the one they were read from or written to.
+    std::optional<TStoredBandCopier> copier;
+    if (compact_)
+        copier.emplace(stored_);
+    TAtomicFileWriter atomicFile(LVXFilename);
+    TCountingWriter file(atomicFile);
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><lvx>";
     appendPlainElement(out, "version", "2");
     appendElement(out, "hydrophoneID", hydrophoneID);
@@ -513,47 +600,76 @@ void TLevFile::writeXML(const TTagList* tags, const std::string& formattedCalibr
         leq[k] = data[k].Leq;
         lpk[k] = data[k].Lpk;
     }
-    std::vector<TNamedArray> arrays = {{"Leq", leq}, {"Lpk", lpk}};
-    const auto rows = std::min(spectrum.size(), static_cast<std::size_t>(bands.bandsLength()));
-    for (std::size_t i = 0; i < rows; ++i)
-        if (!spectrum[i].empty())
-            arrays.push_back({bandElementName(bands, static_cast<int>(i)), spectrum[i]});
-    writeCompressedArrays(file, arrays, hasSpectrum());
+    std::vector<TNamedArray> arrays = {{"Leq", leq, {}, {}}, {"Lpk", lpk, {}, {}}};
+    const auto rows = std::min(bandRowCount(), static_cast<std::size_t>(std::max(bands.bandsLength(), 0)));
+    for (std::size_t i = 0; i < rows; ++i) {
+        if (bandRow(i).empty())
+            continue;
+        const std::string tag = bandElementName(bands, static_cast<int>(i));
+        if (compact_)
+            arrays.push_back({tag, {}, i, i});
+        else
+            arrays.push_back({tag, spectrum[i], {}, i});
+    }
+    std::vector<TStoredLevels::TText> bandTexts(bandRowCount());
+    writeCompressedArrays(file, arrays, hasSpectrum(), copier ? &*copier : nullptr, bandTexts);
     file.write("</levels></lvx>\r\n");
-    file.commit();
+    atomicFile.commit();
+    copier.reset();
+
+    // The band levels are stored here from now on.
+    if (const std::optional<TFileIdentity> written = fileIdentityOf(LVXFilename)) {
+        stored_ = TStoredLevels{LVXFilename, *written, 0, std::move(bandTexts)};
+    } else if (compact_) {
+        // Gone again at once: later rewrites cannot take the levels from it.
+        stored_.identity = TFileIdentity{};
+    }
+}
+
+TLevFileRead TLevFile::readXML(const std::string& filename, TMedium medium, TLevFileReadBuffers* buffers)
+{
+    TLevFileRead read;
+    read.file = std::make_unique<TLevFile>();
+    read.file->LVXFilename = filename;
+    try {
+        TFileImage image(filename, buffers ? &buffers->file : nullptr);
+        pugi::xml_document doc;
+        const pugi::xml_parse_result parsed = doc.load_buffer_inplace(
+            image.data(), image.size(), pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8);
+        if (!parsed)
+            read.failure = corruptFileMessage(
+                filename, std::string(parsed.description()) + " at byte " + std::to_string(parsed.offset));
+        else
+            read.failure = failureMessage(
+                readDocument(doc, {image.data(), image.size(), filename, image.identity(), buffers}, *read.file,
+                             read.tags, medium),
+                filename);
+    } catch (const EFileError& e) {
+        read.failure = e.what();
+    } catch (const EConvertError& e) {
+        read.failure = corruptFileMessage(filename, e.what());
+    } catch (const ENotEnoughMemory& e) {
+        read.failure = e.what();
+        read.outOfMemory = true;
+    }
+    if (!read.failure.empty()) {
+        // Nothing of a file that failed is kept: no levels, no spectrum, no tags.
+        read.file = std::make_unique<TLevFile>();
+        read.file->LVXFilename = filename;
+        read.tags.clear();
+    }
+    return read;
 }
 
 std::unique_ptr<TLevFile> TLevFile::createFromXML(const std::string& filename, TTagList& tags, IMessageBox& messages,
                                                   TMedium medium)
 {
-    auto lev = std::make_unique<TLevFile>();
-    lev->LVXFilename = filename;
-    std::vector<TTag> tagsFound;
-    std::string failure;
-    try {
-        TFileImage image(filename);
-        pugi::xml_document doc;
-        const pugi::xml_parse_result parsed = doc.load_buffer_inplace(
-            image.data(), image.size(), pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8);
-        if (!parsed)
-            failure = corruptFileMessage(
-                filename, std::string(parsed.description()) + " at byte " + std::to_string(parsed.offset));
-        else
-            failure = failureMessage(readDocument(doc, *lev, tagsFound, medium), filename);
-    } catch (const EFileError& e) {
-        failure = e.what();
-    } catch (const EConvertError& e) {
-        failure = corruptFileMessage(filename, e.what());
-    }
-    if (!failure.empty()) {
-        messages.showError(failure);
-        // Nothing of a file that failed is kept: no levels, no spectrum, no tags.
-        auto empty = std::make_unique<TLevFile>();
-        empty->LVXFilename = filename;
-        return empty;
-    }
-    tags.addStored(tagsFound);
-    return lev;
+    TLevFileRead read = readXML(filename, medium);
+    if (!read.failure.empty())
+        messages.showError(read.failure);
+    else
+        tags.addStored(read.tags);
+    return std::move(read.file);
 }
 
 } // namespace snv

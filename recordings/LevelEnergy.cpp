@@ -7,7 +7,8 @@ namespace snv {
 
 namespace {
 
-void scalarEnergies(std::span<const double> levels, double offset, std::span<double> energies)
+template <class T>
+void scalarEnergies(std::span<const T> levels, double offset, std::span<double> energies)
 {
     for (std::size_t i = 0; i < levels.size(); ++i)
         energies[i] = energyOfLevel(levels[i] + offset);
@@ -23,7 +24,25 @@ using V4i = std::int64_t __attribute__((vector_size(32)));
 // its Taylor series to the 13th power (remainder below 1e-17), the power of
 // two put straight into the exponent bits.  Exact to an ulp for |x| < 700;
 // other lanes (and NaN) go to std::exp.
-__attribute__((target("avx2,fma"))) void vectorEnergies(std::span<const double> levels, double offset,
+// Four levels as doubles.
+__attribute__((target("avx2,fma"))) inline V4d loadFour(const double* p)
+{
+    V4d x;
+    std::memcpy(&x, p, sizeof x);
+    return x;
+}
+
+using V4f = float __attribute__((vector_size(16)));
+
+__attribute__((target("avx2,fma"))) inline V4d loadFour(const float* p)
+{
+    V4f x;
+    std::memcpy(&x, p, sizeof x);
+    return __builtin_convertvector(x, V4d);
+}
+
+template <class T>
+__attribute__((target("avx2,fma"))) void vectorEnergies(std::span<const T> levels, double offset,
                                                           std::span<double> energies)
 {
     constexpr double ln10Over10 = 0.23025850929940458;
@@ -36,8 +55,7 @@ __attribute__((target("avx2,fma"))) void vectorEnergies(std::span<const double> 
     const std::size_t n = levels.size();
     std::size_t i = 0;
     for (; i + 4 <= n; i += 4) {
-        V4d x;
-        std::memcpy(&x, levels.data() + i, sizeof x);
+        V4d x = loadFour(levels.data() + i);
         x = (x + offset) * ln10Over10;
         const V4i inRange = (x > -limit) & (x < limit);
         if (!(inRange[0] & inRange[1] & inRange[2] & inRange[3])) {
@@ -76,7 +94,8 @@ bool hasVectorEnergies()
 
 #else
 
-void vectorEnergies(std::span<const double> levels, double offset, std::span<double> energies)
+template <class T>
+void vectorEnergies(std::span<const T> levels, double offset, std::span<double> energies)
 {
     scalarEnergies(levels, offset, energies);
 }
@@ -88,6 +107,14 @@ bool hasVectorEnergies() { return false; }
 } // namespace
 
 void energiesOfLevels(std::span<const double> levels, double offset, std::span<double> energies)
+{
+    if (hasVectorEnergies())
+        vectorEnergies(levels, offset, energies);
+    else
+        scalarEnergies(levels, offset, energies);
+}
+
+void energiesOfLevels(std::span<const float> levels, double offset, std::span<double> energies)
 {
     if (hasVectorEnergies())
         vectorEnergies(levels, offset, energies);

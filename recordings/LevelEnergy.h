@@ -18,5 +18,7 @@ inline double energyOfLevel(double dB)
 // NaN), within an ulp of it; four at a time where the processor has AVX2 and
 // FMA.  energies holds at least as many elements as levels.
 void energiesOfLevels(std::span<const double> levels, double offset, std::span<double> energies);
+// The same of levels kept in single precision, each taken as the double it is.
+void energiesOfLevels(std::span<const float> levels, double offset, std::span<double> energies);
 
 } // namespace snv

@@ -4,6 +4,7 @@
 #include "core/Errors.h"
 #include "core/FloatText.h"
 #include "core/Helper.h"
+#include "core/MemoryBudget.h"
 #include "core/NotANumber.h"
 #include "core/TextLines.h"
 #include "recordings/Hydrophones.h"
@@ -153,6 +154,42 @@ void periodsToExport(const THydrophones& project, const TTimeRange& selection, s
         project.selectedPeriodRange(selection, first, last);
 }
 
+// Stretches of more periods than this that no file of a recorder answers
+// (a gap between recordings) have no rows.
+constexpr std::int64_t longestRowlessStretch = 1 << 16;
+
+// The project periods (indices from 1) first ... last that have a row of a
+// recorder: all but the stretches of more than longestRowlessStretch periods
+// that none of its files answers.
+std::vector<TPeriodSpan> rowSpans(const THydrophone& phone, const TPeriodGrid& grid, std::int64_t first,
+                                  std::int64_t last)
+{
+    std::vector<TPeriodSpan> rows;
+    const auto keep = [&](std::int64_t from, std::int64_t to) {
+        if (to < from)
+            return;
+        if (!rows.empty() && rows.back().last + 1 >= from)
+            rows.back().last = std::max(rows.back().last, to);
+        else
+            rows.push_back({from, to});
+    };
+    std::int64_t next = first; // the first index not yet placed
+    // Project index ind is the grid's period ind - 1.
+    for (const TPeriodSpan& span : phone.periodSpans(grid, longestRowlessStretch)) {
+        const std::int64_t from = std::max(span.first + 1, first);
+        const std::int64_t to = std::min(span.last + 1, last);
+        if (to < from)
+            continue;
+        if (from - next <= longestRowlessStretch)
+            keep(next, from - 1);
+        keep(from, to);
+        next = to + 1;
+    }
+    if (last + 1 - next <= longestRowlessStretch)
+        keep(next, last);
+    return rows;
+}
+
 // One recorder's lines.  Returns false when cancelled or the sink is full.
 bool writeRecorderRows(const THydrophones& project, const THydrophone& phone, const TExportScope& scope,
                        ITextSink& sink, const TWrappedBool* cancel)
@@ -161,6 +198,7 @@ bool writeRecorderRows(const THydrophones& project, const THydrophone& phone, co
     std::int64_t last = 0;
     periodsToExport(project, scope.selection, first, last);
     const TPeriodGrid grid = project.periodGrid();
+    const std::vector<TPeriodSpan> rows = rowSpans(phone, grid, first, last);
 
     const bool linear = scope.weighting.linear;
     const int bandCount = hasBandLevels(phone) ? std::max(phone.bands.bandsLength(), 0) : 0;
@@ -171,11 +209,13 @@ bool writeRecorderRows(const THydrophones& project, const THydrophone& phone, co
     TLevFileTimeline::Cursor cursor = timeline->periodCursor();
 
     std::string line;
-    for (std::int64_t ind = first; ind <= last; ++ind) {
+    // The row of project index ind (the grid's period ind - 1) into line;
+    // false for a period beyond reason.
+    const auto rowOf = [&](std::int64_t ind) {
         // Project index ind is the grid's period ind - 1.
         const std::int64_t t = grid.startOf(ind - 1);
         if (t == TPeriodGrid::noTime)
-            continue;
+            return false;
         const int fileIndex = cursor.fileAt(ind - 1);
         const TLevFile* file = fileIndex >= 0 ? &phone.levFile(static_cast<std::size_t>(fileIndex)) : nullptr;
         const std::int64_t k = file ? timeline->span(fileIndex).periodOf(ind - 1, t) : -1;
@@ -192,9 +232,9 @@ bool writeRecorderRows(const THydrophones& project, const THydrophone& phone, co
         line += linear ? levelText(inData ? file->data[ku].Lpk + factor : nan, scope.format) : std::string("N/A");
         line += '\t';
         const auto bandAt = [&](int b) {
-            if (!file || b < 0 || b > file->bands.maxBandInd() || static_cast<std::size_t>(b) >= file->spectrum.size())
+            if (!file || b < 0 || b > file->bands.maxBandInd() || static_cast<std::size_t>(b) >= file->bandRowCount())
                 return nan;
-            const std::vector<double>& row = file->spectrum[static_cast<std::size_t>(b)];
+            const TBandRow row = file->bandRow(static_cast<std::size_t>(b));
             return ku < row.size() && k >= 0 ? row[ku] + factor : nan;
         };
         for (int b = 0; b < bandCount; ++b) {
@@ -203,10 +243,15 @@ bool writeRecorderRows(const THydrophones& project, const THydrophone& phone, co
             line += '\t';
         }
         line += crlf;
-        sink.write(line);
-        if (sink.full() || (cancel && (ind & 0xFFF) == 0 && cancel->isSet()))
-            return false;
-    }
+        return true;
+    };
+    for (const TPeriodSpan& span : rows)
+        for (std::int64_t ind = span.first; ind <= span.last; ++ind) {
+            if (rowOf(ind))
+                sink.write(line);
+            if (sink.full() || (cancel && (ind & 0xFFF) == 0 && cancel->isSet()))
+                return false;
+        }
     return true;
 }
 
@@ -469,6 +514,12 @@ TNewLevFileResult createNewLevFile(const THydrophones& project, const TTimeRange
     const bool withBands = hasBandLevels(phone);
     const int bandCount = withBands ? std::max(phone.bands.bandsLength(), 0) : 0;
     const auto n = static_cast<std::size_t>(last - first + 1);
+    // A level file holds every period of its span: one across a long gap
+    // between recordings may not fit.
+    if (std::string refusal = memoryRefusal(static_cast<std::uint64_t>(n) * 8 * (3 + static_cast<std::uint64_t>(bandCount)),
+                                            "A level file of the " + std::to_string(n) + " periods of the selection");
+        !refusal.empty())
+        return {false, refusal + " No level file was written."};
     TLevFile out;
     out.data.assign(n, TLeqLpk{nan, nan});
     out.spectrum.assign(static_cast<std::size_t>(bandCount), std::vector<double>(n, nan));
@@ -492,8 +543,9 @@ TNewLevFileResult createNewLevFile(const THydrophones& project, const TTimeRange
             out.data[p] = file.data[ku].calibrated(factor);
             for (int b = 0; b < bandCount && b <= file.bands.maxBandInd(); ++b) {
                 const auto bu = static_cast<std::size_t>(b);
-                if (bu < file.spectrum.size() && ku < file.spectrum[bu].size())
-                    out.spectrum[bu][p] = file.spectrum[bu][ku] + factor;
+                const TBandRow row = file.bandRow(bu);
+                if (ku < row.size())
+                    out.spectrum[bu][p] = row[ku] + factor;
             }
             if (++done % 1000 == 0) {
                 if (progress) {

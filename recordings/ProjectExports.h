@@ -57,8 +57,9 @@ std::string overallLevelsText(const THydrophones& project, std::span<const TLeve
 
 // The overall section, two CRLF, then the level of every period of the
 // selection of every calibrated recorder (the whole project without a
-// selection), each recorder's block followed by two CRLF.  Only the
-// selection's periods are visited.  The progress bar, when given, counts the
+// selection), each recorder's block followed by two CRLF; a stretch of more
+// than 65536 periods that no file of a recorder answers (a gap between its
+// recordings) has no rows.  Only the selection's periods are visited.  The progress bar, when given, counts the
 // recorders; a cancel stops the table where it is.
 void writeSampleLevels(const THydrophones& project, std::span<const TLevelsStatistics> statistics,
                        const TExportScope& scope, ITextSink& sink, IProgress* progress = nullptr,

@@ -118,6 +118,12 @@ void takeMaximum(std::span<const std::uint8_t> row, std::span<std::uint8_t> out)
 void TSpectrogramPyramid::maximumOverRows(std::int64_t first, std::int64_t last, std::span<std::uint8_t> out) const
 {
     std::fill(out.begin(), out.end(), std::uint8_t{0});
+    raiseToMaximumOverRows(first, last, out);
+}
+
+void TSpectrogramPyramid::raiseToMaximumOverRows(std::int64_t first, std::int64_t last,
+                                                  std::span<std::uint8_t> out) const
+{
     const TSpectrogramCache* base = levels[0];
     if (!base || base->empty())
         return;
@@ -141,6 +147,99 @@ void TSpectrogramPyramid::maximumOverRows(std::int64_t first, std::int64_t last,
         }
         takeMaximum(levels[level]->row(static_cast<std::size_t>(r / size)), out);
         r += size;
+    }
+}
+
+// ---- Rows held in segments --------------------------------------------------------
+
+void TSpectrogramRows::reset(std::int64_t rowCount, std::size_t bands, const std::vector<TRowSpan>& held)
+{
+    std::vector<TSegment> before = std::move(segments_);
+    segments_.clear();
+    rows_ = std::max<std::int64_t>(rowCount, 0);
+    bands_ = bands;
+    for (const TRowSpan& span : held) {
+        const std::int64_t first = std::max<std::int64_t>(span.first, 0);
+        const std::int64_t last = std::min(span.last, rows_ - 1);
+        if (last < first)
+            continue;
+        TSegment segment;
+        if (segments_.size() < before.size())
+            segment = std::move(before[segments_.size()]);
+        segment.first = first;
+        segment.rows.resize(static_cast<std::size_t>(last - first + 1), bands);
+        segment.zoom10.clear();
+        segment.zoom100.clear();
+        segment.zoom1000.clear();
+        segments_.push_back(std::move(segment));
+    }
+}
+
+void TSpectrogramRows::resize(std::int64_t rowCount, std::size_t bands)
+{
+    reset(rowCount, bands, {{0, rowCount - 1}});
+}
+
+void TSpectrogramRows::clear()
+{
+    rows_ = 0;
+    bands_ = 0;
+    segments_.clear();
+}
+
+std::size_t TSpectrogramRows::heldBytes() const
+{
+    std::size_t bytes = 0;
+    for (const TSegment& s : segments_)
+        bytes += (s.rows.rows() + s.zoom10.rows() + s.zoom100.rows() + s.zoom1000.rows()) * bands_;
+    return bytes;
+}
+
+const TSpectrogramRows::TSegment* TSpectrogramRows::segmentOf(std::int64_t r) const
+{
+    auto s = std::upper_bound(segments_.begin(), segments_.end(), r,
+                              [](std::int64_t row, const TSegment& segment) { return row < segment.first; });
+    if (s == segments_.begin())
+        return nullptr;
+    --s;
+    return r < s->end() ? &*s : nullptr;
+}
+
+std::uint8_t TSpectrogramRows::at(std::int64_t r, std::size_t band) const
+{
+    const TSegment* s = segmentOf(r);
+    return s ? s->rows.at(static_cast<std::size_t>(r - s->first), band) : std::uint8_t{0};
+}
+
+std::span<std::uint8_t> TSpectrogramRows::row(std::int64_t r)
+{
+    const TSegment* s = segmentOf(r);
+    if (!s)
+        return {};
+    return const_cast<TSegment*>(s)->rows.row(static_cast<std::size_t>(r - s->first));
+}
+
+void TSpectrogramRows::decimate()
+{
+    for (TSegment& s : segments_) {
+        s.rows.decimateByTenInto(s.zoom10);
+        s.zoom10.decimateByTenInto(s.zoom100);
+        s.zoom100.decimateByTenInto(s.zoom1000);
+    }
+}
+
+void TSpectrogramRows::maximumOverRows(std::int64_t first, std::int64_t last, std::span<std::uint8_t> out) const
+{
+    std::fill(out.begin(), out.end(), std::uint8_t{0});
+    auto s = std::upper_bound(segments_.begin(), segments_.end(), first,
+                              [](std::int64_t row, const TSegment& segment) { return row < segment.first; });
+    if (s != segments_.begin())
+        --s;
+    for (; s != segments_.end() && s->first <= last; ++s) {
+        if (s->end() <= first)
+            continue;
+        s->pyramid().raiseToMaximumOverRows(std::max(first, s->first) - s->first, std::min(last, s->end() - 1) - s->first,
+                                            out);
     }
 }
 

@@ -69,6 +69,65 @@ struct TSpectrogramPyramid {
     // out (one entry per band of the cache); rows beyond the cache are not
     // read.  out is all 0 when the run holds no row of the cache.
     void maximumOverRows(std::int64_t first, std::int64_t last, std::span<std::uint8_t> out) const;
+    // The same, each entry of out raised to the highest level found.
+    void raiseToMaximumOverRows(std::int64_t first, std::int64_t last, std::span<std::uint8_t> out) const;
+};
+
+// Consecutive rows first ... last.
+struct TRowSpan {
+    std::int64_t first = 0;
+    std::int64_t last = -1;
+};
+
+// The band bytes of one recorder over the rows of a span of periods, held
+// only where it has levels: segments of consecutive rows, each a cache with
+// its copies decimated by 10, 100 and 1000.  The rows between segments (a
+// gap between recordings, however long) hold no level (0) and cost nothing.
+class TSpectrogramRows {
+public:
+    struct TSegment {
+        std::int64_t first = 0; // the row of the segment's first
+        TSpectrogramCache rows;
+        TSpectrogramCache zoom10;   // row i: per band the highest of rows 10i ... 10i+9
+        TSpectrogramCache zoom100;  // the same over zoom10
+        TSpectrogramCache zoom1000; // the same over zoom100
+
+        std::int64_t end() const { return first + static_cast<std::int64_t>(rows.rows()); }
+        TSpectrogramPyramid pyramid() const { return {{&rows, &zoom10, &zoom100, &zoom1000}}; }
+    };
+
+    // rowCount rows of bands bytes, every cell 0, held within the spans
+    // given (in rising order, apart); the memory of the segments before is
+    // used again where it fits.
+    void reset(std::int64_t rowCount, std::size_t bands, const std::vector<TRowSpan>& held);
+    // rowCount rows, all held in one segment.
+    void resize(std::int64_t rowCount, std::size_t bands);
+    // No rows; the memory is given back.
+    void clear();
+
+    std::int64_t rows() const { return rows_; }
+    std::size_t bands() const { return bands_; }
+    bool empty() const { return rows_ == 0; }
+    // Bytes of the cells held, decimated copies included.
+    std::size_t heldBytes() const;
+    // The cell of row r; 0 between segments.
+    std::uint8_t at(std::int64_t r, std::size_t band) const;
+    // Row r, which a segment holds.
+    std::span<std::uint8_t> row(std::int64_t r);
+    const std::vector<TSegment>& segments() const { return segments_; }
+    std::vector<TSegment>& segments() { return segments_; }
+    // Every segment's decimated copies from its rows.
+    void decimate();
+    // Band by band, the highest level of rows first ... last (inclusive)
+    // into out; 0 where no segment holds a level.
+    void maximumOverRows(std::int64_t first, std::int64_t last, std::span<std::uint8_t> out) const;
+
+private:
+    const TSegment* segmentOf(std::int64_t r) const;
+
+    std::int64_t rows_ = 0;
+    std::size_t bands_ = 0;
+    std::vector<TSegment> segments_;
 };
 
 } // namespace snv

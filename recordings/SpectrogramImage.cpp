@@ -98,12 +98,11 @@ void spectrogramPixels(const TSpectrogramParams& params, const TTimeRange& shown
         bandOfRow[static_cast<std::size_t>(y)] = spectrogramBandOfRow(y, h, static_cast<int>(bandCount) - 1);
 
     std::vector<std::uint8_t> columnLevels(static_cast<std::size_t>(w) * bandCount);
-    const TSpectrogramPyramid pyramid = params.pyramid();
     const std::int64_t start = params.displayStartInd(shown);
     for (int x = 0; x < w; ++x) {
         const TRowRun run = spectrogramColumnRows(x, w, start, length);
         const std::span<std::uint8_t> levels(columnLevels.data() + static_cast<std::size_t>(x) * bandCount, bandCount);
-        pyramid.maximumOverRows(run.first, run.last, levels);
+        params.cache.maximumOverRows(run.first, run.last, levels);
     }
     for (int y = 0; y < h; ++y) {
         const auto band = static_cast<std::size_t>(bandOfRow[static_cast<std::size_t>(y)]);

@@ -1,6 +1,7 @@
 #include "recordings/SpectrogramParams.h"
 
 #include "core/Helper.h"
+#include "core/MemoryBudget.h"
 #include "core/NotANumber.h"
 #include "core/TimeRange.h"
 #include "dsp/Weighting.h"
@@ -73,9 +74,6 @@ double bandWeight(const TWeighting* weighting, const TThirdOctaveBands& bands, s
 void TSpectrogramParams::clear()
 {
     cache.clear();
-    cacheZoom10.clear();
-    cacheZoom100.clear();
-    cacheZoom1000.clear();
 }
 
 void TSpectrogramParams::loadCache(const THydrophones& hydrophones, const std::string& hydrophoneID,
@@ -94,35 +92,53 @@ void TSpectrogramParams::loadCache(const THydrophones& hydrophones, const std::s
 
     const TThirdOctaveBands recorderBands = recorder->bands;
     const auto bandCount = static_cast<std::size_t>(std::max(recorderBands.bandsLength(), 0));
-    // Filled in place, reusing the memory of the previous load.  Readers in
-    // between (while progress lets messages through) read within the rows
-    // of each copy, so they at worst draw a mixture of the two loads.
-    cache.resize(static_cast<std::size_t>(numTimeSlices), bandCount);
+    // Row r is the project's period r.  Filled in place, reusing the memory
+    // of the previous load.  Readers in between (while progress lets
+    // messages through) read within the rows of each copy, so they at worst
+    // draw a mixture of the two loads.
+    const TPeriodGrid project = hydrophones.periodGrid();
+    std::vector<TRowSpan> held;
+    if (recorder->calibration.isOK())
+        for (const TPeriodSpan& span : recorder->periodSpans(project, joinGap))
+            held.push_back({span.first, span.last});
+    std::uint64_t heldRows = 0;
+    for (const TRowSpan& span : held)
+        heldRows += static_cast<std::uint64_t>(std::max<std::int64_t>(
+            std::min<std::int64_t>(span.last, numTimeSlices - 1) - std::max<std::int64_t>(span.first, 0) + 1, 0));
+    // With its decimated copies a cache holds a ninth more.
+    const std::uint64_t cells = heldRows * bandCount;
+    const std::string refusal = memoryRefusal(cells + cells / 9, "The spectrogram of " + recorder->id());
+    if (!refusal.empty()) {
+        numTimeSlices = 0;
+        clear();
+        throw ENotEnoughMemory(refusal + " It is not shown.");
+    }
+    cache.reset(numTimeSlices, bandCount, held);
     if (progress) {
         progress->setMaximum(numTimeSlices);
         progress->setPosition(0);
     }
-    recorder->allSamplesSpectrumByte(cache, hydrophones.periodGrid());
+    recorder->allSamplesSpectrumByte(cache, project);
 
     TBandExtremes extremes(bandCount);
-    for (std::size_t r = 0; r < cache.rows(); ++r) {
-        extremes.add(cache.row(r));
-        if (progress && r % progressRows == 0) {
-            progress->setPosition(static_cast<double>(r));
-            progress->processMessages();
-            if (loadGeneration_ != generation)
-                return; // a later load ran in between and holds the caches now
+    std::size_t rowsRead = 0;
+    for (const TSpectrogramRows::TSegment& segment : cache.segments())
+        for (std::size_t r = 0; r < segment.rows.rows(); ++r, ++rowsRead) {
+            extremes.add(segment.rows.row(r));
+            if (progress && rowsRead % progressRows == 0) {
+                progress->setPosition(static_cast<double>(segment.first) + static_cast<double>(r));
+                progress->processMessages();
+                if (loadGeneration_ != generation)
+                    return; // a later load ran in between and holds the caches now
+            }
         }
-    }
 
     bands = recorderBands;
     setLevelRanges(extremes.lowMinusOne, extremes.high);
     cacheStartTime = hydrophones.startTime();
     cacheEndTime = hydrophones.endTime();
     cachePeriod = hydrophones.dt();
-    cache.decimateByTenInto(cacheZoom10);
-    cacheZoom10.decimateByTenInto(cacheZoom100);
-    cacheZoom100.decimateByTenInto(cacheZoom1000);
+    cache.decimate();
     for (std::size_t i = 0; i < levToPowLookup.size(); ++i)
         levToPowLookup[i] = std::pow(10.0, static_cast<double>(i) / 10.0);
 }
@@ -205,14 +221,6 @@ std::int64_t TSpectrogramParams::displayLength(const TTimeRange& shown) const
     return difference > 0 ? difference + 1 : 0;
 }
 
-TSpectrogramPyramid TSpectrogramParams::pyramid() const
-{
-    TSpectrogramPyramid p;
-    p.levels[0] = &cache;
-    p.levels[1] = &cacheZoom10;
-    p.levels[2] = &cacheZoom100;
-    p.levels[3] = &cacheZoom1000;
-    return p;
-}
+
 
 } // namespace snv

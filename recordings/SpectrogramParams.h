@@ -21,14 +21,14 @@ class THydrophones;
 class TWeighting;
 
 // What the project frame's band spectrogram is drawn from: the byte cache of
-// one recorder over the project span with its copies decimated by 10, 100
-// and 1000, and the level ranges.  The span to paint is the caller's.
+// one recorder over the project span, held where the recorder has levels
+// (with a segment's copies decimated by 10, 100 and 1000), and the level
+// ranges.  The span to paint is the caller's.
 struct TSpectrogramParams {
-    std::int32_t numTimeSlices = 0; // rows of cache
-    TSpectrogramCache cache;        // row r: the period r periods after cacheStartTime
-    TSpectrogramCache cacheZoom10;   // row i: per band the highest of cache rows 10i ... 10i+9
-    TSpectrogramCache cacheZoom100;  // the same over cacheZoom10
-    TSpectrogramCache cacheZoom1000; // the same over cacheZoom100
+    std::int32_t numTimeSlices = 0; // periods of the project span
+    // Row r: the period r periods after cacheStartTime; rows between the
+    // recorder's recordings are not held (0).
+    TSpectrogramRows cache;
     TDateTime cacheStartTime = nullDate;
     TDateTime cacheEndTime = nullDate;
     // The project's period at the load, s; NaN for a cache made otherwise.
@@ -48,13 +48,18 @@ struct TSpectrogramParams {
     void clear();
 
     // Builds the caches and level ranges of the recorder of the given id
-    // (letter case ignored; the last match wins) over the project span.  When
+    // (letter case ignored; the last match wins) over the project span,
+    // holding the rows within gaps of up to joinGap periods between its
+    // recordings and none of a longer gap.  When
     // progress lets messages through, a handler may start another load: this
     // one then stops and leaves the caches to it.  A
     // project without such a recorder, or whose span holds fewer than two
     // periods, leaves empty caches, so nothing is drawn.  An uncalibrated
     // recorder gives a cache of no-data cells.  progress may be nullptr.
+    // Throws ENotEnoughMemory, leaving empty caches, when the cache cannot
+    // fit.
     void loadCache(const THydrophones& hydrophones, const std::string& hydrophoneID, IProgress* progress);
+    static constexpr std::int64_t joinGap = 1 << 16;
 
     // The colour scale for the current weighting: the lowest and highest
     // weighted band levels, 1 dB beyond them at each end.  Bands without any
@@ -73,9 +78,6 @@ struct TSpectrogramParams {
     // displayEndInd - displayStartInd + 1, or 0 when that difference is not
     // positive (or a time of the span is missing).
     std::int64_t displayLength(const TTimeRange& shown) const;
-
-    // The cache with its decimated copies, for reading maxima over rows.
-    TSpectrogramPyramid pyramid() const;
 
 
 private:

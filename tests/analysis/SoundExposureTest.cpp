@@ -2,6 +2,10 @@
 #include "analysis/SoundExposure.h"
 #include "analysis/SoundExposureTexts.h"
 #include "core/DateTime.h"
+#include "core/MessageBox.h"
+#include "recordings/Hydrophones.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -48,11 +52,11 @@ TEST(SoundExposure, WorkedExampleOfFourEqualPeriods)
 {
     const TTimeRange range(at(10, 0, 0), at(10, 0, 3));
     const TSoundExposure e = computeSoundExposure(leqPeriods({100, 100, 100, 100}), linearWeighting(), 1, range);
-    ASSERT_EQ(e.exposure.size(), 4u);
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_DOUBLE_EQ(e.exposure[i], 1e10 * (i + 1));
-        EXPECT_DOUBLE_EQ(e.cumulativePercent[i], 25.0 * (i + 1));
-        EXPECT_EQ(e.times[i], at(10, 0, i));
+    ASSERT_EQ(e.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_DOUBLE_EQ(e.exposureAt(i), 1e10 * static_cast<double>(i + 1));
+        EXPECT_DOUBLE_EQ(e.cumulativePercent(i), 25.0 * static_cast<double>(i + 1));
+        EXPECT_EQ(e.time(i), at(10, 0, static_cast<int>(i)));
     }
     EXPECT_EQ(e.fraction5, 0); // the first period already holds 25 %
     EXPECT_DOUBLE_EQ(e.fraction95, 2.8 / 3);
@@ -91,12 +95,12 @@ TEST(SoundExposure, MissingLevelsKeepTheExposureFlat)
     const TSoundExposure e = computeSoundExposure(
         leqPeriods({missingLevel, 90, std::numeric_limits<double>::infinity(), missingLevel, 90}), linearWeighting(),
         2, range);
-    EXPECT_TRUE(std::isnan(e.levels[0]));
-    EXPECT_TRUE(std::isnan(e.levels[2]));
-    EXPECT_EQ(e.exposure[0], 0);
-    EXPECT_NEAR(e.exposure[1], 2e9, 1e-4);
-    EXPECT_EQ(e.exposure[3], e.exposure[1]);
-    EXPECT_NEAR(e.exposure[4], 4e9, 1e-4);
+    EXPECT_TRUE(std::isnan(e.level(0)));
+    EXPECT_TRUE(std::isnan(e.level(2)));
+    EXPECT_EQ(e.exposureAt(0), 0);
+    EXPECT_NEAR(e.exposureAt(1), 2e9, 1e-4);
+    EXPECT_EQ(e.exposureAt(3), e.exposureAt(1));
+    EXPECT_NEAR(e.exposureAt(4), 4e9, 1e-4);
     // 5 %: between periods 0 and 1, at 0 + (0.05 - 0) / (0.5 - 0) = 0.1.
     EXPECT_DOUBLE_EQ(e.fraction5, 0.1 / 4);
     // 95 %: between periods 3 and 4, at 3 + (0.95 - 0.5) / 0.5 = 3.9.
@@ -126,7 +130,7 @@ TEST(SoundExposure, WeightedLevelsComeFromTheBands)
     const TTimeRange range(at(0, 0, 0), at(3, 0, 0));
     const TSoundExposure e = computeSoundExposure(many, flatMinusTen(), 1, range, 4);
     for (std::size_t i = 0; i < many.size(); i += 997)
-        ASSERT_EQ(e.levels[i], periodExposureLevel(many[i], flatMinusTen()));
+        ASSERT_EQ(e.level(i), periodExposureLevel(many[i], flatMinusTen()));
 }
 
 TEST(SoundExposure, NoExposureWithoutLevels)
@@ -134,7 +138,8 @@ TEST(SoundExposure, NoExposureWithoutLevels)
     const TTimeRange range(at(10, 0, 0), at(10, 0, 1));
     const TSoundExposure e = computeSoundExposure(leqPeriods({missingLevel, missingLevel}), linearWeighting(), 1, range);
     EXPECT_FALSE(e.hasExposure());
-    EXPECT_TRUE(e.cumulativePercent.empty());
+    EXPECT_TRUE(std::isnan(e.cumulativePercent(0)));
+    EXPECT_TRUE(exposureCumulativeLine(e, 10).empty());
     EXPECT_TRUE(std::isnan(e.fraction5));
     EXPECT_FALSE(exposureLevelAxis(e));
     EXPECT_FALSE(exposureOverlay(e, 0, 100, 0, 100));
@@ -145,7 +150,7 @@ TEST(SoundExposure, NoExposureWithoutLevels)
         EXPECT_FALSE(row);
 
     const TSoundExposure one = computeSoundExposure(leqPeriods({80}), linearWeighting(), 1, range);
-    EXPECT_EQ(one.times[0], range.startTime);
+    EXPECT_EQ(one.time(0), range.startTime);
     EXPECT_EQ(one.fraction5, 0);
 }
 
@@ -204,6 +209,149 @@ TEST(SoundExposure, CancelStopsWithoutLevels)
     cancel.set();
     const TSoundExposure stopped = computeSoundExposure(periods, linearWeighting(), 1, range, 2, &cancel);
     EXPECT_FALSE(stopped.hasExposure());
-    EXPECT_TRUE(stopped.levels.empty());
+    EXPECT_TRUE(stopped.runs.empty());
     EXPECT_TRUE(std::isnan(stopped.lowest));
+}
+
+namespace {
+
+// The points a chart draws of a dense series, by the rule alone: every point
+// while there are at most 2 buckets of them, else per run of periods its
+// lowest and highest value in time order, or one missing point.
+std::vector<TLinePoint> denseThinned(const std::vector<double>& keys, const std::vector<double>& values,
+                                     std::size_t buckets)
+{
+    const std::size_t n = values.size();
+    std::vector<TLinePoint> points;
+    if (n <= 2 * buckets) {
+        for (std::size_t i = 0; i < n; ++i)
+            points.push_back({keys[i], values[i]});
+        return points;
+    }
+    for (std::size_t b = 0; b < buckets; ++b) {
+        const std::size_t first = n * b / buckets;
+        const std::size_t last = n * (b + 1) / buckets;
+        std::size_t lo = last;
+        std::size_t hi = last;
+        for (std::size_t i = first; i < last; ++i) {
+            if (std::isnan(values[i]))
+                continue;
+            if (lo == last || values[i] < values[lo])
+                lo = i;
+            if (hi == last || values[i] > values[hi])
+                hi = i;
+        }
+        if (lo == last) {
+            points.push_back({keys[first], missingLevel});
+            continue;
+        }
+        points.push_back({keys[std::min(lo, hi)], values[std::min(lo, hi)]});
+        if (lo != hi)
+            points.push_back({keys[std::max(lo, hi)], values[std::max(lo, hi)]});
+    }
+    return points;
+}
+
+void expectSamePoints(const std::vector<TLinePoint>& a, const std::vector<TLinePoint>& b)
+{
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].key, b[i].key) << i;
+        if (std::isnan(b[i].value))
+            EXPECT_TRUE(std::isnan(a[i].value)) << i;
+        else
+            EXPECT_EQ(a[i].value, b[i].value) << i;
+    }
+}
+
+} // namespace
+
+// A long line is thinned to each run's lowest and highest level in time
+// order; a run without levels breaks the line; a short one stays.
+TEST(SoundExposure, LongLinesAreThinned)
+{
+    std::vector<double> values(1000, 100.0);
+    values[455] = 40; // a dip after a peak in the run 400 ... 499
+    values[437] = 120;
+    values[410] = missingLevel;
+    for (std::size_t i = 700; i < 800; ++i) // a gap of a whole run
+        values[i] = missingLevel;
+    const TTimeRange range(at(10, 0, 0), at(10, 16, 39)); // 999 s: period i at i s
+    const TSoundExposure e = computeSoundExposure(leqPeriods(values), linearWeighting(), 1, range);
+    const std::vector<TLinePoint> thinned = exposureLevelLine(e, 10);
+    // Flat runs give one point, the run with the peak and the dip two.
+    ASSERT_EQ(thinned.size(), 11u);
+    EXPECT_EQ(thinned[4].key, e.time(437));
+    EXPECT_EQ(thinned[4].value, 120.0);
+    EXPECT_EQ(thinned[5].key, e.time(455));
+    EXPECT_EQ(thinned[5].value, 40.0);
+    EXPECT_EQ(thinned[8].key, e.time(700));
+    EXPECT_TRUE(std::isnan(thinned[8].value));
+    for (std::size_t i = 1; i < thinned.size(); ++i)
+        EXPECT_GT(thinned[i].key, thinned[i - 1].key);
+
+    const std::vector<TLinePoint> kept = exposureLevelLine(e, 500);
+    ASSERT_EQ(kept.size(), 1000u);
+    EXPECT_TRUE(std::isnan(kept[410].value));
+    EXPECT_EQ(kept[437].value, 120.0);
+}
+
+// Two recordings far apart: the periods between them hold no level and cost
+// nothing, and every number and point is what the dense series gives.
+TEST(SoundExposure, AGapBetweenRecordingsIsTheDenseSeriesWithoutItsCost)
+{
+    const std::int64_t gap = 300'000;
+    THydrophones project;
+    TStderrMessageBox messages;
+    for (const auto& [start, count] : {std::pair<std::int64_t, int>{0, 5000}, {5000 + gap, 7000}}) {
+        auto file = std::make_unique<TLevFile>();
+        file->hydrophoneID = "H1";
+        file->LVXFilename = "H1_" + std::to_string(start) + ".lvx";
+        file->startTime = incMilliSecond(at(0, 0, 0), start * 100);
+        file->dt = 0.1;
+        for (int i = 0; i < count; ++i)
+            file->data.push_back(TLeqLpk::withVal(start == 0 ? 90 + 10 * std::sin(i / 300.0) + (i % 11 == 0 ? missingLevel : 0)
+                                                              : 95 + 5 * std::cos(i / 700.0)));
+        project.addLevFile(file, messages);
+    }
+    project[0].calibration.zero();
+    const TTimeRange selection(project.startTime(), project.endTime());
+    const TPeriodLevelsMap views = project.periodLevelsWithTimeRange(selection);
+    const TPeriodLevels& sparse = views.at("H1");
+    // The dense series, the gap as missing periods.
+    std::vector<double> dense(sparse.size());
+    for (std::size_t i = 0; i < dense.size(); ++i)
+        dense[i] = sparse.leq(i);
+    ASSERT_EQ(std::count_if(dense.begin(), dense.end(), [](double v) { return !std::isnan(v); }),
+              5000 - 455 + 7000);
+    const TTimeRange range(at(0, 0, 0), incMilliSecond(at(0, 0, 0), std::int64_t(dense.size() - 1) * 100));
+    const TSoundExposure e = computeSoundExposure(sparse, linearWeighting(), 0.1, range);
+    EXPECT_EQ(e.runs.size(), 2u);
+    const TSoundExposure d = computeSoundExposure(leqPeriods(dense), linearWeighting(), 0.1, range);
+    EXPECT_EQ(e.totalExposure, d.totalExposure);
+    EXPECT_EQ(e.fraction5, d.fraction5);
+    EXPECT_EQ(e.fraction95, d.fraction95);
+    EXPECT_EQ(e.lowest, d.lowest);
+    EXPECT_EQ(e.highest, d.highest);
+    std::vector<double> keys(dense.size()), levels(dense.size()), percents(dense.size());
+    double sum = 0;
+    for (std::size_t i = 0; i < dense.size(); ++i) {
+        keys[i] = range.timeAtPortion(static_cast<double>(i) / static_cast<double>(dense.size() - 1));
+        levels[i] = dense[i];
+        if (!std::isnan(dense[i]))
+            sum += std::pow(10.0, dense[i] / 10) * 0.1;
+        percents[i] = sum;
+    }
+    for (double& p : percents)
+        p = p * 100 / e.totalExposure;
+    for (std::size_t buckets : {std::size_t{100}, std::size_t{4096}}) {
+        expectSamePoints(exposureLevelLine(e, buckets), denseThinned(keys, levels, buckets));
+        const auto cumulative = exposureCumulativeLine(e, buckets);
+        const auto reference = denseThinned(keys, percents, buckets);
+        ASSERT_EQ(cumulative.size(), reference.size());
+        for (std::size_t i = 0; i < cumulative.size(); ++i) {
+            EXPECT_EQ(cumulative[i].key, reference[i].key) << i;
+            EXPECT_NEAR(cumulative[i].value, reference[i].value, 1e-9) << i;
+        }
+    }
 }

@@ -441,3 +441,15 @@ TEST(EventLogMessages, UnhandledExceptionMessageIsTheOutermostTextOrUnknown)
     EXPECT_EQ(unhandledExceptionMessage(std::make_exception_ptr(std::runtime_error("fatal boom"))), "fatal boom");
     EXPECT_EQ(unhandledExceptionMessage(std::make_exception_ptr(42)), "Unknown exception");
 }
+
+// Memory that could not be had is told in words, not by the library's names
+// for it.
+TEST(EventLogMessages, OutOfMemoryIsToldInWords)
+{
+    for (const std::exception_ptr& error : {std::make_exception_ptr(std::bad_alloc()),
+                                           std::make_exception_ptr(std::length_error("vector::_M_default_append"))}) {
+        const std::string message = unhandledExceptionMessage(error);
+        EXPECT_EQ(message.rfind("There was not enough memory for this step", 0), 0u) << message;
+        EXPECT_FALSE(contains(message, "bad_alloc") || contains(message, "_M_"));
+    }
+}

@@ -22,7 +22,7 @@ TEST(LevFileList, OwningListKeepsOrderAndHandsFilesOut)
         ids += f.hydrophoneID;
     EXPECT_EQ(ids, "AB");
 
-    std::unique_ptr<TLevFile> taken = list.extract(a);
+    std::shared_ptr<TLevFile> taken = list.extract(a);
     ASSERT_EQ(taken.get(), a);
     EXPECT_EQ(list.indexOf(a), -1);
     EXPECT_EQ(list.extract(a), nullptr);
@@ -51,4 +51,22 @@ TEST(LevFileList, ListThatDoesNotOwnLeavesItsFilesAlive)
         EXPECT_THROW(patches.extract(&kept), std::logic_error);
     }
     EXPECT_EQ(kept.hydrophoneID, "K");
+}
+
+TEST(LevFileList, ASharedFileOutlivesItsList)
+{
+    std::shared_ptr<const TLevFile> kept;
+    {
+        TLevFileList list(true);
+        auto file = std::make_unique<TLevFile>();
+        file->hydrophoneID = "A";
+        list.add(std::move(file));
+        kept = list.shared(0);
+        list.clear();
+    }
+    EXPECT_EQ(kept->hydrophoneID, "A");
+    TLevFile outside;
+    TLevFileList refers(false);
+    refers.add(outside);
+    EXPECT_THROW(refers.shared(0), std::logic_error);
 }

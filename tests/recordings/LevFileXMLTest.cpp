@@ -1,4 +1,5 @@
 #include "LevelSignals.h"
+#include "StoredBands.h"
 
 #include "core/Errors.h"
 #include "core/MyCompression.h"
@@ -126,9 +127,18 @@ TEST(LevFileXML, WrittenAndReadBackIsIdentical)
     EXPECT_EQ(back->bands.lastBandRelInd, lev.bands.lastBandRelInd);
     ASSERT_EQ(back->data.size(), lev.data.size());
     EXPECT_EQ(std::memcmp(back->data.data(), lev.data.data(), lev.data.size() * sizeof(TLeqLpk)), 0);
-    ASSERT_EQ(back->spectrum.size(), lev.spectrum.size());
+    // The file stores the levels bit for bit; the reader keeps them in
+    // single precision.
+    const auto stored = storedBandLevels(*back);
+    ASSERT_EQ(stored.size(), lev.spectrum.size());
     for (std::size_t i = 0; i < lev.spectrum.size(); ++i)
-        EXPECT_TRUE(sameBits(back->spectrum[i], lev.spectrum[i])) << i;
+        EXPECT_TRUE(sameBits(stored[i], lev.spectrum[i])) << i;
+    ASSERT_TRUE(back->bandsCompact());
+    for (std::size_t i = 0; i < lev.spectrum.size(); ++i)
+        for (std::size_t k = 0; k < lev.spectrum[i].size(); ++k)
+            ASSERT_TRUE(std::bit_cast<std::uint32_t>(static_cast<float>(back->bandRow(i)[k])) ==
+                        std::bit_cast<std::uint32_t>(singleLevel(lev.spectrum[i][k])))
+                << i << " " << k;
     ASSERT_EQ(readTags.size(), 1u);
     EXPECT_EQ(readTags[0].name, "Ship & <tug>");
     EXPECT_EQ(readTags[0].comment, "passing\tslowly");
@@ -249,11 +259,12 @@ TEST(LevFileXML, FixtureWrittenByHandReads)
     // Bands 12.5 .. 25 Hz; the 20 Hz row is not in the file.
     EXPECT_EQ(lev->bands.bandsLength(), 4);
     EXPECT_EQ(lev->bands.nominalFreq(0), 12.5);
-    ASSERT_EQ(lev->spectrum.size(), 4u);
-    EXPECT_EQ(lev->spectrum[0], (std::vector<double>{-30, -31, -32}));
-    EXPECT_TRUE(std::isnan(lev->spectrum[1][1]));
-    EXPECT_TRUE(lev->spectrum[2].empty());
-    EXPECT_EQ(lev->spectrum[3][2], -52);
+    const auto rows = bandRows(*lev);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], (std::vector<double>{-30, -31, -32}));
+    EXPECT_TRUE(std::isnan(rows[1][1]));
+    EXPECT_TRUE(rows[2].empty());
+    EXPECT_EQ(rows[3][2], -52);
     EXPECT_EQ(lev->endTime(), incMilliSecond(at(12, 30, 1), 500)); // three periods of 0.5 s
     // The tag without comment is dropped; the one starting with the first
     // differs from it otherwise and is kept.
@@ -290,8 +301,8 @@ TEST(LevFileXML, AirBandsStartAtTheFirstBandTheFileHolds)
     auto lev = readLevFile(lvxFixture("v2_small.lvx"), tags, nullptr, TMedium::Air);
     EXPECT_EQ(lev->bands.medium, TMedium::Air);
     EXPECT_EQ(lev->bands.nominalFreq(0), 12.5);
-    ASSERT_EQ(lev->spectrum.size(), 4u);
-    EXPECT_EQ(lev->spectrum[0][0], -30);
+    ASSERT_EQ(lev->bandRowCount(), 4u);
+    EXPECT_EQ(lev->bandRow(0)[0], -30);
     const std::vector<double> flat(4, 0.0);
     EXPECT_NEAR(lev->LeqWeighted(0, 0, flat), 10 * std::log10(1e-3 + 1e-4 + 1e-5), 1e-12);
 }
@@ -305,7 +316,8 @@ TEST(LevFileXML, VersionOneIsBroughtToVersionTwoLevels)
     ASSERT_EQ(lev->dataLength(), 1);
     EXPECT_DOUBLE_EQ(lev->data[0].Leq, -100.309);
     EXPECT_DOUBLE_EQ(lev->data[0].Lpk, -90.309);
-    EXPECT_DOUBLE_EQ(lev->spectrum[0][0], -100.309);
+    EXPECT_NEAR(lev->bandRow(0)[0], -100.309, 1e-5);
+    EXPECT_DOUBLE_EQ(storedBandLevels(*lev)[0][0], -100.309);
     EXPECT_EQ(lev->bits, 16);
     EXPECT_EQ(lev->audioFormat, TWAVAudioFormat::IEEE754Float);
 
@@ -315,7 +327,8 @@ TEST(LevFileXML, VersionOneIsBroughtToVersionTwoLevels)
     auto again = readLevFile(lev->LVXFilename, tags, nullptr);
     EXPECT_EQ(again->LVXverLevCorrection, 0);
     EXPECT_EQ(again->data[0].Leq, lev->data[0].Leq);
-    EXPECT_EQ(again->spectrum[0][0], lev->spectrum[0][0]);
+    EXPECT_EQ(again->bandRow(0)[0], lev->bandRow(0)[0]);
+    EXPECT_EQ(storedBandLevels(*again), storedBandLevels(*lev));
 }
 
 TEST(LevFileXML, ComputedLevelFileRoundTrips)
@@ -333,9 +346,10 @@ TEST(LevFileXML, ComputedLevelFileRoundTrips)
     auto back = readLevFile(lev->LVXFilename, tags, nullptr);
     ASSERT_EQ(back->dataLength(), lev->dataLength());
     EXPECT_EQ(std::memcmp(back->data.data(), lev->data.data(), lev->data.size() * sizeof(TLeqLpk)), 0);
-    ASSERT_EQ(back->spectrum.size(), lev->spectrum.size());
+    const auto stored = storedBandLevels(*back);
+    ASSERT_EQ(stored.size(), lev->spectrum.size());
     for (std::size_t i = 0; i < lev->spectrum.size(); ++i)
-        EXPECT_TRUE(sameBits(back->spectrum[i], lev->spectrum[i]));
+        EXPECT_TRUE(sameBits(stored[i], lev->spectrum[i]));
     EXPECT_EQ(back->bands.lastBandRelInd, lev->bands.lastBandRelInd);
 }
 

@@ -62,3 +62,28 @@ TEST(LevelEnergy, MissingAndInfiniteLevels)
     EXPECT_EQ(energies[2], 0);
     EXPECT_NEAR(energies[7], 1e5, 1e-9);
 }
+
+// Singles are taken as the doubles they are: the same energies as the
+// double path gives for the widened levels, NaN and infinities included.
+TEST(LevelEnergy, SinglesGiveTheEnergiesOfTheirDoubles)
+{
+    std::vector<float> singles;
+    std::mt19937 random(4);
+    std::uniform_real_distribution<float> level(-300, 300);
+    for (int i = 0; i < 10003; ++i)
+        singles.push_back(level(random));
+    singles.push_back(std::numeric_limits<float>::quiet_NaN());
+    singles.push_back(std::numeric_limits<float>::infinity());
+    singles.push_back(-std::numeric_limits<float>::infinity());
+    const std::vector<double> doubles(singles.begin(), singles.end());
+    std::vector<double> fromSingles(singles.size());
+    std::vector<double> fromDoubles(singles.size());
+    energiesOfLevels(std::span<const float>(singles), 7.25, fromSingles);
+    energiesOfLevels(std::span<const double>(doubles), 7.25, fromDoubles);
+    for (std::size_t i = 0; i < singles.size(); ++i) {
+        if (std::isnan(fromDoubles[i]))
+            EXPECT_TRUE(std::isnan(fromSingles[i])) << i;
+        else
+            EXPECT_EQ(fromSingles[i], fromDoubles[i]) << i;
+    }
+}

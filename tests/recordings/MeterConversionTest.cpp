@@ -3,6 +3,7 @@
 #include "core/Settings.h"
 #include "core/Tag.h"
 #include "recordings/LevFile.h"
+#include "StoredBands.h"
 #include "recordings/ScriptHelpers.h"
 #include "support/AddressLimit.h"
 #include "support/RecordingFakes.h"
@@ -23,7 +24,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -167,12 +167,13 @@ TEST(MeterConversion, WritesTheLevelsOfEachAudioFileAndItsWAV)
         EXPECT_DOUBLE_EQ(levels->data[p].Leq, leqAt(300 + p));
         EXPECT_DOUBLE_EQ(levels->data[p].Lpk, peakAt(300 + p));
     }
-    ASSERT_EQ(levels->spectrum.size(), 36u);
+    const auto spectrum = storedBandLevels(*levels);
+    ASSERT_EQ(spectrum.size(), 36u);
     EXPECT_EQ(levels->bands.firstBandRelInd, -22);
     EXPECT_EQ(levels->bands.lastBandRelInd, 13);
     for (int b : {0, 17, 35})
         for (int p : {0, 299})
-            EXPECT_DOUBLE_EQ(levels->spectrum[b][p], bandAt(300 + p, b));
+            EXPECT_DOUBLE_EQ(spectrum[b][p], bandAt(300 + p, b));
     EXPECT_EQ(levels->tempCalibration.actualLevel, 0.0);
     EXPECT_EQ(levels->tempCalibration.wavFileLevel, 0.0);
 
@@ -187,7 +188,7 @@ TEST(MeterConversion, WritesTheLevelsOfEachAudioFileAndItsWAV)
     ASSERT_EQ(bareLevels->dataLength(), 10);
     EXPECT_EQ(bareLevels->data[0].Leq, 0.0);
     EXPECT_DOUBLE_EQ(bareLevels->data[9].Lpk, peakAt(9));
-    EXPECT_TRUE(std::isnan(bareLevels->spectrum[10][5]));
+    EXPECT_TRUE(std::isnan(bareLevels->bandRow(10)[5]));
 }
 
 namespace {
@@ -225,7 +226,7 @@ const MendCase mendCases[] = {
          ASSERT_EQ(levels->dataLength(), 60);
          EXPECT_DOUBLE_EQ(levels->data[59].Leq, leqAt(599));
          EXPECT_DOUBLE_EQ(levels->data[59].Lpk, peakAt(599));
-         EXPECT_DOUBLE_EQ(levels->spectrum[3][59], bandAt(599, 3));
+         EXPECT_DOUBLE_EQ(storedBandLevels(*levels)[3][59], bandAt(599, 3));
          EXPECT_EQ(readBytes(c.out("SITE_20190312120900.wav")), "mp3 of 120900_121100.mp3");
      }},
     {"audio a second beyond the stores is no news",
@@ -502,16 +503,17 @@ TEST(MeterConversion, AudioBeforeTheStartIsDatedInsideTheMeasurement)
         ASSERT_EQ(conv.result.levelFiles, std::vector<std::string>{conv.out(c.levelFile)});
         const auto levels = readLevelFile(conv.out(c.levelFile), conv.box);
         ASSERT_EQ(levels->dataLength(), c.periods);
+        const auto spectrum = storedBandLevels(*levels);
         for (int p = 0; p < c.periods; ++p) {
             const std::int64_t i = c.firstInterval + p;
             if (i >= 0 && i < c.intervals) {
                 ASSERT_DOUBLE_EQ(levels->data[p].Leq, leqAt(i)) << p;
                 // The stores hold 16-bit values: 8 i + b wraps for large i.
-                ASSERT_DOUBLE_EQ(levels->spectrum[20][p], static_cast<std::int16_t>(8 * i + 20) / 100.0) << p;
+                ASSERT_DOUBLE_EQ(spectrum[20][p], static_cast<std::int16_t>(8 * i + 20) / 100.0) << p;
             } else {
                 ASSERT_TRUE(std::isnan(levels->data[p].Leq)) << p;
                 ASSERT_TRUE(std::isnan(levels->data[p].Lpk)) << p;
-                ASSERT_TRUE(std::isnan(levels->spectrum[20][p])) << p;
+                ASSERT_TRUE(std::isnan(spectrum[20][p])) << p;
             }
         }
     }
@@ -620,7 +622,7 @@ TEST(MeterConversion, StoresLargerThanMemoryAreReadByPosition)
                 c.run();
                 const auto levels = readLevelFile(c.out("SITE_20190312120500.lvx"), c.box);
                 status = c.box.messages.empty() && levels->dataLength() == 300 && levels->data[299].Leq == 0 &&
-                                 levels->spectrum[35][299] == 0
+                                 levels->bandRow(35)[299] == 0
                              ? 0
                              : 1;
             } catch (const std::bad_alloc&) {
@@ -656,7 +658,7 @@ TEST(MeterConversion, WhatAConversionHoldsFollowsItsStores)
     const int status = inChildUnderAddressLimit(std::size_t(256) << 20, [&] {
         c.run();
         const auto levels = readLevelFile(c.out("SITE_20190312120000.lvx"), c.box);
-        return levels->dataLength() == 10 && levels->data[9].Leq == leqAt(9) && levels->spectrum[35][9] == bandAt(9, 35) &&
+        return levels->dataLength() == 10 && levels->data[9].Leq == leqAt(9) && storedBandLevels(*levels)[35][9] == bandAt(9, 35) &&
                c.box.messages.size() == 1 && c.box.messages[0].find("reaches 86398.9581 s beyond the levels of its measurement (10 recording "
                                            "intervals of 0.00433 s from 2019/03/12 12:00:00)") != std::string::npos;
     });

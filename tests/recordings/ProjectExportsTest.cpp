@@ -244,8 +244,8 @@ TEST(ProjectExports, NewLevFileStartsAtItsFirstPeriodAndFillsGaps)
         EXPECT_NEAR(back->data[p].Leq, expected[p], 1e-6) << p;
         EXPECT_NEAR(back->data[p].Lpk, expected[p] + 10, 1e-6) << p;
     }
-    ASSERT_EQ(back->spectrum.size(), 2u);
-    EXPECT_NEAR(back->spectrum[1][0], 41, 1e-6);
+    ASSERT_EQ(back->bandRowCount(), 2u);
+    EXPECT_NEAR(back->bandRow(1)[0], 41, 1e-6);
     ASSERT_EQ(tags.size(), 1u);
     EXPECT_EQ(tags[0].name, "ship");
     EXPECT_EQ(project[0].count(), 1u); // not added to the project

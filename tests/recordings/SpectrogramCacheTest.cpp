@@ -96,3 +96,34 @@ TEST(SpectrogramCache, RunsOutsideTheCacheReadNothing)
     none.maximumOverRows(0, 10, out);
     EXPECT_EQ(out, std::vector<std::uint8_t>(3, 0));
 }
+
+// Rows held in segments with gaps between them read as the same rows held
+// whole, the gaps' rows without levels; only the segments' rows are held.
+TEST(SpectrogramCache, RowsHeldInSegmentsReadAsTheWholeRows)
+{
+    const TSpectrogramCache whole = randomCache(60000, 4, 5);
+    const std::vector<TRowSpan> held = {{130, 9999}, {10500, 10502}, {31234, 59999}};
+    TSpectrogramRows rows;
+    rows.reset(60000, 4, held);
+    TSpectrogramCache dense(60000, 4);
+    for (const TRowSpan& span : held)
+        for (std::int64_t r = span.first; r <= span.last; ++r) {
+            std::copy_n(whole.row(static_cast<std::size_t>(r)).begin(), 4, rows.row(r).begin());
+            std::copy_n(whole.row(static_cast<std::size_t>(r)).begin(), 4, dense.row(static_cast<std::size_t>(r)).begin());
+        }
+    rows.decimate();
+    EXPECT_EQ(rows.rows(), 60000);
+    EXPECT_EQ(rows.segments().size(), 3u);
+    EXPECT_LT(rows.heldBytes(), 4u * 38639 * 10 / 9 + 4 * 3 * 3); // the held rows and their copies
+    EXPECT_TRUE(rows.row(10000).empty());
+    std::mt19937 random(13);
+    std::vector<std::uint8_t> out(4);
+    for (int i = 0; i < 3000; ++i) {
+        const std::int64_t first = static_cast<std::int64_t>(random() % 62000) - 1000;
+        const std::int64_t last = first + (i % 3 == 0 ? random() % 20 : random() % 40000);
+        rows.maximumOverRows(first, last, out);
+        ASSERT_EQ(out, bruteMaximum(dense, first, last)) << first << " ... " << last;
+        const auto r = static_cast<std::int64_t>(random() % 60000);
+        ASSERT_EQ(rows.at(r, 2), dense.at(static_cast<std::size_t>(r), 2)) << r;
+    }
+}

@@ -35,7 +35,7 @@ TSpectrogramParams handParams(std::size_t rows, std::size_t bands, const TColour
     TSpectrogramParams p;
     p.bands.init(TMedium::Water);
     p.bands.setMaxBandInd(static_cast<int>(bands) - 1);
-    p.cache.resize(rows, bands);
+    p.cache.resize(static_cast<std::int64_t>(rows), bands);
     p.numTimeSlices = static_cast<std::int32_t>(rows);
     p.cacheStartTime = T0();
     p.cacheEndTime = T0(static_cast<double>(rows));
@@ -47,9 +47,7 @@ TSpectrogramParams handParams(std::size_t rows, std::size_t bands, const TColour
 
 void decimate(TSpectrogramParams& p)
 {
-    p.cacheZoom10 = p.cache.decimatedByTen();
-    p.cacheZoom100 = p.cacheZoom10.decimatedByTen();
-    p.cacheZoom1000 = p.cacheZoom100.decimatedByTen();
+    p.cache.decimate();
 }
 
 // The span of the whole cache.
@@ -148,7 +146,7 @@ TEST(SpectrogramImage, AColumnShowsTheLoudestPeriodItCovers)
 {
     const TColourMap map = greyscale();
     TSpectrogramParams p = handParams(100000, 1, map);
-    for (std::size_t r = 0; r < p.cache.rows(); ++r)
+    for (std::int64_t r = 0; r < p.cache.rows(); ++r)
         p.cache.row(r)[0] = 51;
     p.cache.row(54321)[0] = 204; // one short loud event
     decimate(p);

@@ -51,18 +51,21 @@ TEST(SpectrogramParams, LoadCacheHoldsTheRecorderOverTheProjectSpan)
     params.loadCache(project.phones, "h1", &progress);
 
     ASSERT_EQ(params.numTimeSlices, 20);
-    ASSERT_EQ(params.cache.rows(), 20u);
+    ASSERT_EQ(params.cache.rows(), 20);
     ASSERT_EQ(params.cache.bands(), 3u);
-    EXPECT_EQ(params.cacheZoom10.rows(), 2u);
-    EXPECT_EQ(params.cacheZoom100.rows(), 0u);
+    // The 5 s gap is short: one segment holds every row.
+    ASSERT_EQ(params.cache.segments().size(), 1u);
+    const TSpectrogramRows::TSegment& held = params.cache.segments()[0];
+    EXPECT_EQ(held.zoom10.rows(), 2u);
+    EXPECT_EQ(held.zoom100.rows(), 0u);
     EXPECT_EQ(params.cache.at(0, 0), 30);
     EXPECT_EQ(params.cache.at(4, 1), 90);
     EXPECT_EQ(params.cache.at(6, 2), 0);   // missing
     EXPECT_EQ(params.cache.at(12, 1), 0);  // the gap
     EXPECT_EQ(params.cache.at(15, 0), 21); // 20.6 rounded
     EXPECT_EQ(params.cache.at(16, 2), 50); // 49.5 to even
-    EXPECT_EQ(params.cacheZoom10.at(0, 1), 90);
-    EXPECT_EQ(params.cacheZoom10.at(1, 0), 21); // rows 10 ... 14 are the gap
+    EXPECT_EQ(held.zoom10.at(0, 1), 90);
+    EXPECT_EQ(held.zoom10.at(1, 0), 21); // rows 10 ... 14 are the gap
     EXPECT_EQ(params.minLevBands, (std::vector<double>{21, 40, 50}));
     EXPECT_EQ(params.maxLevBands, (std::vector<double>{30, 90, 50}));
     EXPECT_EQ(params.minLev, 21);
@@ -79,11 +82,13 @@ TEST(SpectrogramParams, NothingToDrawLeavesEmptyCaches)
     params.loadCache(project.phones, "H1", nullptr);
     ASSERT_FALSE(params.cache.empty());
 
-    // An uncalibrated recorder: every cell without data.
+    // An uncalibrated recorder: every cell without data, and none held.
     params.loadCache(project.phones, "H2", nullptr);
-    ASSERT_EQ(params.cache.rows(), 20u);
+    ASSERT_EQ(params.cache.rows(), 20);
     EXPECT_EQ(params.maxLev, -999);
-    EXPECT_EQ(std::count(params.cache.cells().begin(), params.cache.cells().end(), 0), 20);
+    EXPECT_TRUE(params.cache.segments().empty());
+    for (std::int64_t r = 0; r < 20; ++r)
+        EXPECT_EQ(params.cache.at(r, 0), 0);
 
     // No such recorder, and no recorders at all: nothing of an earlier load stays.
     params.loadCache(project.phones, "H1", nullptr);
@@ -161,8 +166,8 @@ TEST(SpectrogramParams, ClearEmptiesTheCaches)
     params.loadCache(project.phones, "H1", nullptr);
     params.clear();
     EXPECT_TRUE(params.cache.empty());
-    EXPECT_TRUE(params.cacheZoom10.empty());
-    EXPECT_TRUE(params.cacheZoom1000.empty());
+    EXPECT_TRUE(params.cache.segments().empty());
+    EXPECT_EQ(params.cache.heldBytes(), 0u);
     EXPECT_EQ(params.minLev, 21); // the ranges stay
 }
 
@@ -193,5 +198,5 @@ TEST(SpectrogramParams, ALoadStartedDuringAnotherLeavesTheCachesToTheLater)
     EXPECT_EQ(params.cache.bands(), 1u); // H2's one band
     EXPECT_EQ(params.bands.bandsLength(), 1);
     EXPECT_EQ(params.minLevBands.size(), 1u);
-    EXPECT_EQ(params.cacheZoom10.bands(), 1u);
+    EXPECT_TRUE(params.cache.segments().empty()); // H2 is not calibrated
 }

@@ -4,6 +4,7 @@
 // that their computations run on a worker that a new request or closing
 // cancels.
 
+#include "AnalysisWindowControls.h"
 #include "HostileNumbers.h"
 #include "FakeUserDialogs.h"
 #include "Screenshot.h"
@@ -72,7 +73,7 @@ std::function<int(QDialog&)> openSpectrogramOnceSettled(TBandsTimeForm& bands)
     return [&bands](QDialog&) {
         if (!settled(bands))
             return int(QDialog::Rejected);
-        bands.btSpectrogram->click();
+        controls(bands).btSpectrogram->click();
         return int(QDialog::Accepted);
     };
 }
@@ -200,64 +201,64 @@ private slots:
         bool checked = false;
         const auto checks = [&](QDialog&) {
             QVERIFY(settled(form));
-            QCOMPARE(form.cbHydrophones->count(), 3);
+            QCOMPARE(controls(form).cbHydrophones->count(), 3);
             QVERIFY(form.selectedRecorder() != nullptr);
-            QCOMPARE(form.chStats->graphCount(), 9);
-            QCOMPARE(form.chStats->graph(3)->name(), QString("50%"));
-            QCOMPARE(form.chStats->graph(7)->name(), QString("RMS"));
+            QCOMPARE(controls(form).chStats->graphCount(), 9);
+            QCOMPARE(controls(form).chStats->graph(3)->name(), QString("50%"));
+            QCOMPARE(controls(form).chStats->graph(7)->name(), QString("RMS"));
             // The constant band: every statistic is its level.
-            const double level = form.input().levels->at("H1").front().spect[constantBand];
+            const double level = form.input().levels->at("H1").band(0, constantBand);
             const double f = project[0].bands.centreFreq(constantBand);
             for (int s : {3, 7}) {
-                auto found = form.chStats->graph(s)->data()->findBegin(f, false);
-                QVERIFY(found != form.chStats->graph(s)->data()->constEnd());
+                auto found = controls(form).chStats->graph(s)->data()->findBegin(f, false);
+                QVERIFY(found != controls(form).chStats->graph(s)->data()->constEnd());
                 QCOMPARE(found->key, f);
                 QVERIFY(std::abs(found->value - level) < 1e-9);
             }
-            QCOMPARE(form.chStats->graph(3)->dataCount(), bandCount);
+            QCOMPARE(controls(form).chStats->graph(3)->dataCount(), bandCount);
             // The level axis covers every level by at least 10 dB.
-            QVERIFY(form.chStats->yAxis->range().lower <= form.statistics().minLev);
-            QVERIFY(form.chStats->yAxis->range().upper >= form.statistics().maxLev);
+            QVERIFY(controls(form).chStats->yAxis->range().lower <= form.statistics().minLev);
+            QVERIFY(controls(form).chStats->yAxis->range().upper >= form.statistics().maxLev);
             QVERIFY(!form.densityImage().isNull());
             QCOMPARE(form.densityImage().width(), 2 * bandCount);
-            QVERIFY(form.imColourBar->isVisible());
+            QVERIFY(controls(form).imColourBar->isVisible());
             QVERIFY(saveLaidOutScreenshot(form, "bandwindows_bands.png"));
 
             form.setSeriesActive(8, false);
             form.drawStatistics(false);
             QVERIFY(form.densityImage().isNull());
-            QVERIFY(!form.imColourBar->isVisible());
-            QCOMPARE(form.chStats->graph(3)->dataCount(), bandCount); // the lines stay
+            QVERIFY(!controls(form).imColourBar->isVisible());
+            QCOMPARE(controls(form).chStats->graph(3)->dataCount(), bandCount); // the lines stay
             form.setSeriesActive(8, true);
             form.drawStatistics(false);
-            QVERIFY(form.imColourBar->isVisible());
+            QVERIFY(controls(form).imColourBar->isVisible());
 
-            form.btSaveImage->click();
+            controls(form).btSaveImage->click();
             QVERIFY(!QImage(QString::fromStdString(chartFile)).isNull());
             QCOMPARE(dialogs.fileSpecs.back().defaultExt, std::string("jpg"));
 
             form.resize(640, 420);
             QCoreApplication::processEvents();
             QVERIFY(saveLaidOutScreenshot(form, "bandwindows_bands_small.png"));
-            const int plotWidth = form.chStats->axisRect()->width();
-            form.cbShowLegend->setChecked(false); // the plot takes the legend's room
-            QVERIFY(form.chStats->axisRect()->width() > plotWidth + 50);
-            form.cbShowLegend->setChecked(true);
+            const int plotWidth = controls(form).chStats->axisRect()->width();
+            controls(form).cbShowLegend->setChecked(false); // the plot takes the legend's room
+            QVERIFY(controls(form).chStats->axisRect()->width() > plotWidth + 50);
+            controls(form).cbShowLegend->setChecked(true);
 
             // H2 has no band levels: nothing of H1 is left under its title.
             // Nor for H3, without data in the selection.
             for (int recorder : {1, 2}) {
-                form.cbHydrophones->setCurrentIndex(recorder);
+                controls(form).cbHydrophones->setCurrentIndex(recorder);
                 QVERIFY(settled(form));
-                QCOMPARE(form.chStats->graph(3)->dataCount(), 0);
+                QCOMPARE(controls(form).chStats->graph(3)->dataCount(), 0);
                 QVERIFY(form.densityImage().isNull());
-                QVERIFY(!form.imColourBar->isVisible());
-                QVERIFY(!form.btSpectrogram->isEnabled());
-                QVERIFY(form.chStats->axisRect()->background().isNull());
+                QVERIFY(!controls(form).imColourBar->isVisible());
+                QVERIFY(!controls(form).btSpectrogram->isEnabled());
+                QVERIFY(controls(form).chStats->axisRect()->background().isNull());
             }
-            form.cbHydrophones->setCurrentIndex(0);
+            controls(form).cbHydrophones->setCurrentIndex(0);
             QVERIFY(settled(form));
-            QCOMPARE(form.chStats->graph(3)->dataCount(), bandCount);
+            QCOMPARE(controls(form).chStats->graph(3)->dataCount(), bandCount);
             checked = true;
         };
         dialogs.modalAnswers.push_back(answer(checks));
@@ -283,15 +284,15 @@ private slots:
             auto& form = static_cast<TSpectrogram2Form&>(dialog);
             QVERIFY(settled(form));
             QCOMPARE(form.windowTitle(), QString("Spectrogram"));
-            QVERIFY(form.edMinLev->text().contains(','));
-            const QImage& picture = form.pb->picture();
+            QVERIFY(controls(form).edMinLev->text().contains(','));
+            const QImage& picture = controls(form).pb->picture();
             QVERIFY(!picture.isNull());
-            QCOMPARE(picture.size(), form.pb->size());
+            QCOMPARE(picture.size(), controls(form).pb->size());
             // Band 1 lies one band above the bottom row of the image.
-            const int ih = form.pb->height() - 30;
+            const int ih = controls(form).pb->height() - 30;
             const int y = (ih - 1) - (ih - 1) * constantBand / (bandCount - 1);
-            const double level = bands.input().levels->at("H1").front().spect[constantBand];
-            QCOMPARE(form.hoverText(form.pb->width() / 2.0, y),
+            const double level = bands.input().levels->at("H1").band(0, constantBand);
+            QCOMPARE(form.hoverText(controls(form).pb->width() / 2.0, y),
                      QString::number(level, 'f', 1).replace('.', ','));
             QVERIFY(form.hoverText(10, y).isEmpty()); // over the band labels
             // Every band label (16Hz to 16kHz, the top one at the image's top
@@ -309,25 +310,25 @@ private slots:
                     QVERIFY2(height >= capital - 1, qPrintable(QString("a label %1 px high").arg(height)));
             QVERIFY(saveLaidOutScreenshot(form, "bandwindows_spectrogram.png"));
 
-            form.btLevelsToFile->click();
+            controls(form).btLevelsToFile->click();
             QCOMPARE(firstLine(levelsFile), std::string("Spectrogram, one-third octave bands."));
             QCOMPARE(dialogs.fileSpecs.back().defaultExt, std::string("txt"));
 
             form.resize(620, 400);
             QCoreApplication::processEvents();
             QVERIFY(settled(form));
-            QCOMPARE(form.pb->picture().size(), form.pb->size());
+            QCOMPARE(controls(form).pb->picture().size(), controls(form).pb->size());
 
             for (int recorder : {1, 2}) { // no band levels; no data in the selection
-                form.cbHydrophones->setCurrentIndex(recorder);
+                controls(form).cbHydrophones->setCurrentIndex(recorder);
                 QVERIFY(settled(form));
-                QVERIFY(form.pb->picture().isNull());
+                QVERIFY(controls(form).pb->picture().isNull());
             }
-            form.cbHydrophones->setCurrentIndex(0);
-            form.edMinLev->setText("90");
-            form.edMaxLev->setText("80"); // min above max draws nothing
+            controls(form).cbHydrophones->setCurrentIndex(0);
+            controls(form).edMinLev->setText("90");
+            controls(form).edMaxLev->setText("80"); // min above max draws nothing
             QVERIFY(settled(form));
-            QVERIFY(form.pb->picture().isNull());
+            QVERIFY(controls(form).pb->picture().isNull());
             checked = true;
         };
         dialogs.modalAnswers.push_back(answer(checks));
@@ -353,15 +354,15 @@ private slots:
         dialogs.modalAnswers.push_back(answer([&](QDialog& dialog) {
             auto& form = static_cast<TSpectrogram2Form&>(dialog);
             QVERIFY(settled(form));
-            form.edMinLev->setText(minText);
-            form.edMaxLev->setText(maxText);
+            controls(form).edMinLev->setText(minText);
+            controls(form).edMaxLev->setText(maxText);
             QVERIFY(settled(form));
-            const QImage& picture = form.pb->picture();
-            QVERIFY(picture.isNull() || picture.size() == form.pb->size());
-            form.edMinLev->setText("40");
-            form.edMaxLev->setText("120");
+            const QImage& picture = controls(form).pb->picture();
+            QVERIFY(picture.isNull() || picture.size() == controls(form).pb->size());
+            controls(form).edMinLev->setText("40");
+            controls(form).edMaxLev->setText("120");
             QVERIFY(settled(form));
-            QVERIFY(!form.pb->picture().isNull());
+            QVERIFY(!controls(form).pb->picture().isNull());
             checked = true;
         }));
         bands.execute();
@@ -382,37 +383,37 @@ private slots:
         bool checked = false;
         const auto checks = [&](QDialog&) {
             QVERIFY(settled(form));
-            const std::vector<TLeqLpkSEL>& periods = form.input().levels->at("H1");
+            const TPeriodLevels& periods = form.input().levels->at("H1");
             double energy = 0;
-            for (const TLeqLpkSEL& p : periods)
-                energy += std::pow(10.0, p.Leq / 10);
+            for (std::size_t i = 0; i < periods.size(); ++i)
+                energy += std::pow(10.0, periods.leq(i) / 10);
             const double sel = 10 * std::log10(energy); // dt = 1 s
-            QCOMPARE(form.srLevels->dataCount(), int(periods.size()));
-            QCOMPARE(form.srCumulative->dataCount(), int(periods.size()));
-            QCOMPARE(cellText(*form.sgPercentages, 3, 0), QString("100%"));
-            QCOMPARE(cellText(*form.sgPercentages, 3, 1).toDouble(), std::round(sel * 10) / 10);
-            QCOMPARE(cellText(*form.sgPercentages, 1, 0), QString("5%"));
-            QCOMPARE(cellText(*form.sgTimeBetween, 1, 0), QString("0% to 100%"));
-            QCOMPARE(cellText(*form.sgTimeBetween, 1, 1), QString("1080 s"));
+            QCOMPARE(controls(form).srLevels->dataCount(), int(periods.size()));
+            QCOMPARE(controls(form).srCumulative->dataCount(), int(periods.size()));
+            QCOMPARE(cellText(*controls(form).sgPercentages, 3, 0), QString("100%"));
+            QCOMPARE(cellText(*controls(form).sgPercentages, 3, 1).toDouble(), std::round(sel * 10) / 10);
+            QCOMPARE(cellText(*controls(form).sgPercentages, 1, 0), QString("5%"));
+            QCOMPARE(cellText(*controls(form).sgTimeBetween, 1, 0), QString("0% to 100%"));
+            QCOMPARE(cellText(*controls(form).sgTimeBetween, 1, 1), QString("1080 s"));
             // Most of the exposure lies in the swell around period 700.
             const double t5 = form.exposure().time5;
             const double t95 = form.exposure().time95;
             QVERIFY(t5 > T0(60) && t5 < T0(700) && t95 > T0(700) && t95 < T0(1140));
             QVERIFY(saveLaidOutScreenshot(form, "bandwindows_exposure.png"));
 
-            form.btSaveImage->click();
+            controls(form).btSaveImage->click();
             QVERIFY(!QImage(QString::fromStdString(chartFile)).isNull());
 
             form.resize(700, 420);
             QCoreApplication::processEvents();
             QVERIFY(saveLaidOutScreenshot(form, "bandwindows_exposure_small.png"));
 
-            form.cbHydrophones->setCurrentIndex(2); // H3: nothing in the selection
+            controls(form).cbHydrophones->setCurrentIndex(2); // H3: nothing in the selection
             QVERIFY(settled(form));
-            QCOMPARE(form.srLevels->dataCount(), 0);
-            QCOMPARE(form.srCumulative->dataCount(), 0);
-            QCOMPARE(cellText(*form.sgPercentages, 3, 1), QString());
-            QCOMPARE(cellText(*form.sgTimeBetween, 0, 1), QString());
+            QCOMPARE(controls(form).srLevels->dataCount(), 0);
+            QCOMPARE(controls(form).srCumulative->dataCount(), 0);
+            QCOMPARE(cellText(*controls(form).sgPercentages, 3, 1), QString());
+            QCOMPARE(cellText(*controls(form).sgTimeBetween, 0, 1), QString());
             checked = true;
         };
         dialogs.modalAnswers.push_back(answer(checks));
@@ -436,19 +437,19 @@ private slots:
         bool checked = false;
         dialogs.modalAnswers.push_back(answer([&](QDialog&) {
             QVERIFY(form.calculating());
-            QVERIFY(form.lyCalculating->isVisible());
-            QCOMPARE(form.lyCalculating->lbCalculating->text(), QString("Calculating Percentiles..."));
-            QVERIFY(!form.btSpectrogram->isEnabled());
+            QVERIFY(controls(form).lyCalculating->isVisible());
+            QCOMPARE(controls(form).lyCalculating->text(), QString("Calculating Percentiles..."));
+            QVERIFY(!controls(form).btSpectrogram->isEnabled());
             QVERIFY(form.densityImage().isNull());
             QTRY_COMPARE(gate->waiting.load(), 1); // shown, and its statistics not yet computed
             QVERIFY(saveLaidOutScreenshot(form, "bandwindows_bands_calculating.png"));
 
             // Two newer requests while the first is held back: only the last
             // one's result arrives.
-            form.cbHydrophones->setCurrentIndex(2);
+            controls(form).cbHydrophones->setCurrentIndex(2);
             QTRY_COMPARE(gate->waiting.load(), 1);
-            QVERIFY(form.lyCalculating->isVisible());
-            form.cbHydrophones->setCurrentIndex(0);
+            QVERIFY(controls(form).lyCalculating->isVisible());
+            controls(form).cbHydrophones->setCurrentIndex(0);
             QTRY_COMPARE(gate->waiting.load(), 1);
             gate->open();
             QVERIFY(settled(form));
@@ -463,21 +464,21 @@ private slots:
                 for (std::size_t k = 0; k < expected.bands[b].size(); ++k)
                     QVERIFY(shown.bands[b][k] == expected.bands[b][k] ||
                             (std::isnan(shown.bands[b][k]) && std::isnan(expected.bands[b][k])));
-            QCOMPARE(form.chStats->graph(3)->dataCount(), bandCount);
-            QVERIFY(!form.lyCalculating->isVisible());
+            QCOMPARE(controls(form).chStats->graph(3)->dataCount(), bandCount);
+            QVERIFY(!controls(form).lyCalculating->isVisible());
 
             // H1 again, its result left queued while H3, without data in the
             // selection, is chosen: H1's curves must not come back under H3.
-            form.cbHydrophones->setCurrentIndex(2);
-            form.cbHydrophones->setCurrentIndex(0);
+            controls(form).cbHydrophones->setCurrentIndex(2);
+            controls(form).cbHydrophones->setCurrentIndex(0);
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            form.cbHydrophones->setCurrentIndex(2);
+            controls(form).cbHydrophones->setCurrentIndex(2);
             QVERIFY(settled(form));
             QCoreApplication::processEvents();
             QCOMPARE(completed, 2); // H3's, which has no levels; not H1's
             QVERIFY(!form.statistics().hasLevels());
-            QCOMPARE(form.chStats->graph(3)->dataCount(), 0);
-            QVERIFY(form.chStats->axisRect()->background().isNull());
+            QCOMPARE(controls(form).chStats->graph(3)->dataCount(), 0);
+            QVERIFY(controls(form).chStats->axisRect()->background().isNull());
             checked = true;
         }));
         form.execute();
@@ -540,22 +541,22 @@ private slots:
         bool checked = false;
         dialogs.modalAnswers.push_back(answer([&](QDialog&) {
             QVERIFY(exposure.calculating());
-            QVERIFY(exposure.lyCalculating->isVisible());
-            QCOMPARE(exposure.srLevels->dataCount(), 0);
+            QVERIFY(controls(exposure).lyCalculating->isVisible());
+            QCOMPARE(controls(exposure).srLevels->dataCount(), 0);
             QTRY_COMPARE(gate->waiting.load(), 1);
             QVERIFY(saveLaidOutScreenshot(exposure, "bandwindows_exposure_calculating.png"));
             gate->open();
             QVERIFY(settled(exposure));
             const TSoundExposure expected =
                 computeSoundExposure(exposure.input().levels->at("H1"), weighting, project.dt(), selection, 1);
-            QCOMPARE(exposure.srLevels->dataCount(), int(expected.levels.size()));
-            QCOMPARE(exposure.srCumulative->dataCount(), int(expected.cumulativePercent.size()));
-            const auto last = exposure.srCumulative->data()->constEnd() - 1;
-            QCOMPARE(last->key, expected.times.back());
+            QCOMPARE(controls(exposure).srLevels->dataCount(), int(expected.size()));
+            QCOMPARE(controls(exposure).srCumulative->dataCount(), int(expected.size()));
+            const auto last = controls(exposure).srCumulative->data()->constEnd() - 1;
+            QCOMPARE(last->key, expected.time(expected.size() - 1));
             QCOMPARE(last->value, 100.0);
             QCOMPARE(exposure.exposure().totalExposure, expected.totalExposure);
             QCOMPARE(exposure.exposure().time95, expected.time95);
-            QVERIFY(!exposure.lyCalculating->isVisible());
+            QVERIFY(!controls(exposure).lyCalculating->isVisible());
             checked = true;
         }));
         exposure.execute();
@@ -566,29 +567,29 @@ private slots:
         TSpectrogram2Form spectrogram(nullptr, messages);
         spectrogram.setInput(bands.input()); // H1, H2, H3, the levels shared
         QCOMPARE(spectrogram.input().levels.get(), bands.input().levels.get());
-        QCOMPARE(spectrogram.cbHydrophones->count(), 3);
+        QCOMPARE(controls(spectrogram).cbHydrophones->count(), 3);
         gate = std::make_unique<TGate>(spectrogram.backgroundJob());
         checked = false;
         dialogs.modalAnswers.push_back(answer([&](QDialog&) {
             QVERIFY(spectrogram.calculating());
-            QVERIFY(spectrogram.lyCalculating->isVisible());
-            QVERIFY(spectrogram.pb->picture().isNull());
+            QVERIFY(controls(spectrogram).lyCalculating->isVisible());
+            QVERIFY(controls(spectrogram).pb->picture().isNull());
             QTRY_COMPARE(gate->waiting.load(), 1);
             QVERIFY(saveLaidOutScreenshot(spectrogram, "bandwindows_spectrogram_calculating.png"));
             gate->open();
             QVERIFY(settled(spectrogram));
             // The cells are the engine's image between the data's limits.
-            const std::vector<TLeqLpkSEL>& periods = bands.input().levels->at("H1");
+            const TPeriodLevels& periods = bands.input().levels->at("H1");
             const auto range = bandSpectrogramLevelRange(periods);
             QVERIFY(range.has_value());
-            const TBandSpectrogramLayout layout{spectrogram.pb->width(), spectrogram.pb->height()};
+            const TBandSpectrogramLayout layout{controls(spectrogram).pb->width(), controls(spectrogram).pb->height()};
             const TColourMaps maps = TColourMap::defaultColourMaps();
             const TColourMap* map = maps.find("ROYGBIV");
             QVERIFY(map);
             const TBandImage image = bandSpectrogramImage(periods, bandWeights(project[0].bands, weighting), *map,
                                                           *range, layout.imageWidth(), layout.imageHeight());
-            const QImage& shown = spectrogram.pb->picture();
-            QCOMPARE(shown.size(), spectrogram.pb->size());
+            const QImage& shown = controls(spectrogram).pb->picture();
+            QCOMPARE(shown.size(), controls(spectrogram).pb->size());
             for (const auto& [x, y] : {std::pair{0, 0}, {image.width / 2, image.height / 2},
                                        {image.width - 1, image.height - 1}, {image.width / 3, image.height - 5}})
                 QCOMPARE(shown.pixel(TBandSpectrogramLayout::imageLeft + x, y), image.at(x, y));
@@ -617,7 +618,7 @@ private slots:
         int checked = 0;
         dialogs.modalAnswers.push_back(answer([&](QDialog&) {
             QVERIFY(settled(bands));
-            QCOMPARE(bands.cbHydrophones->count(), 3);
+            QCOMPARE(controls(bands).cbHydrophones->count(), 3);
             QVERIFY(bands.selectedRecorder() != nullptr);
             const TBandStatistics expected =
                 computeBandStatistics(levels.at("H1"), bandWeights(project[0].bands, weighting), 1);
@@ -656,49 +657,19 @@ private slots:
         bool checked = false;
         dialogs.modalAnswers.push_back(answer([&](QDialog&) {
             QVERIFY(settled(form));
-            QCOMPARE(form.exposure().levels.size(), leqs.size());
-            QVERIFY(form.srLevels->dataCount() <= int(2 * thinnedLineBuckets));
-            QVERIFY(form.srCumulative->dataCount() <= int(2 * thinnedLineBuckets));
+            QCOMPARE(form.exposure().size(), leqs.size());
+            QVERIFY(controls(form).srLevels->dataCount() <= int(2 * thinnedLineBuckets));
+            QVERIFY(controls(form).srCumulative->dataCount() <= int(2 * thinnedLineBuckets));
             double highest = -1e9;
-            for (const QCPGraphData& p : *form.srLevels->data())
+            for (const QCPGraphData& p : *controls(form).srLevels->data())
                 highest = std::max(highest, p.value);
             QCOMPARE(highest, form.exposure().highest);
-            QCOMPARE(form.srLevels->pen().widthF(), 1.0);
+            QCOMPARE(controls(form).srLevels->pen().widthF(), 1.0);
             QVERIFY(saveLaidOutScreenshot(form, "bandwindows_exposure_day.png"));
             checked = true;
         }));
         form.execute();
         QVERIFY(checked);
-    }
-
-    // A long level line is thinned to each run's lowest and highest level
-    // in time order; a run without levels breaks the line; a short one stays.
-    void longLinesAreThinned()
-    {
-        std::vector<double> keys(1000), values(1000, 100.0);
-        for (std::size_t i = 0; i < keys.size(); ++i)
-            keys[i] = 0.5 * static_cast<double>(i);
-        values[455] = 0; // a dip after a peak in the run 400 ... 499
-        values[437] = 200;
-        values[410] = missing;
-        for (std::size_t i = 700; i < 800; ++i) // a gap of a whole run
-            values[i] = missing;
-        const QVector<QCPGraphData> thinned = thinnedLine(keys, values, 10);
-        // Flat runs give one point, the run with the peak and the dip two.
-        QCOMPARE(thinned.size(), 11);
-        QCOMPARE(thinned[4].key, 218.5);
-        QCOMPARE(thinned[4].value, 200.0);
-        QCOMPARE(thinned[5].key, 227.5);
-        QCOMPARE(thinned[5].value, 0.0);
-        QCOMPARE(thinned[8].key, 350.0);
-        QVERIFY(std::isnan(thinned[8].value));
-        for (int i = 1; i < thinned.size(); ++i)
-            QVERIFY(thinned[i].key > thinned[i - 1].key);
-
-        const QVector<QCPGraphData> kept = thinnedLine(keys, values, 500);
-        QCOMPARE(kept.size(), 1000);
-        QVERIFY(std::isnan(kept[410].value));
-        QCOMPARE(kept[437].value, 200.0);
     }
 
 private:

@@ -4,6 +4,7 @@
 
 #include "AppTestServices.h"
 #include "Controls.h"
+#include "DialogControls.h"
 #include "FakeUserDialogs.h"
 #include "HostileNumbers.h"
 #include "Screenshot.h"
@@ -37,6 +38,7 @@
 #include <numbers>
 
 using namespace snv;
+using snv::test::ui;
 using snv::test::saveScreenshot;
 namespace fs = std::filesystem;
 
@@ -84,9 +86,9 @@ QStringList shown(const test::RecordingMessageBox& box)
 // Drags on the chart from one time to another (seconds), through its mouse handlers.
 void drag(TCalibrationForm& form, double from, double to)
 {
-    form.chSamplesMouseDown(TChartHelper::valueToXPixel(*form.chSamples, from));
-    form.chSamplesMouseMove(TChartHelper::valueToXPixel(*form.chSamples, (from + to) / 2));
-    form.chSamplesMouseUp(TChartHelper::valueToXPixel(*form.chSamples, to));
+    form.chSamplesMouseDown(TChartHelper::valueToXPixel(*ui(form).chSamples, from));
+    form.chSamplesMouseMove(TChartHelper::valueToXPixel(*ui(form).chSamples, (from + to) / 2));
+    form.chSamplesMouseUp(TChartHelper::valueToXPixel(*ui(form).chSamples, to));
 }
 
 const double referenceLevel = 20 * std::log10(0.1 / std::sqrt(2.0)); // -23.0103 dB
@@ -120,20 +122,20 @@ private slots:
     {
         QCOMPARE(form->windowTitle(), QString("Calibrate"));
         QStringList tabs;
-        for (int i = 0; i < form->tcTabs->count(); ++i)
-            if (form->tcTabs->isTabVisible(i))
-                tabs << form->tcTabs->tabText(i);
+        for (int i = 0; i < ui(*form).tcTabs->count(); ++i)
+            if (ui(*form).tcTabs->isTabVisible(i))
+                tabs << ui(*form).tcTabs->tabText(i);
         QCOMPARE(tabs, (QStringList{"Signal", "SoundTrap End-to-End", "System Specifications"}));
-        QCOMPARE(form->tcTabs->currentWidget(), form->tiSignal);
-        QCOMPARE(form->btLoadFile->text(), QString("Load reference signal"));
-        QVERIFY(!form->lyInputs->isEnabled());
-        QVERIFY(!form->chSamples->isEnabled());
-        QVERIFY(!form->btCancel->isVisible());
-        QVERIFY(!form->nbCalibrationFreq->isVisible());
-        QCOMPARE(form->nbLevel->value(), 94.0);
-        QCOMPARE(form->nbADCZeroToPeakVolt->value(), 1.414);
-        QCOMPARE(form->chSamples->xAxis->label(), QString("Time (s)"));
-        QCOMPARE(form->chSamples->yAxis->label(), QString("Uncalibrated level (dB)"));
+        QCOMPARE(ui(*form).tcTabs->currentWidget(), ui(*form).tiSignal);
+        QCOMPARE(ui(*form).btLoadFile->text(), QString("Load reference signal"));
+        QVERIFY(!ui(*form).lyInputs->isEnabled());
+        QVERIFY(!ui(*form).chSamples->isEnabled());
+        QVERIFY(!ui(*form).btCancel->isVisible());
+        QVERIFY(!ui(*form).nbCalibrationFreq->isVisible());
+        QCOMPARE(ui(*form).nbLevel->value(), 94.0);
+        QCOMPARE(ui(*form).nbADCZeroToPeakVolt->value(), 1.414);
+        QCOMPARE(ui(*form).chSamples->xAxis->label(), QString("Time (s)"));
+        QCOMPARE(ui(*form).chSamples->yAxis->label(), QString("Uncalibrated level (dB)"));
     }
 
     // Each formula tab writes the short form, read back here.
@@ -148,24 +150,24 @@ private slots:
 
         QTest::newRow("system defaults") << Setup([](TCalibrationForm&) {}) << 3 << true << "" << 3.00898 << 0.0;
         QTest::newRow("hydrophone -170 dB")
-            << Setup([](TCalibrationForm& f) { f.nbPhoneSensDB->setValue(-170); }) << 3 << true << ""
+            << Setup([](TCalibrationForm& f) { ui(f).nbPhoneSensDB->setValue(-170); }) << 3 << true << ""
             << 173.00898 << 0.0;
         QTest::newRow("negative gain") << Setup([](TCalibrationForm& f) {
-            f.nbPhoneSensDB->setValue(-165.5);
-            f.nbAmpGaindB->setValue(-6);
-            f.nbADCZeroToPeakVolt->setValue(2);
+            ui(f).nbPhoneSensDB->setValue(-165.5);
+            ui(f).nbAmpGaindB->setValue(-6);
+            ui(f).nbADCZeroToPeakVolt->setValue(2);
         }) << 3 << true << "" << 177.52060 << 0.0;
         QTest::newRow("voltage 0 refused")
-            << Setup([](TCalibrationForm& f) { f.nbADCZeroToPeakVolt->setValue(0); }) << 3 << false
+            << Setup([](TCalibrationForm& f) { ui(f).nbADCZeroToPeakVolt->setValue(0); }) << 3 << false
             << fullScaleVoltageMessage << 0.0 << 0.0;
         QTest::newRow("system save cancelled") << Setup([](TCalibrationForm&) {}) << 3 << false << "" << 0.0 << 0.0;
-        QTest::newRow("SoundTrap 176.2") << Setup([](TCalibrationForm& f) { f.nbEndToEnd->setValue(176.2); }) << 2
+        QTest::newRow("SoundTrap 176.2") << Setup([](TCalibrationForm& f) { ui(f).nbEndToEnd->setValue(176.2); }) << 2
                                          << true << "" << 176.2 << 0.0;
         QTest::newRow("SoundTrap save cancelled")
-            << Setup([](TCalibrationForm& f) { f.nbEndToEnd->setValue(176.2); }) << 2 << false << "" << 0.0 << 0.0;
+            << Setup([](TCalibrationForm& f) { ui(f).nbEndToEnd->setValue(176.2); }) << 2 << false << "" << 0.0 << 0.0;
         QTest::newRow("explicit values") << Setup([](TCalibrationForm& f) {
-            f.nbWavLevel->setValue(-20.5);
-            f.nbActualLevel->setValue(94);
+            ui(f).nbWavLevel->setValue(-20.5);
+            ui(f).nbActualLevel->setValue(94);
         }) << 1 << true << "" << 94.0 << -20.5;
     }
     void formulaTabsWriteTheirFiles()
@@ -178,8 +180,8 @@ private slots:
         QFETCH(double, wav);
 
         const std::string target = folder->file("chain.cal");
-        QPushButton* button[] = {nullptr, form->btExplicitValues, form->btSoundTrapFullScale, form->btCreateCALSysSpec};
-        QLabel* info[] = {nullptr, form->lbExplicitInfo, form->lbTrapInfo, form->lbSystemSpec};
+        QPushButton* button[] = {nullptr, ui(*form).btExplicitValues, ui(*form).btSoundTrapFullScale, ui(*form).btCreateCALSysSpec};
+        QLabel* info[] = {nullptr, ui(*form).lbExplicitInfo, ui(*form).lbTrapInfo, ui(*form).lbSystemSpec};
         // An earlier success must not stay on show when this one fails.
         info[tab]->setText("Calibration file written: earlier.cal");
         setup(*form);
@@ -218,10 +220,10 @@ private slots:
     void levelAxisLabelsAboveAndBelowTheTrace()
     {
         loadReference(writeReference(*folder, "ref.wav", 2.0, 0.1, 0.3, 1.7));
-        QCPAxis& axis = *form->chSamples->yAxis;
-        form->chSamples->replot();
+        QCPAxis& axis = *ui(*form).chSamples->yAxis;
+        ui(*form).chSamples->replot();
         bool found = false;
-        const QCPRange levels = form->srSamples->getValueRange(found);
+        const QCPRange levels = ui(*form).srSamples->getValueRange(found);
         QVERIFY(found);
         const QCPRange shown = axis.range();
         QVERIFY(shown.lower < levels.lower);
@@ -236,17 +238,17 @@ private slots:
 
     void failedWriteLeavesNoSuccessText()
     {
-        form->tcTabs->setCurrentWidget(form->tiSystem);
-        form->lbSystemSpec->setText("Calibration file written: earlier.cal");
+        ui(*form).tcTabs->setCurrentWidget(ui(*form).tiSystem);
+        ui(*form).lbSystemSpec->setText("Calibration file written: earlier.cal");
         dialogs->fileAnswers.push_back(folder->file("no such folder/chain.cal"));
-        form->btCreateCALSysSpec->click();
+        ui(*form).btCreateCALSysSpec->click();
         QCOMPARE(box->messages.size(), std::size_t(1));
-        QCOMPARE(form->lbSystemSpec->text(), QString());
+        QCOMPARE(ui(*form).lbSystemSpec->text(), QString());
     }
 
     void signedSpecificationBoxes()
     {
-        for (QDoubleSpinBox* signedBox : {form->nbPhoneSensDB, form->nbAmpGaindB, form->nbWavLevel}) {
+        for (QDoubleSpinBox* signedBox : {ui(*form).nbPhoneSensDB, ui(*form).nbAmpGaindB, ui(*form).nbWavLevel}) {
             signedBox->setValue(-170.25);
             QCOMPARE(signedBox->value(), -170.25);
         }
@@ -259,36 +261,36 @@ private slots:
     void typedTextThatIsNoNumberKeepsTheValueBeforeTheEdit()
     {
         loadReference(writeReference(*folder, "ref.wav", 2.0, 0.1));
-        form->tcTabs->setTabVisible(form->tcTabs->indexOf(form->tiVals), true);
+        ui(*form).tcTabs->setTabVisible(ui(*form).tcTabs->indexOf(ui(*form).tiVals), true);
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         const std::tuple<const char*, QDoubleSpinBox*, QWidget*> boxes[] = {
-            {"nbLevel", form->nbLevel, form->tiSignal},
-            {"nbWavLevel", form->nbWavLevel, form->tiVals},
-            {"nbActualLevel", form->nbActualLevel, form->tiVals},
-            {"nbEndToEnd", form->nbEndToEnd, form->tiSoundTrap},
-            {"nbPhoneSensDB", form->nbPhoneSensDB, form->tiSystem},
-            {"nbAmpGaindB", form->nbAmpGaindB, form->tiSystem},
-            {"nbADCZeroToPeakVolt", form->nbADCZeroToPeakVolt, form->tiSystem}};
+            {"nbLevel", ui(*form).nbLevel, ui(*form).tiSignal},
+            {"nbWavLevel", ui(*form).nbWavLevel, ui(*form).tiVals},
+            {"nbActualLevel", ui(*form).nbActualLevel, ui(*form).tiVals},
+            {"nbEndToEnd", ui(*form).nbEndToEnd, ui(*form).tiSoundTrap},
+            {"nbPhoneSensDB", ui(*form).nbPhoneSensDB, ui(*form).tiSystem},
+            {"nbAmpGaindB", ui(*form).nbAmpGaindB, ui(*form).tiSystem},
+            {"nbADCZeroToPeakVolt", ui(*form).nbADCZeroToPeakVolt, ui(*form).tiSystem}};
         for (const auto& [name, numberBox, tab] : boxes) {
-            form->tcTabs->setCurrentWidget(tab);
+            ui(*form).tcTabs->setCurrentWidget(tab);
             numberBox->setLocale(test::pointLocale());
-            const double before = numberBox == form->nbADCZeroToPeakVolt ? 2.5 : 7.5;
+            const double before = numberBox == ui(*form).nbADCZeroToPeakVolt ? 2.5 : 7.5;
             numberBox->setValue(before);
             typeAndLeave(*numberBox, QStringLiteral("1,5"));
             QVERIFY2(numberBox->value() == before,
                      qPrintable(QString::fromLatin1(name) + " holds " + QString::number(numberBox->value())));
         }
 
-        form->tcTabs->setCurrentWidget(form->tiSystem);
-        form->nbPhoneSensDB->setValue(-170);
-        form->nbAmpGaindB->setValue(0);
-        form->nbADCZeroToPeakVolt->setValue(1.414);
-        typeAndLeave(*form->nbAmpGaindB, QStringLiteral("1,5"));
+        ui(*form).tcTabs->setCurrentWidget(ui(*form).tiSystem);
+        ui(*form).nbPhoneSensDB->setValue(-170);
+        ui(*form).nbAmpGaindB->setValue(0);
+        ui(*form).nbADCZeroToPeakVolt->setValue(1.414);
+        typeAndLeave(*ui(*form).nbAmpGaindB, QStringLiteral("1,5"));
         const std::string target = folder->file("chain.cal");
         dialogs->fileAnswers.push_back(target);
         box->messages.clear();
-        QTest::mouseClick(form->btCreateCALSysSpec, Qt::LeftButton);
+        QTest::mouseClick(ui(*form).btCreateCALSysSpec, Qt::LeftButton);
         QCOMPARE(shown(*box), QStringList{});
         TCalibration read;
         QVERIFY(read.readFromCALFile(target, *box));
@@ -302,16 +304,16 @@ private slots:
     {
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        form->tcTabs->setCurrentWidget(form->tiSystem);
-        form->nbPhoneSensDB->setLocale(test::pointLocale());
-        form->nbPhoneSensDB->setFocus();
-        QTRY_VERIFY(form->nbPhoneSensDB->hasFocus());
-        form->nbPhoneSensDB->selectAll();
-        QTest::keyClicks(form->nbPhoneSensDB, QStringLiteral("-165.5"));
+        ui(*form).tcTabs->setCurrentWidget(ui(*form).tiSystem);
+        ui(*form).nbPhoneSensDB->setLocale(test::pointLocale());
+        ui(*form).nbPhoneSensDB->setFocus();
+        QTRY_VERIFY(ui(*form).nbPhoneSensDB->hasFocus());
+        ui(*form).nbPhoneSensDB->selectAll();
+        QTest::keyClicks(ui(*form).nbPhoneSensDB, QStringLiteral("-165.5"));
         const std::string target = folder->file("typed.cal");
         dialogs->fileAnswers.push_back(target);
-        QTest::mouseClick(form->btCreateCALSysSpec, Qt::LeftButton);
-        QVERIFY(form->nbPhoneSensDB->hasFocus());
+        QTest::mouseClick(ui(*form).btCreateCALSysSpec, Qt::LeftButton);
+        QVERIFY(ui(*form).nbPhoneSensDB->hasFocus());
         TCalibration read;
         QVERIFY(read.readFromCALFile(target, *box));
         QVERIFY(std::abs(read.actualLevel - (165.5 + 20 * std::log10(1.414))) < 1e-9);
@@ -326,12 +328,12 @@ private slots:
         QFETCH(QLocale, locale);
         QFETCH(double, meaning);
         const std::tuple<const char*, QDoubleSpinBox*, QPushButton*> boxes[] = {
-            {"nbWavLevel", form->nbWavLevel, form->btExplicitValues},
-            {"nbActualLevel", form->nbActualLevel, form->btExplicitValues},
-            {"nbEndToEnd", form->nbEndToEnd, form->btSoundTrapFullScale},
-            {"nbPhoneSensDB", form->nbPhoneSensDB, form->btCreateCALSysSpec},
-            {"nbAmpGaindB", form->nbAmpGaindB, form->btCreateCALSysSpec},
-            {"nbADCZeroToPeakVolt", form->nbADCZeroToPeakVolt, form->btCreateCALSysSpec}};
+            {"nbWavLevel", ui(*form).nbWavLevel, ui(*form).btExplicitValues},
+            {"nbActualLevel", ui(*form).nbActualLevel, ui(*form).btExplicitValues},
+            {"nbEndToEnd", ui(*form).nbEndToEnd, ui(*form).btSoundTrapFullScale},
+            {"nbPhoneSensDB", ui(*form).nbPhoneSensDB, ui(*form).btCreateCALSysSpec},
+            {"nbAmpGaindB", ui(*form).nbAmpGaindB, ui(*form).btCreateCALSysSpec},
+            {"nbADCZeroToPeakVolt", ui(*form).nbADCZeroToPeakVolt, ui(*form).btCreateCALSysSpec}};
         for (const auto& [name, numberBox, button] : boxes) {
             numberBox->setLocale(locale);
             test::checkDoubleBox(*numberBox, name, text, meaning);
@@ -364,17 +366,17 @@ private slots:
         loadReference(writeReference(*folder, "ref.wav", 2.0, 0.1));
         drag(*form, 0.5, 1.5);
         const std::tuple<const char*, QDoubleSpinBox*, QPushButton*, QWidget*> boxes[] = {
-            {"nbLevel", form->nbLevel, form->btCreateCALFile, form->tiSignal},
-            {"nbEndToEnd", form->nbEndToEnd, form->btSoundTrapFullScale, form->tiSoundTrap},
-            {"nbPhoneSensDB", form->nbPhoneSensDB, form->btCreateCALSysSpec, form->tiSystem},
-            {"nbAmpGaindB", form->nbAmpGaindB, form->btCreateCALSysSpec, form->tiSystem},
-            {"nbADCZeroToPeakVolt", form->nbADCZeroToPeakVolt, form->btCreateCALSysSpec, form->tiSystem}};
+            {"nbLevel", ui(*form).nbLevel, ui(*form).btCreateCALFile, ui(*form).tiSignal},
+            {"nbEndToEnd", ui(*form).nbEndToEnd, ui(*form).btSoundTrapFullScale, ui(*form).tiSoundTrap},
+            {"nbPhoneSensDB", ui(*form).nbPhoneSensDB, ui(*form).btCreateCALSysSpec, ui(*form).tiSystem},
+            {"nbAmpGaindB", ui(*form).nbAmpGaindB, ui(*form).btCreateCALSysSpec, ui(*form).tiSystem},
+            {"nbADCZeroToPeakVolt", ui(*form).nbADCZeroToPeakVolt, ui(*form).btCreateCALSysSpec, ui(*form).tiSystem}};
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         for (const auto& [name, numberBox, button, tab] : boxes) {
-            form->tcTabs->setCurrentWidget(tab);
+            ui(*form).tcTabs->setCurrentWidget(tab);
             numberBox->setLocale(locale);
-            numberBox->setValue(numberBox == form->nbADCZeroToPeakVolt ? 2.0 : 1.0);
+            numberBox->setValue(numberBox == ui(*form).nbADCZeroToPeakVolt ? 2.0 : 1.0);
             numberBox->setFocus();
             QTRY_VERIFY(numberBox->hasFocus());
             QLineEdit* edit = numberBox->findChild<QLineEdit*>();
@@ -383,9 +385,9 @@ private slots:
             const bool number = numberBox->hasAcceptableInput();
             if (text.trimmed().isEmpty())
                 QVERIFY(!number);
-            const std::string target = numberBox == form->nbLevel ? folder->file("ref.cal") : folder->file("chain.cal");
+            const std::string target = numberBox == ui(*form).nbLevel ? folder->file("ref.cal") : folder->file("chain.cal");
             fs::remove(target);
-            if (numberBox != form->nbLevel)
+            if (numberBox != ui(*form).nbLevel)
                 dialogs->fileAnswers = {target};
             box->messages.clear();
             QTest::mouseClick(button, Qt::LeftButton);
@@ -414,16 +416,16 @@ private slots:
         QFETCH(double, meaning);
         loadReference(writeReference(*folder, "ref.wav", 2.0, 0.1));
         drag(*form, 0.5, 1.5);
-        form->nbLevel->setLocale(locale);
-        test::checkDoubleBox(*form->nbLevel, "nbLevel", text, meaning);
-        test::checkDoubleBoxLimits(*form->nbLevel, "nbLevel");
-        test::pasteInto(*form->nbLevel, text);
-        form->btCreateCALFile->click();
+        ui(*form).nbLevel->setLocale(locale);
+        test::checkDoubleBox(*ui(*form).nbLevel, "nbLevel", text, meaning);
+        test::checkDoubleBoxLimits(*ui(*form).nbLevel, "nbLevel");
+        test::pasteInto(*ui(*form).nbLevel, text);
+        ui(*form).btCreateCALFile->click();
         QCOMPARE(shown(*box), QStringList{});
         TCalibration read;
         QVERIFY(read.readFromCALFile(folder->file("ref.cal"), *box));
         QVERIFY(std::isfinite(read.actualLevel) && std::isfinite(read.wavFileLevel));
-        QCOMPARE(read.actualLevel, form->nbLevel->value());
+        QCOMPARE(read.actualLevel, ui(*form).nbLevel->value());
     }
 
     // Signal tab --------------------------------------------------------------------
@@ -435,19 +437,19 @@ private slots:
         QVERIFY(form->reference());
         // Every sample is read: 96000 samples, 200 periods of 480.
         QCOMPARE(form->reference()->dataLength(), 200);
-        QCOMPARE(form->srSamples->data()->size(), 200);
-        QVERIFY(form->chSamples->xAxis->range().upper > 1.9);
+        QCOMPARE(ui(*form).srSamples->data()->size(), 200);
+        QVERIFY(ui(*form).chSamples->xAxis->range().upper > 1.9);
 
         drag(*form, 0.5, 1.5);
         QVERIFY(std::fabs(form->selection().startTime - 0.5) < 0.01);
         QVERIFY(std::fabs(form->selection().endTime - 1.5) < 0.01);
-        QVERIFY(form->selectionShade->visible());
-        form->nbLevel->setValue(94);
-        form->btCreateCALFile->click();
+        QVERIFY(ui(*form).selectionShade->visible());
+        ui(*form).nbLevel->setValue(94);
+        ui(*form).btCreateCALFile->click();
 
         QCOMPARE(shown(*box), QStringList{});
         const std::string cal = folder->file("ref.cal");
-        QCOMPARE(form->lbInfo->text(), QString::fromStdString("Calibration file written: " + cal));
+        QCOMPARE(ui(*form).lbInfo->text(), QString::fromStdString("Calibration file written: " + cal));
         pugi::xml_document doc;
         QVERIFY(doc.load_file(cal.c_str()));
         QCOMPARE(QString(doc.child("calibration").child("wavFilename").text().get()), QString::fromStdString(wav));
@@ -473,28 +475,28 @@ private slots:
         QFETCH(QString, message);
         loadReference(writeReference(*folder, "ref.wav", 2.0, 0.1));
         drag(*form, from, to);
-        form->lbInfo->setText("Calibration file written: earlier.cal");
-        form->btCreateCALFile->click();
+        ui(*form).lbInfo->setText("Calibration file written: earlier.cal");
+        ui(*form).btCreateCALFile->click();
         QCOMPARE(shown(*box), QStringList{message});
         QVERIFY(!fs::exists(folder->file("ref.cal")));
-        QCOMPARE(form->lbInfo->text(), QString());
+        QCOMPARE(ui(*form).lbInfo->text(), QString());
     }
 
     void loadClearAndFailedLoadStates()
     {
         const std::string wav = writeReference(*folder, "ref.wav", 2.0, 0.1);
         loadReference(wav);
-        QCOMPARE(form->btLoadFile->text(), QString("Clear reference signal"));
+        QCOMPARE(ui(*form).btLoadFile->text(), QString("Clear reference signal"));
         QVERIFY(form->referenceLoaded());
-        QVERIFY(form->lyInputs->isEnabled());
-        QVERIFY(form->chSamples->isEnabled());
+        QVERIFY(ui(*form).lyInputs->isEnabled());
+        QVERIFY(ui(*form).chSamples->isEnabled());
         drag(*form, 0.2, 0.4);
 
-        form->btLoadFile->click(); // clear
-        QCOMPARE(form->btLoadFile->text(), QString("Load reference signal"));
-        QVERIFY(!form->lyInputs->isEnabled());
-        QVERIFY(!form->chSamples->isEnabled());
-        QCOMPARE(form->srSamples->data()->size(), 0);
+        ui(*form).btLoadFile->click(); // clear
+        QCOMPARE(ui(*form).btLoadFile->text(), QString("Load reference signal"));
+        QVERIFY(!ui(*form).lyInputs->isEnabled());
+        QVERIFY(!ui(*form).chSamples->isEnabled());
+        QCOMPARE(ui(*form).srSamples->data()->size(), 0);
         QVERIFY(form->reference()); // the series and the selection stay
         QVERIFY(form->selection().exists());
 
@@ -502,22 +504,22 @@ private slots:
         const std::string notWav = folder->file("notes.wav");
         test::writeBytes(notWav, "these are not samples");
         dialogs->fileAnswers.push_back(notWav);
-        form->btLoadFile->click();
+        ui(*form).btLoadFile->click();
         QCOMPARE(box->messages.size(), std::size_t(1));
         QVERIFY(!form->reference());
         QVERIFY(!form->selection().exists());
         QVERIFY(!form->referenceLoaded());
-        QCOMPARE(form->btLoadFile->text(), QString("Load reference signal"));
-        QVERIFY(!form->lyInputs->isEnabled());
-        QVERIFY(!form->chSamples->isEnabled());
-        QVERIFY(form->btLoadFile->isEnabled());
-        QVERIFY(form->btOk->isEnabled());
+        QCOMPARE(ui(*form).btLoadFile->text(), QString("Load reference signal"));
+        QVERIFY(!ui(*form).lyInputs->isEnabled());
+        QVERIFY(!ui(*form).chSamples->isEnabled());
+        QVERIFY(ui(*form).btLoadFile->isEnabled());
+        QVERIFY(ui(*form).btOk->isEnabled());
         QVERIFY(form->isVisible());
     }
 
     void cancelledOpenDialogClosesTheDialog()
     {
-        form->btLoadFile->click(); // no answer queued: cancelled
+        ui(*form).btLoadFile->click(); // no answer queued: cancelled
         QCOMPARE(form->result(), int(QDialog::Rejected));
         QVERIFY(!form->isVisible());
         QVERIFY(!form->reference());
@@ -534,10 +536,10 @@ private slots:
             if (!form->computing() || sawComputing)
                 return;
             sawComputing = true;
-            loadEnabled = form->btLoadFile->isEnabled();
-            tabsEnabled = form->tcTabs->tabBar()->isEnabled();
-            okEnabled = form->btOk->isEnabled();
-            panelShown = form->lyCalculating->isVisible();
+            loadEnabled = ui(*form).btLoadFile->isEnabled();
+            tabsEnabled = ui(*form).tcTabs->tabBar()->isEnabled();
+            okEnabled = ui(*form).btOk->isEnabled();
+            panelShown = ui(*form).lyCalculating->isVisible();
             form->reject(); // ignored until the computation ends
         });
         probe.start();
@@ -549,8 +551,8 @@ private slots:
         QVERIFY(!okEnabled);
         QVERIFY(panelShown);
         QVERIFY(form->isVisible());
-        QVERIFY(!form->lyCalculating->isVisible());
-        QVERIFY(form->btLoadFile->isEnabled() && form->tcTabs->tabBar()->isEnabled() && form->btOk->isEnabled());
+        QVERIFY(!ui(*form).lyCalculating->isVisible());
+        QVERIFY(ui(*form).btLoadFile->isEnabled() && ui(*form).tcTabs->tabBar()->isEnabled() && ui(*form).btOk->isEnabled());
         QCOMPARE(form->reference()->dataLength(), 2000); // every sample, periods of 480
     }
 
@@ -558,12 +560,12 @@ private slots:
     {
         loadReference(writeReference(*folder, "ref.wav", 2.0, 0.1));
         drag(*form, 0.5, 1.0);
-        form->btOk->click();
+        ui(*form).btOk->click();
         QCOMPARE(form->result(), int(QDialog::Accepted));
-        QCOMPARE(form->srSamples->data()->size(), 0);
+        QCOMPARE(ui(*form).srSamples->data()->size(), 0);
         form->show();
-        QCOMPARE(form->btLoadFile->text(), QString("Load reference signal"));
-        QVERIFY(!form->lyInputs->isEnabled());
+        QCOMPARE(ui(*form).btLoadFile->text(), QString("Load reference signal"));
+        QVERIFY(!ui(*form).lyInputs->isEnabled());
         QVERIFY(form->reference());
         QVERIFY(form->selection().exists());
     }
@@ -593,15 +595,15 @@ private slots:
 
     void endToEndHintShowsOnEnterAndHidesOnLeave()
     {
-        form->tcTabs->setCurrentWidget(form->tiSoundTrap);
+        ui(*form).tcTabs->setCurrentWidget(ui(*form).tiSoundTrap);
         QEvent enter(QEvent::Enter);
-        QCoreApplication::sendEvent(form->nbEndToEnd, &enter);
-        QVERIFY(form->copHints->isVisible());
-        QVERIFY(form->lbCallOutText->text().startsWith("For Ocean Instruments SoundTrap hydrophones"));
-        QCOMPARE(form->copHints->width(), 210);
+        QCoreApplication::sendEvent(ui(*form).nbEndToEnd, &enter);
+        QVERIFY(ui(*form).copHints->isVisible());
+        QVERIFY(ui(*form).lbCallOutText->text().startsWith("For Ocean Instruments SoundTrap hydrophones"));
+        QCOMPARE(ui(*form).copHints->width(), 210);
         QEvent leave(QEvent::Leave);
-        QCoreApplication::sendEvent(form->nbEndToEnd, &leave);
-        QVERIFY(!form->copHints->isVisible());
+        QCoreApplication::sendEvent(ui(*form).nbEndToEnd, &leave);
+        QVERIFY(!ui(*form).copHints->isVisible());
     }
 
     // Screenshots -------------------------------------------------------------------
@@ -611,22 +613,22 @@ private slots:
         const std::string wav = writeReference(*folder, "ref_94dB.wav", 2.0, 0.1, 0.3, 1.7);
         loadReference(wav);
         drag(*form, 0.6, 1.4);
-        form->btCreateCALFile->click();
+        ui(*form).btCreateCALFile->click();
         saveScreenshot(*form, "calibration_signal.png");
 
-        form->tcTabs->setCurrentWidget(form->tiSoundTrap);
-        form->nbEndToEnd->setValue(176.2);
+        ui(*form).tcTabs->setCurrentWidget(ui(*form).tiSoundTrap);
+        ui(*form).nbEndToEnd->setValue(176.2);
         dialogs->fileAnswers.push_back(folder->file("soundtrap.cal"));
-        form->btSoundTrapFullScale->click();
+        ui(*form).btSoundTrapFullScale->click();
         QEvent enter(QEvent::Enter);
-        QCoreApplication::sendEvent(form->nbEndToEnd, &enter);
+        QCoreApplication::sendEvent(ui(*form).nbEndToEnd, &enter);
         saveScreenshot(*form, "calibration_soundtrap.png");
-        QVERIFY(form->rect().contains(form->copHints->geometry()));
+        QVERIFY(form->rect().contains(ui(*form).copHints->geometry()));
 
-        form->tcTabs->setCurrentWidget(form->tiSystem);
-        form->nbPhoneSensDB->setValue(-170);
+        ui(*form).tcTabs->setCurrentWidget(ui(*form).tiSystem);
+        ui(*form).nbPhoneSensDB->setValue(-170);
         dialogs->fileAnswers.push_back(folder->file("system.cal"));
-        form->btCreateCALSysSpec->click();
+        ui(*form).btCreateCALSysSpec->click();
         saveScreenshot(*form, "calibration_system.png");
     }
 
@@ -662,7 +664,7 @@ private:
     void loadReference(const std::string& wav)
     {
         dialogs->fileAnswers.push_back(wav);
-        form->btLoadFile->click();
+        ui(*form).btLoadFile->click();
         QVERIFY2(form->reference(), "the reference did not load");
         QCOMPARE(QString::fromStdString(dialogs->fileSpecs.back().filter), QString("WAV files|*.wav|All files|*.*"));
         QCOMPARE(QString::fromStdString(dialogs->fileSpecs.back().title), QString("Load Reference Signal"));

@@ -14,6 +14,7 @@
 #include "ui/project/LevelSeries.h"
 
 #include "ProjectFixture.h"
+#include "support/MemoryLimit.h"
 
 #include <QtTest>
 
@@ -72,8 +73,10 @@ TLevelTrace secondTrace(const std::vector<double>& levels)
 {
     TLevelTrace trace;
     trace.grid = TPeriodGrid(test::fixtureStart(), 1);
+    std::vector<float> singles;
     for (double v : levels)
-        trace.levels.push_back(static_cast<float>(v));
+        singles.push_back(static_cast<float>(v));
+    trace.setLevels(std::move(singles));
     return trace;
 }
 
@@ -87,7 +90,10 @@ std::vector<double> secondsAfterStart(const TLevelTrace& trace, const std::vecto
 
 std::vector<double> floats(const TLevelTrace& trace)
 {
-    return std::vector<double>(trace.levels.begin(), trace.levels.end());
+    std::vector<double> levels;
+    for (std::size_t i = 0; i < trace.size(); ++i)
+        levels.push_back(trace.level(i));
+    return levels;
 }
 
 } // namespace
@@ -299,7 +305,8 @@ private slots:
         cancelled.set();
         const TRecorderLevels none = recorderLevels(phone, 1, 2, phones.periodGrid(), linearWeighting(), cancelled);
         QCOMPARE(none.rms.size(), std::size_t(11));
-        QVERIFY(std::all_of(none.rms.levels.begin(), none.rms.levels.end(), [](float v) { return std::isnan(v); }));
+        const std::vector<double> missingLevels = floats(none.rms);
+        QVERIFY(std::all_of(missingLevels.begin(), missingLevels.end(), [](double v) { return std::isnan(v); }));
         QVERIFY(!levelAxisRange(none.extent));
 
         // Not calibrated: empty traces.
@@ -325,7 +332,7 @@ private slots:
         TLevelTrace trace;
         trace.grid = TPeriodGrid(test::fixtureStart(), dt);
         trace.firstPeriod = 7;
-        trace.levels.assign(100000, 60.0f);
+        trace.setLevels(std::vector<float>(100000, 60.0f));
         const std::int64_t start = dateTimeToMillis(test::fixtureStart());
         for (std::size_t i = 0; i < trace.size(); ++i) {
             const std::int64_t k = 7 + static_cast<std::int64_t>(i);
@@ -362,10 +369,104 @@ private slots:
                                                       linearWeighting(), notCancelled);
         QCOMPARE(levels.rms.size(), std::size_t(30));
         for (std::size_t k = 0; k < 30; ++k) {
-            QCOMPARE(levels.rms.levels[k], static_cast<float>(40 + k));
+            QCOMPARE(levels.rms.level(k), static_cast<float>(40 + k));
             QCOMPARE(dateTimeToMillis(levels.rms.timeAt(k)),
                      dateTimeToMillis(spec.start) + 100 * static_cast<std::int64_t>(k));
         }
+    }
+
+    // A trace held in parts draws what the same trace held whole draws: at
+    // every span and width, peaks and gaps between the parts included.
+    void tracePartsDrawAsTheWholeTrace()
+    {
+        // Three recordings with gaps of 100 periods and of 70 000 between
+        // them (the second too long to be held).
+        TStderrMessageBox messages;
+        THydrophones phones;
+        int seed = 7;
+        const auto level = [&seed](int k) { return k % 31 == 5 ? noLevel : -60.0 + ((k * 7919 + seed) % 401) / 10.0; };
+        const std::int64_t starts[] = {0, 3100, 3100 + 5000 + 70000};
+        const int lengths[] = {3000, 5000, 4000};
+        THydrophone* phone = nullptr;
+        for (int f = 0; f < 3; ++f) {
+            test::TLevFileSpec spec;
+            spec.id = "H1";
+            spec.start = incMilliSecond(test::fixtureStart(), starts[f] * 1000);
+            spec.periods = lengths[f];
+            spec.bandCount = 1;
+            spec.leq = level;
+            seed += 13;
+            if (!phone)
+                phone = &test::addRecorderFile(phones, spec, 170);
+            else {
+                std::unique_ptr<TLevFile> file = test::makeLevFile(spec);
+                QVERIFY(phones.addLevFile(file, messages));
+            }
+        }
+        const TWrappedBool notCancelled;
+        const TRecorderLevels parts = recorderLevels(*phone, 0, 0, phones.periodGrid(), linearWeighting(), notCancelled);
+        QCOMPARE(parts.rms.parts.size(), std::size_t(2));
+        QCOMPARE(parts.rms.size(), std::size_t(3100 + 5000 + 70000 + 4000));
+        TLevelTrace whole = parts.rms;
+        whole.setLevels(std::vector<float>(parts.rms.size()));
+        std::vector<float> every;
+        for (std::size_t i = 0; i < parts.rms.size(); ++i)
+            every.push_back(parts.rms.level(i));
+        QVERIFY(std::isnan(every[3050]) && std::isnan(every[40000]) && !std::isnan(every[3101]));
+        whole.setLevels(std::move(every));
+        whole.summarise();
+        for (const auto& [first, last] : {std::pair<std::size_t, std::size_t>{0, 82099}, {0, 3200}, {2900, 9000},
+                                          {7000, 80000}, {8099, 8101}, {100, 81000}})
+            for (const int pixels : {40, 333, 1000, 20000}) {
+                TLevelSeriesPoints fromParts;
+                TLevelSeriesPoints fromWhole;
+                traceDrawPoints(parts.rms, whole.timeAt(first), whole.timeAt(last), pixels, fromParts);
+                traceDrawPoints(whole, whole.timeAt(first), whole.timeAt(last), pixels, fromWhole);
+                QCOMPARE(fromParts.keys(), fromWhole.keys());
+                QVERIFY(sameValues(fromParts.values(), fromWhole.values()));
+            }
+    }
+
+    // Two deployments a year apart at 0.1 s: the chart's traces hold the
+    // recordings' periods alone (the process may not take more than 256 MB
+    // beyond what it holds), and a drawing of the whole span breaks the
+    // line at the gap.
+    void farApartDeploymentsCostTheirPeriods()
+    {
+        if (!test::addressSpaceLimitsWork())
+            QSKIP("address space limits do not go with the address sanitizer");
+        const int result = test::runWithinMemory(std::size_t{256} << 20, [] {
+            THydrophones phones;
+            TStderrMessageBox messages;
+            THydrophone* phone = nullptr;
+            for (const int year : {2000, 2001}) {
+                test::TLevFileSpec spec;
+                spec.id = "H1";
+                spec.start = encodeDateTime({year, 1, 1, 0, 0, 0, 0});
+                spec.dt = 0.1;
+                spec.periods = 3000;
+                spec.bandCount = 4;
+                if (!phone) {
+                    phone = &test::addRecorderFile(phones, spec, 170);
+                } else {
+                    std::unique_ptr<TLevFile> file = test::makeLevFile(spec);
+                    phones.addLevFile(file, messages);
+                }
+            }
+            const TWrappedBool notCancelled;
+            const TRecorderLevels levels =
+                recorderLevels(*phone, 0, 0, phones.periodGrid(), flatWeighting(-3), notCancelled, 2);
+            std::size_t held = 0;
+            for (const TLevelTrace::TPart& part : levels.rms.parts)
+                held += part.levels.size();
+            TLevelSeriesPoints points;
+            traceDrawPoints(levels.rms, phones.startTime(), phones.endTime(), 1000, points);
+            int gaps = 0;
+            for (std::size_t i = 0; i < points.size(); ++i)
+                gaps += std::isnan(points.value(i)) ? 1 : 0;
+            return levels.rms.size() > 300'000'000 && held < 7000 && gaps >= 1 && points.size() < 3000;
+        });
+        QVERIFY2(result == 0, test::memoryOutcome(result).c_str());
     }
 
     void levelAxis_data()

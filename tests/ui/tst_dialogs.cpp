@@ -1,6 +1,7 @@
 // The small dialogs: their controls, validation and read-back.
 
 #include "Controls.h"
+#include "DialogControls.h"
 #include "FakeUserDialogs.h"
 #include "HostileNumbers.h"
 #include "Screenshot.h"
@@ -25,6 +26,7 @@
 #include <QtTest>
 
 using namespace snv;
+using snv::test::ui;
 
 namespace {
 
@@ -86,14 +88,14 @@ private slots:
                  "old comment", false};
         const TTag before = tag;
         TTagForm form(nullptr, box);
-        form.tag = &tag;
+        form.setTag(&tag);
         form.FormShow();
-        QCOMPARE(form.edName->text(), QString("old"));
-        QCOMPARE(form.mmComment->toPlainText(), QString("old comment"));
-        form.edName->setText(name);
-        form.mmComment->setPlainText(comment);
-        form.cbExcludeFromCalcs->setChecked(exclude);
-        form.btOk->click();
+        QCOMPARE(ui(form).edName->text(), QString("old"));
+        QCOMPARE(ui(form).mmComment->toPlainText(), QString("old comment"));
+        ui(form).edName->setText(name);
+        ui(form).mmComment->setPlainText(comment);
+        ui(form).cbExcludeFromCalcs->setChecked(exclude);
+        ui(form).btOk->click();
 
         QCOMPARE(form.result() == QDialog::Accepted, accepted);
         QStringList shown;
@@ -116,11 +118,11 @@ private slots:
         TTag tag{1, 2, "kept", "comment", true};
         test::RecordingMessageBox box;
         TTagForm form(nullptr, box);
-        form.tag = &tag;
+        form.setTag(&tag);
         form.FormShow();
-        form.edName->setText("changed");
-        form.cbExcludeFromCalcs->setChecked(false);
-        form.btCancel->click();
+        ui(form).edName->setText("changed");
+        ui(form).cbExcludeFromCalcs->setChecked(false);
+        ui(form).btCancel->click();
         QCOMPARE(form.result(), int(QDialog::Rejected));
         QCOMPARE(tag.name, std::string("kept"));
         QVERIFY(tag.exclude);
@@ -149,10 +151,10 @@ private slots:
                  false};
         test::RecordingMessageBox box;
         TTagForm form(nullptr, box);
-        form.tag = &tag;
-        form.format = format;
+        form.setTag(&tag);
+        form.setFormat(format);
         form.FormShow();
-        QCOMPARE(form.lbTime->text(), text);
+        QCOMPARE(ui(form).lbTime->text(), text);
     }
 
     // WAV import dialog ------------------------------------------------------
@@ -177,14 +179,14 @@ private slots:
         test::RecordingMessageBox box;
         TWAVImportParams form(nullptr, box);
         // An earlier showing with other buttons and another channel.
-        form.numberOfChannels = 3;
+        form.setNumberOfChannels(3);
         form.FormShow();
         form.rbClick(buttonWithText(form, "Channel 3"));
-        QCOMPARE(form.channel, 2);
+        QCOMPARE(form.channel(), 2);
 
-        form.numberOfChannels = channels;
+        form.setNumberOfChannels(channels);
         form.FormShow();
-        QCOMPARE(form.channel, 0);
+        QCOMPARE(form.channel(), 0);
         QCOMPARE(buttonTexts(form), buttons);
         QCOMPARE(tickedTexts(form), QStringList{ticked});
         QCOMPARE(form.height(), height);
@@ -195,7 +197,7 @@ private slots:
     {
         test::RecordingMessageBox box;
         TWAVImportParams form(nullptr, box);
-        form.numberOfChannels = 2;
+        form.setNumberOfChannels(2);
         form.FormShow();
         buttonWithText(form, "Right")->click();
         QCOMPARE(tickedTexts(form), QStringList{"Right"});
@@ -220,10 +222,10 @@ private slots:
         QFETCH(int, messageCount);
         test::RecordingMessageBox box;
         TWAVImportParams form(nullptr, box);
-        form.numberOfChannels = 1;
+        form.setNumberOfChannels(1);
         form.FormShow();
-        form.ceSourceID->setEditText(sourceId);
-        form.btOK->click();
+        ui(form).ceSourceID->setEditText(sourceId);
+        ui(form).btOK->click();
         QCOMPARE(form.result() == QDialog::Accepted, accepted);
         QCOMPARE(static_cast<int>(box.messages.size()), messageCount);
         if (messageCount)
@@ -289,27 +291,29 @@ private slots:
         QFETCH(QDateTime, after);
         test::RecordingMessageBox box;
         TWAVImportParams form(nullptr, box);
-        form.numberOfChannels = 1;
+        form.setNumberOfChannels(1);
+        TFormatSettings format = form.format();
         if (time)
-            form.format.longTimePattern = pattern.toStdString();
+            format.longTimePattern = pattern.toStdString();
         else
-            form.format.shortDatePattern = pattern.toStdString();
-        form.ceSourceID->setEditText("H1");
-        form.deStart->setDate(before.date());
-        form.teStart->setTime(before.time());
+            format.shortDatePattern = pattern.toStdString();
+        form.setFormat(format);
+        ui(form).ceSourceID->setEditText("H1");
+        ui(form).deStart->setDate(before.date());
+        ui(form).teStart->setTime(before.time());
         form.show();
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        QDateTimeEdit* edit = time ? form.teStart : form.deStart;
+        QDateTimeEdit* edit = time ? ui(form).teStart : ui(form).deStart;
         if (how.startsWith("tab")) {
             // From the box before; the date box's own Tab goes from section
             // to section, so the time box is given the focus as Tab gives it.
             if (time) {
                 edit->setFocus(Qt::TabFocusReason);
             } else {
-                form.ceSourceID->setFocus();
-                QTRY_VERIFY(form.ceSourceID->hasFocus());
-                QTest::keyClick(form.ceSourceID, Qt::Key_Tab);
+                ui(form).ceSourceID->setFocus();
+                QTRY_VERIFY(ui(form).ceSourceID->hasFocus());
+                QTest::keyClick(ui(form).ceSourceID, Qt::Key_Tab);
             }
             QTRY_VERIFY(edit->hasFocus());
         } else {
@@ -327,12 +331,12 @@ private slots:
         }
         if (!time) {
             QTest::keyClick(edit, Qt::Key_Tab);
-            QVERIFY(form.teStart->hasFocus());
+            QVERIFY(ui(form).teStart->hasFocus());
         }
-        QTest::keyClick(form.teStart, Qt::Key_Return); // the dialog's default button
+        QTest::keyClick(ui(form).teStart, Qt::Key_Return); // the dialog's default button
         QCOMPARE(form.result(), int(QDialog::Accepted));
-        QCOMPARE(form.deStart->date(), after.date());
-        QCOMPARE(form.teStart->time(), after.time());
+        QCOMPARE(ui(form).deStart->date(), after.date());
+        QCOMPARE(ui(form).teStart->time(), after.time());
         const QDate d = after.date();
         const QTime t = after.time();
         QCOMPARE(form.getParams().startTime,
@@ -349,10 +353,10 @@ private slots:
         QFETCH(QLocale, locale);
         test::RecordingMessageBox box;
         TWAVImportParams form(nullptr, box);
-        form.numberOfChannels = 1;
+        form.setNumberOfChannels(1);
         form.FormShow();
-        form.ceSourceID->setEditText(text.isEmpty() ? QStringLiteral("H1") : text);
-        for (QDateTimeEdit* edit : std::initializer_list<QDateTimeEdit*>{form.deStart, form.teStart}) {
+        ui(form).ceSourceID->setEditText(text.isEmpty() ? QStringLiteral("H1") : text);
+        for (QDateTimeEdit* edit : std::initializer_list<QDateTimeEdit*>{ui(form).deStart, ui(form).teStart}) {
             edit->setLocale(locale);
             test::typeInto(*edit, text);
             QVERIFY(edit->dateTime().isValid());
@@ -366,21 +370,21 @@ private slots:
     {
         test::RecordingMessageBox box;
         TWAVImportParams form(nullptr, box);
-        QCOMPARE(form.deStart->date(), QDate(2018, 1, 1));
-        QCOMPARE(form.teStart->time(), QTime(16, 54, 0));
-        form.ceSourceID->addItems({"H1", "H2"});
-        form.numberOfChannels = 1;
+        QCOMPARE(ui(form).deStart->date(), QDate(2018, 1, 1));
+        QCOMPARE(ui(form).teStart->time(), QTime(16, 54, 0));
+        ui(form).ceSourceID->addItems({"H1", "H2"});
+        form.setNumberOfChannels(1);
         form.FormShow();
-        form.ceSourceID->setEditText("H9");
-        form.deStart->setDate(QDate(2023, 4, 1));
-        form.teStart->setTime(QTime(12, 34, 56));
+        ui(form).ceSourceID->setEditText("H9");
+        ui(form).deStart->setDate(QDate(2023, 4, 1));
+        ui(form).teStart->setTime(QTime(12, 34, 56));
         const TWAVMeta meta = form.getParams();
         QCOMPARE(meta.hydrophoneId, std::string("H9"));
         QCOMPARE(meta.startTime, encodeDateTime({2023, 4, 1, 12, 34, 56, 0}));
 
-        form.numberOfChannels = 2;
+        form.setNumberOfChannels(2);
         form.FormShow(); // a later showing keeps id, date and time
-        QCOMPARE(form.ceSourceID->currentText(), QString("H9"));
+        QCOMPARE(ui(form).ceSourceID->currentText(), QString("H9"));
         QCOMPARE(form.getParams().startTime, meta.startTime);
     }
 
@@ -393,10 +397,10 @@ private slots:
         format.longTimePattern = "hh:nn:ss";
         test::RecordingMessageBox box;
         TWAVImportParams form(nullptr, box);
-        form.format = format;
+        form.setFormat(format);
         form.FormShow();
-        QCOMPARE(form.deStart->displayFormat(), QString("dd.MM.yyyy"));
-        QCOMPARE(form.teStart->displayFormat(), QString("HH:mm:ss"));
+        QCOMPARE(ui(form).deStart->displayFormat(), QString("dd.MM.yyyy"));
+        QCOMPARE(ui(form).teStart->displayFormat(), QString("HH:mm:ss"));
     }
 
     // Analysis set-up dialog -------------------------------------------------
@@ -424,17 +428,17 @@ private slots:
         QFETCH(QStringList, linked);
         TAnalysisOptionsForm form;
         const std::map<QString, QWidget*> controls = {
-            {"cbHighPass", form.cbHighPass},
-            {"cbLowPass", form.cbLowPass},
-            {"cbEnableEventDetection", form.cbEnableEventDetection},
-            {"nbHighPass", form.nbHighPass},
-            {"sbHPFilterOrder", form.sbHPFilterOrder},
-            {"nbLowPass", form.nbLowPass},
-            {"sbLPFilterOrder", form.sbLPFilterOrder},
-            {"nbDetectionThreshold", form.nbDetectionThreshold},
-            {"cbDetectionType", form.cbDetectionType},
-            {"cbTriggerSlope", form.cbTriggerSlope},
-            {"nbDetectionSlope", form.nbDetectionSlope}};
+            {"cbHighPass", ui(form).cbHighPass},
+            {"cbLowPass", ui(form).cbLowPass},
+            {"cbEnableEventDetection", ui(form).cbEnableEventDetection},
+            {"nbHighPass", ui(form).nbHighPass},
+            {"sbHPFilterOrder", ui(form).sbHPFilterOrder},
+            {"nbLowPass", ui(form).nbLowPass},
+            {"sbLPFilterOrder", ui(form).sbLPFilterOrder},
+            {"nbDetectionThreshold", ui(form).nbDetectionThreshold},
+            {"cbDetectionType", ui(form).cbDetectionType},
+            {"cbTriggerSlope", ui(form).cbTriggerSlope},
+            {"nbDetectionSlope", ui(form).nbDetectionSlope}};
         auto* box = qobject_cast<QCheckBox*>(controls.at(checkBox));
         box->setChecked(!ticked);
         box->click(); // as the user does
@@ -472,14 +476,14 @@ private slots:
         QFETCH(double, input);
         QFETCH(double, kept);
         TAnalysisOptionsForm form;
-        const std::map<QString, QDoubleSpinBox*> numbers = {{"nbPeriod", form.nbPeriod},
-                                                            {"nbHighPass", form.nbHighPass},
-                                                            {"nbLowPass", form.nbLowPass},
-                                                            {"nbDetectionThreshold", form.nbDetectionThreshold},
-                                                            {"nbDetectionSlope", form.nbDetectionSlope}};
-        const std::map<QString, QSpinBox*> wholes = {{"sbHPFilterOrder", form.sbHPFilterOrder},
-                                                     {"sbLPFilterOrder", form.sbLPFilterOrder},
-                                                     {"nbMinFFTLinesInBand", form.nbMinFFTLinesInBand}};
+        const std::map<QString, QDoubleSpinBox*> numbers = {{"nbPeriod", ui(form).nbPeriod},
+                                                            {"nbHighPass", ui(form).nbHighPass},
+                                                            {"nbLowPass", ui(form).nbLowPass},
+                                                            {"nbDetectionThreshold", ui(form).nbDetectionThreshold},
+                                                            {"nbDetectionSlope", ui(form).nbDetectionSlope}};
+        const std::map<QString, QSpinBox*> wholes = {{"sbHPFilterOrder", ui(form).sbHPFilterOrder},
+                                                     {"sbLPFilterOrder", ui(form).sbLPFilterOrder},
+                                                     {"nbMinFFTLinesInBand", ui(form).nbMinFFTLinesInBand}};
         if (numbers.count(control)) {
             numbers.at(control)->setValue(input);
             QCOMPARE(numbers.at(control)->value(), kept);
@@ -503,11 +507,11 @@ private slots:
         TEventSettings events;
         events.enabled = true;
         form.setValues(options, events);
-        const std::pair<const char*, QDoubleSpinBox*> numbers[] = {{"nbPeriod", form.nbPeriod},
-                                                                   {"nbHighPass", form.nbHighPass},
-                                                                   {"nbLowPass", form.nbLowPass},
-                                                                   {"nbDetectionThreshold", form.nbDetectionThreshold},
-                                                                   {"nbDetectionSlope", form.nbDetectionSlope}};
+        const std::pair<const char*, QDoubleSpinBox*> numbers[] = {{"nbPeriod", ui(form).nbPeriod},
+                                                                   {"nbHighPass", ui(form).nbHighPass},
+                                                                   {"nbLowPass", ui(form).nbLowPass},
+                                                                   {"nbDetectionThreshold", ui(form).nbDetectionThreshold},
+                                                                   {"nbDetectionSlope", ui(form).nbDetectionSlope}};
         for (const auto& [name, box] : numbers) {
             box->setLocale(locale);
             test::checkDoubleBox(*box, name, text, meaning);
@@ -515,12 +519,12 @@ private slots:
             if (QTest::currentTestFailed())
                 return;
         }
-        const std::pair<const char*, QSpinBox*> wholes[] = {{"sbHPFilterOrder", form.sbHPFilterOrder},
-                                                            {"sbLPFilterOrder", form.sbLPFilterOrder},
-                                                            {"nbMinFFTLinesInBand", form.nbMinFFTLinesInBand}};
+        const std::pair<const char*, QSpinBox*> wholes[] = {{"sbHPFilterOrder", ui(form).sbHPFilterOrder},
+                                                            {"sbLPFilterOrder", ui(form).sbLPFilterOrder},
+                                                            {"nbMinFFTLinesInBand", ui(form).nbMinFFTLinesInBand}};
         for (const auto& [name, box] : wholes) {
             box->setLocale(locale);
-            const bool orderBox = box != form.nbMinFFTLinesInBand; // takes the nearest even order
+            const bool orderBox = box != ui(form).nbMinFFTLinesInBand; // takes the nearest even order
             test::checkWholeBox(*box, name, text, meaning, orderBox);
             if (QTest::currentTestFailed())
                 return;
@@ -555,9 +559,9 @@ private slots:
         TAnalysisOptions options;
         options.timePeriod = period;
         form.setValues(options, TEventSettings{});
-        QVERIFY2(form.analysisOptions().timePeriod == period, qPrintable(QString::number(form.nbPeriod->value(), 'g', 17)));
-        form.nbPeriod->setLocale(QLocale::c());
-        QCOMPARE(form.nbPeriod->text(), shown);
+        QVERIFY2(form.analysisOptions().timePeriod == period, qPrintable(QString::number(ui(form).nbPeriod->value(), 'g', 17)));
+        ui(form).nbPeriod->setLocale(QLocale::c());
+        QCOMPARE(ui(form).nbPeriod->text(), shown);
     }
 
     // The Set up dialog hands back only a period the level computation
@@ -593,22 +597,22 @@ private slots:
     void setUpKeepsAShortPeriodTheComputationTakes()
     {
         TAnalysisOptionsForm form;
-        form.nbPeriod->setLocale(QLocale::c());
+        ui(form).nbPeriod->setLocale(QLocale::c());
         TAnalysisOptions options;
         options.timePeriod = 0.0005;
         form.setValues(options, TEventSettings{});
         QCOMPARE(form.analysisOptions().timePeriod, 0.0005);
-        QCOMPARE(form.nbPeriod->text(), QString("0.0005"));
-        test::pasteInto(*form.nbPeriod, "0.000999"); // no whole number of samples at any rate
+        QCOMPARE(ui(form).nbPeriod->text(), QString("0.0005"));
+        test::pasteInto(*ui(form).nbPeriod, "0.000999"); // no whole number of samples at any rate
         QCOMPARE(form.analysisOptions().timePeriod, 0.0005);
-        test::pasteInto(*form.nbPeriod, "0.0004"); // below the period given
+        test::pasteInto(*ui(form).nbPeriod, "0.0004"); // below the period given
         QCOMPARE(form.analysisOptions().timePeriod, 0.0005);
-        test::pasteInto(*form.nbPeriod, "0.0007"); // 14 samples at 20 kHz
+        test::pasteInto(*ui(form).nbPeriod, "0.0007"); // 14 samples at 20 kHz
         QCOMPARE(form.analysisOptions().timePeriod, 0.0007);
 
         options.timePeriod = 0.25;
         form.setValues(options, TEventSettings{});
-        test::pasteInto(*form.nbPeriod, "0.05"); // below 0.1 s again
+        test::pasteInto(*ui(form).nbPeriod, "0.05"); // below 0.1 s again
         QCOMPARE(form.analysisOptions().timePeriod, 0.25);
     }
 
@@ -643,12 +647,12 @@ private slots:
         TAnalysisOptionsForm form;
         QCOMPARE(form.windowTitle(), QString("Set up"));
         QVERIFY(form.windowFlags().testFlag(Qt::Tool));
-        QVERIFY(form.lyEvent->isHidden());
-        QVERIFY(form.lyMinFFTLinesPerBand->isHidden());
-        QVERIFY(form.cbCalcSpectra->isHidden());
-        QVERIFY(form.cbCalcSpectra->isChecked());
-        QVERIFY(form.btCancel->isHidden());
-        QVERIFY(form.btOK->isDefault());
+        QVERIFY(ui(form).lyEvent->isHidden());
+        QVERIFY(ui(form).lyMinFFTLinesPerBand->isHidden());
+        QVERIFY(ui(form).cbCalcSpectra->isHidden());
+        QVERIFY(ui(form).cbCalcSpectra->isChecked());
+        QVERIFY(ui(form).btCancel->isHidden());
+        QVERIFY(ui(form).btOK->isDefault());
 
         TAnalysisOptions options;
         options.lowPass = true;
@@ -666,10 +670,10 @@ private slots:
         events.triggerSlope = TTriggerSlope::Falling;
         events.slopeThreshold = 7;
         form.setValues(options, events);
-        QVERIFY(form.nbLowPass->isEnabled());
-        QVERIFY(!form.nbHighPass->isEnabled());
-        QCOMPARE(form.cbDetectionType->currentText(), QString("Peak Level"));
-        QCOMPARE(form.cbTriggerSlope->currentText(), QString("Falling"));
+        QVERIFY(ui(form).nbLowPass->isEnabled());
+        QVERIFY(!ui(form).nbHighPass->isEnabled());
+        QCOMPARE(ui(form).cbDetectionType->currentText(), QString("Peak Level"));
+        QCOMPARE(ui(form).cbTriggerSlope->currentText(), QString("Falling"));
         QCOMPARE(form.analysisOptions(), options);
         QCOMPARE(form.eventSettings(), events);
     }
@@ -696,7 +700,7 @@ private slots:
         QFETCH(QTime, typed);
         QFETCH(QTime, kept);
         TUserOptionsForm form;
-        QTimeEdit* edit = start ? form.teNightStartTime : form.teNightEndTime;
+        QTimeEdit* edit = start ? ui(form).teNightStartTime : ui(form).teNightEndTime;
         edit->setTime(typed);
         emit edit->editingFinished();
         QCOMPARE(edit->time(), kept);
@@ -709,9 +713,9 @@ private slots:
         QFETCH(QLocale, locale);
         QFETCH(double, meaning);
         TUserOptionsForm form;
-        form.nbNightPenalty->setLocale(locale);
-        test::checkDoubleBox(*form.nbNightPenalty, "nbNightPenalty", text, meaning);
-        test::checkDoubleBoxLimits(*form.nbNightPenalty, "nbNightPenalty");
+        ui(form).nbNightPenalty->setLocale(locale);
+        test::checkDoubleBox(*ui(form).nbNightPenalty, "nbNightPenalty", text, meaning);
+        test::checkDoubleBoxLimits(*ui(form).nbNightPenalty, "nbNightPenalty");
         QVERIFY(std::isfinite(form.values().dayNight.nightPenaltydB));
     }
 
@@ -722,7 +726,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QLocale, locale);
         TUserOptionsForm form;
-        for (QTimeEdit* edit : {form.teNightStartTime, form.teNightEndTime}) {
+        for (QTimeEdit* edit : {ui(form).teNightStartTime, ui(form).teNightEndTime}) {
             edit->setLocale(locale);
             edit->setTime(QTime(22, 30));
             test::typeInto(*edit, text);
@@ -748,20 +752,22 @@ private slots:
         test::FakeUserDialogs dialogs;
         dialogs.directoryAnswers.push_back(chosen ? std::optional(path.toStdString()) : std::nullopt);
         TUserOptionsForm form;
-        form.weightingsPath = "/home/u/weightings";
-        form.btSelectWeightingsPath->click();
+        TUserOptions options;
+        options.weightingsPath = "/home/u/weightings";
+        form.setValues(options);
+        ui(form).btSelectWeightingsPath->click();
         QCOMPARE(dialogs.directoryTitles, std::vector<std::string>{"Select Directory"});
         QCOMPARE(dialogs.directoryStarts, std::vector<std::string>{"/home/u/weightings"});
-        QCOMPARE(QString::fromStdString(form.weightingsPath), path);
+        QCOMPARE(QString::fromStdString(form.values().weightingsPath), path);
     }
 
     void userOptionsReadBack()
     {
         TUserOptionsForm form;
         QCOMPARE(form.windowTitle(), QString("User Options"));
-        QVERIFY(form.pnDayNightSettings->isHidden());
-        QVERIFY(form.pnMedium->isHidden());
-        QCOMPARE(form.cbShowHints->text(), QString("Show Hints"));
+        QVERIFY(ui(form).pnDayNightSettings->isHidden());
+        QVERIFY(ui(form).pnMedium->isHidden());
+        QCOMPARE(ui(form).cbShowHints->text(), QString("Show Hints"));
         TUserOptions options;
         options.showHints = false;
         options.weightingsPath = "/w";
@@ -813,11 +819,11 @@ private slots:
             chosen.isEmpty() ? std::nullopt : std::optional(chosen.toStdString());
         QCOMPARE(rename.chosenId(), expected);
         QCOMPARE(select.chosenId(), expected);
-        QCOMPARE(rename.btOK->isEnabled(), !ids.isEmpty());
-        QCOMPARE(select.btOK->isEnabled(), !ids.isEmpty());
+        QCOMPARE(ui(rename).btOK->isEnabled(), !ids.isEmpty());
+        QCOMPARE(ui(select).btOK->isEnabled(), !ids.isEmpty());
         if (ids.size() > 1) {
-            select.cbHydrophones->setCurrentIndex(1);
-            rename.cbHydrophones->setCurrentIndex(1);
+            ui(select).cbHydrophones->setCurrentIndex(1);
+            ui(rename).cbHydrophones->setCurrentIndex(1);
             QCOMPARE(select.chosenId(), std::optional<std::string>("H2"));
             QCOMPARE(rename.chosenId(), std::optional<std::string>("H2"));
         }
@@ -827,22 +833,22 @@ private slots:
     {
         TChangePhoneName form;
         QCOMPARE(form.windowTitle(), QString("Set new phone name"));
-        QCOMPARE(form.edNewName->text(), QString("NewName"));
+        QCOMPARE(ui(form).edNewName->text(), QString("NewName"));
         QCOMPARE(form.newName(), std::string("NewName"));
         QVERIFY(form.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
         QCOMPARE(form.minimumSize(), form.maximumSize());
         // The question can be cancelled: its Cancel button and its close button.
         QVERIFY(form.windowFlags().testFlag(Qt::WindowCloseButtonHint));
-        QCOMPARE(form.btCancel->text(), QString("Cancel"));
+        QCOMPARE(ui(form).btCancel->text(), QString("Cancel"));
         form.show();
-        form.btCancel->click();
+        ui(form).btCancel->click();
         QCOMPARE(form.result(), int(QDialog::Rejected));
         QVERIFY(!form.isVisible());
         // The recorder chooser says what the recorder is chosen for.
         TSelectPhoneForm select;
         QCOMPARE(select.windowTitle(), QString("Export as Wav File"));
         TMenuItem item(QStringLiteral("H1"));
-        QCOMPARE(item.phone, nullptr);
+        QCOMPARE(item.phone(), nullptr);
     }
 
     // Pictures of the WAV import dialog while a date is typed whole and once
@@ -851,24 +857,24 @@ private slots:
     {
         test::RecordingMessageBox box;
         TWAVImportParams form(nullptr, box);
-        form.numberOfChannels = 2;
-        form.ceSourceID->setEditText("H1");
+        form.setNumberOfChannels(2);
+        ui(form).ceSourceID->setEditText("H1");
         form.show();
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        form.deStart->setFocus();
-        QTRY_VERIFY(form.deStart->hasFocus());
-        QTest::keyClick(form.deStart, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(form.deStart, "2024/03/1");
-        QCOMPARE(form.deStart->text(), QString("2024/03/1"));
+        ui(form).deStart->setFocus();
+        QTRY_VERIFY(ui(form).deStart->hasFocus());
+        QTest::keyClick(ui(form).deStart, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(ui(form).deStart, "2024/03/1");
+        QCOMPARE(ui(form).deStart->text(), QString("2024/03/1"));
         test::saveScreenshot(form, "wav_import_typing.png");
-        QTest::keyClicks(form.deStart, "2");
-        QTest::keyClick(form.deStart, Qt::Key_Tab);
-        QTest::keyClick(form.teStart, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(form.teStart, "09:00:00");
-        form.ceSourceID->setFocus();
-        QCOMPARE(form.deStart->text(), QString("2024/03/12"));
-        QCOMPARE(form.teStart->text(), QString("09:00:00"));
+        QTest::keyClicks(ui(form).deStart, "2");
+        QTest::keyClick(ui(form).deStart, Qt::Key_Tab);
+        QTest::keyClick(ui(form).teStart, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(ui(form).teStart, "09:00:00");
+        ui(form).ceSourceID->setFocus();
+        QCOMPARE(ui(form).deStart->text(), QString("2024/03/12"));
+        QCOMPARE(ui(form).teStart->text(), QString("09:00:00"));
         test::saveScreenshot(form, "wav_import_taken.png");
 
         TChangePhoneName rename;
@@ -881,6 +887,43 @@ private slots:
         select.show();
         QVERIFY(QTest::qWaitForWindowExposed(&select));
         test::saveScreenshot(select, "recorder_chooser.png");
+    }
+
+    // Pictures of the analysis set-up, the user options, the tag dialog and
+    // the colour picker as they open.
+    void settingsDialogScreenshots()
+    {
+        TAnalysisOptionsForm setUp;
+        TAnalysisOptions analysis;
+        analysis.highPass = true;
+        analysis.highPassFreq = 10;
+        setUp.setValues(analysis, TEventSettings{});
+        setUp.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&setUp));
+        test::saveScreenshot(setUp, "analysis_setup.png");
+
+        TUserOptionsForm options;
+        TUserOptions values;
+        values.weightingsPath = "/data/weightings";
+        options.setValues(values);
+        options.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&options));
+        test::saveScreenshot(options, "user_options.png");
+
+        test::RecordingMessageBox box;
+        TTag tag{encodeDateTime({2019, 3, 12, 22, 15, 30, 0}), encodeDateTime({2019, 3, 12, 23, 0, 0, 0}),
+                 "Ship passing", "close pass", true};
+        TTagForm tagForm(nullptr, box);
+        tagForm.setTag(&tag);
+        tagForm.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tagForm));
+        test::saveScreenshot(tagForm, "tag_dialog.png");
+
+        TColorPickerForm picker;
+        picker.setColor(0xFF0065A1u);
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        test::saveScreenshot(picker, "colour_picker.png");
     }
 
     // Messages window --------------------------------------------------------

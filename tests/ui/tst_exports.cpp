@@ -3,6 +3,7 @@
 // worked out by hand.
 
 #include "Controls.h"
+#include "DialogControls.h"
 #include "FakeUserDialogs.h"
 #include "FrameTestWindow.h"
 #include "Screenshot.h"
@@ -47,6 +48,7 @@
 #include <vector>
 
 using namespace snv;
+using snv::test::ui;
 using snv::test::saveScreenshot;
 using snv::test::screenshotFolder;
 using snv::test::TLevFileSpec;
@@ -407,8 +409,8 @@ private slots:
             QCOMPARE(back->data[static_cast<std::size_t>(p)].Leq, 110 + 0.25 * (p + 2));
             QCOMPARE(back->data[static_cast<std::size_t>(p)].Lpk, 130 + 0.25 * (p + 2));
         }
-        QCOMPARE(back->spectrum.size(), std::size_t(bandCount));
-        QCOMPARE(back->spectrum[2][0], 96.0);
+        QCOMPARE(back->bandRowCount(), std::size_t(bandCount));
+        QCOMPARE(back->bandRow(2)[0], 96.0);
         QCOMPARE(frame->state().hydrophones()[0].count(), std::size_t(1));
     }
 
@@ -419,7 +421,7 @@ private slots:
         selectPeriods(2, 7);
         const std::function<int(QDialog&)> cancels[] = {
             [](QDialog& d) {
-                static_cast<TChangePhoneName&>(d).btCancel->click();
+                ui(static_cast<TChangePhoneName&>(d)).btCancel->click();
                 return d.result();
             },
             [](QDialog& d) {
@@ -475,7 +477,7 @@ private slots:
         selectPeriods(2, 7);
         const std::string name = folder->file("cut.wav");
         dialogs->modalAnswers.push_back(test::acceptAfter(
-            [](QDialog& d) { static_cast<TSelectPhoneForm&>(d).cbHydrophones->setCurrentIndex(0); }));
+            [](QDialog& d) { ui(static_cast<TSelectPhoneForm&>(d)).cbHydrophones->setCurrentIndex(0); }));
         dialogs->fileAnswers.push_back(name);
         openAndClick(test::control<QPushButton>(*panel, "btExportWavFile"));
         QVERIFY2(messages->messages.empty(), messages->messages.empty() ? "" : messages->messages[0].c_str());
@@ -566,8 +568,8 @@ private:
     {
         dialogs->modalAnswers.push_back(test::acceptAfter([id, newId](QDialog& d) {
             auto& form = static_cast<TChangePhoneName&>(d);
-            form.cbHydrophones->setCurrentText(QString::fromStdString(id));
-            form.edNewName->setText(QString::fromStdString(newId));
+            ui(form).cbHydrophones->setCurrentText(QString::fromStdString(id));
+            ui(form).edNewName->setText(QString::fromStdString(newId));
         }));
         dialogs->fileAnswers.push_back(fileName);
     }

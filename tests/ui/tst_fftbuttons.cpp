@@ -4,6 +4,7 @@
 // a generated project; the band and exposure windows opened on the
 // selection's levels.
 
+#include "AnalysisWindowControls.h"
 #include "AppTestServices.h"
 #include "Controls.h"
 #include "FakeUserDialogs.h"
@@ -45,6 +46,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using snv::test::controls;
 using snv::test::WindowDelegate;
 
 // Records every message and question; answers questions from a queue, No
@@ -283,7 +285,7 @@ private slots:
             if (!QTest::qWaitFor([&] { return !fftForm->calculating() && fftForm->heldResults(); }, 20000))
                 return int(QDialog::Rejected);
             QTest::qWait(20);
-            const QCPGraph* l50 = fftForm->chSpectrum->graph(2);
+            const QCPGraph* l50 = controls(*fftForm).chSpectrum->graph(2);
             double best = -1e300;
             for (auto it = l50->data()->constBegin(); it != l50->data()->constEnd(); ++it)
                 if (it->value > best) {
@@ -296,8 +298,8 @@ private slots:
         QTest::mouseClick(test::control<QPushButton>(chartButtons(), "btFFT"), Qt::LeftButton);
         QVERIFY(messages.questions.empty());
         QCOMPARE(dialogs->shownDialogs, std::vector<std::string>{"FFT"});
-        QCOMPARE(fftForm->cbHydrophones->count(), 1);
-        QCOMPARE(fftForm->cbHydrophones->itemText(0), QString("H1"));
+        QCOMPARE(controls(*fftForm).cbHydrophones->count(), 1);
+        QCOMPARE(controls(*fftForm).cbHydrophones->itemText(0), QString("H1"));
         // 4096 lines at 48 kHz shown in groups of 10: a point every 117 Hz.
         QVERIFY2(std::abs(peak - 1000) < 120, qPrintable(QString::number(peak)));
         QVERIFY(saved);
@@ -320,7 +322,7 @@ private slots:
         dialogs->modalAnswers.push_back([&](QDialog&) {
             first = QTest::qWaitFor([&] { return analysedWith(4096); }, 20000);
             fs::rename(wav, folder->file("elsewhere.wav"));
-            fftForm->cbLength->setCurrentText("2048");
+            controls(*fftForm).cbLength->setCurrentText("2048");
             second = QTest::qWaitFor([&] { return analysedWith(2048); }, 20000);
             return int(QDialog::Accepted);
         });
@@ -340,27 +342,39 @@ private slots:
         settings.localFormatSettings.decimalSeparator = ',';
         settings.localFormatSettings.dateSeparator = '.';
         const TTimeRange selection = frame->state().selection();
+        // What each window is shown on; closed, it lets go of the levels.
+        TPeriodLevelsInput bandsInput;
+        TPeriodLevelsInput exposureInput;
+        dialogs->modalAnswers.push_back([&](QDialog&) {
+            bandsInput = bandsForm->input();
+            return int(QDialog::Rejected);
+        });
+        dialogs->modalAnswers.push_back([&](QDialog&) {
+            exposureInput = exposureForm->input();
+            return int(QDialog::Rejected);
+        });
         QTest::mouseClick(test::control<QPushButton>(chartButtons(), "btBandsTimeView"), Qt::LeftButton);
         QTest::mouseClick(test::control<QPushButton>(chartButtons(), "btEnergyVsTime"), Qt::LeftButton);
         QVERIFY(messages.messages.empty() && messages.questions.empty());
         QCOMPARE(dialogs->shownDialogs, (std::vector<std::string>{"Bands", "Exposure"}));
-        for (const TLevelMaps* levs : {bandsForm->input().levels.get(), exposureForm->input().levels.get()}) {
+        QVERIFY(!bandsForm->input().levels && !exposureForm->input().levels);
+        for (const TPeriodLevelsMap* levs : {bandsInput.levels.get(), exposureInput.levels.get()}) {
             QVERIFY(levs);
             QCOMPARE(levs->size(), std::size_t(1));
-            const std::vector<TLeqLpkSEL>& periods = levs->at("H1");
+            const TPeriodLevels& periods = levs->at("H1");
             // One record per period starting within the selection.
             const auto expected =
                 static_cast<std::size_t>(std::lround(selection.totalSeconds() / frame->state().hydrophones().dt()));
             QVERIFY2(periods.size() + 1 >= expected && periods.size() <= expected,
                      qPrintable(QString("%1 of %2").arg(periods.size()).arg(expected)));
-            for (const TLeqLpkSEL& period : periods)
-                QVERIFY(std::isfinite(period.Leq));
+            for (std::size_t i = 0; i < periods.size(); ++i)
+                QVERIFY(std::isfinite(periods.leq(i)));
         }
-        const TTimeRange& shown = bandsForm->input().timeRange;
+        const TTimeRange& shown = bandsInput.timeRange;
         QVERIFY(shown.startTime == selection.startTime && shown.endTime == selection.endTime);
         // Both list the project's recorders, with its period length and weighting.
         const THydrophones& project = frame->state().hydrophones();
-        for (const TPeriodLevelsInput* input : {&bandsForm->input(), &exposureForm->input()}) {
+        for (const TPeriodLevelsInput* input : {&bandsInput, &exposureInput}) {
             QCOMPARE(input->recorders.size(), project.count());
             QCOMPARE(input->recorders[0].id, project[0].id());
             QCOMPARE(input->dt, project.dt());

@@ -3,6 +3,7 @@
 // density switch, exports through the file dialog and the clearing of
 // displays that have nothing to show.
 
+#include "AnalysisWindowControls.h"
 #include "FakeUserDialogs.h"
 #include "HostileNumbers.h"
 #include "Screenshot.h"
@@ -55,7 +56,7 @@ void writeToneInNoise(const std::string& fileName, double frequency, double ampl
 }
 
 // One recorder "S1" whose samples the test builds for every calculation.
-TFFTWindowInput oneRecorderInput(const TTimeRange& selection, TFFTCalculation::TTraceProvider traces,
+TFFTWindowInput oneRecorderInput(const TTimeRange& selection, TFFTTraceProvider traces,
                                  TMedium medium)
 {
     TFFTWindowInput input;
@@ -161,35 +162,35 @@ private slots:
         answerWith([&] {
             waitForCalculation();
             QCOMPARE(form->windowTitle(), QString("FFT"));
-            QCOMPARE(form->lbWeighting->text(), QString("Linear weighting"));
+            QCOMPARE(controls(*form).lbWeighting->text(), QString("Linear weighting"));
             QVERIFY(form->heldResults());
             QCOMPARE(form->heldResults()->settings.N, 4096);
-            QCOMPARE(form->chSpectrum->graphCount(), 6);
-            QCOMPARE(form->chSpectrum->graph(2)->name(), QString("50%")); // in water
+            QCOMPARE(controls(*form).chSpectrum->graphCount(), 6);
+            QCOMPARE(controls(*form).chSpectrum->graph(2)->name(), QString("50%")); // in water
             // 4096 lines at 48 kHz, groups of 10 lines: a point every 117 Hz.
-            QVERIFY(std::abs(peakFrequency(*form->chSpectrum->graph(2)) - 1000) < 120);
+            QVERIFY(std::abs(peakFrequency(*controls(*form).chSpectrum->graph(2)) - 1000) < 120);
             QVERIFY(form->shownDensity());
             QCOMPARE(form->shownDensity()->hydrophoneId, std::string("H1"));
-            QVERIFY(form->colourBar->visible());
-            QVERIFY(!form->chSpectrum->axisRect()->background().isNull());
-            QVERIFY(form->chSpectrum->yAxis->label().contains("dB re 1 µPa²/Hz"));
-            QCOMPARE(form->chSpectrum->xAxis->label(), QString("Frequency (Hz)"));
+            QVERIFY(controls(*form).colourBar->visible());
+            QVERIFY(!controls(*form).chSpectrum->axisRect()->background().isNull());
+            QVERIFY(controls(*form).chSpectrum->yAxis->label().contains("dB re 1 µPa²/Hz"));
+            QCOMPARE(controls(*form).chSpectrum->xAxis->label(), QString("Frequency (Hz)"));
             QVERIFY(test::screenshotWritten(*form, "fft_form.png"));
 
-            form->cbLogFreq->setChecked(true);
+            controls(*form).cbLogFreq->setChecked(true);
             waitForCalculation();
-            QCOMPARE(form->chSpectrum->xAxis->scaleType(), QCPAxis::stLogarithmic);
+            QCOMPARE(controls(*form).chSpectrum->xAxis->scaleType(), QCPAxis::stLogarithmic);
             QVERIFY(test::screenshotWritten(*form, "fft_form_log.png"));
 
-            form->cbHydrophones->setCurrentIndex(1);
+            controls(*form).cbHydrophones->setCurrentIndex(1);
             waitForCalculation();
             QCOMPARE(form->shownDensity()->hydrophoneId, std::string("H2"));
-            QVERIFY(std::abs(peakFrequency(*form->chSpectrum->graph(2)) - 3000) / 3000 < 0.05);
+            QVERIFY(std::abs(peakFrequency(*controls(*form).chSpectrum->graph(2)) - 3000) / 3000 < 0.05);
 
             form->resize(700, 460); // smaller than the default: still usable
             QTest::qWait(50);
             QVERIFY(test::screenshotWritten(*form, "fft_form_small.png"));
-            form->cbLogFreq->setChecked(false);
+            controls(*form).cbLogFreq->setChecked(false);
             waitForCalculation();
         });
         QVERIFY2(messages->messages.empty(), messages->messages.empty() ? "" : messages->messages[0].c_str());
@@ -217,11 +218,11 @@ private slots:
             QTRY_VERIFY(alive == 1);
             QVERIFY(form->calculating());
             QTest::qWait(100); // progress of the first run queued
-            form->cbLength->setCurrentText("512");
+            controls(*form).cbLength->setCurrentText("512");
             QTRY_COMPARE(provided.load(), 2);
             QTRY_VERIFY(alive == 1);
             QVERIFY(form->calculating());
-            QVERIFY(!form->btLevelsToFile->isEnabled());
+            QVERIFY(!controls(*form).btLevelsToFile->isEnabled());
             QCOMPARE(completed, 0);
             form->reject();
             QCOMPARE(alive.load(), 0); // the worker has ended
@@ -239,35 +240,35 @@ private slots:
         open();
         answerWith([&] {
             waitForCalculation();
-            QCheckBox* density = form->legendBoxes.back();
+            QCheckBox* density = controls(*form).legendBoxes.back();
             QCOMPARE(density->text(), QString("Sample Density"));
             density->setChecked(false);
             waitForCalculation();
-            QCOMPARE(form->chSpectrum->graphCount(), 6);
-            QVERIFY(!form->colourBar->visible());
-            QVERIFY(form->chSpectrum->axisRect()->background().isNull());
+            QCOMPARE(controls(*form).chSpectrum->graphCount(), 6);
+            QVERIFY(!controls(*form).colourBar->visible());
+            QVERIFY(controls(*form).chSpectrum->axisRect()->background().isNull());
             density->setChecked(true);
             waitForCalculation();
-            QVERIFY(form->colourBar->visible());
-            QVERIFY(!form->chSpectrum->axisRect()->background().isNull());
+            QVERIFY(controls(*form).colourBar->visible());
+            QVERIFY(!controls(*form).chSpectrum->axisRect()->background().isNull());
             // A click on a curve names it; leaving the chart hides the name.
             for (int i : {0, 1, 3, 4, 5}) // the others hidden: they lie within a few pixels
-                form->legendBoxes[static_cast<std::size_t>(i)]->setChecked(false);
-            QCPGraph* median = form->chSpectrum->graph(2);
+                controls(*form).legendBoxes[static_cast<std::size_t>(i)]->setChecked(false);
+            QCPGraph* median = controls(*form).chSpectrum->graph(2);
             const auto point = median->data()->at(median->dataCount() / 2);
             const QPointF at = median->coordsToPixels(point->key, point->value);
-            QTest::mouseClick(form->chSpectrum, Qt::LeftButton, {}, at.toPoint());
-            QVERIFY(form->lbInfoText->isVisibleTo(form.get()));
-            QCOMPARE(form->lbInfoText->text(), QString("50%"));
+            QTest::mouseClick(controls(*form).chSpectrum, Qt::LeftButton, {}, at.toPoint());
+            QVERIFY(controls(*form).lbInfoText->isVisibleTo(form.get()));
+            QCOMPARE(controls(*form).lbInfoText->text(), QString("50%"));
             QEvent leave(QEvent::Leave);
-            QApplication::sendEvent(form->chSpectrum, &leave);
-            QVERIFY(!form->lbInfoText->isVisibleTo(form.get()));
-            for (QCheckBox* box : form->legendBoxes)
+            QApplication::sendEvent(controls(*form).chSpectrum, &leave);
+            QVERIFY(!controls(*form).lbInfoText->isVisibleTo(form.get()));
+            for (QCheckBox* box : controls(*form).legendBoxes)
                 box->setChecked(true);
             waitForCalculation();
             // A percentile's box only hides its curve.
-            form->legendBoxes[0]->setChecked(false);
-            QVERIFY(!form->chSpectrum->graph(0)->visible());
+            controls(*form).legendBoxes[0]->setChecked(false);
+            QVERIFY(!controls(*form).chSpectrum->graph(0)->visible());
             QVERIFY(!form->calculating());
         });
     }
@@ -280,10 +281,10 @@ private slots:
         const std::string file = dir->file("densities.txt");
         answerWith([&] {
             waitForCalculation();
-            QTest::mouseClick(form->btLevelsToFile, Qt::LeftButton); // cancelled
+            QTest::mouseClick(controls(*form).btLevelsToFile, Qt::LeftButton); // cancelled
             QVERIFY(!std::filesystem::exists(file));
             dialogs->fileAnswers.push_back(file);
-            QTest::mouseClick(form->btLevelsToFile, Qt::LeftButton);
+            QTest::mouseClick(controls(*form).btLevelsToFile, Qt::LeftButton);
             QCOMPARE(dialogs->fileSpecs.back().defaultExt, std::string("txt"));
             QCOMPARE(firstLines(file, 8), std::string("Spectral Probability Densities\r\n\r\nID:\tH1\r\n"
                                                       "Weighting:\tLinear weighting\r\nSampling Rate:\t48000\r\n"
@@ -291,7 +292,7 @@ private slots:
                                                       "FFT Window Overlap (%):\t50%"));
             const std::string image = dir->file("fft.jpg");
             dialogs->fileAnswers.push_back(image);
-            QTest::mouseClick(form->btSaveImage, Qt::LeftButton);
+            QTest::mouseClick(controls(*form).btSaveImage, Qt::LeftButton);
             QVERIFY(!QImage(QString::fromStdString(image)).isNull());
             QCOMPARE(dialogs->fileSpecs.back().filter, std::string("jpg images|*.jpg|All files|*.*"));
         });
@@ -306,26 +307,26 @@ private slots:
         form->setInput(fftWindowInput({selection, TMedium::Water, TFormatSettings::invariant()}, std::move(found)));
         answerWith([&] {
             waitForCalculation();
-            QCOMPARE(form->chSpectrum->graphCount(), 6);
-            form->cbHydrophones->setCurrentText("H3");
+            QCOMPARE(controls(*form).chSpectrum->graphCount(), 6);
+            controls(*form).cbHydrophones->setCurrentText("H3");
             waitForCalculation();
-            QCOMPARE(form->chSpectrum->graphCount(), 0);
+            QCOMPARE(controls(*form).chSpectrum->graphCount(), 0);
             QVERIFY(!form->shownDensity());
-            QVERIFY(!form->colourBar->visible());
-            QVERIFY(form->chSpectrum->axisRect()->background().isNull());
+            QVERIFY(!controls(*form).colourBar->visible());
+            QVERIFY(controls(*form).chSpectrum->axisRect()->background().isNull());
             const std::size_t asked = dialogs->fileSpecs.size();
-            QTest::mouseClick(form->btLevelsToFile, Qt::LeftButton);
+            QTest::mouseClick(controls(*form).btLevelsToFile, Qt::LeftButton);
             QCOMPARE(dialogs->fileSpecs.size(), asked); // nothing to export
 
             // The spectrogram of H3 is white, H1's is drawn.
             answerWith([&] {
-                QCOMPARE(spectrogram->cbHydrophones->count(), 3);
+                QCOMPARE(controls(*spectrogram).cbHydrophones->count(), 3);
                 QVERIFY(spectrogram->drawnTrace());
-                spectrogram->cbHydrophones->setCurrentText("H3");
+                controls(*spectrogram).cbHydrophones->setCurrentText("H3");
                 QVERIFY(!spectrogram->drawnTrace());
-                QVERIFY(spectrogram->pb->picture().isNull());
+                QVERIFY(controls(*spectrogram).pb->picture().isNull());
             });
-            QTest::mouseClick(form->btSpectrogram, Qt::LeftButton);
+            QTest::mouseClick(controls(*form).btSpectrogram, Qt::LeftButton);
         });
     }
 
@@ -341,33 +342,33 @@ private slots:
                 QCOMPARE(spectrogram->windowTitle(), QString("Spectrogram"));
                 QVERIFY(spectrogram->drawnTrace());
                 QCOMPARE(spectrogram->drawnTrace()->hydrophoneId, std::string("H1"));
-                QCOMPARE(spectrogram->edMinF->text(), QString("20"));
-                QCOMPARE(spectrogram->edMaxF->text(), QString("24000"));
-                QVERIFY(!spectrogram->edMinLev->text().isEmpty());
-                QVERIFY(!spectrogram->pb->picture().isNull());
-                QCOMPARE(spectrogram->pb->picture().size(), spectrogram->pb->size());
+                QCOMPARE(controls(*spectrogram).edMinF->text(), QString("20"));
+                QCOMPARE(controls(*spectrogram).edMaxF->text(), QString("24000"));
+                QVERIFY(!controls(*spectrogram).edMinLev->text().isEmpty());
+                QVERIFY(!controls(*spectrogram).pb->picture().isNull());
+                QCOMPARE(controls(*spectrogram).pb->picture().size(), controls(*spectrogram).pb->size());
                 QVERIFY(test::screenshotWritten(*spectrogram, "fft_spectrogram.png"));
-                spectrogram->cbLogFreq->setChecked(false);
+                controls(*spectrogram).cbLogFreq->setChecked(false);
                 QVERIFY(test::screenshotWritten(*spectrogram, "fft_spectrogram_linear.png"));
 
                 // Equal level limits cannot be drawn: the picture is cleared.
-                spectrogram->edMaxLev->setText(spectrogram->edMinLev->text());
+                controls(*spectrogram).edMaxLev->setText(controls(*spectrogram).edMinLev->text());
                 QVERIFY(!spectrogram->drawnTrace());
-                QVERIFY(spectrogram->pb->picture().isNull());
-                spectrogram->edMaxLev->setText("");
-                spectrogram->edMinLev->setText("");
+                QVERIFY(controls(*spectrogram).pb->picture().isNull());
+                controls(*spectrogram).edMaxLev->setText("");
+                controls(*spectrogram).edMinLev->setText("");
                 QVERIFY(spectrogram->drawnTrace()); // the recorder's own range
 
                 dialogs->fileAnswers.push_back(file);
-                QTest::mouseClick(spectrogram->btLevelsToFile, Qt::LeftButton);
+                QTest::mouseClick(controls(*spectrogram).btLevelsToFile, Qt::LeftButton);
                 QCOMPARE(firstLines(file, 2), std::string("Spectrogram\r\nID:\tH1"));
 
                 spectrogram->resize(640, 400);
                 QTest::qWait(50);
-                QCOMPARE(spectrogram->pb->picture().size(), spectrogram->pb->size());
+                QCOMPARE(controls(*spectrogram).pb->picture().size(), controls(*spectrogram).pb->size());
                 QVERIFY(test::screenshotWritten(*spectrogram, "fft_spectrogram_small.png"));
             });
-            QTest::mouseClick(form->btSpectrogram, Qt::LeftButton);
+            QTest::mouseClick(controls(*form).btSpectrogram, Qt::LeftButton);
             QCOMPARE(dialogs->shownDialogs, (std::vector<std::string>{"FFT", "Spectrogram"}));
             QVERIFY(messages->questions.empty()); // the results match the settings
         });
@@ -400,31 +401,31 @@ private slots:
             waitForCalculation();
             const TFFTResultSetPtr first = form->heldResults();
             QVERIFY(first);
-            QCOMPARE(form->chSpectrum->graphCount(), 6);
+            QCOMPARE(controls(*form).chSpectrum->graphCount(), 6);
 
             slow = true;
-            form->cbWindow->setCurrentText("Hamming");
+            controls(*form).cbWindow->setCurrentText("Hamming");
             QTRY_VERIFY(alive == 1);
-            QVERIFY(form->lyCalculating->isVisible());
-            QTest::mouseClick(form->btCancel, Qt::LeftButton);
+            QVERIFY(controls(*form).lyCalculating->isVisible());
+            QTest::mouseClick(controls(*form).btCancel, Qt::LeftButton);
             waitForCalculation();
-            QVERIFY(!form->lyCalculating->isVisible());
+            QVERIFY(!controls(*form).lyCalculating->isVisible());
             QCOMPARE(form->heldResults(), first);
-            QCOMPARE(form->chSpectrum->graphCount(), 6);
+            QCOMPARE(controls(*form).chSpectrum->graphCount(), 6);
             QVERIFY(form->canRecalculate());
-            QVERIFY(form->lbWarning->isVisibleTo(form.get()));
-            QVERIFY(form->btLevelsToFile->isEnabled());
+            QVERIFY(controls(*form).lbWarning->isVisibleTo(form.get()));
+            QVERIFY(controls(*form).btLevelsToFile->isEnabled());
 
             slow = false;
             samples = 1000; // fewer than one window of 4096
-            form->cbWindow->setCurrentText("Hanning");
+            controls(*form).cbWindow->setCurrentText("Hanning");
             waitForCalculation();
             QCOMPARE(messages->messages, std::vector<std::string>{"Not enough data"});
             QCOMPARE(form->heldResults(), first);
             QVERIFY(form->canRecalculate());
 
             messages->answer = false;
-            QTest::mouseClick(form->btSpectrogram, Qt::LeftButton);
+            QTest::mouseClick(controls(*form).btSpectrogram, Qt::LeftButton);
             QCOMPARE(messages->questions.size(), std::size_t(1));
             QCOMPARE(dialogs->shownDialogs, std::vector<std::string>{"FFT"}); // declined
         });
@@ -445,28 +446,28 @@ private slots:
             waitForCalculation();
             answerWith([&] {
                 QVERIFY(spectrogram->drawnTrace());
-                const QString minLev = spectrogram->edMinLev->text();
-                const QString maxLev = spectrogram->edMaxLev->text();
-                const std::pair<QLineEdit*, QLineEdit*> limits[] = {{spectrogram->edMinLev, spectrogram->edMaxLev},
-                                                                    {spectrogram->edMinF, spectrogram->edMaxF}};
+                const QString minLev = controls(*spectrogram).edMinLev->text();
+                const QString maxLev = controls(*spectrogram).edMaxLev->text();
+                const std::pair<QLineEdit*, QLineEdit*> limits[] = {{controls(*spectrogram).edMinLev, controls(*spectrogram).edMaxLev},
+                                                                    {controls(*spectrogram).edMinF, controls(*spectrogram).edMaxF}};
                 for (const auto& [low, high] : limits) {
                     const QString lowBefore = low->text();
                     const QString highBefore = high->text();
                     for (const bool logFreq : {true, false}) {
-                        spectrogram->cbLogFreq->setChecked(logFreq);
+                        controls(*spectrogram).cbLogFreq->setChecked(logFreq);
                         low->setText(minText);
                         high->setText(maxText);
-                        const QImage& picture = spectrogram->pb->picture();
-                        QVERIFY(picture.isNull() || picture.size() == spectrogram->pb->size());
+                        const QImage& picture = controls(*spectrogram).pb->picture();
+                        QVERIFY(picture.isNull() || picture.size() == controls(*spectrogram).pb->size());
                         low->setText(lowBefore);
                         high->setText(highBefore);
                         QVERIFY(spectrogram->drawnTrace());
                     }
                 }
-                QCOMPARE(spectrogram->edMinLev->text(), minLev);
-                QCOMPARE(spectrogram->edMaxLev->text(), maxLev);
+                QCOMPARE(controls(*spectrogram).edMinLev->text(), minLev);
+                QCOMPARE(controls(*spectrogram).edMaxLev->text(), maxLev);
             });
-            QTest::mouseClick(form->btSpectrogram, Qt::LeftButton);
+            QTest::mouseClick(controls(*form).btSpectrogram, Qt::LeftButton);
         });
     }
 
@@ -498,7 +499,7 @@ private:
             return int(QDialog::Accepted);
         });
         if (dialogs->modalAnswers.size() == 1 && !form->isVisible())
-            form->showModal();
+            form->execute();
     }
 
     void waitForCalculation()

@@ -158,8 +158,10 @@ private slots:
         const TLevelTrace* trace = frame->levelChart().seriesTrace("H1:Leq");
         QVERIFY(trace);
         QCOMPARE(trace->size(), std::size_t(periods));
-        QCOMPARE(std::count_if(trace->levels.begin(), trace->levels.end(), [](float v) { return std::isnan(v); }),
-                 600);
+        int missingLevels = 0;
+        for (std::size_t i = 0; i < trace->size(); ++i)
+            missingLevels += std::isnan(trace->level(i)) ? 1 : 0;
+        QCOMPARE(missingLevels, 600);
         // Drawn thinned to the chart's columns; the gap breaks the line.
         int nulls = 0;
         for (auto it = rms->data()->constBegin(); it != rms->data()->constEnd(); ++it)
@@ -176,12 +178,14 @@ private slots:
         // multiples of ten 5 dB beyond.
         double lo = 1e9;
         double hi = -1e9;
-        for (const char* series : {"H1:Lpk", "H1:Leq", "H2:Lpk", "H2:Leq"})
-            for (float v : frame->levelChart().seriesTrace(series)->levels)
-                if (!std::isnan(v)) {
+        for (const char* series : {"H1:Lpk", "H1:Leq", "H2:Lpk", "H2:Leq"}) {
+            const TLevelTrace& shown = *frame->levelChart().seriesTrace(series);
+            for (std::size_t i = 0; i < shown.size(); ++i)
+                if (const float v = shown.level(i); !std::isnan(v)) {
                     lo = std::min(lo, double(v));
                     hi = std::max(hi, double(v));
                 }
+        }
         QVERIFY(lo > 85 && hi < 136);
         QCOMPARE(chart->yAxis->range().lower, std::nearbyint(std::floor(lo) / 10) * 10 - 5);
         QCOMPARE(chart->yAxis->range().upper, std::nearbyint(std::ceil(hi) / 10) * 10 + 5);
@@ -591,7 +595,7 @@ private slots:
     {
         const TDateTime start = test::fixtureStart();
         frame->state().setSelection(TTimeRange(start, incMilliSecond(start, 600000)));
-        const float leqShown = frame->levelChart().seriesTrace("H1:Leq")->levels[0];
+        const float leqShown = frame->levelChart().seriesTrace("H1:Leq")->level(0);
         // Behind the project's back, H1's levels and bands rise to 160 dB.
         TLevFile& file = frame->state().hydrophones()[0].levFileForEdit(0);
         for (std::vector<double>& band : file.spectrum)
@@ -622,7 +626,7 @@ private slots:
         QCOMPARE(h1->brush().color(), QColor(0x10, 0x20, 0x30));
         QVERIFY(std::abs(h1->data()->at(0)->value - 100.0) < 1e-6);
         QCOMPARE(chart->graph(1)->pen().color(), QColor(0x10, 0x20, 0x30));
-        QCOMPARE(frame->levelChart().seriesTrace("H1:Leq")->levels[0], leqShown);
+        QCOMPARE(frame->levelChart().seriesTrace("H1:Leq")->level(0), leqShown);
 
         QCOMPARE(frame->bandChart().draws(), draws + 2);
         QCOMPARE(frame->statistics().computations(), computations);

@@ -2,6 +2,7 @@
 // does, shown in the frame's spectrogram and the band spectrogram window:
 // every impulse shows alike, wherever it falls on the blocks of the
 // computation.
+#include "AnalysisWindowControls.h"
 #include "FakeUserDialogs.h"
 #include "Screenshot.h"
 #include "recordings/LevelSignals.h"
@@ -141,7 +142,7 @@ private slots:
             while (form.calculating() && !deadline.hasExpired())
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             QVERIFY(!form.calculating());
-            QVERIFY(!form.pb->picture().isNull());
+            QVERIFY(!controls(form).pb->picture().isNull());
             QCoreApplication::processEvents();
             QVERIFY(screenshotWritten(form, "impulsebands_band_spectrogram.png"));
             checked = true;

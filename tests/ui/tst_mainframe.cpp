@@ -3,6 +3,7 @@
 
 #include "AppTestServices.h"
 #include "Controls.h"
+#include "DialogControls.h"
 #include "FakeUserDialogs.h"
 #include "WindowDelegate.h"
 #include "support/RecordingFakes.h"
@@ -45,6 +46,7 @@
 #include <stdexcept>
 
 using namespace snv;
+using snv::test::ui;
 
 namespace {
 
@@ -307,11 +309,11 @@ private slots:
         frame->state().setAnalysisOptions(options);
         dialogs.modalAnswers.push_back(test::acceptAfter([](QDialog& dialog) {
             auto& setUp = dynamic_cast<TAnalysisOptionsForm&>(dialog);
-            QCOMPARE(setUp.sbHPFilterOrder->value(), 8); // filled from the frame
-            QVERIFY(setUp.nbHighPass->isEnabled());
-            setUp.nbPeriod->setValue(1.0);
-            setUp.cbLowPass->setChecked(true);
-            setUp.nbLowPass->setValue(20000);
+            QCOMPARE(ui(setUp).sbHPFilterOrder->value(), 8); // filled from the frame
+            QVERIFY(ui(setUp).nbHighPass->isEnabled());
+            ui(setUp).nbPeriod->setValue(1.0);
+            ui(setUp).cbLowPass->setChecked(true);
+            ui(setUp).nbLowPass->setValue(20000);
         }));
         test::control<QPushButton>(frame->commandBar(), "btAnalysisOptions")->click();
         forms().AnalysisOptionsForm = nullptr;
@@ -333,7 +335,7 @@ private slots:
         TAnalysisOptionsForm form;
         forms().AnalysisOptionsForm = &form;
         dialogs.modalAnswers.push_back([](QDialog& dialog) {
-            dynamic_cast<TAnalysisOptionsForm&>(dialog).nbPeriod->setValue(5);
+            ui(dynamic_cast<TAnalysisOptionsForm&>(dialog)).nbPeriod->setValue(5);
             return int(QDialog::Rejected);
         });
         test::control<QPushButton>(frame->commandBar(), "btAnalysisOptions")->click();
@@ -353,9 +355,9 @@ private slots:
         dialogs.directoryAnswers.push_back("/data/my weightings");
         dialogs.modalAnswers.push_back(test::acceptAfter([](QDialog& dialog) {
             auto& options = dynamic_cast<TUserOptionsForm&>(dialog);
-            QVERIFY(options.cbShowHints->isChecked());
-            options.cbShowHints->setChecked(false);
-            options.btSelectWeightingsPath->click();
+            QVERIFY(ui(options).cbShowHints->isChecked());
+            ui(options).cbShowHints->setChecked(false);
+            ui(options).btSelectWeightingsPath->click();
         }));
         test::control<QAction>(frame->commandBar(), "miOptions")->trigger();
         forms().UserOptionsForm = nullptr;
@@ -398,7 +400,7 @@ private slots:
 
         dialogs.directoryAnswers.push_back(other.path().string());
         dialogs.modalAnswers.push_back(test::acceptAfter(
-            [](QDialog& dialog) { dynamic_cast<TUserOptionsForm&>(dialog).btSelectWeightingsPath->click(); }));
+            [](QDialog& dialog) { ui(dynamic_cast<TUserOptionsForm&>(dialog)).btSelectWeightingsPath->click(); }));
         test::control<QAction>(frame->commandBar(), "miOptions")->trigger();
         forms().UserOptionsForm = nullptr;
 

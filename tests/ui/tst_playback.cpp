@@ -154,7 +154,7 @@ private slots:
         QCOMPARE(items.size(), qsizetype(2));
         QCOMPARE(items[0]->text(), QString("H1"));
         QCOMPARE(items[1]->text(), QString("Hydrophone 2"));
-        QCOMPARE(qobject_cast<TMenuItem*>(items[1])->phone, &(*project)[1]);
+        QCOMPARE(qobject_cast<TMenuItem*>(items[1])->phone(), &(*project)[1]);
 
         items[1]->trigger();
         QCOMPARE(player->starts, 1);

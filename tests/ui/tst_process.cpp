@@ -3,6 +3,7 @@
 // refusals and cancels on the way.
 
 #include "Controls.h"
+#include "DialogControls.h"
 #include "FakeUserDialogs.h"
 #include "FrameTestWindow.h"
 #include "Screenshot.h"
@@ -58,6 +59,7 @@
 #include <thread>
 
 using namespace snv;
+using snv::test::ui;
 namespace fs = std::filesystem;
 
 namespace {
@@ -223,10 +225,10 @@ private slots:
         TCalibration::writeDefaultCALFile(file("x1.cal"), 150, -10);
         dialogs->modalAnswers.push_back(test::acceptAfter([](QDialog& dialog) {
             auto& form = dynamic_cast<TWAVImportParams&>(dialog);
-            QCOMPARE(form.numberOfChannels, 1);
-            form.ceSourceID->setEditText("X1");
-            form.deStart->setDate(QDate(2023, 4, 1));
-            form.teStart->setTime(QTime(8, 15, 0));
+            QCOMPARE(form.numberOfChannels(), 1);
+            ui(form).ceSourceID->setEditText("X1");
+            ui(form).deStart->setDate(QDate(2023, 4, 1));
+            ui(form).teStart->setTime(QTime(8, 15, 0));
         }));
         process({wav});
 
@@ -269,12 +271,14 @@ private slots:
         // Ceil, 135, is a half that goes to the even 140.
         double lowest = 1e9;
         double highest = -1e9;
-        for (const char* series : {"X1:Lpk", "X1:Leq"})
-            for (float v : frame->levelChart().seriesTrace(series)->levels)
-                if (!std::isnan(v)) {
+        for (const char* series : {"X1:Lpk", "X1:Leq"}) {
+            const TLevelTrace& trace = *frame->levelChart().seriesTrace(series);
+            for (std::size_t i = 0; i < trace.size(); ++i)
+                if (const float v = trace.level(i); !std::isnan(v)) {
                     lowest = std::min(lowest, double(v));
                     highest = std::max(highest, double(v));
                 }
+        }
         QCOMPARE(std::floor(lowest), 130.0);
         QCOMPARE(std::ceil(highest), 135.0);
         QCOMPARE(test::control<QCustomPlot>(frame->levelChart(), "chLev")->yAxis->range().lower, 125.0);
@@ -394,9 +398,9 @@ private slots:
         bool shownWithButtons = false;
         dialogs->modalAnswers.push_back([&](QDialog& dialog) {
             auto& form = dynamic_cast<TWAVImportParams&>(dialog);
-            for (int i = 0; i < form.ceSourceID->count(); ++i)
-                offered << form.ceSourceID->itemText(i);
-            channels = form.numberOfChannels;
+            for (int i = 0; i < ui(form).ceSourceID->count(); ++i)
+                offered << ui(form).ceSourceID->itemText(i);
+            channels = form.numberOfChannels();
             // Shown, so its show handler has made the channel buttons.
             shownWithButtons = form.isVisible() && form.channelButtons().size() == 2;
             // Between two files of the batch the frame stays locked.
@@ -435,13 +439,13 @@ private slots:
         QStringList offered;
         dialogs->modalAnswers.push_back(test::acceptAfter([&](QDialog& dialog) {
             auto& form = dynamic_cast<TWAVImportParams&>(dialog);
-            shownIds << form.ceSourceID->currentText();
-            for (int i = 0; i < form.ceSourceID->count(); ++i)
-                offered << form.ceSourceID->itemText(i);
-            form.ceSourceID->setEditText("X9");
+            shownIds << ui(form).ceSourceID->currentText();
+            for (int i = 0; i < ui(form).ceSourceID->count(); ++i)
+                offered << ui(form).ceSourceID->itemText(i);
+            ui(form).ceSourceID->setEditText("X9");
         }));
         dialogs->modalAnswers.push_back([&](QDialog& dialog) {
-            shownIds << dynamic_cast<TWAVImportParams&>(dialog).ceSourceID->currentText();
+            shownIds << ui(dynamic_cast<TWAVImportParams&>(dialog)).ceSourceID->currentText();
             return int(QDialog::Rejected);
         });
         process({named, plain, other});

@@ -260,16 +260,16 @@ private slots:
         const TLevelTrace* trace = frame->levelChart().seriesTrace("H2:Leq");
         QVERIFY(trace);
         QVERIFY(trace->size() > 0);
-        QCOMPARE(trace->levels.back(), 124.0f);
+        QCOMPARE(trace->level(trace->size() - 1), 124.0f);
         QCOMPARE(dateTimeToMillis(trace->timeAt(trace->size() - 1)), dateTimeToMillis(at(60)));
 
         frame->recorderCommands().legendPressed(1, 2); // H2's spectrogram
         test::control<QPushButton>(frame->chartButtons(), "btShowSpectrogram")->setChecked(true);
         QCoreApplication::processEvents();
         const TSpectrogramParams& params = frame->spectrogram().spectrogramParams();
-        QCOMPARE(params.cache.rows(), std::size_t(601));
-        QCOMPARE(int(params.cache.row(600)[0]), 114);
-        QCOMPARE(int(params.cache.row(599)[0]), 105);
+        QCOMPARE(params.cache.rows(), std::int64_t(601));
+        QCOMPARE(int(params.cache.at(600, 0)), 114);
+        QCOMPARE(int(params.cache.at(599, 0)), 105);
         select(0, 60.05);
         QCoreApplication::processEvents();
         test::saveScreenshot(*window, "selection_levels_frame.png");

@@ -254,15 +254,15 @@ private slots:
             QVERIFY(test::screenshotWritten(*main, "main-window-processing.png"));
         }
 
-        forms().WAVImportParams->numberOfChannels = 4;
+        forms().WAVImportParams->setNumberOfChannels(4);
         forms().WAVImportParams->FormShow();
         QVERIFY(test::screenshotWritten(*forms().WAVImportParams, "wav-import.png"));
         QVERIFY(test::screenshotWritten(*forms().AnalysisOptionsForm, "set-up.png"));
         TTag tag{43536.5, 43536.6, "Ship passing", "A ship passes close to the recorder.", true};
-        forms().TagForm->tag = &tag;
+        forms().TagForm->setTag(&tag);
         forms().TagForm->FormShow();
         QVERIFY(test::screenshotWritten(*forms().TagForm, "tag.png"));
-        forms().TagForm->tag = nullptr;
+        forms().TagForm->setTag(nullptr);
     }
 
     // Process through the program's own windows: two calibrated recorders

@@ -4,6 +4,7 @@
 // written into the level files, the tag strip, and a screenshot.
 
 #include "Controls.h"
+#include "DialogControls.h"
 #include "FakeUserDialogs.h"
 #include "FrameTestWindow.h"
 #include "Screenshot.h"
@@ -52,6 +53,7 @@
 #include <set>
 
 using namespace snv;
+using snv::test::ui;
 using snv::test::saveScreenshot;
 using snv::test::TLevFileSpec;
 using snv::test::WindowDelegate;
@@ -76,10 +78,10 @@ std::function<int(QDialog&)> fillTagForm(const QString& name, const QString& com
 {
     return [=](QDialog& dialog) {
         auto& form = static_cast<TTagForm&>(dialog);
-        form.edName->setText(name);
-        form.mmComment->setPlainText(comment);
-        form.cbExcludeFromCalcs->setChecked(exclude);
-        form.btOk->click();
+        ui(form).edName->setText(name);
+        ui(form).mmComment->setPlainText(comment);
+        ui(form).cbExcludeFromCalcs->setChecked(exclude);
+        ui(form).btOk->click();
         return form.result();
     };
 }
@@ -622,7 +624,7 @@ private slots:
         frame->tagsPanel().btEditTagClick();
         QVERIFY(dialogs->shownDialogs.empty());
         QVERIFY(messages->messages.empty());
-        QVERIFY(forms().TagForm->tag == nullptr);
+        QVERIFY(forms().TagForm->tag() == nullptr);
     }
 
     // The hidden "Save" rewrites every level file with the tags.

@@ -1,6 +1,7 @@
 // The batch converter of measurement folders: its folders, its output
 // through a stand-in ffmpeg, and its buttons while it runs.
 
+#include "DialogControls.h"
 #include "FakeUserDialogs.h"
 #include "support/RecordingFakes.h"
 #include "support/TempDir.h"
@@ -18,6 +19,7 @@
 #include <sys/stat.h>
 
 using namespace snv;
+using snv::test::ui;
 namespace fs = std::filesystem;
 
 namespace {
@@ -77,18 +79,18 @@ private slots:
     void controls()
     {
         TToolsForm form(nullptr, *box);
-        form.fileLocations = locations;
+        form.setFileLocations(locations);
         QCOMPARE(form.windowTitle(), QString("Tools"));
-        QCOMPARE(form.btExtract01dBAudio->text(), QString("Extract and Convert 01dB mpeg3 Audio"));
-        QCOMPARE(form.btExtract01dBLevelsAudio->text(), QString("Extract and Convert 01dB Levels and Audio"));
-        QCOMPARE(form.btCancel->text(), QString("Cancel"));
-        QCOMPARE(form.btOK->text(), QString("OK"));
+        QCOMPARE(ui(form).btExtract01dBAudio->text(), QString("Extract and Convert 01dB mpeg3 Audio"));
+        QCOMPARE(ui(form).btExtract01dBLevelsAudio->text(), QString("Extract and Convert 01dB Levels and Audio"));
+        QCOMPARE(ui(form).btCancel->text(), QString("Cancel"));
+        QCOMPARE(ui(form).btOK->text(), QString("OK"));
     }
 
     void levelsAndAudioWithButtonsDisabledWhileRunning()
     {
         TToolsForm form(nullptr, *box);
-        form.fileLocations = locations;
+        form.setFileLocations(locations);
         form.show();
         dialogs->directoryAnswers = {root.string(), destination.string()};
         bool sawRunning = false;
@@ -99,12 +101,12 @@ private slots:
             if (!form.running())
                 return;
             sawRunning = true;
-            for (QPushButton* b : {form.btExtract01dBAudio, form.btExtract01dBLevelsAudio, form.btOK, form.btCancel})
+            for (QPushButton* b : {ui(form).btExtract01dBAudio, ui(form).btExtract01dBLevelsAudio, ui(form).btOK, ui(form).btCancel})
                 anyEnabled = anyEnabled || b->isEnabled();
             form.reject(); // stays open until the run ends
         });
         probe.start();
-        form.btExtract01dBLevelsAudio->click();
+        ui(form).btExtract01dBLevelsAudio->click();
         probe.stop();
 
         QCOMPARE(dialogs->directoryTitles,
@@ -113,7 +115,7 @@ private slots:
         QVERIFY(sawRunning);
         QVERIFY(!anyEnabled);
         QVERIFY(form.isVisible());
-        QVERIFY(form.btExtract01dBLevelsAudio->isEnabled());
+        QVERIFY(ui(form).btExtract01dBLevelsAudio->isEnabled());
         QVERIFY2(box->messages.empty(), box->messages.empty() ? "" : box->messages.front().c_str());
         QCOMPARE(filesIn(destination), (std::set<std::string>{"SITE_20190312120500.lvx", "SITE_20190312120500.wav",
                                                               "SITE_20190312121000.lvx", "SITE_20190312121000.wav"}));
@@ -123,38 +125,38 @@ private slots:
     void audioOnly()
     {
         TToolsForm form(nullptr, *box);
-        form.fileLocations = locations;
+        form.setFileLocations(locations);
         dialogs->directoryAnswers = {root.string(), destination.string()};
-        form.btExtract01dBAudio->click();
+        ui(form).btExtract01dBAudio->click();
         QCOMPARE(filesIn(destination).size(), std::size_t(2));
     }
 
     void emptyRootAndFailuresAreReported()
     {
         TToolsForm form(nullptr, *box);
-        form.fileLocations = locations;
+        form.setFileLocations(locations);
         const fs::path empty = folder->path() / "empty";
         fs::create_directories(empty);
         dialogs->directoryAnswers = {empty.string(), destination.string()};
-        form.btExtract01dBLevelsAudio->click();
+        ui(form).btExtract01dBLevelsAudio->click();
         QCOMPARE(box->messages, std::vector<std::string>{noMeterFoldersMessage});
 
         box->messages.clear();
         fs::create_directories(root / "20190313_120000"); // no settings: the run stops there
         dialogs->directoryAnswers = {root.string(), destination.string()};
-        form.btExtract01dBLevelsAudio->click();
+        ui(form).btExtract01dBLevelsAudio->click();
         QCOMPARE(box->messages.size(), std::size_t(1));
         QVERIFY(box->messages[0].starts_with("The conversion stopped: "));
-        QVERIFY(form.btExtract01dBLevelsAudio->isEnabled());
+        QVERIFY(ui(form).btExtract01dBLevelsAudio->isEnabled());
     }
 
     void cancelledFolderDialogsConvertNothing()
     {
         TToolsForm form(nullptr, *box);
-        form.fileLocations = locations;
-        form.btExtract01dBLevelsAudio->click(); // root dialog cancelled
+        form.setFileLocations(locations);
+        ui(form).btExtract01dBLevelsAudio->click(); // root dialog cancelled
         dialogs->directoryAnswers = {root.string()};
-        form.btExtract01dBAudio->click();       // destination dialog cancelled
+        ui(form).btExtract01dBAudio->click();       // destination dialog cancelled
         QCOMPARE(dialogs->directoryTitles.size(), std::size_t(3));
         QVERIFY(filesIn(destination).empty());
         QVERIFY(box->messages.empty());

@@ -4,6 +4,7 @@
 // statistics the frame's band chart and tables give it, and the exposure
 // window's total exposure is the SEL of the frame's overview table.
 
+#include "AnalysisWindowControls.h"
 #include "Controls.h"
 #include "FrameTestWindow.h"
 #include "ProjectFixture.h"
@@ -27,6 +28,7 @@
 #include <cmath>
 
 using namespace snv;
+using snv::test::controls;
 using snv::test::TLevFileSpec;
 
 namespace {
@@ -164,7 +166,7 @@ private slots:
         dialogs->modalAnswers.push_back([&](QDialog&) {
             bandsDisagree.clear();
             for (int recorder = 0; recorder < 2 && bandsDisagree.isEmpty(); ++recorder) {
-                bandsForm->cbHydrophones->setCurrentIndex(recorder);
+                controls(*bandsForm).cbHydrophones->setCurrentIndex(recorder);
                 const auto r = static_cast<std::size_t>(recorder);
                 bandsDisagree = settled(*bandsForm)
                                     ? bandDisagreement(frameStats[r], bandsForm->statistics(),
@@ -179,7 +181,7 @@ private slots:
         bool exposureChecked = false;
         dialogs->modalAnswers.push_back([&](QDialog&) {
             for (int recorder = 0; recorder < 2; ++recorder) {
-                exposureForm->cbHydrophones->setCurrentIndex(recorder);
+                controls(*exposureForm).cbHydrophones->setCurrentIndex(recorder);
                 if (!settled(*exposureForm))
                     return int(QDialog::Rejected);
                 const double inFrame = overviewSEL(frameStats[std::size_t(recorder)], weighting);

@@ -2,6 +2,7 @@
 // and unweighted weightings, the formula and table pages, saving, importing,
 // and screenshots.
 
+#include "DialogControls.h"
 #include "FakeUserDialogs.h"
 #include "HostileNumbers.h"
 #include "Screenshot.h"
@@ -32,6 +33,7 @@
 #include <memory>
 
 using namespace snv;
+using snv::test::ui;
 
 namespace {
 
@@ -58,13 +60,13 @@ double marineMammalGain(double f, double a, double b, double f1, double f2, doub
 
 QString cell(const TUserWeightingsForm& form, int row, int column)
 {
-    return form.sgTabularDef->item(row, column)->text();
+    return ui(form).sgTabularDef->item(row, column)->text();
 }
 
 // Types a gain into the table as the user would: the edit ends in itemChanged.
 void typeGain(TUserWeightingsForm& form, int row, const QString& text)
 {
-    form.sgTabularDef->item(row, 1)->setText(text);
+    ui(form).sgTabularDef->item(row, 1)->setText(text);
 }
 
 // What listing the weightings folder showed; unlike the test's message box
@@ -107,8 +109,7 @@ class TestWeightingEditor : public QObject {
 
     void open(const TWeighting& weighting, TMedium medium)
     {
-        form->medium = medium;
-        form->formWeighting.deepCopy(weighting);
+        form->setWeighting(weighting, medium);
         form->hide();
         form->show();
     }
@@ -120,17 +121,19 @@ private slots:
         std::filesystem::create_directories(folder->path() / "Weightings");
         std::filesystem::create_directories(folder->path() / "Desktop");
         form = std::make_unique<TUserWeightingsForm>(nullptr, messages);
-        form->fileLocations.WeightingsPath = (folder->path() / "Weightings").string();
-        form->fileLocations.userDesktop = (folder->path() / "Desktop").string();
+        TFileLocations locations;
+        locations.WeightingsPath = (folder->path() / "Weightings").string();
+        locations.userDesktop = (folder->path() / "Desktop").string();
+        form->setFileLocations(locations);
         rebuilds = 0;
         listed.clear();
         listingMessages.shown.clear();
         connect(form.get(), &TUserWeightingsForm::weightingListChanged, this, [this] {
             ++rebuilds;
             TWeightingList list;
-            list.loadDefault(form->medium);
+            list.loadDefault(form->medium());
             TEventLog log;
-            list.loadFromFolder(form->medium, form->fileLocations.WeightingsPath, log, listingMessages);
+            list.loadFromFolder(form->medium(), form->fileLocations().WeightingsPath, log, listingMessages);
             listed.clear();
             for (const auto& w : list.items())
                 listed.push_back(w->weightingLabel);
@@ -294,29 +297,29 @@ private slots:
         bool checked = false;
         dialogs.modalAnswers.push_back([&](QDialog&) -> int {
             [&] {
-                QCOMPARE(form->tcInputMethod->currentIndex(), int(TUserWeightingsForm::formulaPage));
-                QVERIFY(form->tcInputMethod->isTabEnabled(TUserWeightingsForm::formulaPage));
-                QVERIFY(form->lyNOAAEqu->isVisible());
-                QCOMPARE(form->nbParam_a->value(), 1.0);
-                QCOMPARE(form->nbParam_b->value(), 1.0);
-                QCOMPARE(form->nbParam_f1->value(), 1.0);
-                QCOMPARE(form->nbParam_f2->value(), 10.0);
-                QCOMPARE(form->nbParam_C->value(), 0.0);
-                QCOMPARE(form->edWeightLabel->text(), QString("UserWeighting"));
-                QCOMPARE(form->edCategory->text(), QString("User-defined"));
-                QCOMPARE(form->edUnitName->text(), QString("dB"));
+                QCOMPARE(ui(*form).tcInputMethod->currentIndex(), int(TUserWeightingsForm::formulaPage));
+                QVERIFY(ui(*form).tcInputMethod->isTabEnabled(TUserWeightingsForm::formulaPage));
+                QVERIFY(ui(*form).lyNOAAEqu->isVisible());
+                QCOMPARE(ui(*form).nbParam_a->value(), 1.0);
+                QCOMPARE(ui(*form).nbParam_b->value(), 1.0);
+                QCOMPARE(ui(*form).nbParam_f1->value(), 1.0);
+                QCOMPARE(ui(*form).nbParam_f2->value(), 10.0);
+                QCOMPARE(ui(*form).nbParam_C->value(), 0.0);
+                QCOMPARE(ui(*form).edWeightLabel->text(), QString("UserWeighting"));
+                QCOMPARE(ui(*form).edCategory->text(), QString("User-defined"));
+                QCOMPARE(ui(*form).edUnitName->text(), QString("dB"));
                 QCOMPARE(cell(*form, waterThousandHzRow, 0), QString("1000"));
                 QCOMPARE(cell(*form, waterThousandHzRow, 1), QString("-3.1"));
                 QCOMPARE(cell(*form, 0, 0), QString("12.5"));
                 QCOMPARE(cell(*form, 42, 0), QString("200000"));
-                QVERIFY(!form->btSave->isEnabled());
-                QVERIFY(form->btSaveAs->isEnabled());
-                QVERIFY(!form->lbCalcWarning->isVisible());
-                QCOMPARE(form->psAudWeight->dataCount(), 43);
-                QCOMPARE(form->psAudWeight->scatterStyle().size(), 4.0);
-                QCOMPARE(form->chAttenPlotFormula->xAxis->scaleType(), QCPAxis::stLogarithmic);
-                QCOMPARE(form->chAttenPlotFormula->xAxis->label(), QString("Frequency (Hz)"));
-                QCOMPARE(form->chAttenPlotFormula->yAxis->label(), QString("Amplitude (dB)"));
+                QVERIFY(!ui(*form).btSave->isEnabled());
+                QVERIFY(ui(*form).btSaveAs->isEnabled());
+                QVERIFY(!ui(*form).lbCalcWarning->isVisible());
+                QCOMPARE(ui(*form).psAudWeight->dataCount(), 43);
+                QCOMPARE(ui(*form).psAudWeight->scatterStyle().size(), 4.0);
+                QCOMPARE(ui(*form).chAttenPlotFormula->xAxis->scaleType(), QCPAxis::stLogarithmic);
+                QCOMPARE(ui(*form).chAttenPlotFormula->xAxis->label(), QString("Frequency (Hz)"));
+                QCOMPARE(ui(*form).chAttenPlotFormula->yAxis->label(), QString("Amplitude (dB)"));
                 checked = true;
             }();
             return QDialog::Rejected;
@@ -337,14 +340,14 @@ private slots:
         dialogs.modalAnswers.push_back([&](QDialog&) -> int {
             [&] {
                 TWeighting expected = lf;
-                expected.freqAttenList = form->formWeighting.freqAttenList; // a copied formula keeps its own table
-                QVERIFY(form->formWeighting == expected);
-                QVERIFY(!form->btSave->isEnabled());
-                QCOMPARE(form->nbParam_f1->value(), 0.2);
-                QCOMPARE(form->nbParam_f2->value(), 19.0);
-                QCOMPARE(form->nbParam_C->value(), 0.13);
-                QCOMPARE(form->nbParam_K->value(), 179.0);
-                QCOMPARE(form->edCategory->text(), QString("Preset"));
+                expected.freqAttenList = form->weighting().freqAttenList; // a copied formula keeps its own table
+                QVERIFY(form->weighting() == expected);
+                QVERIFY(!ui(*form).btSave->isEnabled());
+                QCOMPARE(ui(*form).nbParam_f1->value(), 0.2);
+                QCOMPARE(ui(*form).nbParam_f2->value(), 19.0);
+                QCOMPARE(ui(*form).nbParam_C->value(), 0.13);
+                QCOMPARE(ui(*form).nbParam_K->value(), 179.0);
+                QCOMPARE(ui(*form).edCategory->text(), QString("Preset"));
             }();
             return QDialog::Rejected;
         });
@@ -357,23 +360,23 @@ private slots:
     {
         test::RecordingMessageBox& box = freshMessages();
         open(preset("NOAA-HF", TMedium::Water), TMedium::Water);
-        const double before = form->psAudWeight->data()->at(waterThousandHzRow)->value;
-        form->nbParam_f2->setValue(0);
-        QVERIFY(form->lbCalcWarning->isVisible());
-        QCOMPARE(form->formWeighting.f2, 0.0);                                       // the box's value is kept
-        QCOMPARE(form->psAudWeight->data()->at(waterThousandHzRow)->value, before); // the chart is not
-        QVERIFY(form->btSave->isEnabled());
+        const double before = ui(*form).psAudWeight->data()->at(waterThousandHzRow)->value;
+        ui(*form).nbParam_f2->setValue(0);
+        QVERIFY(ui(*form).lbCalcWarning->isVisible());
+        QCOMPARE(form->weighting().f2, 0.0);                                       // the box's value is kept
+        QCOMPARE(ui(*form).psAudWeight->data()->at(waterThousandHzRow)->value, before); // the chart is not
+        QVERIFY(ui(*form).btSave->isEnabled());
         // Such a weighting would give no gains: it is not saved.
-        form->edCategory->setText("Mine");
-        form->btSave->click();
+        ui(*form).edCategory->setText("Mine");
+        ui(*form).btSave->click();
         QCOMPARE(box.messages.size(), std::size_t(1));
         QVERIFY(!std::filesystem::exists(weightingFile("NOAA-HF")));
 
-        form->nbParam_f2->setValue(50);
-        QVERIFY(!form->lbCalcWarning->isVisible());
-        const double gain = form->psAudWeight->data()->at(waterThousandHzRow)->value;
+        ui(*form).nbParam_f2->setValue(50);
+        QVERIFY(!ui(*form).lbCalcWarning->isVisible());
+        const double gain = ui(*form).psAudWeight->data()->at(waterThousandHzRow)->value;
         QVERIFY(std::abs(gain - marineMammalGain(1000, 1.8, 2, 12, 50, 1.36)) < 1e-9);
-        QVERIFY(std::abs(form->psExposure->data()->at(waterThousandHzRow)->value
+        QVERIFY(std::abs(ui(*form).psExposure->data()->at(waterThousandHzRow)->value
                          - (152 - (gain - 1.36))) < 1e-9);
     }
 
@@ -387,8 +390,8 @@ private slots:
         QFETCH(double, meaning);
         open(preset("NOAA-HF", TMedium::Water), TMedium::Water);
         const std::pair<const char*, QDoubleSpinBox*> boxes[] = {
-            {"nbParam_a", form->nbParam_a},   {"nbParam_b", form->nbParam_b}, {"nbParam_f1", form->nbParam_f1},
-            {"nbParam_f2", form->nbParam_f2}, {"nbParam_C", form->nbParam_C}, {"nbExpGain", form->nbExpGain}};
+            {"nbParam_a", ui(*form).nbParam_a},   {"nbParam_b", ui(*form).nbParam_b}, {"nbParam_f1", ui(*form).nbParam_f1},
+            {"nbParam_f2", ui(*form).nbParam_f2}, {"nbParam_C", ui(*form).nbParam_C}, {"nbExpGain", ui(*form).nbExpGain}};
         for (const auto& [name, box] : boxes) {
             box->setLocale(locale);
             test::checkDoubleBox(*box, name, text, meaning);
@@ -399,9 +402,9 @@ private slots:
         open(preset("NOAA-HF", TMedium::Water), TMedium::Water);
         for (const auto& [name, box] : boxes)
             test::pasteInto(*box, text);
-        form->edCategory->setText("Mine");
+        ui(*form).edCategory->setText("Mine");
         test::RecordingMessageBox& box = freshMessages();
-        form->btSave->click();
+        ui(*form).btSave->click();
         if (!std::filesystem::exists(weightingFile("NOAA-HF"))) {
             QCOMPARE(box.messages.size(), std::size_t(1));
             return;
@@ -424,13 +427,15 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QLocale, locale);
         QFETCH(double, meaning);
-        form->format.decimalSeparator = static_cast<char>(locale.decimalPoint().at(0).unicode());
+        TFormatSettings format = form->format();
+        format.decimalSeparator = static_cast<char>(locale.decimalPoint().at(0).unicode());
+        form->setFormat(format);
         open(preset("A", TMedium::Air), TMedium::Air);
         typeGain(*form, airHundredHzRow, text);
-        form->edWeightLabel->setText("Hostile");
-        form->edCategory->setText("Mine");
+        ui(*form).edWeightLabel->setText("Hostile");
+        ui(*form).edCategory->setText("Mine");
         freshMessages();
-        form->btSave->click();
+        ui(*form).btSave->click();
         TWeighting saved;
         QVERIFY(saved.loadFromFile(weightingFile("Hostile")));
         for (const TFreqAtten& point : saved.freqAttenList)
@@ -444,37 +449,37 @@ private slots:
     void switchingToTheTableAndBack()
     {
         open(preset("NOAA-LF", TMedium::Water), TMedium::Water);
-        form->tcInputMethod->setCurrentIndex(TUserWeightingsForm::tablePage);
+        ui(*form).tcInputMethod->setCurrentIndex(TUserWeightingsForm::tablePage);
         const double gain1k = marineMammalGain(1000, 1, 2, 0.2, 19, 0.13); // -0.0644
         QCOMPARE(cell(*form, waterThousandHzRow, 1), QString("-0.1"));
-        QVERIFY(!form->formWeighting.isFormula);
-        QCOMPARE(form->formWeighting.freqAttenList.size(), std::size_t(43));
-        QCOMPARE(form->formWeighting.freqAttenList[waterThousandHzRow].atten, -0.1);
+        QVERIFY(!form->weighting().isFormula);
+        QCOMPARE(form->weighting().freqAttenList.size(), std::size_t(43));
+        QCOMPARE(form->weighting().freqAttenList[waterThousandHzRow].atten, -0.1);
         QVERIFY(std::abs(gain1k - -0.0644) < 5e-5);
-        QCOMPARE(form->nbExpGain->value(), 179.13);                          // K + C
-        QCOMPARE(form->formWeighting.weightedThreshold, 179.13);
-        QVERIFY(std::abs(form->formWeighting.exposure(1000) - (179.13 + 0.1)) < 1e-9);
+        QCOMPARE(ui(*form).nbExpGain->value(), 179.13);                          // K + C
+        QCOMPARE(form->weighting().weightedThreshold, 179.13);
+        QVERIFY(std::abs(form->weighting().exposure(1000) - (179.13 + 0.1)) < 1e-9);
 
         typeGain(*form, waterThousandHzRow, "-12.5");
-        QCOMPARE(form->formWeighting.weighting(1000), -12.5);
-        QCOMPARE(form->psAttenPlotTabular->data()->at(waterThousandHzRow)->value, -12.5);
-        QVERIFY(form->btSave->isEnabled());
+        QCOMPARE(form->weighting().weighting(1000), -12.5);
+        QCOMPARE(ui(*form).psAttenPlotTabular->data()->at(waterThousandHzRow)->value, -12.5);
+        QVERIFY(ui(*form).btSave->isEnabled());
 
         {
             test::RecordingMessageBox& no = freshMessages(false);
-            form->tcInputMethod->setCurrentIndex(TUserWeightingsForm::formulaPage);
+            ui(*form).tcInputMethod->setCurrentIndex(TUserWeightingsForm::formulaPage);
             QCOMPARE(no.questions,
                      std::vector<std::string>{"Changes to table will be lost. Okay to switch to formula definition?"});
-            QCOMPARE(form->tcInputMethod->currentIndex(), int(TUserWeightingsForm::tablePage));
+            QCOMPARE(ui(*form).tcInputMethod->currentIndex(), int(TUserWeightingsForm::tablePage));
             QCOMPARE(cell(*form, waterThousandHzRow, 1), QString("-12.5"));
-            QVERIFY(!form->formWeighting.isFormula);
-            QCOMPARE(form->formWeighting.weighting(1000), -12.5);
+            QVERIFY(!form->weighting().isFormula);
+            QCOMPARE(form->weighting().weighting(1000), -12.5);
         }
         test::RecordingMessageBox& yes = freshMessages(true);
-        form->tcInputMethod->setCurrentIndex(TUserWeightingsForm::formulaPage);
+        ui(*form).tcInputMethod->setCurrentIndex(TUserWeightingsForm::formulaPage);
         QCOMPARE(yes.questions.size(), std::size_t(1));
-        QVERIFY(form->formWeighting.isFormula);
-        QVERIFY(std::abs(form->formWeighting.weighting(1000) - gain1k) < 1e-12);
+        QVERIFY(form->weighting().isFormula);
+        QVERIFY(std::abs(form->weighting().weighting(1000) - gain1k) < 1e-12);
     }
 
     void unweightedOpensAsAnEditableTable_data()
@@ -490,28 +495,28 @@ private slots:
         QFETCH(int, bands);
         const auto m = static_cast<TMedium>(medium);
         open(preset("Unweighted", m), m);
-        QCOMPARE(form->tcInputMethod->currentIndex(), int(TUserWeightingsForm::tablePage));
-        QVERIFY(!form->tcInputMethod->isTabEnabled(TUserWeightingsForm::formulaPage));
-        QVERIFY(!form->formWeighting.linear);
-        QVERIFY(!form->formWeighting.isFormula);
-        QCOMPARE(form->formWeighting.freqAttenList.size(), std::size_t(bands));
+        QCOMPARE(ui(*form).tcInputMethod->currentIndex(), int(TUserWeightingsForm::tablePage));
+        QVERIFY(!ui(*form).tcInputMethod->isTabEnabled(TUserWeightingsForm::formulaPage));
+        QVERIFY(!form->weighting().linear);
+        QVERIFY(!form->weighting().isFormula);
+        QCOMPARE(form->weighting().freqAttenList.size(), std::size_t(bands));
         for (int row = 0; row < TUserWeightingsForm::tableRows; ++row)
             QCOMPARE(cell(*form, row, 1), row < bands ? QString("0.0") : QString());
-        QCOMPARE(form->psAttenPlotTabular->dataCount(), bands);
-        QCOMPARE(form->psAttenPlotTabular->scatterStyle().size(), m == TMedium::Air ? 7.0 : 4.0);
+        QCOMPARE(ui(*form).psAttenPlotTabular->dataCount(), bands);
+        QCOMPARE(ui(*form).psAttenPlotTabular->scatterStyle().size(), m == TMedium::Air ? 7.0 : 4.0);
 
         // A row below the last band, and the frequency column, hold no gain.
-        QVERIFY(!(form->sgTabularDef->item(3, 0)->flags() & Qt::ItemIsEditable));
+        QVERIFY(!(ui(*form).sgTabularDef->item(3, 0)->flags() & Qt::ItemIsEditable));
         if (bands < TUserWeightingsForm::tableRows) {
             typeGain(*form, bands + 2, "5");
             QCOMPARE(cell(*form, bands + 2, 1), QString());
-            QCOMPARE(form->formWeighting.freqAttenList.size(), std::size_t(bands));
+            QCOMPARE(form->weighting().freqAttenList.size(), std::size_t(bands));
         }
 
         // Saved under its own category (" Linear") it is a table weighting.
         test::RecordingMessageBox& box = freshMessages();
-        form->edWeightLabel->setText("Flat");
-        form->btSave->click();
+        ui(*form).edWeightLabel->setText("Flat");
+        ui(*form).btSave->click();
         QVERIFY(box.messages.empty());
         TWeighting saved;
         QVERIFY(saved.loadFromFile(weightingFile("Flat")));
@@ -530,11 +535,11 @@ private slots:
         test::RecordingMessageBox& box = freshMessages();
         dialogs.modalAnswers.push_back([&](QDialog&) -> int {
             [&] {
-                form->mmDescription->setPlainText("my copy");
-                form->btSave->click();
-                form->btSaveAs->click();
-                form->edCategory->setText("Marine");
-                form->btSave->click();
+                ui(*form).mmDescription->setPlainText("my copy");
+                ui(*form).btSave->click();
+                ui(*form).btSaveAs->click();
+                ui(*form).edCategory->setText("Marine");
+                ui(*form).btSave->click();
             }();
             return QDialog::Rejected;
         });
@@ -559,29 +564,29 @@ private slots:
         TWeighting w;
         w.init("Test", TMedium::Water);
         open(w, TMedium::Water);
-        form->mmDescription->setPlainText("first");
-        QVERIFY(form->btSave->isEnabled());
+        ui(*form).mmDescription->setPlainText("first");
+        QVERIFY(ui(*form).btSave->isEnabled());
         {
             test::RecordingMessageBox& box = freshMessages();
-            form->btSave->click();
+            ui(*form).btSave->click();
             QVERIFY(box.questions.empty());
         }
-        QVERIFY(!form->btSave->isEnabled());
+        QVERIFY(!ui(*form).btSave->isEnabled());
         QCOMPARE(rebuilds, 1);
         QCOMPARE(listed.back(), std::string("Test"));
         const std::string first = test::readBytes(weightingFile("Test"));
         QVERIFY(first.ends_with("}\r\n"));
 
-        form->mmDescription->setPlainText("second");
+        ui(*form).mmDescription->setPlainText("second");
         {
             test::RecordingMessageBox& no = freshMessages(false);
-            form->btSave->click();
+            ui(*form).btSave->click();
             QCOMPARE(no.questions, std::vector<std::string>{"Weighting File already exists. Do you want to overwrite?"});
         }
         QCOMPARE(test::readBytes(weightingFile("Test")), first);
         QCOMPARE(rebuilds, 1);
         freshMessages(true);
-        form->btSave->click();
+        ui(*form).btSave->click();
         QCOMPARE(rebuilds, 2);
         TWeighting saved;
         QVERIFY(saved.loadFromFile(weightingFile("Test")));
@@ -605,9 +610,9 @@ private slots:
         TWeighting w;
         w.init("x", TMedium::Water);
         open(w, TMedium::Water);
-        form->edWeightLabel->setText(name);
-        form->btSave->click();
-        form->btSaveAs->click();
+        ui(*form).edWeightLabel->setText(name);
+        ui(*form).btSave->click();
+        ui(*form).btSaveAs->click();
         QCOMPARE(box.messages.size(), std::size_t(2));
         QVERIFY(box.messages[0] == *weightingNameProblem(name.toStdString()));
         QVERIFY(dialogs.fileSpecs.empty());
@@ -624,36 +629,38 @@ private slots:
         open(w, TMedium::Water);
         const std::string chosen = folder->file("elsewhere.snvw");
         dialogs.fileAnswers.push_back(chosen);
-        form->btSaveAs->click();
+        ui(*form).btSaveAs->click();
         QCOMPARE(dialogs.fileSpecs.size(), std::size_t(1));
         const TFileDialogSpec& spec = dialogs.fileSpecs[0];
         QCOMPARE(spec.filter, std::string("Sonivel weighting (*.snvw)|*.snvw"));
         QCOMPARE(spec.defaultExt, std::string("snvw"));
-        QCOMPARE(spec.initialDir, form->fileLocations.WeightingsPath);
+        QCOMPARE(spec.initialDir, form->fileLocations().WeightingsPath);
         QCOMPARE(spec.fileName, std::string("Seal"));
         QVERIFY(spec.overwritePrompt);
         TWeighting saved;
         QVERIFY(saved.loadFromFile(chosen));
         QCOMPARE(saved.weightingLabel, std::string("Seal"));
         QCOMPARE(rebuilds, 1);
-        QVERIFY(!form->btSave->isEnabled());
+        QVERIFY(!ui(*form).btSave->isEnabled());
         // Cancelled: nothing written, nothing rebuilt.
-        form->btSaveAs->click();
+        ui(*form).btSaveAs->click();
         QCOMPARE(rebuilds, 1);
     }
 
     void aFailedSaveSaysSo()
     {
         test::RecordingMessageBox& box = freshMessages();
-        form->fileLocations.WeightingsPath = (folder->path() / "removed").string();
+        TFileLocations locations = form->fileLocations();
+        locations.WeightingsPath = (folder->path() / "removed").string();
+        form->setFileLocations(locations);
         TWeighting w;
         w.init("Lost", TMedium::Water);
         open(w, TMedium::Water);
-        form->mmDescription->setPlainText("changed");
-        form->btSave->click();
+        ui(*form).mmDescription->setPlainText("changed");
+        ui(*form).btSave->click();
         QCOMPARE(box.messages.size(), std::size_t(1));
         QVERIFY(box.messages[0].starts_with("The weighting could not be saved."));
-        QVERIFY(form->btSave->isEnabled());
+        QVERIFY(ui(*form).btSave->isEnabled());
         QCOMPARE(rebuilds, 0);
     }
 
@@ -664,14 +671,14 @@ private slots:
         test::FakeUserDialogs dialogs;
         dialogs.modalAnswers.push_back([&](QDialog&) -> int {
             [&] {
-                QCOMPARE(form->tcInputMethod->currentIndex(), int(TUserWeightingsForm::tablePage));
-                QVERIFY(!form->tcInputMethod->isTabEnabled(TUserWeightingsForm::formulaPage));
-                QVERIFY(!form->lyNOAAEqu->isVisible());
-                QVERIFY(!form->formWeighting.isFormula);
-                QVERIFY(!form->btSave->isEnabled());
+                QCOMPARE(ui(*form).tcInputMethod->currentIndex(), int(TUserWeightingsForm::tablePage));
+                QVERIFY(!ui(*form).tcInputMethod->isTabEnabled(TUserWeightingsForm::formulaPage));
+                QVERIFY(!ui(*form).lyNOAAEqu->isVisible());
+                QVERIFY(!form->weighting().isFormula);
+                QVERIFY(!ui(*form).btSave->isEnabled());
                 typeGain(*form, airHundredHzRow, "-20");
-                form->edWeightLabel->setText("Traffic");
-                form->btSave->click();
+                ui(*form).edWeightLabel->setText("Traffic");
+                ui(*form).btSave->click();
             }();
             return QDialog::Rejected;
         });
@@ -688,11 +695,11 @@ private slots:
     void airPresetBecomesItsTable()
     {
         open(preset("A", TMedium::Air), TMedium::Air);
-        QVERIFY(!form->formWeighting.isFormula);
+        QVERIFY(!form->weighting().isFormula);
         QCOMPARE(cell(*form, airHundredHzRow, 0), QString("100"));
         QCOMPARE(cell(*form, airHundredHzRow, 1), QString("-19.1")); // A(100 Hz) = -19.1450
-        QCOMPARE(form->formWeighting.weighting(100), -19.1);
-        QCOMPARE(form->formWeighting.weighting(10000), -2.5);           // A(10 kHz) = -2.4881
+        QCOMPARE(form->weighting().weighting(100), -19.1);
+        QCOMPARE(form->weighting().weighting(10000), -2.5);           // A(10 kHz) = -2.4881
         QCOMPARE(cell(*form, 36, 1), QString());
     }
 
@@ -700,18 +707,18 @@ private slots:
     void tableWeightingKeepsItsThreshold()
     {
         open(preset("NOAA-MF", TMedium::Water), TMedium::Water);
-        form->tcInputMethod->setCurrentIndex(TUserWeightingsForm::tablePage);
-        QCOMPARE(form->nbExpGain->value(), 178.2);
+        ui(*form).tcInputMethod->setCurrentIndex(TUserWeightingsForm::tablePage);
+        QCOMPARE(ui(*form).nbExpGain->value(), 178.2);
 
         TWeighting table;
         table.init("Table", TMedium::Water);
         table.isFormula = false;
         table.weightedThreshold = 100;
         open(table, TMedium::Water);
-        QCOMPARE(form->nbExpGain->value(), 100.0);
+        QCOMPARE(ui(*form).nbExpGain->value(), 100.0);
         typeGain(*form, waterThousandHzRow, "-10");
-        QCOMPARE(form->formWeighting.weightedThreshold, 100.0);
-        QCOMPARE(form->formWeighting.exposure(1000), 110.0);
+        QCOMPARE(form->weighting().weightedThreshold, 100.0);
+        QCOMPARE(form->weighting().exposure(1000), 110.0);
     }
 
     // Importing -----------------------------------------------------------------
@@ -731,21 +738,21 @@ private slots:
         const std::string file = (folder->path() / "Desktop" / "Imported.snvw").string();
         imported.saveToFile(file);
         dialogs.fileAnswers.push_back(file);
-        form->btImport->click();
+        ui(*form).btImport->click();
 
-        QCOMPARE(dialogs.fileSpecs.back().initialDir, form->fileLocations.userDesktop);
+        QCOMPARE(dialogs.fileSpecs.back().initialDir, form->fileLocations().userDesktop);
         QCOMPARE(dialogs.fileSpecs.back().filter, std::string("Sonivel weighting (*.snvw)|*.snvw"));
-        QVERIFY(form->formWeighting == imported);
-        QCOMPARE(form->edWeightLabel->text(), QString("Imported"));
-        QCOMPARE(form->mmDescription->toPlainText(), QString("from a colleague"));
-        QCOMPARE(form->tcInputMethod->currentIndex(), int(TUserWeightingsForm::tablePage));
+        QVERIFY(form->weighting() == imported);
+        QCOMPARE(ui(*form).edWeightLabel->text(), QString("Imported"));
+        QCOMPARE(ui(*form).mmDescription->toPlainText(), QString("from a colleague"));
+        QCOMPARE(ui(*form).tcInputMethod->currentIndex(), int(TUserWeightingsForm::tablePage));
         QCOMPARE(cell(*form, waterThousandHzRow, 1), QString("-7.3"));
-        QCOMPARE(form->nbExpGain->value(), 150.0);
-        QCOMPARE(form->psAttenPlotTabular->data()->at(waterThousandHzRow)->value, -7.25);
+        QCOMPARE(ui(*form).nbExpGain->value(), 150.0);
+        QCOMPARE(ui(*form).psAttenPlotTabular->data()->at(waterThousandHzRow)->value, -7.25);
         QCOMPARE(rebuilds, 1);
-        QVERIFY(form->btSave->isEnabled()); // not in the weightings folder yet
+        QVERIFY(ui(*form).btSave->isEnabled()); // not in the weightings folder yet
         QVERIFY(box.messages.empty());
-        form->btSave->click();
+        ui(*form).btSave->click();
         QVERIFY(std::filesystem::exists(weightingFile("Imported")));
     }
 
@@ -754,7 +761,7 @@ private slots:
         test::FakeUserDialogs dialogs;
         test::RecordingMessageBox& box = freshMessages();
         open(preset("NOAA-LF", TMedium::Water), TMedium::Water);
-        const TWeighting before = form->formWeighting;
+        const TWeighting before = form->weighting();
 
         const std::string broken = folder->file("broken.snvw");
         test::writeBytes(broken, "{not json");
@@ -764,13 +771,13 @@ private slots:
         air.saveToFile(airFile);
         dialogs.fileAnswers.push_back(broken);
         dialogs.fileAnswers.push_back(airFile);
-        form->btImport->click();
-        form->btImport->click();
+        ui(*form).btImport->click();
+        ui(*form).btImport->click();
         QCOMPARE(box.messages.size(), std::size_t(2));
         QVERIFY(box.messages[0].starts_with("Error reading " + broken));
         QVERIFY(box.messages[1].find("Air") != std::string::npos);
-        QVERIFY(form->formWeighting == before);
-        QCOMPARE(form->edWeightLabel->text(), QString("NOAA-LF"));
+        QVERIFY(form->weighting() == before);
+        QCOMPARE(ui(*form).edWeightLabel->text(), QString("NOAA-LF"));
         QCOMPARE(rebuilds, 0);
     }
 
@@ -779,15 +786,15 @@ private slots:
         TWeighting w;
         w.init("x", TMedium::Water);
         open(w, TMedium::Water);
-        QVERIFY(!form->cpUnitNameHint->isVisible());
+        QVERIFY(!ui(*form).cpUnitNameHint->isVisible());
         QEvent enter(QEvent::Enter);
-        QCoreApplication::sendEvent(form->edUnitName, &enter);
-        QVERIFY(form->cpUnitNameHint->isVisible());
-        QCOMPARE(form->cpUnitNameHint->text(), QString("Unit Name (eg dBM)"));
-        QCOMPARE(form->cpUnitNameHint->y(), form->edUnitName->mapTo(form.get(), QPoint(0, form->edUnitName->height())).y());
+        QCoreApplication::sendEvent(ui(*form).edUnitName, &enter);
+        QVERIFY(ui(*form).cpUnitNameHint->isVisible());
+        QCOMPARE(ui(*form).cpUnitNameHint->text(), QString("Unit Name (eg dBM)"));
+        QCOMPARE(ui(*form).cpUnitNameHint->y(), ui(*form).edUnitName->mapTo(form.get(), QPoint(0, ui(*form).edUnitName->height())).y());
         QEvent leave(QEvent::Leave);
-        QCoreApplication::sendEvent(form->edUnitName, &leave);
-        QVERIFY(!form->cpUnitNameHint->isVisible());
+        QCoreApplication::sendEvent(ui(*form).edUnitName, &leave);
+        QVERIFY(!ui(*form).cpUnitNameHint->isVisible());
     }
 
     // Screenshots for a person to look at ------------------------------------------
@@ -797,7 +804,7 @@ private slots:
         open(preset("NOAA-LF", TMedium::Water), TMedium::Water);
         form->setWindowTitle("Edit Existing User Defined Weighting");
         QVERIFY(test::screenshotWritten(*form, "weighting_editor_water_formula.png"));
-        form->tcInputMethod->setCurrentIndex(TUserWeightingsForm::tablePage);
+        ui(*form).tcInputMethod->setCurrentIndex(TUserWeightingsForm::tablePage);
         QVERIFY(test::screenshotWritten(*form, "weighting_editor_water_table.png"));
         open(preset("A", TMedium::Air), TMedium::Air);
         QVERIFY(test::screenshotWritten(*form, "weighting_editor_air_table.png"));

@@ -4,6 +4,7 @@
 // selection, and a screenshot of the open column.
 
 #include "Controls.h"
+#include "DialogControls.h"
 #include "FakeUserDialogs.h"
 #include "FrameTestWindow.h"
 #include "Screenshot.h"
@@ -50,6 +51,7 @@
 #include <memory>
 
 using namespace snv;
+using snv::test::ui;
 using snv::test::saveScreenshot;
 using snv::test::TLevFileSpec;
 using snv::test::WindowDelegate;
@@ -295,7 +297,7 @@ private slots:
              [&] {
                  dialogs->fileAnswers.push_back(saved);
                  dialogs->modalAnswers.push_back([&](QDialog&) {
-                     editor.edWeightLabel->setText("Quiet");
+                     ui(editor).edWeightLabel->setText("Quiet");
                      editor.btSaveAsClick();
                      return int(QDialog::Rejected);
                  });
@@ -420,7 +422,7 @@ private slots:
         dialogs->modalAnswers.push_back(test::acceptAfter());
         frame->settingsCommands().userOptions();
         QVERIFY(programSettings.currentMedium == TMedium::Air);
-        QVERIFY(options.cbMedium->isHidden());
+        QVERIFY(ui(options).cbMedium->isHidden());
         QCOMPARE(frame->state().weightingList().size(), std::size_t(3));
         int listed = 0;
         for (int i = 0; i < tree->topLevelItemCount(); ++i)
@@ -451,7 +453,7 @@ private slots:
         bool listedWhileOpen = false;
         dialogs->fileAnswers.push_back(saved);
         dialogs->modalAnswers.push_back([&](QDialog&) {
-            editor.edWeightLabel->setText("Quiet");
+            ui(editor).edWeightLabel->setText("Quiet");
             editor.btSaveAsClick();
             listedWhileOpen = nodeWithText(*tree, "Quiet") != nullptr;
             return int(QDialog::Rejected);
@@ -472,7 +474,7 @@ private slots:
         clickNode(*tree, nodeWithText(*tree, "NOAA-MF"));
         std::string edited;
         dialogs->modalAnswers.push_back([&](QDialog&) {
-            edited = editor.formWeighting.weightingLabel;
+            edited = editor.weighting().weightingLabel;
             return int(QDialog::Rejected);
         });
         QTest::mouseClick(test::control<QPushButton>(*panel, "btWeightingsEdit"), Qt::LeftButton);
@@ -527,7 +529,7 @@ private slots:
         addRecorders();
         frame->state().clearSelection(); // the controls are not told
         dialogs->modalAnswers.push_back(test::acceptAfter([](QDialog& dialog) {
-            dynamic_cast<TAnalysisOptionsForm&>(dialog).nbPeriod->setValue(2);
+            ui(dynamic_cast<TAnalysisOptionsForm&>(dialog)).nbPeriod->setValue(2);
         }));
         frame->settingsCommands().analysisSetUp();
         QCOMPARE(frame->state().analysisOptions().timePeriod, 2.0);
@@ -546,7 +548,7 @@ private slots:
         std::filesystem::remove(settings);
         std::filesystem::create_directory(settings);
         dialogs->modalAnswers.push_back(test::acceptAfter([](QDialog& dialog) {
-            dynamic_cast<TAnalysisOptionsForm&>(dialog).nbPeriod->setValue(0.3);
+            ui(dynamic_cast<TAnalysisOptionsForm&>(dialog)).nbPeriod->setValue(0.3);
         }));
         frame->settingsCommands().analysisSetUp();
         QCOMPARE(frame->state().analysisOptions().timePeriod, 0.3);

@@ -4,7 +4,7 @@
 
 namespace snv {
 
-const std::vector<TLeqLpkSEL>* TPeriodLevelsInput::periodsOf(const std::string& id) const
+const TPeriodLevels* TPeriodLevelsInput::periodsOf(const std::string& id) const
 {
     if (!levels)
         return nullptr;
@@ -28,10 +28,9 @@ std::vector<TAnalysisRecorder> analysisRecorders(const THydrophones& phones)
 }
 
 TPeriodLevelsInput periodLevelsInput(const THydrophones& phones, const TAnalysisInput& common,
-                                     const TWeighting& weighting, IProgress* progress, TWrappedBool* cancel)
+                                     const TWeighting& weighting)
 {
-    auto levels = std::make_shared<TLevelMaps>();
-    phones.levelsMapsWithTimeRange(common.timeRange, weighting, *levels, {}, progress, cancel);
+    auto levels = std::make_shared<const TPeriodLevelsMap>(phones.periodLevelsWithTimeRange(common.timeRange));
     TPeriodLevelsInput input;
     static_cast<TAnalysisInput&>(input) = common;
     input.weighting = weighting;

@@ -30,12 +30,13 @@ struct TAnalysisRecorder {
     TThirdOctaveBands bands;
 };
 
-// The band statistics, band spectrogram and exposure windows: the weighted
-// levels of every period of the selection, per recorder.  The levels are
-// shared read-only between the windows of one showing, not copied.
+// The band statistics, band spectrogram and exposure windows: the levels of
+// every period of the selection, per recorder, read in place from the
+// project's level files (which they keep, should the project change or go).
+// They are shared read-only between the windows of one showing, not copied.
 struct TPeriodLevelsInput : TAnalysisInput {
     TWeighting weighting;
-    std::shared_ptr<const TLevelMaps> levels;
+    std::shared_ptr<const TPeriodLevelsMap> levels;
     // Every recorder of the project in project order, whether or not it has
     // levels in the selection.
     std::vector<TAnalysisRecorder> recorders;
@@ -43,7 +44,7 @@ struct TPeriodLevelsInput : TAnalysisInput {
     double dt = 0;
 
     // The levels of a recorder; nullptr when it has none.
-    const std::vector<TLeqLpkSEL>* periodsOf(const std::string& id) const;
+    const TPeriodLevels* periodsOf(const std::string& id) const;
     // The listed recorder of that id; nullptr when none.
     const TAnalysisRecorder* recorder(const std::string& id) const;
 };
@@ -52,11 +53,10 @@ struct TPeriodLevelsInput : TAnalysisInput {
 std::vector<TAnalysisRecorder> analysisRecorders(const THydrophones& phones);
 
 // The level windows' input over common's time range (the selection): the
-// project's levels of every period in it, read under the weighting (progress
-// and cancel as for THydrophones::levelsMapsWithTimeRange), the recorders and
-// the period length.  The caller may set another time range afterwards.
+// project's levels of every period in it
+// (THydrophones::periodLevelsWithTimeRange), the weighting, the recorders
+// and the period length.  The caller may set another time range afterwards.
 TPeriodLevelsInput periodLevelsInput(const THydrophones& phones, const TAnalysisInput& common,
-                                     const TWeighting& weighting, IProgress* progress = nullptr,
-                                     TWrappedBool* cancel = nullptr);
+                                     const TWeighting& weighting);
 
 } // namespace snv

@@ -2,6 +2,7 @@
 
 #include "analysis/BandStatisticsChart.h"
 #include "core/MessageBox.h"
+#include "ui/analysis/AnalysisControls.h"
 #include "ui/analysis/BackgroundJob.h"
 #include "ui/analysis/BandFrequencyTicks.h"
 #include "ui/analysis/BandWindowImages.h"
@@ -11,9 +12,12 @@
 #include "ui/kit/ChartHelper.h"
 #include "ui/kit/Forms.h"
 #include "ui/kit/HouseColours.h"
-#include "ui/kit/UserDialogs.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <qcustomplot.h>
 
@@ -64,12 +68,8 @@ QCPLayoutGrid* keepLegendAtTop(QCustomPlot& chart)
 } // namespace
 
 TBandsTimeForm::TBandsTimeForm(QWidget* owner, IMessageBox& messages)
-    : QDialog(owner), colourMaps_(TColourMap::defaultColourMaps()), job_(new TBackgroundJob(this)), messages_(messages)
+    : TAnalysisWindow(owner, messages), colourMaps_(TColourMap::defaultColourMaps())
 {
-    job_->onFailed = [this](const std::string& message) {
-        lyCalculating->hide();
-        messages_.showError(message);
-    };
     setWindowTitle("Bands");
     buildControls();
     resize(860, 592);
@@ -77,7 +77,6 @@ TBandsTimeForm::TBandsTimeForm(QWidget* owner, IMessageBox& messages)
 
 TBandsTimeForm::~TBandsTimeForm()
 {
-    job_->cancelAndWait(); // it reads the levels
     if (legendColumn_ && !legendColumn_->layout())
         delete legendColumn_; // taken out of the chart while the legend is hidden
 }
@@ -86,9 +85,11 @@ void TBandsTimeForm::buildControls()
 {
     auto* lbSource = new QLabel("Source", this);
     cbHydrophones = new QComboBox(this);
+    cbHydrophones->setObjectName("cbHydrophones");
     cbHydrophones->setMinimumWidth(160);
     auto* lbColourMap = new QLabel("Color Map", this);
     cbColorMap = new QComboBox(this);
+    cbColorMap->setObjectName("cbColorMap");
     cbColorMap->setMinimumWidth(160);
     auto* lyTop = new QHBoxLayout;
     lyTop->addWidget(lbSource);
@@ -100,12 +101,14 @@ void TBandsTimeForm::buildControls()
 
     lyGraphs = new QWidget(this);
     chStats = new QCustomPlot(lyGraphs);
+    chStats->setObjectName("chStats");
     auto* graphsLayout = new QVBoxLayout(lyGraphs);
     graphsLayout->setContentsMargins(0, 0, 0, 0);
     graphsLayout->addWidget(chStats);
     imColourBar = new QLabel(chStats);
+    imColourBar->setObjectName("imColourBar");
     imColourBar->hide();
-    lyCalculating = new TCalculatingOverlay(chStats);
+    coverWithOverlay(*chStats);
 
     TChartHelper::setStyle(*chStats);
     chStats->setLocale(QLocale());
@@ -132,9 +135,12 @@ void TBandsTimeForm::buildControls()
     connect(chStats, &QCustomPlot::afterReplot, this, [this] { placeColourBar(); });
 
     cbShowLegend = new QCheckBox("Show Legend", this);
+    cbShowLegend->setObjectName("cbShowLegend");
     cbShowLegend->setChecked(true);
     btSaveImage = new QPushButton("Save Chart to Image File", this);
+    btSaveImage->setObjectName("btSaveImage");
     btSpectrogram = new QPushButton("Spectrogram", this);
+    btSpectrogram->setObjectName("btSpectrogram");
     auto* lyBottom = new QHBoxLayout;
     lyBottom->addWidget(cbShowLegend);
     lyBottom->addStretch();
@@ -160,21 +166,9 @@ void TBandsTimeForm::buildControls()
     connect(btSpectrogram, &QPushButton::clicked, this, [this] { openSpectrogram(); });
 }
 
-void TBandsTimeForm::setInput(TPeriodLevelsInput input)
+void TBandsTimeForm::inputChanged()
 {
-    job_->cancelAndWait(); // it reads the levels
     selectedRecorder_ = nullptr;
-    input_ = std::move(input);
-}
-
-int TBandsTimeForm::execute()
-{
-    loadRecorderIds();
-    return userDialogs().execModal(*this);
-}
-
-void TBandsTimeForm::loadRecorderIds()
-{
     updateFromCode_ = true;
     cbHydrophones->clear();
     for (const TAnalysisRecorder& recorder : input_.recorders)
@@ -184,16 +178,11 @@ void TBandsTimeForm::loadRecorderIds()
 
 void TBandsTimeForm::loadColourMaps()
 {
-    const TColourMapChoice choice = colourMaps_.comboBoxChoice();
-    cbColorMap->clear();
-    for (const std::string& name : choice.names)
-        cbColorMap->addItem(QString::fromStdString(name));
-    cbColorMap->setCurrentIndex(choice.selectedIndex);
+    fillColourMapBox(*cbColorMap, colourMaps_);
 }
 
-void TBandsTimeForm::showEvent(QShowEvent* event)
+void TBandsTimeForm::windowShown()
 {
-    QDialog::showEvent(event);
     updateFromCode_ = true;
     cbHydrophones->setEnabled(cbHydrophones->count() > 1);
     cbHydrophones->setCurrentIndex(cbHydrophones->count() > 0 ? 0 : -1);
@@ -202,18 +191,6 @@ void TBandsTimeForm::showEvent(QShowEvent* event)
     layout()->activate();
     requestStatistics();
     showLegendChanged();
-}
-
-void TBandsTimeForm::hideEvent(QHideEvent* event)
-{
-    job_->cancelAndWait();
-    lyCalculating->hide();
-    QDialog::hideEvent(event);
-}
-
-bool TBandsTimeForm::calculating() const
-{
-    return job_->running();
 }
 
 const TColourMap& TBandsTimeForm::selectedColourMap() const
@@ -249,8 +226,8 @@ void TBandsTimeForm::showScales(bool show)
 
 void TBandsTimeForm::requestStatistics()
 {
-    job_->cancelAndWait();
-    lyCalculating->hide();
+    dropCalculation();
+    overlay().hide();
     selectedRecorder_ = nullptr;
     const std::string id = cbHydrophones->currentText().toStdString();
     title_ = cbHydrophones->currentIndex() < 0 ? "Frequency Band Statistics"
@@ -258,26 +235,25 @@ void TBandsTimeForm::requestStatistics()
     clearChart(title_);
     if (cbHydrophones->currentIndex() < 0)
         return;
-    const std::vector<TLeqLpkSEL>* found = input_.periodsOf(id);
+    const TPeriodLevels* periods = input_.periodsOf(id);
     const TAnalysisRecorder* recorder = input_.recorder(id);
-    if (!recorder || !found || found->empty() || found->front().spect.empty())
+    if (!recorder || !periods || periods->empty() || periods->bandCount() == 0)
         return;
     selectedRecorder_ = recorder;
     // The levels stay as they are while the window is shown, and a new input
     // or closing waits for the job: the worker may read the periods in place.
-    const std::span<const TLeqLpkSEL> periods = *found;
     std::vector<double> weights = bandWeights(recorder->bands, input_.weighting);
-    lyCalculating->showBusy("Calculating Percentiles...");
-    job_->start<TBandStatistics>(
+    overlay().showBusy("Calculating Percentiles...");
+    job().start<TBandStatistics>(
         [periods, weights = std::move(weights)](const TWrappedBool& cancel, const TBackgroundJob::TProgress&) {
-            return computeBandStatistics(periods, weights, 0, &cancel);
+            return computeBandStatistics(*periods, weights, 0, &cancel);
         },
         [this](TBandStatistics& statistics) { statisticsArrived(statistics); });
 }
 
 void TBandsTimeForm::statisticsArrived(TBandStatistics& statistics)
 {
-    lyCalculating->hide();
+    overlay().hide();
     stats_ = std::move(statistics);
     drawStatistics(true);
     emit calculationCompleted();
@@ -414,7 +390,7 @@ void TBandsTimeForm::showLegendChanged()
 
 void TBandsTimeForm::saveImage()
 {
-    saveWidgetImage(*lyGraphs, "Save Image", messages_);
+    saveWidgetImage(*lyGraphs, "Save Image", messages());
 }
 
 void TBandsTimeForm::openSpectrogram()
@@ -424,7 +400,7 @@ void TBandsTimeForm::openSpectrogram()
     TSpectrogram2Form* form = forms().Spectrogram2Form;
     if (!form) {
         if (!ownSpectrogram_)
-            ownSpectrogram_ = std::make_unique<TSpectrogram2Form>(this, messages_);
+            ownSpectrogram_ = std::make_unique<TSpectrogram2Form>(this, messages());
         form = ownSpectrogram_.get();
     }
     form->setInput(input_);

@@ -3,26 +3,25 @@
 #include "analysis/BandStatistics.h"
 #include "core/ColourMap.h"
 #include "ui/analysis/AnalysisInput.h"
+#include "ui/analysis/AnalysisWindow.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDialog>
-#include <QLabel>
-#include <QPushButton>
+#include <QImage>
 
 #include <memory>
 #include <string>
 
+class QCheckBox;
+class QComboBox;
 class QCustomPlot;
 class QCPAbstractLegendItem;
 class QCPLegend;
 class QCPLayoutGrid;
+class QLabel;
+class QPushButton;
 
 namespace snv {
 
 class IMessageBox;
-class TBackgroundJob;
-class TCalculatingOverlay;
 class TSpectrogram2Form;
 
 // Percentile levels of every third-octave band of one recorder over the
@@ -31,22 +30,17 @@ class TSpectrogram2Form;
 // shows "Calculating..."; choosing another recorder or closing the window
 // cancels the running computation.
 //
-// The "Bands" command hands it the levels of the selection and shows it:
+// The "Bands" command hands it the levels of the selection, which lists
+// their recorders, and shows it, drawing the first:
 //   form.setInput(periodLevelsInput(project, {selection, medium, format}, weighting));
 //   form.execute();
-class TBandsTimeForm : public QDialog {
+class TBandsTimeForm : public TAnalysisWindow<TPeriodLevelsInput> {
     Q_OBJECT
 public:
     // Messages and questions go to messages, which outlives the window.
     TBandsTimeForm(QWidget* owner, IMessageBox& messages);
     ~TBandsTimeForm() override;
 
-    // What the next showings describe; kept until the next call.
-    void setInput(TPeriodLevelsInput input);
-    const TPeriodLevelsInput& input() const { return input_; }
-    // Lists the input's recorders, draws the first and shows the window
-    // modally; QDialog::Accepted or Rejected.
-    int execute();
     // The recorder shown; nullptr when none has band levels to show.
     const TAnalysisRecorder* selectedRecorder() const { return selectedRecorder_; }
 
@@ -55,9 +49,6 @@ public:
     void requestStatistics();
     // Draws the statistics computed last, series rebuilt or kept.
     void drawStatistics(bool rebuildSeries);
-    bool calculating() const;
-    // Runs the computation; a test may pace it.
-    TBackgroundJob& backgroundJob() { return *job_; }
     // Switches a series of the chart on or off, as its legend entry does.
     void setSeriesActive(int index, bool active);
     bool seriesActive(int index) const;
@@ -65,27 +56,12 @@ public:
     // The density image painted behind the plot; null when none.
     const QImage& densityImage() const { return densityImage_; }
 
-    QComboBox* cbHydrophones;
-    QComboBox* cbColorMap;
-    QWidget* lyGraphs;
-    QCustomPlot* chStats;
-    QLabel* imColourBar;
-    QCheckBox* cbShowLegend;
-    QPushButton* btSaveImage;
-    QPushButton* btSpectrogram;
-    TCalculatingOverlay* lyCalculating;
-
-signals:
-    // New statistics are drawn.
-    void calculationCompleted();
-
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    void inputChanged() override;
+    void windowShown() override;
 
 private:
     void buildControls();
-    void loadRecorderIds();
     void loadColourMaps();
     const TColourMap& selectedColourMap() const;
     void clearChart(const std::string& title);
@@ -99,17 +75,23 @@ private:
     void saveImage();
     void openSpectrogram();
 
-    TPeriodLevelsInput input_;
+    QComboBox* cbHydrophones;
+    QComboBox* cbColorMap;
+    QWidget* lyGraphs;
+    QCustomPlot* chStats;
+    QLabel* imColourBar;
+    QCheckBox* cbShowLegend;
+    QPushButton* btSaveImage;
+    QPushButton* btSpectrogram;
+
     const TAnalysisRecorder* selectedRecorder_ = nullptr; // one of input_'s
     TColourMaps colourMaps_;
-    TBackgroundJob* job_;
     std::string title_; // of the recorder requested last
     TBandStatistics stats_;
     QImage densityImage_;
     bool updateFromCode_ = false;
     QCPLayoutGrid* legendColumn_ = nullptr; // the legend's column of the chart
     std::unique_ptr<TSpectrogram2Form> ownSpectrogram_; // when the program lists none
-    IMessageBox& messages_;
 };
 
 } // namespace snv

@@ -2,8 +2,12 @@
 
 #include <QFrame>
 
+#include <cstdint>
+#include <functional>
+
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 namespace snv {
 
@@ -15,17 +19,26 @@ class TCalculatingOverlay : public QFrame {
 public:
     explicit TCalculatingOverlay(QWidget* host);
 
+    // Puts a "Cancel" button under the bar, which calls onCancel.
+    void addCancelButton(std::function<void()> onCancel);
     // Shows the panel with the text and a busy bar, on top of the host.
     void showBusy(const QString& text);
-
-    QLabel* lbCalculating;
-    QProgressBar* pbCalculating;
+    // Shows the panel with the text and a bar that counts the steps done,
+    // none yet.
+    void showCounting(const QString& text);
+    // The counting bar at done of total steps.
+    void setProgress(std::int64_t done, std::int64_t total);
+    QString text() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void showOnTop(const QString& text);
     void centre();
+
+    QLabel* lbCalculating_;
+    QProgressBar* pbCalculating_;
 };
 
 } // namespace snv

@@ -10,11 +10,13 @@
 #include "ui/kit/ChartHelper.h"
 #include "ui/kit/HouseColours.h"
 #include "ui/kit/StringGridHelper.h"
-#include "ui/kit/UserDialogs.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QVBoxLayout>
 #include <qcustomplot.h>
 
@@ -67,21 +69,11 @@ struct TEnergyTimeForm::TComputed {
     bool thinned = false; // more periods than the line has points
 };
 
-TEnergyTimeForm::TEnergyTimeForm(QWidget* owner, IMessageBox& messages)
-    : QDialog(owner), job_(new TBackgroundJob(this)), messages_(messages)
+TEnergyTimeForm::TEnergyTimeForm(QWidget* owner, IMessageBox& messages) : TAnalysisWindow(owner, messages)
 {
-    job_->onFailed = [this](const std::string& message) {
-        lyCalculating->hide();
-        messages_.showError(message);
-    };
     setWindowTitle("Exposure");
     buildControls();
     resize(978, 505);
-}
-
-TEnergyTimeForm::~TEnergyTimeForm()
-{
-    job_->cancelAndWait(); // it reads the levels
 }
 
 void TEnergyTimeForm::buildControls()
@@ -89,6 +81,7 @@ void TEnergyTimeForm::buildControls()
     auto* lbSource = new QLabel("Source ", this);
     lbSource->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     cbHydrophones = new QComboBox(this);
+    cbHydrophones->setObjectName("cbHydrophones");
     cbHydrophones->setMinimumWidth(160);
     auto* lyTop = new QHBoxLayout;
     lyTop->addWidget(lbSource);
@@ -97,6 +90,7 @@ void TEnergyTimeForm::buildControls()
 
     lyScreenshot = new QWidget(this);
     chEnergy = new QCustomPlot(lyScreenshot);
+    chEnergy->setObjectName("chEnergy");
     auto* screenshotLayout = new QVBoxLayout(lyScreenshot);
     screenshotLayout->setContentsMargins(0, 0, 0, 0);
     screenshotLayout->addWidget(chEnergy);
@@ -123,14 +117,19 @@ void TEnergyTimeForm::buildControls()
     chEnergy->setAntialiasedElements(QCP::aePlottables);
     srLevels = chEnergy->addGraph(chEnergy->xAxis, chEnergy->yAxis);
     srCumulative = chEnergy->addGraph(chEnergy->xAxis, chEnergy->yAxis2);
+    srLevels->setObjectName("srLevels");
+    srCumulative->setObjectName("srCumulative");
     TFastLineSeriesHelper::setStyle(*srLevels);
     TFastLineSeriesHelper::setAltStyle(*srCumulative);
     buildOverlay();
-    lyCalculating = new TCalculatingOverlay(chEnergy);
+    coverWithOverlay(*chEnergy);
 
     sgPercentages = makeGrid(this, 4, {"Energy (%)", "SEL (dB)", "Date", "Time"});
     sgTimeBetween = makeGrid(this, 2, {"Energy range", "Duration"});
+    sgPercentages->setObjectName("sgPercentages");
+    sgTimeBetween->setObjectName("sgTimeBetween");
     btSaveImage = new QPushButton("Save Chart to Image File", this);
+    btSaveImage->setObjectName("btSaveImage");
     auto* lyDetails = new QVBoxLayout;
     lyDetails->addWidget(sgPercentages);
     lyDetails->addSpacing(10);
@@ -152,7 +151,7 @@ void TEnergyTimeForm::buildControls()
 
     connect(cbHydrophones, &QComboBox::currentIndexChanged, this, [this] { updateExposure(); });
     connect(btSaveImage, &QPushButton::clicked, this,
-            [this] { saveWidgetImage(*lyScreenshot, "Save Image", messages_); });
+            [this] { saveWidgetImage(*lyScreenshot, "Save Image", messages()); });
 }
 
 void TEnergyTimeForm::buildOverlay()
@@ -177,26 +176,17 @@ void TEnergyTimeForm::buildOverlay()
     }
 }
 
-void TEnergyTimeForm::setInput(TPeriodLevelsInput input)
+void TEnergyTimeForm::inputChanged()
 {
-    job_->cancelAndWait(); // it reads the levels
     selectedRecorder_ = nullptr;
-    input_ = std::move(input);
-}
-
-int TEnergyTimeForm::execute()
-{
-    cbHydrophones->blockSignals(true);
+    const QSignalBlocker blocker(cbHydrophones);
     cbHydrophones->clear();
     for (const TAnalysisRecorder& recorder : input_.recorders)
         cbHydrophones->addItem(QString::fromStdString(recorder.id));
-    cbHydrophones->blockSignals(false);
-    return userDialogs().execModal(*this);
 }
 
-void TEnergyTimeForm::showEvent(QShowEvent* event)
+void TEnergyTimeForm::windowShown()
 {
-    QDialog::showEvent(event);
     cbHydrophones->blockSignals(true);
     cbHydrophones->setEnabled(cbHydrophones->count() > 1);
     cbHydrophones->setCurrentIndex(cbHydrophones->count() > 0 ? 0 : -1);
@@ -205,18 +195,6 @@ void TEnergyTimeForm::showEvent(QShowEvent* event)
     energyChartTitle(*chEnergy)->setVisible(true);
     layout()->activate();
     updateExposure();
-}
-
-void TEnergyTimeForm::hideEvent(QHideEvent* event)
-{
-    job_->cancelAndWait();
-    lyCalculating->hide();
-    QDialog::hideEvent(event);
-}
-
-bool TEnergyTimeForm::calculating() const
-{
-    return job_->running();
 }
 
 void TEnergyTimeForm::clearDisplays()
@@ -230,13 +208,13 @@ void TEnergyTimeForm::clearDisplays()
 
 void TEnergyTimeForm::updateExposure()
 {
-    job_->cancelAndWait();
-    lyCalculating->hide();
+    dropCalculation();
+    overlay().hide();
     clearDisplays();
     selectedRecorder_ = nullptr;
     const std::string id = cbHydrophones->currentText().toStdString();
-    const std::vector<TLeqLpkSEL>* found = input_.periodsOf(id);
-    if (cbHydrophones->currentIndex() >= 0 && found && !found->empty())
+    const TPeriodLevels* periods = input_.periodsOf(id);
+    if (cbHydrophones->currentIndex() >= 0 && periods && !periods->empty())
         selectedRecorder_ = input_.recorder(id);
     if (cbHydrophones->currentIndex() >= 0)
         energyChartTitle(*chEnergy)->setText(QString::fromStdString(exposureChartTitle(id, input_.weighting)));
@@ -245,20 +223,22 @@ void TEnergyTimeForm::updateExposure()
         return;
     // The levels stay as they are while the window is shown, and a new input
     // or closing waits for the job: the worker may read the periods in place.
-    const std::span<const TLeqLpkSEL> periods = *found;
-    lyCalculating->showBusy("Calculating...");
-    job_->start<TComputed>(
+    overlay().showBusy("Calculating...");
+    job().start<TComputed>(
         [periods, weighting = input_.weighting, dt = input_.dt,
          range = input_.timeRange](const TWrappedBool& cancel, const TBackgroundJob::TProgress&) {
             TComputed c;
-            c.exposure = computeSoundExposure(periods, weighting, dt, range, 0, &cancel);
+            c.exposure = computeSoundExposure(*periods, weighting, dt, range, 0, &cancel);
             const TSoundExposure& e = c.exposure;
             // Without a single level there is nothing to draw: no line of gaps.
             if (std::isnan(e.lowest) || cancel.isSet())
                 return c;
-            c.levels->set(thinnedLine(e.times, e.levels), true);
-            c.thinned = static_cast<std::size_t>(c.levels->size()) < e.levels.size();
-            c.cumulative->set(thinnedLine(e.times, e.cumulativePercent), true);
+            c.levels->set(chartPoints(exposureLevelLine(e, thinnedLineBuckets)), true);
+            c.thinned = static_cast<std::size_t>(c.levels->size()) < e.size();
+            c.cumulative->set(chartPoints(exposureCumulativeLine(e, thinnedLineBuckets)), true);
+            // The window keeps the totals and the lines: the periods' series
+            // are drawn and go.
+            c.exposure.runs.clear();
             return c;
         },
         [this](TComputed& computed) { exposureArrived(computed); });
@@ -266,7 +246,7 @@ void TEnergyTimeForm::updateExposure()
 
 void TEnergyTimeForm::exposureArrived(TComputed& computed)
 {
-    lyCalculating->hide();
+    overlay().hide();
     exposure_ = std::move(computed.exposure);
     srLevels->setData(computed.levels);
     srCumulative->setData(computed.cumulative);

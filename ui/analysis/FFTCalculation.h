@@ -1,9 +1,7 @@
 #pragma once
 
 #include "analysis/FFTStatistics.h"
-#include "ui/analysis/BackgroundJob.h"
-
-#include <QObject>
+#include "core/WrappedBool.h"
 
 #include <cstdint>
 #include <functional>
@@ -11,39 +9,16 @@
 
 namespace snv {
 
-// One FFT statistics calculation at a time on a background job.  Starting a
-// new one first cancels the running one and waits for its thread to end, so
-// two calculations never hold the FFT library together.  Progress and the
-// result reach the UI thread as queued calls; those of a calculation that a
-// newer one (or cancelAndWait) has superseded are dropped.
-class TFFTCalculation : public QObject {
-    Q_OBJECT
-public:
-    // Builds the traces to analyse; runs on the worker.
-    using TTraceProvider = std::function<std::vector<TFFTTraceInput>()>;
-    using TProgressHandler = std::function<void(std::int64_t done, std::int64_t total)>;
-    using TFinishedHandler = std::function<void(const TFFTCalculationResult&)>;
+// Builds the traces an FFT statistics calculation analyses; runs on the
+// worker, so that every calculation reads its samples afresh.
+using TFFTTraceProvider = std::function<std::vector<TFFTTraceInput>()>;
 
-    explicit TFFTCalculation(QObject* parent = nullptr);
-    ~TFFTCalculation() override;
-
-    TProgressHandler onProgress;
-    TFinishedHandler onFinished;
-
-    void start(TTraceProvider provider, const TFFTAnalysisSettings& settings);
-    // Asks the running calculation to stop; its result still arrives (as
-    // cancelled or, when it had already ended, as it ended).
-    void cancel();
-    // Stops the running calculation and waits for its thread; nothing of it
-    // arrives afterwards.
-    void cancelAndWait();
-    bool running() const { return job_->running(); }
-
-private:
-    static TFFTCalculationResult run(const TTraceProvider& provider, const TFFTAnalysisSettings& settings,
-                                     const TWrappedBool& cancel, const TBackgroundJob::TProgress& progress);
-
-    TBackgroundJob* job_;
-};
+// One FFT statistics calculation of the FFT window, on its worker: the
+// traces the provider builds under the settings.  Cancel set before the
+// analysis begins gives a cancelled outcome; a failure is an outcome too,
+// with its message.
+TFFTCalculationResult fftWindowCalculation(const TFFTTraceProvider& provider, const TFFTAnalysisSettings& settings,
+                                           const TWrappedBool& cancel,
+                                           const std::function<void(std::int64_t done, std::int64_t total)>& progress);
 
 } // namespace snv

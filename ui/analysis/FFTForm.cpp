@@ -5,7 +5,9 @@
 #include "core/FormatSettings.h"
 #include "core/MessageBox.h"
 #include "core/Percentile.h"
+#include "ui/analysis/AnalysisControls.h"
 #include "ui/analysis/BackgroundJob.h"
+#include "ui/analysis/CalculatingOverlay.h"
 #include "ui/analysis/FFTDensityPicture.h"
 #include "ui/analysis/SpectrogramForm.h"
 #include "ui/analysis/WidgetImageFile.h"
@@ -13,11 +15,14 @@
 #include "ui/kit/Forms.h"
 #include "ui/kit/UserDialogs.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
-#include <QMouseEvent>
-#include <QShowEvent>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <qcustomplot.h>
 
@@ -79,26 +84,9 @@ std::string psdAxisTitle(TMedium medium)
                                   : "Power Spectral Density (dB re 1 µPa²/Hz)";
 }
 
-// Labels and combo boxes keep their natural width: the window cannot be
-// made so narrow that their texts are cut.
-QLabel* label(const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    return l;
-}
-
-QComboBox* fixedCombo(QWidget* parent)
-{
-    auto* box = new QComboBox(parent);
-    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    return box;
-}
-
 QComboBox* combo(const QStringList& items, const QString& selected, QWidget* parent)
 {
-    auto* box = fixedCombo(parent);
+    auto* box = fixedWidthCombo(parent);
     box->addItems(items);
     box->setCurrentText(selected);
     return box;
@@ -107,14 +95,14 @@ QComboBox* combo(const QStringList& items, const QString& selected, QWidget* par
 } // namespace
 
 TFFTForm::TFFTForm(QWidget* owner, IMessageBox& messages)
-    : QDialog(owner), calculation_(new TFFTCalculation(this)), colourMaps_(TColourMap::defaultColourMaps()),
-      messages_(messages)
+    : TAnalysisWindow(owner, messages), colourMaps_(TColourMap::defaultColourMaps())
 {
     setWindowTitle("FFT");
     resize(938, 630);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(5, 5, 5, 5);
     lyScreenshot = new QWidget(this);
+    lyScreenshot->setObjectName("lyScreenshot");
     auto* screenshotLayout = new QVBoxLayout(lyScreenshot);
     screenshotLayout->setContentsMargins(0, 0, 0, 0);
     screenshotLayout->addWidget(makeTopPanel());
@@ -126,41 +114,43 @@ TFFTForm::TFFTForm(QWidget* owner, IMessageBox& messages)
     showLegendChanged();
 }
 
-TFFTForm::~TFFTForm()
-{
-    calculation_->cancelAndWait();
-}
-
 QWidget* TFFTForm::makeTopPanel()
 {
     auto* panel = new QWidget(this);
     auto* rows = new QVBoxLayout(panel);
     rows->setContentsMargins(0, 0, 0, 0);
     auto* top = new QHBoxLayout;
-    top->addWidget(label("Source", panel));
-    cbHydrophones = fixedCombo(panel);
+    top->addWidget(fixedWidthLabel("Source", panel));
+    cbHydrophones = fixedWidthCombo(panel);
+    cbHydrophones->setObjectName("cbHydrophones");
     cbHydrophones->setMinimumContentsLength(12);
     top->addWidget(cbHydrophones);
     top->addSpacing(20);
-    lbWeighting = label("All Levels are Linear Weighting", panel);
+    lbWeighting = fixedWidthLabel("All Levels are Linear Weighting", panel);
+    lbWeighting->setObjectName("lbWeighting");
     top->addWidget(lbWeighting);
     top->addStretch(1);
     btRecalculate = new QPushButton("Recalculate", panel);
+    btRecalculate->setObjectName("btRecalculate");
     btRecalculate->hide();
     top->addWidget(btRecalculate);
     rows->addLayout(top);
 
     auto* windowing = new QHBoxLayout;
-    cbColorMap = fixedCombo(panel);
+    cbColorMap = fixedWidthCombo(panel);
     cbColorMap->setMinimumContentsLength(12);
     cbLength = combo(lengthItems, "4096", panel);
     cbWinOverlap = combo(overlapItems, "50%", panel);
     cbWindow = combo(windowItems, windowItems.front(), panel);
+    cbColorMap->setObjectName("cbColorMap");
+    cbLength->setObjectName("cbLength");
+    cbWinOverlap->setObjectName("cbWinOverlap");
+    cbWindow->setObjectName("cbWindow");
     const std::pair<const char*, QComboBox*> pairs[] = {
         {"Color Map", cbColorMap}, {"Window Length", cbLength}, {"Window Overlap", cbWinOverlap},
         {"Window Type", cbWindow}};
     for (const auto& [text, box] : pairs) {
-        windowing->addWidget(label(text, panel));
+        windowing->addWidget(fixedWidthLabel(text, panel));
         windowing->addWidget(box);
         windowing->addSpacing(10);
     }
@@ -175,11 +165,13 @@ QWidget* TFFTForm::makeChartPanel()
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(0, 0, 0, 0);
     chSpectrum = new QCustomPlot(panel);
+    chSpectrum->setObjectName("chSpectrum");
     chSpectrum->setLocale(QLocale());
     TChartHelper::setStyle(*chSpectrum);
     chSpectrum->xAxis->setLabel("Frequency (Hz)");
     chSpectrum->yAxis->setLabel(QString::fromStdString(psdAxisTitle(input_.medium)));
     colourBar = new QCPColorScale(chSpectrum);
+    colourBar->setObjectName("colourBar");
     chSpectrum->plotLayout()->addElement(0, 1, colourBar);
     colourBar->setType(QCPAxis::atRight);
     colourBar->setBarWidth(10);
@@ -202,6 +194,7 @@ QWidget* TFFTForm::makeChartPanel()
 void TFFTForm::makeLegend()
 {
     pnLegend = new QWidget(this);
+    pnLegend->setObjectName("pnLegend");
     auto* column = new QVBoxLayout(pnLegend);
     column->setContentsMargins(4, 10, 4, 4);
     for (std::size_t i = 0; i < std::size(spectrumPercentiles); ++i) {
@@ -209,12 +202,14 @@ void TFFTForm::makeLegend()
         box->setChecked(true);
         box->setIcon(lineIcon(seriesPen(i)));
         box->setIconSize(QSize(28, 12));
+        box->setObjectName(QString("cbSeries%1").arg(i));
         legendBoxes.push_back(box);
         column->addWidget(box);
     }
     auto* density = new QCheckBox("Sample Density", pnLegend);
     density->setChecked(true);
     density->setIconSize(QSize(28, 12));
+    density->setObjectName("cbDensity");
     legendBoxes.push_back(density);
     column->addWidget(density);
     column->addStretch(1);
@@ -222,22 +217,12 @@ void TFFTForm::makeLegend()
 
 void TFFTForm::makeOverlay()
 {
-    lyCalculating = new QFrame(chSpectrum);
-    lyCalculating->setFrameShape(QFrame::StyledPanel);
-    lyCalculating->setAutoFillBackground(true);
-    lyCalculating->setFixedSize(220, 90);
-    auto* column = new QVBoxLayout(lyCalculating);
-    lbCalculating = new QLabel("Calculating...", lyCalculating);
-    lbCalculating->setAlignment(Qt::AlignCenter);
-    pbCalculating = new QProgressBar(lyCalculating);
-    pbCalculating->setTextVisible(false);
-    btCancel = new QPushButton("Cancel", lyCalculating);
-    column->addWidget(lbCalculating);
-    column->addWidget(pbCalculating);
-    column->addWidget(btCancel, 0, Qt::AlignHCenter);
-    lyCalculating->hide();
+    // Cancel keeps what is shown: the cancelled calculation's outcome still
+    // arrives.
+    coverWithOverlay(*chSpectrum).addCancelButton([this] { job().cancel(); });
 
     lbInfoText = new QLabel(chSpectrum);
+    lbInfoText->setObjectName("lbInfoText");
     lbInfoText->setFrameShape(QFrame::Box);
     lbInfoText->setAutoFillBackground(true);
     lbInfoText->setMargin(4);
@@ -250,15 +235,21 @@ QWidget* TFFTForm::makeBottomRow()
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(0, 0, 0, 0);
     cbLogFreq = new QCheckBox("Log frequency", panel);
+    cbLogFreq->setObjectName("cbLogFreq");
     cbShowLegend = new QCheckBox("Show Legend", panel);
+    cbShowLegend->setObjectName("cbShowLegend");
     lyScreenshot->setMinimumHeight(360);
     cbShowLegend->setChecked(true);
     lbWarning = new QLabel("No Warnings", panel);
+    lbWarning->setObjectName("lbWarning");
     lbWarning->setStyleSheet("color: crimson; font-size: 14px;");
     lbWarning->hide();
     btLevelsToFile = new QPushButton("Export Data to File", panel);
+    btLevelsToFile->setObjectName("btLevelsToFile");
     btSaveImage = new QPushButton("Save to Image File", panel);
+    btSaveImage->setObjectName("btSaveImage");
     btSpectrogram = new QPushButton("Spectrogram", panel);
+    btSpectrogram->setObjectName("btSpectrogram");
     row->addWidget(cbLogFreq);
     row->addWidget(cbShowLegend);
     row->addWidget(lbWarning, 1);
@@ -270,8 +261,6 @@ QWidget* TFFTForm::makeBottomRow()
 
 void TFFTForm::connectControls()
 {
-    calculation_->onProgress = [this](std::int64_t done, std::int64_t total) { calculationProgress(done, total); };
-    calculation_->onFinished = [this](const TFFTCalculationResult& r) { calculationFinished(r); };
     const auto whenAllowed = [this] {
         if (allowUpdate_)
             recalculate();
@@ -282,7 +271,6 @@ void TFFTForm::connectControls()
         connect(box, &QComboBox::currentIndexChanged, this, &TFFTForm::settingChanged);
     connect(cbLogFreq, &QCheckBox::toggled, this, [this] { recalculate(); });
     connect(cbShowLegend, &QCheckBox::toggled, this, &TFFTForm::showLegendChanged);
-    connect(btCancel, &QPushButton::clicked, calculation_, &TFFTCalculation::cancel);
     connect(btRecalculate, &QPushButton::clicked, this, &TFFTForm::recalculate);
     for (std::size_t i = 0; i + 1 < legendBoxes.size(); ++i)
         connect(legendBoxes[i], &QCheckBox::toggled, this, &TFFTForm::seriesToggled);
@@ -299,14 +287,12 @@ void TFFTForm::connectControls()
 
 // ---- input and showing ---------------------------------------------------------
 
-void TFFTForm::setInput(TFFTWindowInput input)
+void TFFTForm::inputChanged()
 {
-    calculation_->cancelAndWait();
     const QSignalBlocker blocker(cbHydrophones);
     cbHydrophones->clear();
-    for (const std::string& id : input.recorderIds)
+    for (const std::string& id : input_.recorderIds)
         cbHydrophones->addItem(QString::fromStdString(id));
-    input_ = std::move(input);
 }
 
 bool TFFTForm::canShowAndInit() const
@@ -314,28 +300,12 @@ bool TFFTForm::canShowAndInit() const
     return !input_.analysedIds.empty();
 }
 
-int TFFTForm::showModal()
-{
-    return userDialogs().execModal(*this);
-}
-
-void TFFTForm::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        formShow();
-}
-
-void TFFTForm::formShow()
+void TFFTForm::windowShown()
 {
     allowUpdate_ = false;
     if (cbHydrophones->count() > 0)
         cbHydrophones->setCurrentIndex(0);
-    cbColorMap->clear();
-    const TColourMapChoice choice = colourMaps_.comboBoxChoice();
-    for (const std::string& name : choice.names)
-        cbColorMap->addItem(QString::fromStdString(name));
-    cbColorMap->setCurrentIndex(choice.selectedIndex);
+    fillColourMapBox(*cbColorMap, colourMaps_);
     allowUpdate_ = true;
     chSpectrum->yAxis->setLabel(QString::fromStdString(psdAxisTitle(input_.medium)));
     for (std::size_t i = 0; i < std::size(spectrumPercentiles); ++i)
@@ -348,12 +318,9 @@ void TFFTForm::formShow()
     lbWeighting->setText("Linear weighting");
 }
 
-void TFFTForm::done(int result)
+void TFFTForm::calculationDropped()
 {
-    calculation_->cancelAndWait();
-    lyCalculating->hide();
     enableOutputButtons();
-    QDialog::done(result);
 }
 
 // ---- calculation -----------------------------------------------------------------
@@ -369,31 +336,23 @@ TFFTAnalysisSettings TFFTForm::chosenSettings() const
 
 void TFFTForm::recalculate()
 {
-    calculation_->cancelAndWait();
+    dropCalculation();
     canRecalculate_ = false;
-    pbCalculating->setRange(0, 1);
-    pbCalculating->setValue(0);
-    lbCalculating->setText("Calculating FFTs...");
-    placeOverlay();
-    lyCalculating->show();
-    lyCalculating->raise();
+    overlay().showCounting("Calculating FFTs...");
     disableOutputButtons();
-    calculation_->start(input_.traces, chosenSettings());
+    job().start<TFFTCalculationResult>(
+        [traces = input_.traces, settings = chosenSettings()](const TWrappedBool& cancel,
+                                                              const TBackgroundJob::TProgress& progress) {
+            return fftWindowCalculation(traces, settings, cancel, progress);
+        },
+        [this](TFFTCalculationResult& result) { calculationFinished(result); });
     updateRecalculateState();
     showLegendChanged();
 }
 
-void TFFTForm::calculationProgress(std::int64_t done, std::int64_t total)
-{
-    // Scaled to the bar's int range.
-    const double share = total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 0;
-    pbCalculating->setRange(0, 1000);
-    pbCalculating->setValue(static_cast<int>(share * 1000));
-}
-
 void TFFTForm::calculationFinished(const TFFTCalculationResult& result)
 {
-    lyCalculating->hide();
+    overlay().hide();
     if (result.outcome == TFFTOutcome::Completed && result.results) {
         held_ = result.results;
         if (TSpectrogramForm* form = spectrogram())
@@ -402,9 +361,9 @@ void TFFTForm::calculationFinished(const TFFTCalculationResult& result)
         emit calculationCompleted();
     } else {
         if (result.outcome == TFFTOutcome::Short)
-            messages_.showError("Not enough data");
+            messages().showError("Not enough data");
         else if (!result.message.empty())
-            messages_.showError(result.message);
+            messages().showError(result.message);
         canRecalculate_ = true;
     }
     enableOutputButtons();
@@ -535,26 +494,10 @@ void TFFTForm::showSeriesInfo(QCPGraph* graph, const QPoint& at)
     lbInfoText->raise();
 }
 
-void TFFTForm::placeOverlay()
-{
-    lyCalculating->move((chSpectrum->width() - lyCalculating->width()) / 2,
-                        (chSpectrum->height() - lyCalculating->height()) / 2);
-}
-
-void TFFTForm::resizeEvent(QResizeEvent* event)
-{
-    QDialog::resizeEvent(event);
-    placeOverlay();
-}
-
 bool TFFTForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == chSpectrum) {
-        if (event->type() == QEvent::Leave)
-            lbInfoText->hide();
-        else if (event->type() == QEvent::Resize)
-            placeOverlay();
-    }
+    if (watched == chSpectrum && event->type() == QEvent::Leave)
+        lbInfoText->hide();
     return QDialog::eventFilter(watched, event);
 }
 
@@ -596,13 +539,13 @@ void TFFTForm::levelsToFileClick()
         setEnabled(true);
     } catch (const EFileError& e) {
         setEnabled(true);
-        messages_.showError(e.what());
+        messages().showError(e.what());
     }
 }
 
 void TFFTForm::saveImageClick()
 {
-    saveWidgetImage(*lyScreenshot, "Save to Image File", messages_);
+    saveWidgetImage(*lyScreenshot, "Save to Image File", messages());
 }
 
 void TFFTForm::spectrogramClick()
@@ -611,7 +554,7 @@ void TFFTForm::spectrogramClick()
     if (!held_ || !form)
         return;
     if (canRecalculate_ &&
-        !messages_.askYesNo(
+        !messages().askYesNo(
             "Spectrum calculation parameters have changed. Do you still wish to display the Spectrograph?"))
         return;
     TFFTSpectrogramInput input;
@@ -623,7 +566,7 @@ void TFFTForm::spectrogramClick()
             input.recorderIds.push_back(cbHydrophones->itemText(i).toStdString());
     input.results = held_;
     form->setInput(std::move(input));
-    form->showModal();
+    form->execute();
 }
 
 } // namespace snv

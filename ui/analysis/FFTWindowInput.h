@@ -19,7 +19,7 @@ struct TFFTWindowInput : TAnalysisInput {
     // The recorders with samples to analyse.
     std::vector<std::string> analysedIds;
     // Builds the traces of those recorders for every calculation, on the worker.
-    TFFTCalculation::TTraceProvider traces;
+    TFFTTraceProvider traces;
 };
 
 // The recorders found for a selection (found.recorderIds, the recorder list)

@@ -5,6 +5,7 @@
 #include "analysis/BandSpectrogramLabels.h"
 #include "analysis/BandStatistics.h"
 #include "core/MessageBox.h"
+#include "ui/analysis/AnalysisControls.h"
 #include "ui/analysis/BackgroundJob.h"
 #include "ui/analysis/BandSpectrogramBox.h"
 #include "ui/analysis/BandWindowImages.h"
@@ -14,8 +15,12 @@
 #include "ui/kit/MyCalloutPanel.h"
 #include "ui/kit/UserDialogs.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -55,25 +60,17 @@ struct TSpectrogram2Form::TComputed {
 };
 
 TSpectrogram2Form::TSpectrogram2Form(QWidget* owner, IMessageBox& messages)
-    : QDialog(owner), colourMaps_(TColourMap::defaultColourMaps()), job_(new TBackgroundJob(this)), messages_(messages)
+    : TAnalysisWindow(owner, messages), colourMaps_(TColourMap::defaultColourMaps())
 {
-    job_->onFailed = [this](const std::string& message) {
-        lyCalculating->hide();
-        messages_.showError(message);
-    };
     setWindowTitle("Spectrogram");
     buildControls();
     resize(860, 528);
 }
 
-TSpectrogram2Form::~TSpectrogram2Form()
-{
-    job_->cancelAndWait(); // it reads the levels
-}
-
 void TSpectrogram2Form::buildControls()
 {
     cbHydrophones = new QComboBox(this);
+    cbHydrophones->setObjectName("cbHydrophones");
     cbHydrophones->setMinimumWidth(160);
     lbWeighting = new QLabel("All Levels are Linear Weighting", this);
     QFont bold = lbWeighting->font();
@@ -87,9 +84,12 @@ void TSpectrogram2Form::buildControls()
     lyTop->addStretch();
 
     cbColorMap = new QComboBox(this);
+    cbColorMap->setObjectName("cbColorMap");
     cbColorMap->setMinimumWidth(160);
     edMinLev = new QLineEdit(this);
+    edMinLev->setObjectName("edMinLev");
     edMaxLev = new QLineEdit(this);
+    edMaxLev->setObjectName("edMaxLev");
     edMinLev->setMaximumWidth(70);
     edMaxLev->setMaximumWidth(70);
     auto* lyControls = new QHBoxLayout;
@@ -108,15 +108,18 @@ void TSpectrogram2Form::buildControls()
     white.setColor(QPalette::Window, Qt::white);
     lyScreenshot->setPalette(white);
     pb = new TBandSpectrogramBox(lyScreenshot);
+    pb->setObjectName("pb");
     auto* frame = new QVBoxLayout(lyScreenshot);
     frame->setContentsMargins(20, 5, 20, 20);
     frame->addWidget(pb);
     hint = new TMyCalloutPanel(pb);
     hint->hide();
-    lyCalculating = new TCalculatingOverlay(pb);
+    coverWithOverlay(*pb);
 
     btLevelsToFile = new QPushButton("Save Levels to File", this);
+    btLevelsToFile->setObjectName("btLevelsToFile");
     btSaveImage = new QPushButton("Save to Image File", this);
+    btSaveImage->setObjectName("btSaveImage");
     auto* lyBottom = new QHBoxLayout;
     lyBottom->addStretch();
     lyBottom->addWidget(btLevelsToFile);
@@ -141,14 +144,12 @@ void TSpectrogram2Form::buildControls()
     pb->onMouseMove = [this](double x, double y) { mouseMoved(x, y); };
     pb->onMouseLeave = [this] { hint->hide(); };
     connect(btSaveImage, &QPushButton::clicked, this,
-            [this] { saveWidgetImage(*lyScreenshot, "Save Image", messages_); });
+            [this] { saveWidgetImage(*lyScreenshot, "Save Image", messages()); });
     connect(btLevelsToFile, &QPushButton::clicked, this, [this] { saveLevels(); });
 }
 
-void TSpectrogram2Form::setInput(TPeriodLevelsInput input)
+void TSpectrogram2Form::inputChanged()
 {
-    job_->cancelAndWait(); // it reads the levels
-    input_ = std::move(input);
     updateFromCode_ = true;
     cbHydrophones->clear();
     for (const TAnalysisRecorder& recorder : input_.recorders)
@@ -156,49 +157,26 @@ void TSpectrogram2Form::setInput(TPeriodLevelsInput input)
     updateFromCode_ = false;
 }
 
-int TSpectrogram2Form::execute()
+void TSpectrogram2Form::windowShown()
 {
-    return userDialogs().execModal(*this);
-}
-
-void TSpectrogram2Form::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
     levelRanges_.clear(); // the levels may have changed since the last showing
     updateFromCode_ = true;
     cbHydrophones->setEnabled(cbHydrophones->count() > 1);
     cbHydrophones->setCurrentIndex(cbHydrophones->count() > 0 ? 0 : -1);
-    const TColourMapChoice choice = colourMaps_.comboBoxChoice();
-    cbColorMap->clear();
-    for (const std::string& name : choice.names)
-        cbColorMap->addItem(QString::fromStdString(name));
-    cbColorMap->setCurrentIndex(choice.selectedIndex);
+    fillColourMapBox(*cbColorMap, colourMaps_);
     updateFromCode_ = false;
     lbWeighting->setText(QString::fromStdString(bandSpectrogramWeightingText(input_.weighting)));
     layout()->activate();
     drawSpectrogram();
 }
 
-void TSpectrogram2Form::hideEvent(QHideEvent* event)
+const TPeriodLevels& TSpectrogram2Form::selectedPeriods() const
 {
-    job_->cancelAndWait();
-    lyCalculating->hide();
-    QDialog::hideEvent(event);
-}
-
-bool TSpectrogram2Form::calculating() const
-{
-    return job_->running();
-}
-
-std::span<const TLeqLpkSEL> TSpectrogram2Form::selectedPeriods() const
-{
+    static const TPeriodLevels none;
     if (cbHydrophones->currentIndex() < 0)
-        return {};
-    const std::vector<TLeqLpkSEL>* found = input_.periodsOf(cbHydrophones->currentText().toStdString());
-    if (!found)
-        return {};
-    return *found;
+        return none;
+    const TPeriodLevels* found = input_.periodsOf(cbHydrophones->currentText().toStdString());
+    return found ? *found : none;
 }
 
 const TThirdOctaveBands& TSpectrogram2Form::selectedBands() const
@@ -217,18 +195,18 @@ const TColourMap& TSpectrogram2Form::selectedColourMap() const
 
 void TSpectrogram2Form::drawSpectrogram()
 {
-    job_->cancelAndWait();
+    dropCalculation();
     hint->hide();
     const std::string id = cbHydrophones->currentText().toStdString();
-    const std::span<const TLeqLpkSEL> periods = selectedPeriods();
+    const TPeriodLevels* periods = &selectedPeriods();
     const int W = pb->width();
     const int H = pb->height();
     const TBandSpectrogramLayout layout{W, H};
     const auto knownRange = levelRanges_.find(id);
     const bool rangeKnown = knownRange != levelRanges_.end();
-    if (periods.empty() || periods.front().spect.empty() || !layout.drawable() ||
+    if (periods->empty() || periods->bandCount() == 0 || !layout.drawable() ||
         (rangeKnown && !knownRange->second)) {
-        lyCalculating->hide();
+        overlay().hide();
         pb->setPicture({});
         return;
     }
@@ -236,14 +214,14 @@ void TSpectrogram2Form::drawSpectrogram()
     // known the old picture, which may be another recorder's, goes.
     if (!rangeKnown) {
         pb->setPicture({});
-        lyCalculating->showBusy("Calculating...");
+        overlay().showBusy("Calculating...");
     }
     std::optional<std::optional<TBandLevelLimits>> range;
     if (rangeKnown)
         range = knownRange->second;
     // The levels stay as they are while the window is shown, and a new input
     // or closing waits for the job: the worker may read the periods in place.
-    job_->start<TComputed>(
+    job().start<TComputed>(
         [periods, id, range, W, H, weights = bandWeights(selectedBands(), input_.weighting), map = selectedColourMap(),
          minText = edMinLev->text().toStdString(), maxText = edMaxLev->text().toStdString(),
          format = input_.format](const TWrappedBool& cancel, const TBackgroundJob::TProgress&) {
@@ -251,13 +229,13 @@ void TSpectrogram2Form::drawSpectrogram()
             c.recorderId = id;
             c.W = W;
             c.H = H;
-            c.dataRange = range ? *range : bandSpectrogramLevelRange(periods, &cancel);
+            c.dataRange = range ? *range : bandSpectrogramLevelRange(*periods, &cancel);
             c.limits = bandSpectrogramLimits(minText, maxText, c.dataRange, format);
             // A recorder without a single level in the selection shows
             // nothing, even with limits typed in.
             if (c.dataRange && c.limits && !cancel.isSet()) {
                 const TBandSpectrogramLayout layout{W, H};
-                c.image = bandSpectrogramImage(periods, weights, map, *c.limits, layout.imageWidth(),
+                c.image = bandSpectrogramImage(*periods, weights, map, *c.limits, layout.imageWidth(),
                                                layout.imageHeight());
             }
             c.cancelled = cancel.isSet();
@@ -268,7 +246,7 @@ void TSpectrogram2Form::drawSpectrogram()
 
 void TSpectrogram2Form::pictureArrived(TComputed& computed)
 {
-    lyCalculating->hide();
+    overlay().hide();
     if (computed.cancelled)
         return;
     levelRanges_[computed.recorderId] = computed.dataRange;
@@ -345,8 +323,8 @@ void TSpectrogram2Form::mouseMoved(double x, double y)
 
 void TSpectrogram2Form::saveLevels()
 {
-    const std::span<const TLeqLpkSEL> periods = selectedPeriods();
-    if (periods.empty() || periods.front().spect.empty())
+    const TPeriodLevels& periods = selectedPeriods();
+    if (periods.empty() || periods.bandCount() == 0)
         return;
     TFileDialogSpec spec;
     spec.title = "Save Levels";
@@ -367,7 +345,7 @@ void TSpectrogram2Form::saveLevels()
         setEnabled(true);
     } catch (const std::exception& e) {
         setEnabled(true);
-        messages_.showError(e.what());
+        messages().showError(e.what());
     }
 }
 

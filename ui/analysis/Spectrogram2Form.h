@@ -6,12 +6,10 @@
 #include "core/ThirdOctaveBands.h"
 #include "dsp/LeqLpkSEL.h"
 #include "ui/analysis/AnalysisInput.h"
+#include "ui/analysis/AnalysisWindow.h"
 
-#include <QComboBox>
-#include <QDialog>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
+#include <QImage>
+#include <QString>
 
 #include <map>
 #include <optional>
@@ -19,12 +17,15 @@
 #include <string>
 #include <vector>
 
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
 namespace snv {
 
 class IMessageBox;
-class TBackgroundJob;
 class TBandSpectrogramBox;
-class TCalculatingOverlay;
 class TMyCalloutPanel;
 
 // The third-octave band levels of every period of a selection as a picture:
@@ -33,30 +34,34 @@ class TMyCalloutPanel;
 // recorder, colour map, limit or size supersedes the one being computed, and
 // closing the window cancels it.
 //
-// The band statistics window hands it its own input, levels shared, and
-// shows it: setInput(input); execute().
-class TSpectrogram2Form : public QDialog {
+// The band statistics window hands it its own input, levels shared, which
+// lists their recorders, and shows it: setInput(input); execute().
+class TSpectrogram2Form : public TAnalysisWindow<TPeriodLevelsInput> {
     Q_OBJECT
 public:
     // Messages and questions go to messages, which outlives the window.
     TSpectrogram2Form(QWidget* owner, IMessageBox& messages);
-    ~TSpectrogram2Form() override;
-
-    // Lists the input's recorders; what the next showings describe, kept
-    // until the next call.
-    void setInput(TPeriodLevelsInput input);
-    const TPeriodLevelsInput& input() const { return input_; }
-    // Shows the window modally; QDialog::Accepted or Rejected.
-    int execute();
 
     // Starts building the picture for the paint box's size; it is shown when
     // it arrives.  Shows an empty one at once when there is nothing to draw.
     void drawSpectrogram();
-    bool calculating() const;
-    // Runs the computation; a test may pace it.
-    TBackgroundJob& backgroundJob() { return *job_; }
     // The hover text at (x, y) of the paint box; empty where there is no level.
     QString hoverText(double x, double y) const;
+
+protected:
+    void inputChanged() override;
+    void windowShown() override;
+
+private:
+    void buildControls();
+    const TPeriodLevels& selectedPeriods() const;
+    const TThirdOctaveBands& selectedBands() const;
+    const TColourMap& selectedColourMap() const;
+    struct TComputed;
+    void pictureArrived(TComputed& computed);
+    QImage picture(const TBandImage& image, TBandLevelLimits limits, int W, int H) const;
+    void mouseMoved(double x, double y);
+    void saveLevels();
 
     QComboBox* cbHydrophones;
     QLabel* lbWeighting;
@@ -68,36 +73,13 @@ public:
     TMyCalloutPanel* hint;
     QPushButton* btLevelsToFile;
     QPushButton* btSaveImage;
-    TCalculatingOverlay* lyCalculating;
 
-signals:
-    // A new picture is shown.
-    void calculationCompleted();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
-private:
-    void buildControls();
-    std::span<const TLeqLpkSEL> selectedPeriods() const;
-    const TThirdOctaveBands& selectedBands() const;
-    const TColourMap& selectedColourMap() const;
-    struct TComputed;
-    void pictureArrived(TComputed& computed);
-    QImage picture(const TBandImage& image, TBandLevelLimits limits, int W, int H) const;
-    void mouseMoved(double x, double y);
-    void saveLevels();
-
-    TPeriodLevelsInput input_;
     TColourMaps colourMaps_;
-    TBackgroundJob* job_;
     // The level range of each recorder's periods, once computed; belongs to
     // one showing.
     std::map<std::string, std::optional<TBandLevelLimits>> levelRanges_;
     bool firstOpen_ = true;
     bool updateFromCode_ = false;
-    IMessageBox& messages_;
 };
 
 } // namespace snv

@@ -4,6 +4,7 @@
 #include "core/Errors.h"
 #include "core/FormatSettings.h"
 #include "core/MessageBox.h"
+#include "ui/analysis/AnalysisControls.h"
 #include "ui/analysis/BackgroundJob.h"
 #include "ui/analysis/FFTDensityPicture.h"
 #include "ui/analysis/FFTSpectrogramPaintBox.h"
@@ -11,9 +12,13 @@
 #include "ui/analysis/WidgetImageFile.h"
 #include "ui/kit/UserDialogs.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
-#include <QShowEvent>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -22,30 +27,16 @@ namespace snv {
 
 namespace {
 
-QLabel* fixedLabel(const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    return l;
-}
-
-QComboBox* spectrogramCombo(QWidget* parent)
-{
-    auto* box = new QComboBox(parent);
-    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    return box;
-}
-
 // The unit of the levels, written under the level scale.
 QString levelUnit(TMedium medium)
 {
     return medium == TMedium::Air ? "dB re\n20 µPa²/Hz" : "dB re\n1 µPa²/Hz";
 }
 
-QLineEdit* limitEdit(QWidget* parent)
+QLineEdit* limitEdit(const QString& name, QWidget* parent)
 {
     auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
     edit->setFixedWidth(70);
     edit->setAlignment(Qt::AlignRight);
     return edit;
@@ -54,7 +45,7 @@ QLineEdit* limitEdit(QWidget* parent)
 } // namespace
 
 TSpectrogramForm::TSpectrogramForm(QWidget* owner, IMessageBox& messages)
-    : QDialog(owner), colourMaps_(TColourMap::defaultColourMaps()), messages_(messages)
+    : TAnalysisWindow(owner, messages), colourMaps_(TColourMap::defaultColourMaps())
 {
     setWindowTitle("Spectrogram");
     resize(860, 528);
@@ -66,6 +57,7 @@ TSpectrogramForm::TSpectrogramForm(QWidget* owner, IMessageBox& messages)
     screenshotLayout->setContentsMargins(0, 0, 0, 0);
     screenshotLayout->addWidget(makeTopRows());
     pb = new TFFTSpectrogramPaintBox(lyScreenshot);
+    pb->setObjectName("pb");
     auto* chart = new QWidget(lyScreenshot);
     chart->setAutoFillBackground(true);
     chart->setPalette(QPalette(Qt::white));
@@ -98,34 +90,37 @@ QWidget* TSpectrogramForm::makeTopRows()
     auto* rows = new QVBoxLayout(panel);
     rows->setContentsMargins(60, 0, 60, 0);
     auto* top = new QHBoxLayout;
-    top->addWidget(fixedLabel("Source", panel));
-    cbHydrophones = spectrogramCombo(panel);
+    top->addWidget(fixedWidthLabel("Source", panel));
+    cbHydrophones = fixedWidthCombo(panel);
+    cbHydrophones->setObjectName("cbHydrophones");
     cbHydrophones->setMinimumContentsLength(12);
     top->addWidget(cbHydrophones);
     top->addSpacing(20);
-    lbWeighting = fixedLabel("All Levels are Linear Weighting", panel);
+    lbWeighting = fixedWidthLabel("All Levels are Linear Weighting", panel);
+    lbWeighting->setObjectName("lbWeighting");
     top->addWidget(lbWeighting);
     top->addStretch(1);
     top->addSpacing(16);
-    top->addWidget(fixedLabel("Frequency (Hz) Range", panel));
-    edMinF = limitEdit(panel);
+    top->addWidget(fixedWidthLabel("Frequency (Hz) Range", panel));
+    edMinF = limitEdit("edMinF", panel);
     top->addWidget(edMinF);
-    top->addWidget(fixedLabel("to", panel));
-    edMaxF = limitEdit(panel);
+    top->addWidget(fixedWidthLabel("to", panel));
+    edMaxF = limitEdit("edMaxF", panel);
     top->addWidget(edMaxF);
     rows->addLayout(top);
 
     auto* controls = new QHBoxLayout;
-    controls->addWidget(fixedLabel("Color Map", panel));
-    cbColorMap = spectrogramCombo(panel);
+    controls->addWidget(fixedWidthLabel("Color Map", panel));
+    cbColorMap = fixedWidthCombo(panel);
+    cbColorMap->setObjectName("cbColorMap");
     cbColorMap->setMinimumContentsLength(12);
     controls->addWidget(cbColorMap);
     controls->addStretch(1);
-    controls->addWidget(fixedLabel("Level (dB) Range", panel));
-    edMinLev = limitEdit(panel);
+    controls->addWidget(fixedWidthLabel("Level (dB) Range", panel));
+    edMinLev = limitEdit("edMinLev", panel);
     controls->addWidget(edMinLev);
-    controls->addWidget(fixedLabel("to", panel));
-    edMaxLev = limitEdit(panel);
+    controls->addWidget(fixedWidthLabel("to", panel));
+    edMaxLev = limitEdit("edMaxLev", panel);
     controls->addWidget(edMaxLev);
     rows->addLayout(controls);
     return panel;
@@ -137,9 +132,12 @@ QWidget* TSpectrogramForm::makeBottomRow()
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(60, 0, 60, 0);
     cbLogFreq = new QCheckBox("Log frequency", panel);
+    cbLogFreq->setObjectName("cbLogFreq");
     cbLogFreq->setChecked(true);
     btLevelsToFile = new QPushButton("Save Levels to File", panel);
+    btLevelsToFile->setObjectName("btLevelsToFile");
     btSaveImage = new QPushButton("Save Image to File", panel);
+    btSaveImage->setObjectName("btSaveImage");
     row->addWidget(cbLogFreq);
     row->addStretch(1);
     row->addWidget(btLevelsToFile);
@@ -156,29 +154,16 @@ void TSpectrogramForm::setResults(TFFTResultSetPtr results)
         drawSpectrogram();
 }
 
-void TSpectrogramForm::setInput(TFFTSpectrogramInput input)
+void TSpectrogramForm::inputChanged()
 {
-    input_ = static_cast<const TAnalysisInput&>(input);
-    results_ = std::move(input.results);
+    results_ = std::move(input_.results);
     const QSignalBlocker blocker(cbHydrophones);
     cbHydrophones->clear();
-    for (const std::string& id : input.recorderIds)
+    for (const std::string& id : input_.recorderIds)
         cbHydrophones->addItem(QString::fromStdString(id));
 }
 
-int TSpectrogramForm::showModal()
-{
-    return userDialogs().execModal(*this);
-}
-
-void TSpectrogramForm::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        formShow();
-}
-
-void TSpectrogramForm::formShow()
+void TSpectrogramForm::windowShown()
 {
     updateFromCode_ = true;
     if (firstOpen_ && results_) {
@@ -198,11 +183,7 @@ void TSpectrogramForm::formShow()
     cbHydrophones->setEnabled(cbHydrophones->count() > 1);
     if (cbHydrophones->count() > 0)
         cbHydrophones->setCurrentIndex(0);
-    cbColorMap->clear();
-    const TColourMapChoice choice = colourMaps_.comboBoxChoice();
-    for (const std::string& name : choice.names)
-        cbColorMap->addItem(QString::fromStdString(name));
-    cbColorMap->setCurrentIndex(choice.selectedIndex);
+    fillColourMapBox(*cbColorMap, colourMaps_);
     lbWeighting->setText("Linear weighting");
     updateFromCode_ = false;
     drawSpectrogram();
@@ -333,14 +314,14 @@ void TSpectrogramForm::levelsToFileClick()
             exportFFTSpectrogram(*file, results->settings, *trace, *f, input_.format);
         });
     } catch (const EFileError& e) {
-        messages_.showError(e.what());
+        messages().showError(e.what());
     }
     setEnabled(true);
 }
 
 void TSpectrogramForm::saveImageClick()
 {
-    saveWidgetImage(*lyScreenshot, "Save Image to File", messages_);
+    saveWidgetImage(*lyScreenshot, "Save Image to File", messages());
 }
 
 } // namespace snv

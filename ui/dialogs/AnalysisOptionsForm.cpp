@@ -2,6 +2,7 @@
 
 #include "core/Helper.h"
 #include "dsp/DSP.h"
+#include "ui/dialogs/ControlNames.h"
 #include "ui/dialogs/EvenSpinBox.h"
 #include "ui/dialogs/ExactNumberBox.h"
 #include "ui/dialogs/NumberBox.h"
@@ -124,6 +125,15 @@ TAnalysisOptionsForm::TAnalysisOptionsForm(QWidget* owner)
 
     FormCreate();
     updateLinkedControls();
+    nameControls({{lySamplingInterval, "lySamplingInterval"}, {nbPeriod, "nbPeriod"},
+                  {lyFilterSettings, "lyFilterSettings"}, {lbSignalFilter, "lbSignalFilter"},
+                  {cbHighPass, "cbHighPass"}, {nbHighPass, "nbHighPass"}, {sbHPFilterOrder, "sbHPFilterOrder"},
+                  {cbLowPass, "cbLowPass"}, {nbLowPass, "nbLowPass"}, {sbLPFilterOrder, "sbLPFilterOrder"},
+                  {lyMinFFTLinesPerBand, "lyMinFFTLinesPerBand"}, {nbMinFFTLinesInBand, "nbMinFFTLinesInBand"},
+                  {lyEvent, "lyEvent"}, {cbEnableEventDetection, "cbEnableEventDetection"},
+                  {cbTriggerSlope, "cbTriggerSlope"}, {nbDetectionThreshold, "nbDetectionThreshold"},
+                  {nbDetectionSlope, "nbDetectionSlope"}, {cbDetectionType, "cbDetectionType"},
+                  {cbCalcSpectra, "cbCalcSpectra"}, {lyBottom, "lyBottom"}, {btOK, "btOK"}, {btCancel, "btCancel"}});
 }
 
 void TAnalysisOptionsForm::FormCreate()

@@ -31,6 +31,8 @@ public:
     TAnalysisOptions analysisOptions() const;
     TEventSettings eventSettings() const;
 
+private:
+    // The controls; each one's objectName is its field's name.
     QWidget* lySamplingInterval;
     TPeriodBox* nbPeriod;
     QWidget* lyFilterSettings;
@@ -54,7 +56,6 @@ public:
     QPushButton* btOK;
     QPushButton* btCancel;
 
-private:
     void FormCreate();
     void updateLinkedControls();
 };

@@ -4,6 +4,7 @@
 #include "core/MessageBox.h"
 #include "recordings/Calibration.h"
 #include "recordings/CalibrationLevels.h"
+#include "ui/dialogs/ControlNames.h"
 #include "ui/dialogs/NumberBox.h"
 #include "ui/kit/ChartHelper.h"
 #include "ui/kit/QtDateTime.h"
@@ -157,6 +158,21 @@ TCalibrationForm::TCalibrationForm(QWidget* owner, IMessageBox& messages)
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(tcTabs, &QTabWidget::currentChanged, copHints, &QWidget::hide);
     FormCreate();
+    nameControls({{tcTabs, "tcTabs"}, {tiSignal, "tiSignal"}, {btLoadFile, "btLoadFile"},
+                  {lbCalibration, "lbCalibration"}, {chSamples, "chSamples"}, {srSamples, "srSamples"},
+                  {selectionShade, "selectionShade"}, {lyCalculating, "lyCalculating"},
+                  {lbCalculating, "lbCalculating"}, {pbCalculating, "pbCalculating"}, {lyInputs, "lyInputs"},
+                  {lbLevel, "lbLevel"}, {nbLevel, "nbLevel"}, {btCreateCALFile, "btCreateCALFile"},
+                  {lbCalibrationFreq, "lbCalibrationFreq"}, {nbCalibrationFreq, "nbCalibrationFreq"},
+                  {lbInfo, "lbInfo"}, {tiVals, "tiVals"}, {nbWavLevel, "nbWavLevel"},
+                  {lbActualLevel, "lbActualLevel"}, {nbActualLevel, "nbActualLevel"},
+                  {btExplicitValues, "btExplicitValues"}, {lbExplicitInfo, "lbExplicitInfo"},
+                  {tiSoundTrap, "tiSoundTrap"}, {lbEndToEnd, "lbEndToEnd"}, {nbEndToEnd, "nbEndToEnd"},
+                  {btSoundTrapFullScale, "btSoundTrapFullScale"}, {lbTrapInfo, "lbTrapInfo"}, {tiSystem, "tiSystem"},
+                  {nbPhoneSensDB, "nbPhoneSensDB"}, {nbAmpGaindB, "nbAmpGaindB"},
+                  {nbADCZeroToPeakVolt, "nbADCZeroToPeakVolt"}, {btCreateCALSysSpec, "btCreateCALSysSpec"},
+                  {lbSystemSpec, "lbSystemSpec"}, {btOk, "btOk"}, {btCancel, "btCancel"}, {copHints, "copHints"},
+                  {lbCallOutText, "lbCallOutText"}});
 }
 
 TCalibrationForm::~TCalibrationForm() = default;
@@ -259,7 +275,7 @@ void TCalibrationForm::btCreateCALFileClick()
     lbInfo->show();
     try {
         const std::string written =
-            TCalibration::writeCALFile(*levFile, levels.actualSoundLevel, levels.wavFileLevel, format);
+            TCalibration::writeCALFile(*levFile, levels.actualSoundLevel, levels.wavFileLevel, format_);
         lbInfo->setText(qstr(calibrationWrittenText(written)));
     } catch (const EFileError& e) {
         messages_.showError(e.what());

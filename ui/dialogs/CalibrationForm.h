@@ -63,10 +63,20 @@ public:
 
     // The user's locale, for the start time in the calibration file; set by
     // whoever opens the dialog.
-    TFormatSettings format;
+    void setFormat(const TFormatSettings& format) { format_ = format; }
     bool referenceLoaded() const { return !toggleLoadClear; }
     bool computing() const { return computing_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public slots:
+    void done(int result) override;
+
+private:
+    // The controls; each one's objectName is its field's name.
     QTabWidget* tcTabs;
     QWidget* tiSignal;
     QPushButton* btLoadFile;
@@ -84,41 +94,28 @@ public:
     QLabel* lbCalibrationFreq;
     QDoubleSpinBox* nbCalibrationFreq;
     QLabel* lbInfo;
-
     QWidget* tiVals;
     QDoubleSpinBox* nbWavLevel;
     QLabel* lbActualLevel;
     QDoubleSpinBox* nbActualLevel;
     QPushButton* btExplicitValues;
     QLabel* lbExplicitInfo;
-
     QWidget* tiSoundTrap;
     QLabel* lbEndToEnd;
     QDoubleSpinBox* nbEndToEnd;
     QPushButton* btSoundTrapFullScale;
     QLabel* lbTrapInfo;
-
     QWidget* tiSystem;
     QDoubleSpinBox* nbPhoneSensDB;
     QDoubleSpinBox* nbAmpGaindB;
     QDoubleSpinBox* nbADCZeroToPeakVolt;
     QPushButton* btCreateCALSysSpec;
     QLabel* lbSystemSpec;
-
     QPushButton* btOk;
     QPushButton* btCancel;
     QFrame* copHints;
     QLabel* lbCallOutText;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-public slots:
-    void done(int result) override;
-
-private:
     QWidget* makeSignalTab();
     QWidget* makeExplicitTab();
     QWidget* makeSoundTrapTab();
@@ -133,6 +130,7 @@ private:
     // Asks for a file name and writes the short form there; the label tells the outcome.
     void writeShortForm(const TCalibrationLevels& levels, QLabel* info);
 
+    TFormatSettings format_;
     TWAVReader wr;
     std::unique_ptr<TLevFile> levFile;
     TTimeRange timeSelection;

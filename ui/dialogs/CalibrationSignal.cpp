@@ -200,7 +200,7 @@ bool TCalibrationForm::loadReference()
         TProgressBarProgress progress(pbCalculating, nullptr);
         TFailureReports failures(messages_);
         try {
-            levFile = TLevFile::createFromWavFilename(*fileName, nullptr, wr, referenceOptions(format), cancel,
+            levFile = TLevFile::createFromWavFilename(*fileName, nullptr, wr, referenceOptions(format_), cancel,
                                                       &progress, failures);
         } catch (const std::exception&) {
             wr.clear();

@@ -1,5 +1,6 @@
 #include "ui/dialogs/ChangePhoneName.h"
 
+#include "ui/dialogs/ControlNames.h"
 #include "ui/dialogs/DialogButtons.h"
 #include "ui/kit/QtDateTime.h"
 
@@ -31,6 +32,8 @@ TChangePhoneName::TChangePhoneName(QWidget* owner)
 
     connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    nameControls({{cbHydrophones, "cbHydrophones"}, {edNewName, "edNewName"}, {btOK, "btOK"},
+                  {btCancel, "btCancel"}});
 }
 
 void TChangePhoneName::setRecorderIds(const std::vector<std::string>& ids)

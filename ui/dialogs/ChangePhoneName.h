@@ -25,6 +25,8 @@ public:
     std::optional<std::string> chosenId() const;
     std::string newName() const;
 
+private:
+    // The controls; each one's objectName is its field's name.
     QComboBox* cbHydrophones;
     QLineEdit* edNewName;
     QPushButton* btOK;

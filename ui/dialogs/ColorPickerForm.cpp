@@ -1,5 +1,6 @@
 #include "ui/dialogs/ColorPickerForm.h"
 
+#include "ui/dialogs/ControlNames.h"
 #include "ui/dialogs/DialogButtons.h"
 
 #include <QHBoxLayout>
@@ -25,6 +26,7 @@ TColorPickerForm::TColorPickerForm(QWidget* owner)
 
     connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    nameControls({{cp, "cp"}, {btCancel, "btCancel"}, {btOK, "btOK"}});
 }
 
 std::uint32_t TColorPickerForm::color() const

@@ -19,6 +19,8 @@ public:
     std::uint32_t color() const;
     void setColor(std::uint32_t argb);
 
+private:
+    // The controls; each one's objectName is its field's name.
     QColorDialog* cp; // the colour panel, embedded
     QPushButton* btCancel;
     QPushButton* btOK;

@@ -12,7 +12,12 @@ class TMenuItem : public QAction {
 public:
     using QAction::QAction;
 
-    THydrophone* phone = nullptr;
+    // The recorder the item stands for; none at first.
+    THydrophone* phone() const { return phone_; }
+    void setPhone(THydrophone* phone) { phone_ = phone; }
+
+private:
+    THydrophone* phone_ = nullptr;
 };
 
 } // namespace snv

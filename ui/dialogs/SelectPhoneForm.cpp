@@ -1,5 +1,6 @@
 #include "ui/dialogs/SelectPhoneForm.h"
 
+#include "ui/dialogs/ControlNames.h"
 #include "ui/dialogs/DialogButtons.h"
 
 #include "ui/kit/QtDateTime.h"
@@ -42,6 +43,7 @@ TSelectPhoneForm::TSelectPhoneForm(QWidget* owner)
 
     connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    nameControls({{cbHydrophones, "cbHydrophones"}, {btCancel, "btCancel"}, {btOK, "btOK"}});
 }
 
 void TSelectPhoneForm::setRecorders(const std::vector<TRecorderChoice>& recorders)

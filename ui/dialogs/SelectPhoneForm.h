@@ -30,6 +30,8 @@ public:
     // nullopt when no recorder is chosen.
     std::optional<std::string> chosenId() const;
 
+private:
+    // The controls; each one's objectName is its field's name.
     QComboBox* cbHydrophones;
     QPushButton* btCancel;
     QPushButton* btOK;

@@ -3,8 +3,9 @@
 #include "core/DateTime.h"
 #include "core/FormatSettings.h"
 #include "core/MessageBox.h"
-#include "ui/kit/QtDateTime.h"
+#include "ui/dialogs/ControlNames.h"
 #include "ui/dialogs/DialogButtons.h"
+#include "ui/kit/QtDateTime.h"
 #include "ui/kit/SonivelApplication.h"
 
 #include <QFormLayout>
@@ -38,6 +39,8 @@ TTagForm::TTagForm(QWidget* owner, IMessageBox& messages)
 
     connect(btOk, &QPushButton::clicked, this, [this] { guarded([this] { btOkClick(); }); });
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    nameControls({{lbTime, "lbTime"}, {edName, "edName"}, {cbExcludeFromCalcs, "cbExcludeFromCalcs"},
+                  {mmComment, "mmComment"}, {btOk, "btOk"}, {btCancel, "btCancel"}});
 }
 
 void TTagForm::showEvent(QShowEvent* event)
@@ -48,12 +51,12 @@ void TTagForm::showEvent(QShowEvent* event)
 
 void TTagForm::FormShow()
 {
-    if (!tag)
+    if (!tag_)
         return;
-    lbTime->setText(qstr(tagTimeText(*tag, format)));
-    edName->setText(qstr(tag->name));
-    mmComment->setPlainText(qstr(tag->comment));
-    cbExcludeFromCalcs->setChecked(tag->exclude);
+    lbTime->setText(qstr(tagTimeText(*tag_, format_)));
+    edName->setText(qstr(tag_->name));
+    mmComment->setPlainText(qstr(tag_->comment));
+    cbExcludeFromCalcs->setChecked(tag_->exclude);
     edName->setFocus();
 }
 
@@ -64,10 +67,10 @@ void TTagForm::btOkClick()
         messages_.showError(*problem);
         return;
     }
-    if (tag) {
-        tag->name = name;
-        tag->comment = str(mmComment->toPlainText());
-        tag->exclude = cbExcludeFromCalcs->isChecked();
+    if (tag_) {
+        tag_->name = name;
+        tag_->comment = str(mmComment->toPlainText());
+        tag_->exclude = cbExcludeFromCalcs->isChecked();
     }
     accept();
 }

@@ -25,13 +25,20 @@ public:
     // Messages and questions go to messages, which outlives the window.
     TTagForm(QWidget* owner, IMessageBox& messages);
 
-    TTag* tag = nullptr;
+    // The tag the controls show and OK writes; none leaves the controls alone.
+    void setTag(TTag* edited) { tag_ = edited; }
+    TTag* tag() const { return tag_; }
     // The user's locale for the tag's times; set before showing.
-    TFormatSettings format;
+    void setFormat(const TFormatSettings& format) { format_ = format; }
 
     void FormShow();
     void btOkClick();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // The controls; each one's objectName is its field's name.
     QLabel* lbTime;
     QLineEdit* edName;
     QCheckBox* cbExcludeFromCalcs;
@@ -39,10 +46,8 @@ public:
     QPushButton* btOk;
     QPushButton* btCancel;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
+    TTag* tag_ = nullptr;
+    TFormatSettings format_;
     IMessageBox& messages_;
 };
 

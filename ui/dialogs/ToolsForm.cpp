@@ -2,6 +2,7 @@
 
 #include "core/MessageBox.h"
 #include "recordings/MeterConversion.h"
+#include "ui/dialogs/ControlNames.h"
 #include "ui/dialogs/DialogButtons.h"
 #include "ui/kit/FailureReports.h"
 #include "ui/kit/ProgressBarProgress.h"
@@ -40,12 +41,14 @@ TToolsForm::TToolsForm(QWidget* owner, IMessageBox& messages)
             [this] { guarded([this] { btExtract01dBLevelsAudioClick(); }); });
     connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    nameControls({{btExtract01dBAudio, "btExtract01dBAudio"}, {btExtract01dBLevelsAudio, "btExtract01dBLevelsAudio"},
+                  {btCancel, "btCancel"}, {btOK, "btOK"}});
 }
 
 bool TToolsForm::chooseFolders(std::string& root, std::string& destination)
 {
     const std::optional<std::string> chosenRoot =
-        userDialogs().existingDirectory("Select 01dB Files Root Directory", fileLocations.SonivelDataPath);
+        userDialogs().existingDirectory("Select 01dB Files Root Directory", fileLocations_.SonivelDataPath);
     if (!chosenRoot)
         return false;
     const std::optional<std::string> chosenDestination =
@@ -70,7 +73,7 @@ void TToolsForm::run(Convert convert)
     TProgressBarProgress progress(nullptr, nullptr);
     TFailureReports failures(messages_);
     try {
-        convert(root, destination, fileLocations.FFmpegPath, &progress, failures);
+        convert(root, destination, fileLocations_.FFmpegPath, &progress, failures);
     } catch (const std::exception& e) {
         messages_.showError(std::string("The conversion stopped: ") + e.what());
     } catch (...) {

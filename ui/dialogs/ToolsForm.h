@@ -26,12 +26,7 @@ public:
 
     // Where the folder choice starts and which ffmpeg runs; set by whoever
     // opens the dialog.
-    TFileLocations fileLocations;
-
-    QPushButton* btExtract01dBAudio;
-    QPushButton* btExtract01dBLevelsAudio;
-    QPushButton* btCancel;
-    QPushButton* btOK;
+    void setFileLocations(const TFileLocations& fileLocations) { fileLocations_ = fileLocations; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -40,12 +35,19 @@ public slots:
     void done(int result) override;
 
 private:
+    // The controls; each one's objectName is its field's name.
+    QPushButton* btExtract01dBAudio;
+    QPushButton* btExtract01dBLevelsAudio;
+    QPushButton* btCancel;
+    QPushButton* btOK;
+
     // The root and destination folders; false when either dialog is cancelled.
     bool chooseFolders(std::string& root, std::string& destination);
     template <typename Convert>
     void run(Convert convert);
     void setRunning(bool running);
 
+    TFileLocations fileLocations_;
     bool running_ = false;
     IMessageBox& messages_;
 };

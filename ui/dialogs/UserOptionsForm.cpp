@@ -1,5 +1,6 @@
 #include "ui/dialogs/UserOptionsForm.h"
 
+#include "ui/dialogs/ControlNames.h"
 #include "ui/dialogs/DialogButtons.h"
 #include "ui/dialogs/NumberBox.h"
 
@@ -89,6 +90,13 @@ TUserOptionsForm::TUserOptionsForm(QWidget* owner)
 
     FormCreate();
     resize(320, 140);
+    nameControls({{pnShowHints, "pnShowHints"}, {cbShowHints, "cbShowHints"},
+                  {pnSelectWeightingsPath, "pnSelectWeightingsPath"},
+                  {btSelectWeightingsPath, "btSelectWeightingsPath"}, {pnMedium, "pnMedium"}, {lbMedium, "lbMedium"},
+                  {cbMedium, "cbMedium"}, {pnDayNightSettings, "pnDayNightSettings"},
+                  {cbShowDayNightLevel, "cbShowDayNightLevel"}, {nbNightPenalty, "nbNightPenalty"},
+                  {teNightStartTime, "teNightStartTime"}, {teNightEndTime, "teNightEndTime"}, {btCancel, "btCancel"},
+                  {btOK, "btOK"}});
 }
 
 void TUserOptionsForm::FormCreate()
@@ -100,7 +108,7 @@ void TUserOptionsForm::FormCreate()
 void TUserOptionsForm::setValues(const TUserOptions& options)
 {
     cbShowHints->setChecked(options.showHints);
-    weightingsPath = options.weightingsPath;
+    weightingsPath_ = options.weightingsPath;
     cbMedium->setCurrentIndex(options.medium == TMedium::Air ? 1 : 0);
     cbShowDayNightLevel->setChecked(options.dayNight.showDayNightLevel);
     nbNightPenalty->setValue(options.dayNight.nightPenaltydB);
@@ -112,7 +120,7 @@ TUserOptions TUserOptionsForm::values() const
 {
     TUserOptions options;
     options.showHints = cbShowHints->isChecked();
-    options.weightingsPath = weightingsPath;
+    options.weightingsPath = weightingsPath_;
     options.medium = cbMedium->currentIndex() == 1 ? TMedium::Air : TMedium::Water;
     options.dayNight.showDayNightLevel = cbShowDayNightLevel->isChecked();
     options.dayNight.nightPenaltydB = nbNightPenalty->value();
@@ -121,10 +129,16 @@ TUserOptions TUserOptionsForm::values() const
     return options;
 }
 
+void TUserOptionsForm::hideMediumChoice()
+{
+    lbMedium->hide();
+    cbMedium->hide();
+}
+
 void TUserOptionsForm::btSelectWeightingsPathClick()
 {
-    if (const auto folder = userDialogs().existingDirectory("Select Directory", weightingsPath))
-        weightingsPath = *folder;
+    if (const auto folder = userDialogs().existingDirectory("Select Directory", weightingsPath_))
+        weightingsPath_ = *folder;
 }
 
 void TUserOptionsForm::teNightStartTimeChange()

@@ -31,15 +31,17 @@ class TUserOptionsForm : public QDialog {
 public:
     explicit TUserOptionsForm(QWidget* owner = nullptr);
 
-    std::string weightingsPath;
-
     void setValues(const TUserOptions& options);
     TUserOptions values() const;
 
     void btSelectWeightingsPathClick();
     void teNightStartTimeChange();
     void teNightEndTimeChange();
+    // Hides the medium's label and box (the medium is chosen elsewhere).
+    void hideMediumChoice();
 
+private:
+    // The controls; each one's objectName is its field's name.
     QWidget* pnShowHints;
     QCheckBox* cbShowHints;
     QWidget* pnSelectWeightingsPath;
@@ -55,7 +57,8 @@ public:
     QPushButton* btCancel;
     QPushButton* btOK;
 
-private:
+    std::string weightingsPath_;
+
     void FormCreate();
 };
 

@@ -1,5 +1,6 @@
 #include "ui/dialogs/UserWeightingsForm.h"
 
+#include "ui/dialogs/ControlNames.h"
 #include "ui/dialogs/ExactNumberBox.h"
 #include "ui/dialogs/FrequencyChart.h"
 #include "ui/kit/SonivelApplication.h"
@@ -69,6 +70,18 @@ TUserWeightingsForm::TUserWeightingsForm(QWidget* owner, IMessageBox& messages)
     buildControls();
     connectHandlers();
     resize(940, 700);
+    nameControls({{edWeightLabel, "edWeightLabel"}, {edCategory, "edCategory"}, {edUnitName, "edUnitName"},
+                  {cpUnitNameHint, "cpUnitNameHint"}, {mmDescription, "mmDescription"},
+                  {tcInputMethod, "tcInputMethod"}, {tiFormula, "tiFormula"}, {tiTabular, "tiTabular"},
+                  {lyNOAAEqu, "lyNOAAEqu"}, {nbParam_a, "nbParam_a"}, {nbParam_b, "nbParam_b"},
+                  {nbParam_f1, "nbParam_f1"}, {nbParam_f2, "nbParam_f2"}, {nbParam_C, "nbParam_C"},
+                  {nbParam_K, "nbParam_K"}, {lbCalcWarning, "lbCalcWarning"},
+                  {chAttenPlotFormula, "chAttenPlotFormula"}, {chExpFuncFormula, "chExpFuncFormula"},
+                  {psAudWeight, "psAudWeight"}, {psExposure, "psExposure"}, {sgTabularDef, "sgTabularDef"},
+                  {lbExpOffset, "lbExpOffset"}, {nbExpGain, "nbExpGain"}, {chAttenPlotTabular, "chAttenPlotTabular"},
+                  {chExpFuncTabular, "chExpFuncTabular"}, {psAttenPlotTabular, "psAttenPlotTabular"},
+                  {psExpFuncTabular, "psExpFuncTabular"}, {btSave, "btSave"}, {btSaveAs, "btSaveAs"},
+                  {btImport, "btImport"}});
 }
 
 void TUserWeightingsForm::buildControls()

@@ -48,14 +48,18 @@ public:
     // the weighting itself is never changed.  True as for addWeighting.
     bool editWeighting(const TWeighting& weighting, TMedium newMedium);
 
-    TMedium medium = TMedium::Water;
+    // A copy of source to edit in newMedium, shown at the next showing.
+    void setWeighting(const TWeighting& source, TMedium newMedium);
+    // The weighting as edited so far, and its medium.
+    const TWeighting& weighting() const { return formWeighting; }
+    TMedium medium() const { return medium_; }
     // The weightings folder (Save, Save As) and the desktop (Import); set by
     // whoever opens the editor.
-    TFileLocations fileLocations;
+    void setFileLocations(const TFileLocations& locations) { fileLocations_ = locations; }
+    const TFileLocations& fileLocations() const { return fileLocations_; }
     // The user's locale for the gains' decimal separator.
-    TFormatSettings format;
-    TThirdOctaveBands attenChartFreq;
-    TWeighting formWeighting;
+    void setFormat(const TFormatSettings& userFormat) { format_ = userFormat; }
+    const TFormatSettings& format() const { return format_; }
 
     // Rebuilds the charts, the table and the texts from formWeighting.
     void FormShow();
@@ -71,6 +75,21 @@ public:
     void btSaveAsClick();
     void btImportClick();
 
+    static constexpr int tableRows = 43;
+    static constexpr int formulaPage = 0;
+    static constexpr int tablePage = 1;
+
+signals:
+    // A weighting file was written or imported: the list of weightings
+    // should be rebuilt from the weightings folder.
+    void weightingListChanged();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The controls; each one's objectName is its field's name.
     QLineEdit* edWeightLabel;
     QLineEdit* edCategory;
     QLineEdit* edUnitName;
@@ -102,20 +121,11 @@ public:
     QPushButton* btSaveAs;
     QPushButton* btImport;
 
-    static constexpr int tableRows = 43;
-    static constexpr int formulaPage = 0;
-    static constexpr int tablePage = 1;
-
-signals:
-    // A weighting file was written or imported: the list of weightings
-    // should be rebuilt from the weightings folder.
-    void weightingListChanged();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
+    TMedium medium_ = TMedium::Water;
+    TFileLocations fileLocations_;
+    TFormatSettings format_;
+    TThirdOctaveBands attenChartFreq;
+    TWeighting formWeighting;
     bool noTriggerTabControl = false;
     bool tableChanged = false;
     bool savedSinceOpening = false;

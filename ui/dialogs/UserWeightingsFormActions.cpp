@@ -51,16 +51,21 @@ void fillBox(QDoubleSpinBox& box, double value)
 
 bool TUserWeightingsForm::addWeighting(TMedium newMedium)
 {
-    medium = newMedium;
+    medium_ = newMedium;
     formWeighting.init("UserWeighting", newMedium);
     return openModally("Create New User Defined Weighting");
 }
 
 bool TUserWeightingsForm::editWeighting(const TWeighting& weighting, TMedium newMedium)
 {
-    medium = newMedium;
-    formWeighting.deepCopy(weighting);
+    setWeighting(weighting, newMedium);
     return openModally("Edit Existing User Defined Weighting");
+}
+
+void TUserWeightingsForm::setWeighting(const TWeighting& source, TMedium newMedium)
+{
+    medium_ = newMedium;
+    formWeighting.deepCopy(source);
 }
 
 bool TUserWeightingsForm::openModally(const char* caption)
@@ -81,9 +86,9 @@ void TUserWeightingsForm::FormShow()
     tcInputMethod->setTabEnabled(formulaPage, !formWeighting.linear && !air);
     tcInputMethod->setCurrentIndex(formWeighting.isFormula && !air ? formulaPage : tablePage);
 
-    attenChartFreq.init(medium);
+    attenChartFreq.init(medium_);
     for (QCPGraph* series : {psAudWeight, psExposure, psAttenPlotTabular, psExpFuncTabular}) {
-        setCrossSize(*series, medium);
+        setCrossSize(*series, medium_);
         series->data()->clear();
     }
     if (formWeighting.linear) {
@@ -124,7 +129,7 @@ void TUserWeightingsForm::FormShow()
 void TUserWeightingsForm::showTableValues()
 {
     const QSignalBlocker quiet(sgTabularDef);
-    const char separator = format.decimalSeparator;
+    const char separator = format_.decimalSeparator;
     for (int row = 0; row < tableRows; ++row) {
         const bool band = row <= attenChartFreq.maxBandInd();
         sgTabularDef->item(row, 0)->setText(
@@ -220,7 +225,7 @@ void TUserWeightingsForm::makeTableFromFormula()
     {
         const QSignalBlocker quiet(sgTabularDef);
         for (std::size_t i = 0; i < curves.gains.size(); ++i)
-            setGainCell(static_cast<int>(i), gainText(curves.gains[i], format.decimalSeparator));
+            setGainCell(static_cast<int>(i), gainText(curves.gains[i], format_.decimalSeparator));
     }
     formWeighting.weightedThreshold = formWeighting.K + formWeighting.C;
     fillBox(*nbExpGain, formWeighting.weightedThreshold);
@@ -235,7 +240,7 @@ void TUserWeightingsForm::updateChartFromTable()
     texts.reserve(tableRows);
     for (int row = 0; row < tableRows; ++row)
         texts.push_back(gainCell(row));
-    formWeighting.freqAttenList = tableFromGainTexts(texts, attenChartFreq, format.decimalSeparator);
+    formWeighting.freqAttenList = tableFromGainTexts(texts, attenChartFreq, format_.decimalSeparator);
     formWeighting.weightedThreshold = nbExpGain->value();
     plotCurves(*psAttenPlotTabular, psExpFuncTabular);
 }
@@ -304,7 +309,7 @@ void TUserWeightingsForm::btSaveMouseUp()
 {
     if (!takeTextsForSaving())
         return;
-    const std::string path = weightingFilePath(fileLocations.WeightingsPath, formWeighting.weightingLabel);
+    const std::string path = weightingFilePath(fileLocations_.WeightingsPath, formWeighting.weightingLabel);
     std::error_code error;
     if (std::filesystem::exists(path, error)
         && !messages_.askYesNo("Weighting File already exists. Do you want to overwrite?"))
@@ -320,7 +325,7 @@ void TUserWeightingsForm::btSaveAsClick()
     spec.title = "Save Weighting As";
     spec.filter = weightingFilter;
     spec.defaultExt = "snvw";
-    spec.initialDir = fileLocations.WeightingsPath;
+    spec.initialDir = fileLocations_.WeightingsPath;
     spec.fileName = formWeighting.weightingLabel;
     spec.overwritePrompt = true;
     if (const auto file = userDialogs().saveFileName(spec))
@@ -333,7 +338,7 @@ void TUserWeightingsForm::btImportClick()
     spec.title = "Import Weighting";
     spec.filter = weightingFilter;
     spec.defaultExt = "snvw";
-    spec.initialDir = fileLocations.userDesktop;
+    spec.initialDir = fileLocations_.userDesktop;
     const auto file = userDialogs().openFileName(spec);
     if (!file)
         return;
@@ -349,9 +354,9 @@ void TUserWeightingsForm::btImportClick()
         messages_.showError("Error reading " + *file + ".\r\nThe file may be corrupt.");
         return;
     }
-    if (imported.medium != medium) {
+    if (imported.medium != medium_) {
         messages_.showError(*file + " holds a weighting for " + mediumName(imported.medium) + ", not for "
-                    + mediumName(medium) + ".");
+                    + mediumName(medium_) + ".");
         return;
     }
     formWeighting = imported;

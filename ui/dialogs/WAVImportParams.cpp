@@ -2,9 +2,10 @@
 
 #include "core/FormatSettings.h"
 #include "core/MessageBox.h"
-#include "ui/kit/QtDateTime.h"
+#include "ui/dialogs/ControlNames.h"
 #include "ui/dialogs/DialogButtons.h"
 #include "ui/dialogs/WholeDateTimeEdit.h"
+#include "ui/kit/QtDateTime.h"
 #include "ui/kit/SonivelApplication.h"
 
 #include <QFormLayout>
@@ -56,6 +57,8 @@ TWAVImportParams::TWAVImportParams(QWidget* owner, IMessageBox& messages)
 
     connect(btOK, &QPushButton::clicked, this, [this] { guarded([this] { btOKClick(); }); });
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    nameControls({{ceSourceID, "ceSourceID"}, {deStart, "deStart"}, {teStart, "teStart"}, {lyChannel, "lyChannel"},
+                  {lbChannel, "lbChannel"}, {btOK, "btOK"}, {btCancel, "btCancel"}});
 }
 
 void TWAVImportParams::setSourceIds(const std::vector<std::string>& ids)
@@ -76,25 +79,25 @@ void TWAVImportParams::showEvent(QShowEvent* event)
 
 void TWAVImportParams::FormShow()
 {
-    channel = 0;
+    channel_ = 0;
     for (QRadioButton* button : channelButtons()) {
         channelLayout_->removeWidget(button);
         delete button;
     }
     int position = 1; // below the label
-    for (const TChannelButton& entry : channelButtonList(numberOfChannels)) {
+    for (const TChannelButton& entry : channelButtonList(numberOfChannels_)) {
         auto* button = new QRadioButton(qstr(entry.text), lyChannel);
         button->setAutoExclusive(false); // ticked by rbClick alone
         button->setFixedHeight(20);
         button->setProperty(channelProperty, entry.tag);
-        button->setChecked(entry.tag == channel);
+        button->setChecked(entry.tag == channel_);
         connect(button, &QRadioButton::clicked, this, [this, button] { rbClick(button); });
         channelLayout_->insertWidget(position++, button);
     }
-    resize(width(), wavImportFormHeight(numberOfChannels));
+    resize(width(), wavImportFormHeight(numberOfChannels_));
 
-    deStart->setDisplayFormat(toQtDateTimeFormat(format.shortDatePattern, format));
-    teStart->setDisplayFormat(toQtDateTimeFormat(format.longTimePattern, format));
+    deStart->setDisplayFormat(toQtDateTimeFormat(format_.shortDatePattern, format_));
+    teStart->setDisplayFormat(toQtDateTimeFormat(format_.longTimePattern, format_));
 }
 
 std::vector<QRadioButton*> TWAVImportParams::channelButtons() const
@@ -109,9 +112,9 @@ std::vector<QRadioButton*> TWAVImportParams::channelButtons() const
 void TWAVImportParams::rbClick(QObject* sender)
 {
     if (auto* button = qobject_cast<QRadioButton*>(sender))
-        channel = button->property(channelProperty).toInt();
+        channel_ = button->property(channelProperty).toInt();
     for (QRadioButton* button : channelButtons())
-        button->setChecked(button->property(channelProperty).toInt() == channel);
+        button->setChecked(button->property(channelProperty).toInt() == channel_);
 }
 
 void TWAVImportParams::btOKClick()
@@ -126,7 +129,7 @@ void TWAVImportParams::btOKClick()
 TWAVMeta TWAVImportParams::getParams() const
 {
     TWAVMeta meta;
-    meta.activeChannel = channel;
+    meta.activeChannel = channel_;
     meta.hydrophoneId = str(ceSourceID->currentText());
     meta.startTime = toDateTime(deStart->date(), teStart->time());
     return meta;

@@ -28,10 +28,14 @@ public:
     // Messages and questions go to messages, which outlives the window.
     TWAVImportParams(QWidget* owner, IMessageBox& messages);
 
-    int numberOfChannels = 1;
-    int channel = 0; // 0-based
+    // The recording's channels, whose buttons the next showing makes.
+    void setNumberOfChannels(int channels) { numberOfChannels_ = channels; }
+    int numberOfChannels() const { return numberOfChannels_; }
+    // The channel chosen, 0-based.
+    int channel() const { return channel_; }
     // The user's locale for the date and time boxes; set before showing.
-    TFormatSettings format;
+    void setFormat(const TFormatSettings& userFormat) { format_ = userFormat; }
+    const TFormatSettings& format() const { return format_; }
 
     // Offers ids in the Source ID box; the id shown stays that of the
     // previous showing (empty at the first), so that OK never files a
@@ -45,6 +49,11 @@ public:
     // The channel buttons, top to bottom.
     std::vector<QRadioButton*> channelButtons() const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // The controls; each one's objectName is its field's name.
     QComboBox* ceSourceID;
     QDateTimeEdit* deStart; // the date alone
     QDateTimeEdit* teStart; // the time alone
@@ -53,10 +62,9 @@ public:
     QPushButton* btOK;
     QPushButton* btCancel;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
+    int numberOfChannels_ = 1;
+    int channel_ = 0;
+    TFormatSettings format_;
     QVBoxLayout* channelLayout_;
     IMessageBox& messages_;
 };

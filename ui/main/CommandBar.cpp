@@ -116,7 +116,7 @@ void TCommandBar::btCalibrateClick()
     auto* form = owner->findChild<TCalibrationForm*>(QString(), Qt::FindDirectChildrenOnly);
     if (!form)
         form = new TCalibrationForm(owner, messages_);
-    form->format = state_.localFormat();
+    form->setFormat(state_.localFormat());
     userDialogs().execModal(*form);
 }
 
@@ -143,7 +143,7 @@ void TCommandBar::miToolsClick()
 {
     // The converter keeps nothing between runs; its result means nothing here.
     if (TToolsForm* form = forms().ToolsForm) {
-        form->fileLocations = state_.programSettings().fileLocations;
+        form->setFileLocations(state_.programSettings().fileLocations);
         userDialogs().execModal(*form);
     }
 }

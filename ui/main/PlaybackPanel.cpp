@@ -160,7 +160,7 @@ void TPlaybackPanel::btPlayClick()
         puPhoneSelect->clear();
         for (std::size_t i = 0; i < choices.size(); ++i) {
             auto* item = new TMenuItem(QString::fromStdString(choices[i]->id()), puPhoneSelect);
-            item->phone = const_cast<THydrophone*>(choices[i]);
+            item->setPhone(const_cast<THydrophone*>(choices[i]));
             connect(item, &QAction::triggered, this, [this, item] { puPhoneSelectMenuItemOnClick(item); });
             puPhoneSelect->addAction(item);
         }
@@ -174,8 +174,8 @@ void TPlaybackPanel::btPlayClick()
 
 void TPlaybackPanel::puPhoneSelectMenuItemOnClick(TMenuItem* item)
 {
-    if (item != nullptr && item->phone != nullptr)
-        playPhone(item->phone);
+    if (item != nullptr && item->phone() != nullptr)
+        playPhone(item->phone());
 }
 
 void TPlaybackPanel::playPhone(const THydrophone* phone)

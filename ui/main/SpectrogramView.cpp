@@ -1,6 +1,7 @@
 #include "ui/main/SpectrogramView.h"
 
 #include "core/DateTime.h"
+#include "core/MemoryBudget.h"
 #include "dsp/Weighting.h"
 #include "recordings/Hydrophones.h"
 #include "recordings/SpectrogramImage.h"
@@ -235,7 +236,16 @@ void TSpectrogramView::loadSpectrogram(const THydrophone* recorder, IProgress* p
 {
     params_.weighting = weighting_ ? &*weighting_ : nullptr;
     if (recorder && hydrophones_) {
-        params_.loadCache(*hydrophones_, recorder->id(), progress);
+        try {
+            params_.loadCache(*hydrophones_, recorder->id(), progress);
+        } catch (const ENotEnoughMemory&) {
+            // Refused before it was made: nothing is drawn, and the message
+            // goes to the user.
+            loadedRecorder_.clear();
+            drawSpectrogram();
+            emit spectrogramLoaded(QString());
+            throw;
+        }
         loadedRecorder_ = recorder->id();
     } else {
         params_.numTimeSlices = 0;

@@ -224,8 +224,8 @@ void TWeightingsPanel::runEditor(Open open)
     if (!form)
         return;
     weightingDesc->hide();
-    form->fileLocations = state_.programSettings().fileLocations;
-    form->format = state_.localFormat();
+    form->setFileLocations(state_.programSettings().fileLocations);
+    form->setFormat(state_.localFormat());
     // While the editor is open the tree follows what it writes; the rest of
     // the frame follows the new current weighting once, after it closes.
     TStateBatch batch(state_);

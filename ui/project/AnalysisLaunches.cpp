@@ -63,7 +63,7 @@ void TAnalysisLaunches::showFFTForm(TFFTSelection found)
         return;
     form->setInput(fftWindowInput({state_.selection(), state_.medium(), state_.localFormat()}, std::move(found)));
     if (form->canShowAndInit())
-        form->showModal();
+        form->execute();
     else
         messages_.showError("Unable to show FFT form, no time series were available");
 }
@@ -113,16 +113,17 @@ void TAnalysisLaunches::showLevelsForm(TLevelsForm* form, bool periodsSpan)
     const THydrophones& phones = state_.hydrophones();
     TPeriodLevelsInput input;
     {
+        // The windows read the project's levels in place: nothing is copied.
         TLongStep step(steps_, "Transfering data.", false);
-        step.cancel().set(false);
-        input = periodLevelsInput(phones, {selection, state_.medium(), state_.localFormat()}, state_.weighting(),
-                                  &step.progress(), &step.cancel());
+        input = periodLevelsInput(phones, {selection, state_.medium(), state_.localFormat()}, state_.weighting());
     }
     const TTimeRange span = phones.levelsMapsSpan(selection);
     if (periodsSpan && span.exists())
         input.timeRange = span;
     form->setInput(std::move(input));
     form->execute();
+    // Closed, the window lets go of the levels (and the files they hold).
+    form->setInput({});
 }
 
 void TAnalysisLaunches::bands()

@@ -45,14 +45,17 @@ struct TLevelExtent {
 void addLevelPoint(TLevelSeriesPoints& points, double x, double v, double& prev, TLevelExtent& extent);
 
 // One level per period of a recorder's span on the project's grid (NaN: no
-// level), kept compact: the chart draws from it what a span needs.
+// level), kept compact: the chart draws from it what a span needs.  Only
+// the periods near the recorder's levels are held, in parts: the periods
+// between parts (a gap between recordings, however long) hold no level and
+// cost nothing.
 struct TLevelTrace {
     std::int64_t firstPeriod = 0; // the recorder's first period in the project, from 0
     TPeriodGrid grid;             // the project's periods
-    std::vector<float> levels;
-    // Per block of blockLength periods the places of its lowest and highest
-    // level and of its first missing one (noPeriod: none), so that a long
-    // span is thinned without reading every period.
+    // Per block of blockLength periods of a part the places (within the
+    // part) of its lowest and highest level and of its first missing one
+    // (noPeriod: none), so that a long span is thinned without reading every
+    // period.
     static constexpr std::size_t blockLength = 64;
     static constexpr std::uint32_t noPeriod = 0xFFFFFFFF;
     struct TBlock {
@@ -60,10 +63,22 @@ struct TLevelTrace {
         std::uint32_t hi = noPeriod;
         std::uint32_t gap = noPeriod;
     };
-    std::vector<TBlock> blocks;
+    struct TPart {
+        std::size_t first = 0; // the trace's period of the part's first, a multiple of blockLength
+        std::vector<float> levels;
+        std::vector<TBlock> blocks;
 
-    std::size_t size() const { return levels.size(); }
-    // Fills blocks from levels.
+        std::size_t end() const { return first + levels.size(); }
+    };
+    std::size_t length = 0;   // the trace's periods
+    std::vector<TPart> parts; // in rising periods, apart
+
+    std::size_t size() const { return length; }
+    // The level of period i; NaN between parts.
+    float level(std::size_t i) const;
+    // Every period held in one part.
+    void setLevels(std::vector<float> levels);
+    // Fills every part's blocks from its levels.
     void summarise();
     // The start of the trace's period i: the project's period firstPeriod + i.
     TDateTime timeAt(std::size_t i) const;
@@ -96,10 +111,13 @@ struct TRecorderLevels {
 // The traces of one recorder whose first period is period firstPeriod (from
 // 0) of the project's grid, each period holding what the recorder reads for
 // it (as the statistics do), read in slices of its periods on up to
-// `workers` threads, so that no array of the whole span is made.  No slice
-// is begun once cancel is set (the traces keep what was read; the rest
-// stays missing).  The memory of `reuse`, an earlier load's traces, is
-// filled again, which spares fresh memory on a reload.
+// `workers` threads, so that no array of the whole span is made: the parts
+// hold the periods its files answer for, and gaps between files of up to
+// traceJoinGap periods.  No slice is begun once cancel is set (the traces
+// keep what was read; the rest stays missing).  The memory of `reuse`, an
+// earlier load's traces, is filled again, which spares fresh memory on a
+// reload.
+inline constexpr std::int64_t traceJoinGap = 1 << 16;
 TRecorderLevels recorderLevels(const THydrophone& phone, std::size_t index, std::int64_t firstPeriod,
                                const TPeriodGrid& project, const TWeighting& weighting, const TWrappedBool& cancel,
                                unsigned workers = 1, TRecorderLevels reuse = {});

@@ -132,8 +132,8 @@ std::optional<TLevFileBatchItem> TProjectCommands::chosenRecording(const std::st
             ids.push_back(phones[i].id());
         form->setSourceIds(ids);
     }
-    form->numberOfChannels = info.channels;
-    form->format = state_.localFormat();
+    form->setNumberOfChannels(info.channels);
+    form->setFormat(state_.localFormat());
     if (userDialogs().execModal(*form) != QDialog::Accepted) {
         steps_.cancelFlag().set(true);
         return std::nullopt;
@@ -216,6 +216,8 @@ THydrophone* TProjectCommands::addBatchResult(TLevFileBatch& levFiles, std::size
     }
     try {
         added->writeXML(&phones.tags, phone->calibration.simpleXML());
+        // Stored, its band levels are kept in single precision from now on.
+        added->compactBands();
     } catch (const std::exception& e) {
         // The levels are in the project and shown; the recordings after this
         // one are still processed.

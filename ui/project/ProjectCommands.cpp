@@ -12,6 +12,7 @@
 #include "core/WrappedBool.h"
 #include "recordings/Calibration.h"
 #include "recordings/LevFile.h"
+#include "recordings/LevFileReader.h"
 #include "ui/project/LongStep.h"
 #include "ui/project/ProjectState.h"
 #include "ui/kit/UserDialogs.h"
@@ -86,21 +87,33 @@ void TProjectCommands::loadLVXFiles(const std::vector<std::string>& files)
         step.progress().setPosition(0);
         step.progress().setMaximum(fileCount);
         int done = 0;
+        // Read side by side on workers, taken in the order chosen.
+        TLevFileReader reader(files, state_.medium());
         for (const std::string& file : files) {
-            std::unique_ptr<TLevFile> levFile =
-                TLevFile::createFromXML(file, phones.tags, failures_, state_.medium());
-            // A file that could not be read has been reported by the reader;
-            // the files after it are still loaded.
+            std::optional<TLevFileRead> read = reader.next([&] { step.progress().processMessages(); });
+            if (!read)
+                break;
+            // A file that could not be read is reported; the files after it
+            // are still loaded, unless memory ran short.
+            if (read->outOfMemory) {
+                failures_.showError(read->failure + "\r\nThe level files after it were not opened.");
+                break;
+            }
+            if (!read->failure.empty())
+                failures_.showError(read->failure);
+            else
+                phones.tags.addStored(read->tags);
+            std::unique_ptr<TLevFile> levFile = std::move(read->file);
             if (!levFile->data.empty()) {
                 if (THydrophone* phone = phones.addLevFile(levFile, failures_)) {
                     // A calibration file that cannot be used leaves the recorder
                     // the calibration its level file carries.
                     TCalibration named;
-                    const bool read = named.readFromCALFile(phone->levFile(0).CALFileName, failures_);
-                    if (read)
+                    const bool calibrationRead = named.readFromCALFile(phone->levFile(0).CALFileName, failures_);
+                    if (calibrationRead)
                         phone->calibration = named;
                     const bool found = calibrateFromFolder(phone, file);
-                    if (!read && !found && !phone->calibration.isOK())
+                    if (!calibrationRead && !found && !phone->calibration.isOK())
                         calibrationMissing = true;
                 }
             }

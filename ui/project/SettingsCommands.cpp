@@ -50,8 +50,7 @@ void TSettingsCommands::userOptions()
     options.medium = settings.currentMedium;
     options.dayNight = settings.dayNightDefinition;
     form->setValues(options);
-    form->lbMedium->hide();
-    form->cbMedium->hide();
+    form->hideMediumChoice();
     if (userDialogs().execModal(*form) != QDialog::Accepted)
         return;
     options = form->values();

@@ -19,10 +19,10 @@ TTagText textOf(const TTag& tag)
 // Shows the tag dialog over tag; true when it was closed with OK.
 bool runTagForm(TTagForm& form, TTag& tag, const TFormatSettings& format)
 {
-    form.tag = &tag;
-    form.format = format;
+    form.setTag(&tag);
+    form.setFormat(format);
     const int answer = userDialogs().execModal(form);
-    form.tag = nullptr;
+    form.setTag(nullptr);
     return answer == QDialog::Accepted;
 }
 

@@ -1,0 +1,20 @@
+#pragma once
+
+class QComboBox;
+class QLabel;
+class QString;
+class QWidget;
+
+namespace snv {
+
+class TColourMaps;
+
+// A label and a combo box that keep their natural width: the window cannot
+// be made so narrow that their texts are cut.
+QLabel* fixedWidthLabel(const QString& text, QWidget* parent);
+QComboBox* fixedWidthCombo(QWidget* parent);
+
+// Lists the colour maps' names in box, the default one chosen.
+void fillColourMapBox(QComboBox& box, const TColourMaps& maps);
+
+} // namespace snv

@@ -107,7 +107,7 @@ void BM_LevelChartSeries(benchmark::State& state)
         }
         frame.levelChart().reload();
     }
-    state.counters["graphs"] = frame.levelChart().chLev->graphCount();
+    state.counters["graphs"] = frame.levelChart().plot().graphCount();
     state.SetLabel(frame.weighting().weightingLabel);
     frame.state().selectWeighting(0);
 }
@@ -159,8 +159,8 @@ void BM_PanReplot(benchmark::State& state)
     QCoreApplication::processEvents();
     for (auto _ : state) {
         start += span / 400; // four pixels
-        panel.chLev->xAxis->setRange(start, start + span);
-        panel.chLev->replot(QCustomPlot::rpImmediateRefresh);
+        panel.plot().xAxis->setRange(start, start + span);
+        panel.plot().replot(QCustomPlot::rpImmediateRefresh);
     }
 }
 

@@ -101,7 +101,7 @@ void BM_FrameOpensTaggedLevFile(benchmark::State& state)
         QCoreApplication::processEvents();
     }
     if (frame->state().tags().size() != static_cast<std::size_t>(n) ||
-        frame->tagsPanel().ltTags->count() != static_cast<int>(n))
+        frame->tagsPanel().entryTexts().size() != static_cast<qsizetype>(n))
         state.SkipWithError("the tags were not all read and listed");
     state.counters["tags_per_s"] =
         benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate);

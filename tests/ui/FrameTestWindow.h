@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppTestServices.h"
+#include "Controls.h"
 #include "FakeUserDialogs.h"
 #include "WindowDelegate.h"
 #include "support/RecordingFakes.h"
@@ -71,7 +72,7 @@ protected:
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
             if (frame->processing().isVisible())
-                seen.insert(frame->processing().lbProcessing->text());
+                seen.insert(test::control<QLabel>(frame->processing(), "lbProcessing")->text());
         });
         watch.start(0);
         command();

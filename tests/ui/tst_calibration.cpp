@@ -3,6 +3,7 @@
 // Calibrate command.
 
 #include "AppTestServices.h"
+#include "Controls.h"
 #include "DialogControls.h"
 #include "FakeUserDialogs.h"
 #include "HostileNumbers.h"
@@ -642,8 +643,8 @@ private slots:
         window.resize(1000, 700);
         test::WindowDelegate delegate(window);
         auto* frame = new TMainFrame(&window, &delegate, services.services, settings);
-        frame->commandBar().btCalibrate->click();
-        frame->commandBar().btCalibrate->click();
+        test::control<QPushButton>(frame->commandBar(), "btCalibrate")->click();
+        test::control<QPushButton>(frame->commandBar(), "btCalibrate")->click();
         QCOMPARE(dialogs->shownDialogs, (std::vector<std::string>{"Calibrate", "Calibrate"}));
         QCOMPARE(window.findChildren<TCalibrationForm*>().size(), qsizetype(1));
     }

@@ -1,5 +1,6 @@
 // The small dialogs: their controls, validation and read-back.
 
+#include "Controls.h"
 #include "DialogControls.h"
 #include "FakeUserDialogs.h"
 #include "HostileNumbers.h"
@@ -948,7 +949,7 @@ private slots:
             strings.push_back(line.toStdString());
         form.setStrings({"stale line"});
         form.setStrings(strings);
-        form.btCopyToClipboard->click();
+        test::control<QPushButton>(form, "btCopyToClipboard")->click();
         QCOMPARE(QString::fromStdString(clipboard.text), copied);
     }
 };

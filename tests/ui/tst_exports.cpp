@@ -2,6 +2,7 @@
 // the fake dialogs, with the written texts and files checked against levels
 // worked out by hand.
 
+#include "Controls.h"
 #include "DialogControls.h"
 #include "FakeUserDialogs.h"
 #include "FrameTestWindow.h"
@@ -159,7 +160,7 @@ private slots:
         phone->calibration.actualLevel = 170;
         phone->calibration.wavFileLevel = 0;
         test::addRecorderFile(phones, h2Spec(), 170);
-        frame->chartButtons().btShowLevels->setChecked(true);
+        test::control<QPushButton>(frame->chartButtons(), "btShowLevels")->setChecked(true);
         frame->projectCommands().loadLVXFiles({});
         QCoreApplication::processEvents();
         panel = &frame->exports();
@@ -179,23 +180,23 @@ private slots:
     void columnFoldsAndFollowsTheSelection()
     {
         QCOMPARE(panel->width(), TExportsPanel::foldedWidth);
-        QVERIFY(!panel->lyExportButtons->isVisible());
-        QTest::mouseClick(panel->btExport, Qt::LeftButton);
+        QVERIFY(!test::control<QWidget>(*panel, "lyExportButtons")->isVisible());
+        QTest::mouseClick(test::control<QPushButton>(*panel, "btExport"), Qt::LeftButton);
         QCoreApplication::processEvents();
         QCOMPARE(panel->width(), panel->openWidth());
         QVERIFY(panel->width() >= 210);
-        QVERIFY(panel->lyExportButtons->isVisible());
-        QVERIFY(panel->btExport->isChecked());
-        QVERIFY(!panel->btLevelsToFile->isEnabled());
+        QVERIFY(test::control<QWidget>(*panel, "lyExportButtons")->isVisible());
+        QVERIFY(test::control<QPushButton>(*panel, "btExport")->isChecked());
+        QVERIFY(!test::control<QPushButton>(*panel, "btLevelsToFile")->isEnabled());
 
         selectPeriods(2, 7);
-        QVERIFY(panel->btLevelsToFile->isEnabled());
+        QVERIFY(test::control<QPushButton>(*panel, "btLevelsToFile")->isEnabled());
         frame->chartButtons().btClearTimeSelectionClick();
-        QVERIFY(!panel->btLevelsToFile->isEnabled());
+        QVERIFY(!test::control<QPushButton>(*panel, "btLevelsToFile")->isEnabled());
 
-        QTest::mouseClick(panel->btExport, Qt::LeftButton);
+        QTest::mouseClick(test::control<QPushButton>(*panel, "btExport"), Qt::LeftButton);
         QCOMPARE(panel->width(), TExportsPanel::foldedWidth);
-        QVERIFY(!panel->btExport->isChecked());
+        QVERIFY(!test::control<QPushButton>(*panel, "btExport")->isChecked());
     }
 
     // Five periods of both recorders: the overall section, then each
@@ -206,7 +207,7 @@ private slots:
         selectPeriods(2, 7);
         const std::string name = folder->file("levels.txt");
         dialogs->fileAnswers.push_back(name);
-        openAndClick(panel->btLevelsToFile);
+        openAndClick(test::control<QPushButton>(*panel, "btLevelsToFile"));
         QVERIFY(messages->messages.empty());
         QCOMPARE(dialogs->fileSpecs.back().defaultExt, std::string("txt"));
         QVERIFY(dialogs->fileSpecs.back().overwritePrompt);
@@ -240,29 +241,33 @@ private slots:
 
         // A level file of the project is never replaced by an export.
         dialogs->fileAnswers.push_back(folder->file("H1.lvx"));
-        QTest::mouseClick(panel->btLevelsToFile, Qt::LeftButton);
+        QTest::mouseClick(test::control<QPushButton>(*panel, "btLevelsToFile"), Qt::LeftButton);
         QCOMPARE(test::readBytes(folder->file("H1.lvx")), std::string("H1 level file"));
         QCOMPARE(messages->messages.size(), std::size_t(1));
     }
 
-    // A drag that left the chart leaves a selection that was never made:
-    // the export's overall levels are of that selection all the same.
-    void sampleLevelsOfAnAbandonedDrag()
+    // A drag that has not ended makes no selection, nor one that was
+    // abandoned: the export's overall levels are of the selection made
+    // before it, as the overview's.
+    void sampleLevelsOfAnUnfinishedDrag()
     {
         selectPeriods(2, 7);
         const TDateTime start = test::fixtureStart();
-        frame->state().dragSelection(TTimeRange(incMilliSecond(start, 10000), incMilliSecond(start, 20000)));
-        const std::string name = folder->file("levels.txt");
-        dialogs->fileAnswers.push_back(name);
-        openAndClick(panel->btLevelsToFile);
-        const std::vector<std::string> h1Overall = fields(lines(test::readBytes(name))[1]);
         double energy = 0;
-        for (int i = 10; i < 20; ++i)
-            energy += std::pow(10.0, (110 + 0.25 * i) / 10) / 10;
-        QCOMPARE(std::stod(h1Overall[3]), std::nearbyint(100 * std::log10(energy)) / 10);
-        QCOMPARE(h1Overall.back(), std::string("10"));
-        // The overview shows the same statistics now.
-        QCOMPARE(cellText(*frame->overview().sgLevelsOverall, 0, 3), QString("10"));
+        for (int i = 2; i < 7; ++i)
+            energy += std::pow(10.0, (110 + 0.25 * i) / 10) / 5;
+        for (const bool abandoned : {false, true}) {
+            frame->state().dragSelection(TTimeRange(incMilliSecond(start, 10000), incMilliSecond(start, 20000)));
+            if (abandoned)
+                frame->state().abandonDrag();
+            const std::string name = folder->file(abandoned ? "abandoned.txt" : "dragging.txt");
+            dialogs->fileAnswers.push_back(name);
+            openAndClick(test::control<QPushButton>(*panel, "btLevelsToFile"));
+            const std::vector<std::string> h1Overall = fields(lines(test::readBytes(name))[1]);
+            QCOMPARE(std::stod(h1Overall[3]), std::nearbyint(100 * std::log10(energy)) / 10);
+            QCOMPARE(h1Overall.back(), std::string("5"));
+            QCOMPARE(cellText(*test::control<QTableWidget>(frame->overview(), "sgLevelsOverall"), 0, 3), QString("5"));
+        }
     }
 
     // The same text goes to the clipboard; above the set size it is refused
@@ -270,14 +275,14 @@ private slots:
     void sampleLevelsToClipboard()
     {
         selectPeriods(2, 7);
-        openAndClick(panel->btLevelsToClipboard);
+        openAndClick(test::control<QPushButton>(*panel, "btLevelsToClipboard"));
         QVERIFY(messages->messages.empty());
         const std::vector<std::string> rows = lines(clipboard->text);
         QCOMPARE(rows[8], h1SampleLine(4, frame->weighting().weightingLabel));
 
         clipboard->text = "kept";
         frame->exportCommands().clipboardLimit = 1000;
-        QTest::mouseClick(panel->btLevelsToClipboard, Qt::LeftButton);
+        QTest::mouseClick(test::control<QPushButton>(*panel, "btLevelsToClipboard"), Qt::LeftButton);
         QCOMPARE(clipboard->text, std::string("kept"));
         QCOMPARE(messages->messages.size(), std::size_t(1));
         QVERIFY(messages->messages[0].find("too large for the clipboard") != std::string::npos);
@@ -287,11 +292,11 @@ private slots:
     void overviewAndBandTableCopies()
     {
         selectPeriods(2, 7);
-        openAndClick(panel->btOverviewTabletoClipboard);
+        openAndClick(test::control<QPushButton>(*panel, "btOverviewTabletoClipboard"));
         const std::vector<std::string> rows = lines(clipboard->text);
         QCOMPARE(rows.size(), std::size_t(3));
-        const QTableWidget& legend = *frame->overview().sgLegend;
-        const QTableWidget& overall = *frame->overview().sgLevelsOverall;
+        const QTableWidget& legend = *test::control<QTableWidget>(frame->overview(), "sgLegend");
+        const QTableWidget& overall = *test::control<QTableWidget>(frame->overview(), "sgLevelsOverall");
         const std::vector<std::string> h2 = fields(rows[2]);
         QVERIFY(h2.size() > static_cast<std::size_t>(legend.columnCount() + 5));
         QCOMPARE(std::count(rows[0].begin(), rows[0].end(), '\t'),
@@ -303,16 +308,17 @@ private slots:
         QCOMPARE(clipboard->text, overviewClipboardText(str(TStringGridHelper::asText(legend)),
                                                         str(TStringGridHelper::asText(overall))));
 
-        QTest::mouseClick(panel->btTabletoClipboard, Qt::LeftButton);
+        QTest::mouseClick(test::control<QPushButton>(*panel, "btTabletoClipboard"), Qt::LeftButton);
         const std::vector<std::string> bandRows = lines(clipboard->text);
         QCOMPARE(bandRows.size(), std::size_t(1 + 2 * 11));
         const std::vector<std::string> h1Rms = fields(bandRows[1]);
         QCOMPARE(h1Rms[0], std::string("H1"));
         QCOMPARE(h1Rms[3], std::string("95"));
         QCOMPARE(h1Rms[4], std::string("95.5"));
-        QCOMPARE(clipboard->text, str(TStringGridHelper::asText(*frame->bandTable().sgBands)));
+        QCOMPARE(clipboard->text,
+                 str(TStringGridHelper::asText(*test::control<QTableWidget>(frame->bandTable(), "sgBands"))));
         // The time-period table (its tab is hidden) copies the same way.
-        QTableWidget& periodsGrid = *frame->timePeriods().sgSetTimePeriod;
+        QTableWidget& periodsGrid = *test::control<QTableWidget>(frame->timePeriods(), "sgSetTimePeriod");
         periodsGrid.setRowCount(1);
         setCellText(periodsGrid, 0, 0, QStringLiteral("H1"));
         frame->timePeriods().btTabletoClipboard_TPClick();
@@ -334,13 +340,13 @@ private slots:
         QCoreApplication::processEvents();
         const std::string name = folder->file("bands.jpg");
         dialogs->fileAnswers.push_back(name);
-        openAndClick(panel->btSaveChartImage);
+        openAndClick(test::control<QPushButton>(*panel, "btSaveChartImage"));
         QVERIFY(messages->messages.empty());
         QCOMPARE(dialogs->fileSpecs.back().filter, std::string("jpg images|*.jpg|All files|*.*"));
         QImage image;
         QVERIFY(image.load(QString::fromStdString(name), "JPG"));
-        QCOMPARE(image.size(), bands.chSpectrumBands->size());
-        QVERIFY(!bands.title->visible());
+        QCOMPARE(image.size(), test::control<QCustomPlot>(bands, "chSpectrumBands")->size());
+        QVERIFY(!test::control<QCPTextElement>(bands, "title")->visible());
         if (!screenshotFolder().isEmpty())
             QVERIFY(image.save(screenshotFolder() + "/exports_chart_image.png"));
     }
@@ -351,7 +357,8 @@ private slots:
     void chartImageWhileAnotherTabShows()
     {
         selectPeriods(2, 7);
-        QTest::mouseClick(panel->btExport, Qt::LeftButton); // the column opens and the tabs narrow
+        QTest::mouseClick(test::control<QPushButton>(*panel, "btExport"),
+                          Qt::LeftButton); // the column opens and the tabs narrow
         QCoreApplication::processEvents();
         TBandChartPanel& bands = frame->bandChart();
         QTabWidget& tabs = frame->tabs();
@@ -359,7 +366,7 @@ private slots:
         const QImage unseen = savedChartImage("unseen.jpg");
         tabs.setCurrentWidget(&bands);
         QCoreApplication::processEvents();
-        const QSize shownSize = bands.chSpectrumBands->size();
+        const QSize shownSize = test::control<QCustomPlot>(bands, "chSpectrumBands")->size();
         QVERIFY(shownSize.width() > 300 && shownSize.height() > 150);
         QCOMPARE(unseen.size(), shownSize);
         QCOMPARE(savedChartImage("shown.jpg").size(), shownSize);
@@ -372,10 +379,10 @@ private slots:
         const QImage resized = savedChartImage("resized.jpg");
         tabs.setCurrentWidget(&bands);
         QCoreApplication::processEvents();
-        QVERIFY(bands.chSpectrumBands->size() != shownSize);
-        QCOMPARE(resized.size(), bands.chSpectrumBands->size());
+        QVERIFY(test::control<QCustomPlot>(bands, "chSpectrumBands")->size() != shownSize);
+        QCOMPARE(resized.size(), test::control<QCustomPlot>(bands, "chSpectrumBands")->size());
         QVERIFY(barPixels(resized) > 1000);
-        QVERIFY(!bands.title->visible());
+        QVERIFY(!test::control<QCPTextElement>(bands, "title")->visible());
         if (!screenshotFolder().isEmpty())
             QVERIFY(unseen.save(screenshotFolder() + "/exports_chart_image_other_tab.png"));
     }
@@ -387,7 +394,7 @@ private slots:
         selectPeriods(2, 7);
         const std::string name = folder->file("new.lvx");
         answerNewLevFile("H1", "NEW", name);
-        openAndClick(panel->btLevelsToNewLVX);
+        openAndClick(test::control<QPushButton>(*panel, "btLevelsToNewLVX"));
         QVERIFY2(messages->messages.empty(), messages->messages.empty() ? "" : messages->messages[0].c_str());
         QCOMPARE(dialogs->shownDialogs.back(), std::string("Set new phone name"));
 
@@ -423,7 +430,7 @@ private slots:
             }};
         for (const auto& cancel : cancels) {
             dialogs->modalAnswers.push_back(cancel);
-            openAndClick(panel->btLevelsToNewLVX);
+            openAndClick(test::control<QPushButton>(*panel, "btLevelsToNewLVX"));
             QCOMPARE(dialogs->shownDialogs.back(), std::string("Set new phone name"));
             QVERIFY(dialogs->fileSpecs.empty());
             QVERIFY(messages->messages.empty());
@@ -438,25 +445,25 @@ private slots:
         const std::string existing = folder->file("existing.lvx");
         test::writeBytes(existing, "old");
         answerNewLevFile("H1", "NEW", existing);
-        openAndClick(panel->btLevelsToNewLVX);
+        openAndClick(test::control<QPushButton>(*panel, "btLevelsToNewLVX"));
         QCOMPARE(messages->questions.size(), std::size_t(1));
         QCOMPARE(test::readBytes(existing), std::string("old"));
         messages->answer = true;
         answerNewLevFile("H1", "NEW", existing);
-        QTest::mouseClick(panel->btLevelsToNewLVX, Qt::LeftButton);
+        QTest::mouseClick(test::control<QPushButton>(*panel, "btLevelsToNewLVX"), Qt::LeftButton);
         QCOMPARE(messages->questions.size(), std::size_t(2));
         QVERIFY(test::readBytes(existing) != "old");
         QVERIFY(messages->messages.empty());
 
         answerNewLevFile("H1", "NEW", folder->file("H1.lvx"));
-        QTest::mouseClick(panel->btLevelsToNewLVX, Qt::LeftButton);
+        QTest::mouseClick(test::control<QPushButton>(*panel, "btLevelsToNewLVX"), Qt::LeftButton);
         QCOMPARE(messages->questions.size(), std::size_t(2));
         QCOMPARE(messages->messages.size(), std::size_t(1));
         QCOMPARE(test::readBytes(folder->file("H1.lvx")), std::string("H1 level file"));
 
         const std::size_t fileDialogs = dialogs->fileSpecs.size();
         answerNewLevFile("H1", "  ", folder->file("blank.lvx"));
-        QTest::mouseClick(panel->btLevelsToNewLVX, Qt::LeftButton);
+        QTest::mouseClick(test::control<QPushButton>(*panel, "btLevelsToNewLVX"), Qt::LeftButton);
         QCOMPARE(dialogs->fileSpecs.size(), fileDialogs); // refused before the file is chosen
         QCOMPARE(messages->messages.size(), std::size_t(2));
         QVERIFY(messages->messages[1].find("cannot be empty") != std::string::npos);
@@ -472,7 +479,7 @@ private slots:
         dialogs->modalAnswers.push_back(test::acceptAfter(
             [](QDialog& d) { ui(static_cast<TSelectPhoneForm&>(d)).cbHydrophones->setCurrentIndex(0); }));
         dialogs->fileAnswers.push_back(name);
-        openAndClick(panel->btExportWavFile);
+        openAndClick(test::control<QPushButton>(*panel, "btExportWavFile"));
         QVERIFY2(messages->messages.empty(), messages->messages.empty() ? "" : messages->messages[0].c_str());
         QCOMPARE(dialogs->shownDialogs.back(), std::string("Export as Wav File"));
         const std::string bytes = test::readBytes(name);
@@ -504,10 +511,10 @@ private slots:
     {
         selectPeriods(10, 30);
         if (!panel->isOpen())
-            QTest::mouseClick(panel->btExport, Qt::LeftButton);
+            QTest::mouseClick(test::control<QPushButton>(*panel, "btExport"), Qt::LeftButton);
         QCoreApplication::processEvents();
         saveScreenshot(*window, "frame_exports_open.png");
-        QTest::mouseClick(panel->btExport, Qt::LeftButton);
+        QTest::mouseClick(test::control<QPushButton>(*panel, "btExport"), Qt::LeftButton);
         QCoreApplication::processEvents();
         saveScreenshot(*window, "frame_exports_folded.png");
     }
@@ -526,7 +533,7 @@ private:
     {
         const std::string file = folder->file(name);
         dialogs->fileAnswers.push_back(file);
-        openAndClick(panel->btSaveChartImage);
+        openAndClick(test::control<QPushButton>(*panel, "btSaveChartImage"));
         QImage image;
         if (!image.load(QString::fromStdString(file), "JPG"))
             qWarning("the chart image was not written");
@@ -552,7 +559,7 @@ private:
     void openAndClick(QPushButton* command)
     {
         if (!panel->isOpen())
-            QTest::mouseClick(panel->btExport, Qt::LeftButton);
+            QTest::mouseClick(test::control<QPushButton>(*panel, "btExport"), Qt::LeftButton);
         QVERIFY(command->isEnabled());
         QTest::mouseClick(command, Qt::LeftButton);
     }

@@ -6,6 +6,7 @@
 
 #include "AnalysisWindowControls.h"
 #include "AppTestServices.h"
+#include "Controls.h"
 #include "FakeUserDialogs.h"
 #include "Screenshot.h"
 #include "WindowDelegate.h"
@@ -226,7 +227,7 @@ private slots:
 
         messages.answers = {true};
         dialogs->fileAnswers.push_back(moved);
-        QTest::mouseClick(chartButtons().btFFT, Qt::LeftButton);
+        QTest::mouseClick(test::control<QPushButton>(chartButtons(), "btFFT"), Qt::LeftButton);
 
         QCOMPARE(messages.questions, std::vector<std::string>{missingQuestion});
         QCOMPARE(messages.messages,
@@ -248,7 +249,7 @@ private slots:
             calculated = QTest::qWaitFor([&] { return !fftForm->calculating() && fftForm->heldResults(); }, 20000);
             return int(QDialog::Accepted);
         });
-        QTest::mouseClick(chartButtons().btFFT, Qt::LeftButton);
+        QTest::mouseClick(test::control<QPushButton>(chartButtons(), "btFFT"), Qt::LeftButton);
         QVERIFY(messages.questions.empty());
         QCOMPARE(dialogs->shownDialogs, std::vector<std::string>{"FFT"});
         QVERIFY(calculated);
@@ -262,7 +263,7 @@ private slots:
         fs::remove(wav);
         selectAll();
         messages.answers = {false};
-        QTest::mouseClick(chartButtons().btFFT, Qt::LeftButton);
+        QTest::mouseClick(test::control<QPushButton>(chartButtons(), "btFFT"), Qt::LeftButton);
         QCOMPARE(messages.questions, std::vector<std::string>{missingQuestion});
         QCOMPARE(messages.messages,
                  std::vector<std::string>{"Unable to show FFT form, no time series were available"});
@@ -294,7 +295,7 @@ private slots:
             saved = dialog.grab().save(test::screenshotFolderOrTemporary() + "/fftbuttons_fftwindow.png");
             return int(QDialog::Accepted);
         });
-        QTest::mouseClick(chartButtons().btFFT, Qt::LeftButton);
+        QTest::mouseClick(test::control<QPushButton>(chartButtons(), "btFFT"), Qt::LeftButton);
         QVERIFY(messages.questions.empty());
         QCOMPARE(dialogs->shownDialogs, std::vector<std::string>{"FFT"});
         QCOMPARE(controls(*fftForm).cbHydrophones->count(), 1);
@@ -325,7 +326,7 @@ private slots:
             second = QTest::qWaitFor([&] { return analysedWith(2048); }, 20000);
             return int(QDialog::Accepted);
         });
-        QTest::mouseClick(chartButtons().btFFT, Qt::LeftButton);
+        QTest::mouseClick(test::control<QPushButton>(chartButtons(), "btFFT"), Qt::LeftButton);
         QVERIFY(first);
         QVERIFY(second);
         QVERIFY(messages.messages.empty());
@@ -352,8 +353,8 @@ private slots:
             exposureInput = exposureForm->input();
             return int(QDialog::Rejected);
         });
-        QTest::mouseClick(chartButtons().btBandsTimeView, Qt::LeftButton);
-        QTest::mouseClick(chartButtons().btEnergyVsTime, Qt::LeftButton);
+        QTest::mouseClick(test::control<QPushButton>(chartButtons(), "btBandsTimeView"), Qt::LeftButton);
+        QTest::mouseClick(test::control<QPushButton>(chartButtons(), "btEnergyVsTime"), Qt::LeftButton);
         QVERIFY(messages.messages.empty() && messages.questions.empty());
         QCOMPARE(dialogs->shownDialogs, (std::vector<std::string>{"Bands", "Exposure"}));
         QVERIFY(!bandsForm->input().levels && !exposureForm->input().levels);
@@ -387,7 +388,9 @@ private:
     TChartButtons& chartButtons() { return frame->chartButtons(); }
     std::vector<QPushButton*> analysisButtons()
     {
-        return {chartButtons().btFFT, chartButtons().btBandsTimeView, chartButtons().btEnergyVsTime};
+        return {test::control<QPushButton>(chartButtons(), "btFFT"),
+                test::control<QPushButton>(chartButtons(), "btBandsTimeView"),
+                test::control<QPushButton>(chartButtons(), "btEnergyVsTime")};
     }
 
     // Processes a calibrated tone recording of recorder H1; its path.

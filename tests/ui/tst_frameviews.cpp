@@ -2,6 +2,7 @@
 // selection, wheel, zoom buttons and Ctrl+A; the legend's cells, colours and
 // clicks; the band chart; and screenshots of it all.
 
+#include "Controls.h"
 #include "HostileNumbers.h"
 #include "FakeUserDialogs.h"
 #include "FrameTestWindow.h"
@@ -100,10 +101,10 @@ private slots:
         h1.leq = [mean](int i) { return i >= 2400 && i < 3000 ? noLevel : mean(i); };
         test::addRecorderFile(phones, h1, 170);
         test::addRecorderFile(phones, recorderSpec("H2", -75, -80), 170);
-        frame->chartButtons().btShowLevels->setChecked(true);
+        test::control<QPushButton>(frame->chartButtons(), "btShowLevels")->setChecked(true);
         frame->projectCommands().loadLVXFiles({});
         QCoreApplication::processEvents();
-        chart = frame->levelChart().chLev;
+        chart = test::control<QCustomPlot>(frame->levelChart(), "chLev");
         chart->replot();
     }
 
@@ -127,7 +128,7 @@ private slots:
     {
         QFETCH(bool, withSpectrogram);
         if (withSpectrogram) {
-            frame->chartButtons().btShowSpectrogram->setChecked(true);
+            test::control<QPushButton>(frame->chartButtons(), "btShowSpectrogram")->setChecked(true);
             QCOMPARE(frame->viewType(), TViewType::kLevelsSpectrogram);
             for (int i = 0; i < 3; ++i)
                 QCoreApplication::processEvents();
@@ -149,7 +150,7 @@ private slots:
     {
         QCOMPARE(frame->viewType(), TViewType::kLevels);
         QCOMPARE(chart->graphCount(), 4);
-        QCOMPARE(frame->levelChart().phoneIDtoSeriesIndex.at("H2:Leq"), 3);
+        QCOMPARE(frame->levelChart().seriesIndex("H2:Leq").value(), 3);
         QCPGraph* rms = chart->graph(1);
         QCOMPARE(rms->name(), QString("H1:Leq"));
         QVERIFY(rms->visible());
@@ -197,7 +198,7 @@ private slots:
         frame->projectCommands().loadLVXFiles({});
         QCOMPARE(chart->graphCount(), 4);
         QVERIFY(!phones[2].activeSpectrogram);
-        QVERIFY(frame->levelChart().phoneIDtoSeriesIndex.count("H3:Leq") == 0);
+        QVERIFY(frame->levelChart().seriesIndex("H3:Leq") == std::nullopt);
     }
 
     void dragForwardsAndBackwards()
@@ -209,41 +210,103 @@ private slots:
         for (const auto& [from, to] : {std::pair{a, b}, std::pair{b, a}}) {
             QTest::mousePress(chart, Qt::LeftButton, {}, from);
             QTest::mouseMove(chart, to);
-            QVERIFY(frame->levelChart().mbDown);
-            QVERIFY(frame->levelChart().imTimeSelection->hasShade());
+            QVERIFY(frame->levelChart().dragging());
+            QVERIFY(test::control<snv::TChartOverlay>(frame->levelChart(), "imTimeSelection")->hasShade());
             QTest::mouseRelease(chart, Qt::LeftButton, {}, to);
             const TTimeRange& s = frame->state().selection();
             QCOMPARE(s.startTime, ta);
             QCOMPARE(s.endTime, tb);
-            QVERIFY(!frame->levelChart().mbDown);
+            QVERIFY(!frame->levelChart().dragging());
             // The refresh filled the tables and the band chart.
-            QCOMPARE(frame->overview().sgLevelsOverall->rowCount(), 2);
-            QVERIFY(frame->overview().sgLevelsOverall->isVisibleTo(frame));
-            QCOMPARE(frame->bandTable().sgBands->rowCount(), 22);
-            QCOMPARE(frame->bandChart().chSpectrumBands->plottableCount(), 2);
-            const QRectF shade = frame->levelChart().imTimeSelection->shadeRect();
+            QCOMPARE(test::control<QTableWidget>(frame->overview(), "sgLevelsOverall")->rowCount(), 2);
+            QVERIFY(test::control<QTableWidget>(frame->overview(), "sgLevelsOverall")->isVisibleTo(frame));
+            QCOMPARE(test::control<QTableWidget>(frame->bandTable(), "sgBands")->rowCount(), 22);
+            QCOMPARE(test::control<QCustomPlot>(frame->bandChart(), "chSpectrumBands")->plottableCount(), 2);
+            const QRectF shade = test::control<snv::TChartOverlay>(frame->levelChart(), "imTimeSelection")->shadeRect();
             QVERIFY(std::abs(shade.left() - a.x()) <= 1 && std::abs(shade.right() - b.x()) <= 1);
         }
     }
 
-    // Leaving the chart abandons the drag: no refresh, and what was dragged
-    // stays selected forwards, also after a backwards drag.
-    void dragLeavingTheChart()
+    // A drag makes a selection only when its button is let go on the chart.
+    // One that never ends (the pointer leaves, the release is lost, the
+    // window is hidden, the focus goes) is abandoned: no selection is made,
+    // nothing is refreshed, the shading goes back to the selection made
+    // before, and a release coming late makes nothing either.
+    void onlyAFinishedDragMakesASelection()
     {
         const QPoint a = plotPoint(*chart, 0.6);
         const QPoint b = plotPoint(*chart, 0.3);
+        const QPoint c = plotPoint(*chart, 0.8);
+        const double ta = TChartHelper::xPixelToValue(*chart, a.x());
+        const double tb = TChartHelper::xPixelToValue(*chart, b.x());
+        const TChartOverlay& overlay = *test::control<snv::TChartOverlay>(frame->levelChart(), "imTimeSelection");
+        const auto shades = [&overlay](int left, int right) {
+            const QRectF shade = overlay.shadeRect();
+            return overlay.hasShade() && std::abs(shade.left() - left) <= 1 && std::abs(shade.right() - right) <= 1;
+        };
+        const struct {
+            const char* end;
+            std::function<void()> make;
+        } unfinished[] = {
+            {"pointer left",
+             [&] {
+                 QEvent leave(QEvent::Leave);
+                 QCoreApplication::sendEvent(chart, &leave);
+             }},
+            {"release lost",
+             [&] {
+                 QMouseEvent move(QEvent::MouseMove, QPointF(c), chart->mapToGlobal(QPointF(c)), Qt::NoButton,
+                                  Qt::NoButton, Qt::NoModifier);
+                 QCoreApplication::sendEvent(chart, &move);
+             }},
+            {"window hidden", [&] { window->hide(); }},
+            {"focus gone",
+             [&] {
+                 QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+                 QCoreApplication::sendEvent(chart, &out);
+             }},
+        };
+        for (const bool madeBefore : {false, true}) {
+            if (madeBefore) {
+                QTest::mousePress(chart, Qt::LeftButton, {}, c);
+                QTest::mouseRelease(chart, Qt::LeftButton, {}, a);
+            } else {
+                frame->chartButtons().btClearTimeSelectionClick();
+            }
+            const TTimeRange before = frame->state().selection();
+            QCOMPARE(before.exists(), madeBefore);
+            const int rows = test::control<QTableWidget>(frame->overview(), "sgLevelsOverall")->rowCount();
+            const int computations = frame->statistics().computations();
+            for (const auto& u : unfinished) {
+                QTest::mousePress(chart, Qt::LeftButton, {}, a);
+                QTest::mouseMove(chart, b);
+                QVERIFY2(frame->levelChart().dragging(), u.end);
+                QVERIFY2(shades(b.x(), a.x()), u.end);
+                u.make();
+                QVERIFY2(!frame->levelChart().dragging(), u.end);
+                QVERIFY2(!frame->state().draggedSelection(), u.end);
+                QCOMPARE(frame->state().selection().exists(), madeBefore);
+                QCOMPARE(frame->state().selection().startTime, before.startTime);
+                QCOMPARE(frame->state().selection().endTime, before.endTime);
+                QCOMPARE(test::control<QTableWidget>(frame->overview(), "sgLevelsOverall")->rowCount(), rows);
+                QCOMPARE(frame->statistics().computations(), computations);
+                QVERIFY2(madeBefore ? shades(a.x(), c.x()) : !overlay.hasShade(), u.end);
+                if (window->isHidden()) {
+                    window->show();
+                    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+                }
+                QTest::mouseRelease(chart, Qt::LeftButton, {}, b);
+                QCOMPARE(frame->state().selection().startTime, before.startTime);
+                QCOMPARE(frame->state().selection().endTime, before.endTime);
+            }
+        }
+        // The same drag let go on the chart makes the selection, forwards.
         QTest::mousePress(chart, Qt::LeftButton, {}, a);
         QTest::mouseMove(chart, b);
-        QEvent leave(QEvent::Leave);
-        QCoreApplication::sendEvent(chart, &leave);
-        QVERIFY(!frame->levelChart().mbDown);
-        const TTimeRange& s = frame->state().selection();
-        QVERIFY(s.exists());
-        QVERIFY(s.startTime < s.endTime);
-        QCOMPARE(s.startTime, TChartHelper::xPixelToValue(*chart, b.x()));
-        QCOMPARE(frame->overview().sgLevelsOverall->rowCount(), 0); // not refreshed
-        QTest::mouseMove(chart, a);
-        QCOMPARE(frame->state().selection().startTime, s.startTime); // the drag is over
+        QTest::mouseRelease(chart, Qt::LeftButton, {}, b);
+        QCOMPARE(frame->state().selection().startTime, tb);
+        QCOMPARE(frame->state().selection().endTime, ta);
+        QCOMPARE(test::control<QTableWidget>(frame->overview(), "sgLevelsOverall")->rowCount(), 2);
     }
 
     void wheelZoomsAroundThePointer()
@@ -266,35 +329,35 @@ private slots:
     void zoomButtonsAndReset()
     {
         const TTimeRange whole = frame->state().displayTimeRange();
-        QTest::mouseClick(frame->chartButtons().btZoomIn, Qt::LeftButton);
+        QTest::mouseClick(test::control<QPushButton>(frame->chartButtons(), "btZoomIn"), Qt::LeftButton);
         const TTimeRange in = frame->state().displayTimeRange();
         QCOMPARE(in.startTime, zoomInRange(whole, TTimeRange()).startTime);
         QCOMPARE(chart->xAxis->range().upper, in.endTime);
-        QTest::mouseClick(frame->chartButtons().btResetZoom, Qt::LeftButton);
+        QTest::mouseClick(test::control<QPushButton>(frame->chartButtons(), "btResetZoom"), Qt::LeftButton);
         QCOMPARE(frame->state().displayTimeRange().startTime, whole.startTime);
 
         frame->state().setSelection(TTimeRange(whole.timeAtPortion(0.1), whole.timeAtPortion(0.2)));
-        QTest::mouseClick(frame->chartButtons().btSelectionZoom, Qt::LeftButton);
+        QTest::mouseClick(test::control<QPushButton>(frame->chartButtons(), "btSelectionZoom"), Qt::LeftButton);
         QCOMPARE(frame->state().displayTimeRange().startTime, whole.timeAtPortion(0.1));
     }
 
     // Ctrl+A selects exactly the shown span.
     void ctrlASelectsTheShownSpan()
     {
-        QTest::mouseClick(frame->chartButtons().btZoomIn, Qt::LeftButton);
+        QTest::mouseClick(test::control<QPushButton>(frame->chartButtons(), "btZoomIn"), Qt::LeftButton);
         chart->replot();
         const QCPRange shown = chart->xAxis->range();
         QTest::keyClick(chart, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(frame->state().selection().startTime, shown.lower);
         QCOMPARE(frame->state().selection().endTime, shown.upper);
-        QCOMPARE(frame->overview().sgLevelsOverall->rowCount(), 2);
+        QCOMPARE(test::control<QTableWidget>(frame->overview(), "sgLevelsOverall")->rowCount(), 2);
     }
 
     // Ctrl+A acts when the keys go down, as a shortcut does: the press
     // alone selects the shown span; a release alone selects nothing.
     void ctrlAActsOnThePress()
     {
-        QTest::mouseClick(frame->chartButtons().btZoomIn, Qt::LeftButton);
+        QTest::mouseClick(test::control<QPushButton>(frame->chartButtons(), "btZoomIn"), Qt::LeftButton);
         chart->replot();
         const QCPRange shown = chart->xAxis->range();
         QTest::keyRelease(chart, Qt::Key_A, Qt::ControlModifier);
@@ -312,7 +375,7 @@ private slots:
     void ctrlAAfterAClickOrADragOnTheChart()
     {
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        QTest::mouseClick(frame->chartButtons().btZoomIn, Qt::LeftButton);
+        QTest::mouseClick(test::control<QPushButton>(frame->chartButtons(), "btZoomIn"), Qt::LeftButton);
         chart->replot();
         const QCPRange shown = chart->xAxis->range();
         const QPoint a = plotPoint(*chart, 0.3);
@@ -328,7 +391,7 @@ private slots:
             QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_A, Qt::ControlModifier);
             QCOMPARE(frame->state().selection().startTime, shown.lower);
             QCOMPARE(frame->state().selection().endTime, shown.upper);
-            QCOMPARE(frame->overview().sgLevelsOverall->rowCount(), 2);
+            QCOMPARE(test::control<QTableWidget>(frame->overview(), "sgLevelsOverall")->rowCount(), 2);
         }
     }
 
@@ -336,9 +399,9 @@ private slots:
     void ctrlAAfterAClickOnTheSpectrogram()
     {
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        frame->chartButtons().btShowSpectrogram->setChecked(true);
-        QTest::mouseClick(frame->chartButtons().btZoomIn, Qt::LeftButton);
-        QCustomPlot* image = frame->spectrogram().chSpectrogram;
+        test::control<QPushButton>(frame->chartButtons(), "btShowSpectrogram")->setChecked(true);
+        QTest::mouseClick(test::control<QPushButton>(frame->chartButtons(), "btZoomIn"), Qt::LeftButton);
+        QCustomPlot* image = test::control<QCustomPlot>(frame->spectrogram(), "chSpectrogram");
         image->replot();
         chart->replot();
         const QCPRange shown = chart->xAxis->range();
@@ -375,7 +438,7 @@ private slots:
 
     void legendCellsAndColours()
     {
-        QTableWidget& legend = *frame->overview().sgLegend;
+        QTableWidget& legend = *test::control<QTableWidget>(frame->overview(), "sgLegend");
         QCOMPARE(legend.rowCount(), 2);
         QCOMPARE(cellText(legend, 0, 3), QString("H1"));
         QCOMPARE(cellText(legend, 0, 5), QString("H1.cal"));
@@ -395,7 +458,7 @@ private slots:
         frame->recorderCommands().legendPressed(0, 1); // peak on
         QVERIFY(phones[0].visibleLpk);
         QVERIFY(chart->graph(0)->visible());
-        QCOMPARE(cellText(*frame->overview().sgLegend, 0, 1), QString("  X"));
+        QCOMPARE(cellText(*test::control<QTableWidget>(frame->overview(), "sgLegend"), 0, 1), QString("  X"));
         frame->recorderCommands().legendPressed(0, 0); // RMS off
         QVERIFY(!phones[0].visibleLeq);
         QVERIFY(!chart->graph(1)->visible());
@@ -403,7 +466,7 @@ private slots:
         QVERIFY(!phones[0].activeSpectrogram && phones[1].activeSpectrogram);
         frame->recorderCommands().legendPressed(1, 2); // and off
         QVERIFY(phones.activeSpectrogram() == nullptr);
-        QVERIFY(!frame->chartButtons().btShowSpectrogram->isChecked());
+        QVERIFY(!test::control<QPushButton>(frame->chartButtons(), "btShowSpectrogram")->isChecked());
         frame->recorderCommands().legendPressed(2, 0); // below the last row: nothing
         frame->recorderCommands().legendPressed(0, 6); // the summary
         QCOMPARE(messages->messages.size(), std::size_t(1));
@@ -438,7 +501,7 @@ private slots:
             ++weighted;
         frame->state().selectWeighting(weighted);
         QVERIFY(!frame->weighting().linear);
-        QCOMPARE(cellText(*frame->overview().sgLegend, 1, 1), QString("N/A"));
+        QCOMPARE(cellText(*test::control<QTableWidget>(frame->overview(), "sgLegend"), 1, 1), QString("N/A"));
         frame->recorderCommands().legendPressed(1, 1);
         QVERIFY(!frame->state().hydrophones()[1].visibleLpk);
     }
@@ -449,25 +512,28 @@ private slots:
     {
         const TDateTime start = test::fixtureStart();
         frame->state().setSelection(TTimeRange(incMilliSecond(start, 600000), start));
-        QVERIFY(!frame->bandChart().chSpectrumBands->isHidden());
-        QVERIFY(frame->bandChart().lbNoBandData->isHidden());
-        auto* h1 = qobject_cast<QCPBars*>(frame->bandChart().chSpectrumBands->plottable(0));
+        QVERIFY(!test::control<QCustomPlot>(frame->bandChart(), "chSpectrumBands")->isHidden());
+        QVERIFY(test::control<QLabel>(frame->bandChart(), "lbNoBandData")->isHidden());
+        auto* h1 =
+            qobject_cast<QCPBars*>(test::control<QCustomPlot>(frame->bandChart(), "chSpectrumBands")->plottable(0));
         QVERIFY(h1);
         QCOMPARE(h1->name(), QString("H1"));
         QCOMPARE(h1->data()->size(), 43);
         QVERIFY(std::abs(h1->data()->at(4)->value - 98.0) < 1e-6);
         const double sel = 100 + 10 * std::log10(600.0);
-        QCOMPARE(frame->bandChart().chSpectrumBands->yAxis->range().upper, std::round((sel + 5) / 10) * 10);
-        QVERIFY(frame->bandChart().chSpectrumBands->legend->visible());
+        QCOMPARE(test::control<QCustomPlot>(frame->bandChart(), "chSpectrumBands")->yAxis->range().upper,
+                 std::round((sel + 5) / 10) * 10);
+        QVERIFY(test::control<QCustomPlot>(frame->bandChart(), "chSpectrumBands")->legend->visible());
         // A chosen percentile shows the same constant levels.
-        frame->bandChart().ltParameters->setCurrentRow(ord(TPercentile::L90));
-        emit frame->bandChart().ltParameters->itemClicked(frame->bandChart().ltParameters->currentItem());
-        h1 = qobject_cast<QCPBars*>(frame->bandChart().chSpectrumBands->plottable(0));
+        test::control<QListWidget>(frame->bandChart(), "ltParameters")->setCurrentRow(ord(TPercentile::L90));
+        emit test::control<QListWidget>(frame->bandChart(), "ltParameters")
+            ->itemClicked(test::control<QListWidget>(frame->bandChart(), "ltParameters")->currentItem());
+        h1 = qobject_cast<QCPBars*>(test::control<QCustomPlot>(frame->bandChart(), "chSpectrumBands")->plottable(0));
         QVERIFY(std::abs(h1->data()->at(0)->value - 100.0) < 1e-6);
 
         frame->state().setSelection(TTimeRange());
-        QVERIFY(frame->bandChart().chSpectrumBands->isHidden());
-        QVERIFY(!frame->bandChart().lbNoBandData->isHidden());
+        QVERIFY(test::control<QCustomPlot>(frame->bandChart(), "chSpectrumBands")->isHidden());
+        QVERIFY(!test::control<QLabel>(frame->bandChart(), "lbNoBandData")->isHidden());
     }
 
     // The statistics are computed once per selection made and once per change
@@ -485,28 +551,28 @@ private slots:
         QCOMPARE(statistics.computations(), dragged);
         QTest::mouseRelease(chart, Qt::LeftButton, {}, b);
         QCOMPARE(statistics.computations(), dragged + 1);
-        QCOMPARE(frame->overview().sgLevelsOverall->rowCount(), 2);
+        QCOMPARE(test::control<QTableWidget>(frame->overview(), "sgLevelsOverall")->rowCount(), 2);
 
         std::size_t weighted = 0;
         while (frame->state().weightingList()[weighted].linear)
             ++weighted;
         TEventSettings events = frame->state().eventSettings();
         events.enabled = !events.enabled;
-        QListWidget& parameters = *frame->bandChart().ltParameters;
+        QListWidget& parameters = *test::control<QListWidget>(frame->bandChart(), "ltParameters");
         const struct {
             const char* change;
             std::function<void()> make;
             int computations;
         } cases[] = {
             {"the same selection", [&] { frame->state().setSelection(frame->state().selection()); }, 0},
-            {"zoom in", [&] { frame->chartButtons().btZoomIn->click(); }, 0},
+            {"zoom in", [&] { test::control<QPushButton>(frame->chartButtons(), "btZoomIn")->click(); }, 0},
             {"another statistic",
              [&] {
                  parameters.setCurrentRow(ord(TPercentile::L90));
                  emit parameters.itemClicked(parameters.currentItem());
              },
              0},
-            {"Auto Y Axis", [&] { frame->bandChart().chYMax->toggle(); }, 0},
+            {"Auto Y Axis", [&] { test::control<QCheckBox>(frame->bandChart(), "chYMax")->toggle(); }, 0},
             {"a peak series", [&] { frame->recorderCommands().legendPressed(0, 1); }, 0},
             {"a weighting", [&] { frame->state().selectWeighting(weighted); }, 1},
             {"Ctrl+A", [&] { QTest::keyClick(chart, Qt::Key_A, Qt::ControlModifier); }, 1},
@@ -542,10 +608,11 @@ private slots:
         int spectrogramLoads = 0;
         connect(&frame->spectrogram(), &TSpectrogramView::spectrogramLoaded, frame, [&] { ++spectrogramLoads; });
 
-        QListWidget& parameters = *frame->bandChart().ltParameters;
+        QListWidget& parameters = *test::control<QListWidget>(frame->bandChart(), "ltParameters");
         parameters.setCurrentRow(ord(TPercentile::L90));
         emit parameters.itemClicked(parameters.currentItem());
-        auto* h1 = qobject_cast<QCPBars*>(frame->bandChart().chSpectrumBands->plottable(0));
+        auto* h1 =
+            qobject_cast<QCPBars*>(test::control<QCustomPlot>(frame->bandChart(), "chSpectrumBands")->plottable(0));
         QVERIFY(std::abs(h1->data()->at(0)->value - 100.0) < 1e-6);
 
         auto* picker = new TColorPickerForm(window.get());
@@ -555,7 +622,7 @@ private slots:
             return int(QDialog::Accepted);
         });
         frame->recorderCommands().legendPressed(0, 3);
-        h1 = qobject_cast<QCPBars*>(frame->bandChart().chSpectrumBands->plottable(0));
+        h1 = qobject_cast<QCPBars*>(test::control<QCustomPlot>(frame->bandChart(), "chSpectrumBands")->plottable(0));
         QCOMPARE(h1->brush().color(), QColor(0x10, 0x20, 0x30));
         QVERIFY(std::abs(h1->data()->at(0)->value - 100.0) < 1e-6);
         QCOMPARE(chart->graph(1)->pen().color(), QColor(0x10, 0x20, 0x30));
@@ -574,10 +641,11 @@ private slots:
     {
         TSpectrogramView& view = frame->spectrogram();
         TProjectState& state = frame->state();
-        QCOMPARE(frame->processing().lbProcessing->text(), QString("Loading Spectrogram Data"));
+        QCOMPARE(test::control<QLabel>(frame->processing(), "lbProcessing")->text(),
+                 QString("Loading Spectrogram Data"));
         QVERIFY(!view.isVisible());
-        QVERIFY(!frame->chartButtons().btShowSpectrogram->isHidden());
-        frame->chartButtons().btShowSpectrogram->setChecked(true);
+        QVERIFY(!test::control<QPushButton>(frame->chartButtons(), "btShowSpectrogram")->isHidden());
+        test::control<QPushButton>(frame->chartButtons(), "btShowSpectrogram")->setChecked(true);
         QCOMPARE(frame->viewType(), TViewType::kLevelsSpectrogram);
         QVERIFY(view.isVisible());
         QCOMPARE(view.spectrogramParams().numTimeSlices, periods);
@@ -590,7 +658,7 @@ private slots:
         QCOMPARE(view.selection().endTime, oneHour.endTime);
         emit view.timeSelected(TTimeRange(start, incMilliSecond(start, 600000)));
         QCOMPARE(state.selection().endTime, incMilliSecond(start, 600000));
-        QVERIFY(!frame->overview().sgLegend->isColumnHidden(7));
+        QVERIFY(!test::control<QTableWidget>(frame->overview(), "sgLegend")->isColumnHidden(7));
 
         frame->chartButtons().btSelectionZoomClick();
         QCOMPARE(view.displayTimeRange().endTime, incMilliSecond(start, 600000));
@@ -613,7 +681,7 @@ private slots:
 
         frame->recorderCommands().legendPressed(1, 2); // the spectrogram moves to H2
         QCOMPARE(loads, std::vector<std::string>{"H2"});
-        frame->chartButtons().btShowLevels->setChecked(false);
+        test::control<QPushButton>(frame->chartButtons(), "btShowLevels")->setChecked(false);
         QCOMPARE(frame->viewType(), TViewType::kSpectrogram);
         QVERIFY(!frame->levelChart().hasActiveSeries());
 
@@ -629,14 +697,14 @@ private slots:
         TTimePeriodPanel& panel = frame->timePeriods();
         frame->tabs().setTabVisible(frame->tabs().indexOf(&panel), true);
         panel.setPeriodEdits(start, incMilliSecond(start, 3600000 + 5000));
-        panel.nbMins->setValue(20);
+        test::control<QSpinBox>(panel, "nbMins")->setValue(20);
         frame->tabs().setCurrentWidget(&panel); // runs the table
-        QTableWidget& grid = *panel.sgSetTimePeriod;
+        QTableWidget& grid = *test::control<QTableWidget>(panel, "sgSetTimePeriod");
         QCOMPARE(grid.rowCount(), 2 * 3);
         QCOMPARE(cellText(grid, 0, 0), QString("H1"));
         QCOMPARE(cellText(grid, 3, 0), QString("H2"));
         QCOMPARE(cellText(grid, 2, 3), QString("1200"));
-        QVERIFY(!panel.btRecalcTimePeriods->isEnabled());
+        QVERIFY(!test::control<QPushButton>(panel, "btRecalcTimePeriods")->isEnabled());
         QCoreApplication::processEvents();
         saveScreenshot(*window, "frame_time_periods.png");
 
@@ -645,8 +713,8 @@ private slots:
         QCOMPARE(frame->state().selection().endTime, incMilliSecond(start, 2400000));
 
         panel.setPeriodEdits(incMilliSecond(start, 3000000), incMilliSecond(start, 1000000));
-        QVERIFY(panel.btRecalcTimePeriods->isEnabled());
-        QTest::mouseClick(panel.btRecalcTimePeriods, Qt::LeftButton);
+        QVERIFY(test::control<QPushButton>(panel, "btRecalcTimePeriods")->isEnabled());
+        QTest::mouseClick(test::control<QPushButton>(panel, "btRecalcTimePeriods"), Qt::LeftButton);
         QCOMPARE(grid.rowCount(), 0);
         QCOMPARE(messages->messages.back(), std::string("Start time/date cannot be after the end time/date"));
     }
@@ -664,24 +732,27 @@ private slots:
         frame->tabs().setTabVisible(frame->tabs().indexOf(&panel), true);
         panel.setPeriodEdits(start, incMilliSecond(start, 3600000 + 5000));
         frame->tabs().setCurrentWidget(&panel);
-        const std::pair<const char*, QSpinBox*> boxes[] = {{"nbMins", panel.nbMins}, {"nbSecs", panel.nbSecs}};
+        const std::pair<const char*, QSpinBox*> boxes[] = {{"nbMins", test::control<QSpinBox>(panel, "nbMins")},
+                                                           {"nbSecs", test::control<QSpinBox>(panel, "nbSecs")}};
         for (const auto& [name, box] : boxes) {
             box->setLocale(locale);
             test::checkWholeBox(*box, name, text, meaning);
         }
-        for (QDateTimeEdit* edit : std::initializer_list<QDateTimeEdit*>{panel.deStartDate, panel.teStartTime,
-                                                                         panel.deEndDate, panel.teEndTime}) {
+        for (QDateTimeEdit* edit : std::initializer_list<QDateTimeEdit*>{
+                 test::control<QDateEdit>(panel, "deStartDate"), test::control<QTimeEdit>(panel, "teStartTime"),
+                 test::control<QDateEdit>(panel, "deEndDate"), test::control<QTimeEdit>(panel, "teEndTime")}) {
             edit->setLocale(locale);
             test::typeInto(*edit, text);
             QVERIFY(edit->dateTime().isValid());
         }
-        panel.nbMins->setValue(20);
+        test::control<QSpinBox>(panel, "nbMins")->setValue(20);
         panel.setPeriodEdits(start, incMilliSecond(start, 3600000 + 5000));
-        test::pasteInto(*panel.nbMins, text);
-        test::pasteInto(*panel.nbSecs, text);
-        QTest::mouseClick(panel.btRecalcTimePeriods, Qt::LeftButton);
-        QTableWidget& grid = *panel.sgSetTimePeriod;
-        const int periods = 3605 / (60 * panel.nbMins->value() + panel.nbSecs->value()); // whole periods
+        test::pasteInto(*test::control<QSpinBox>(panel, "nbMins"), text);
+        test::pasteInto(*test::control<QSpinBox>(panel, "nbSecs"), text);
+        QTest::mouseClick(test::control<QPushButton>(panel, "btRecalcTimePeriods"), Qt::LeftButton);
+        QTableWidget& grid = *test::control<QTableWidget>(panel, "sgSetTimePeriod");
+        const int periods = 3605 / (60 * test::control<QSpinBox>(panel, "nbMins")->value() +
+                                    test::control<QSpinBox>(panel, "nbSecs")->value()); // whole periods
         QCOMPARE(grid.rowCount(), 2 * periods);
     }
 
@@ -705,7 +776,7 @@ private slots:
         frame->state().setSelection(TTimeRange(incMilliSecond(start, 1800000), incMilliSecond(start, 4200000)));
         frame->tabs().setCurrentWidget(&frame->bandTable());
         QCoreApplication::processEvents();
-        QTableWidget& grid = *frame->bandTable().sgBands;
+        QTableWidget& grid = *test::control<QTableWidget>(frame->bandTable(), "sgBands");
         QCOMPARE(grid.columnCount(), 3 + 43);
         QCOMPARE(grid.horizontalHeaderItem(3 + 19)->text(), QString("1000 Hz"));
         QCOMPARE(grid.horizontalHeaderItem(3 + 20)->text(), QString("1250 Hz"));
@@ -735,22 +806,22 @@ private:
         QCoreApplication::processEvents();
         saveScreenshot(*window, name("frame_band_table"));
         // The middle of the band table, where the kilohertz start.
-        QTableWidget& bands = *frame->bandTable().sgBands;
+        QTableWidget& bands = *test::control<QTableWidget>(frame->bandTable(), "sgBands");
         bands.scrollToItem(bands.item(0, 3 + 24), QAbstractItemView::PositionAtCenter);
         QCoreApplication::processEvents();
         saveScreenshot(*window, name("frame_band_table_kHz"));
 
         // Levels over the spectrogram of H1, the selection on both.
         frame->tabs().setCurrentWidget(&frame->overview());
-        frame->chartButtons().btShowSpectrogram->setChecked(true);
+        test::control<QPushButton>(frame->chartButtons(), "btShowSpectrogram")->setChecked(true);
         QCOMPARE(frame->viewType(), TViewType::kLevelsSpectrogram);
         frame->spectrogram().drawSpectrogram();
         QCoreApplication::processEvents();
-        frame->spectrogram().chSpectrogram->replot();
+        test::control<QCustomPlot>(frame->spectrogram(), "chSpectrogram")->replot();
         chart->replot();
         QCoreApplication::processEvents();
         // One time stands at one x on both charts.
-        QCustomPlot& image = *frame->spectrogram().chSpectrogram;
+        QCustomPlot& image = *test::control<QCustomPlot>(frame->spectrogram(), "chSpectrogram");
         const QRect imageRect = image.axisRect()->rect();
         const QRect levelsRect = chart->axisRect()->rect();
         const int imageLeft = image.mapTo(window.get(), imageRect.topLeft()).x();

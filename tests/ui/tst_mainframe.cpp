@@ -2,6 +2,7 @@
 // and the set-up and options commands.
 
 #include "AppTestServices.h"
+#include "Controls.h"
 #include "DialogControls.h"
 #include "FakeUserDialogs.h"
 #include "WindowDelegate.h"
@@ -110,29 +111,29 @@ private slots:
     {
         QCOMPARE(frame->projectName(), std::string("New Project"));
         QCOMPARE(frame->delegate(), delegate.get());
-        QCOMPARE(frame->commandBar().btAnalysisOptions->text(), QString("Set up"));
-        QCOMPARE(frame->commandBar().btOpenMultipleWAV->text(), QString("Process"));
-        QCOMPARE(frame->commandBar().btCalibrate->text(), QString("Calibrate"));
-        QCOMPARE(frame->commandBar().btOpenMultipleLEV->text(), QString("Open"));
-        QCOMPARE(frame->commandBar().btClear->text(), QString("Clear"));
-        QCOMPARE(frame->commandBar().btBurger->text(), QString("☰"));
-        QCOMPARE(frame->processing().btCancel->text(), QString("Cancel"));
-        QVERIFY(frame->commandBar().lbMedium->isHidden());
-        QVERIFY(!frame->commandBar().miTools->isVisible());
-        QVERIFY(!frame->commandBar().miHelp->isVisible());
-        QCOMPARE(frame->commandBar().miAbout->text(), QString("About"));
-        QCOMPARE(frame->commandBar().miPercentiles->text(), QString("Notes"));
-        QCOMPARE(frame->commandBar().miOptions->text(), QString("Options"));
+        QCOMPARE(test::control<QPushButton>(frame->commandBar(), "btAnalysisOptions")->text(), QString("Set up"));
+        QCOMPARE(test::control<QPushButton>(frame->commandBar(), "btOpenMultipleWAV")->text(), QString("Process"));
+        QCOMPARE(test::control<QPushButton>(frame->commandBar(), "btCalibrate")->text(), QString("Calibrate"));
+        QCOMPARE(test::control<QPushButton>(frame->commandBar(), "btOpenMultipleLEV")->text(), QString("Open"));
+        QCOMPARE(test::control<QPushButton>(frame->commandBar(), "btClear")->text(), QString("Clear"));
+        QCOMPARE(test::control<QPushButton>(frame->commandBar(), "btBurger")->text(), QString("☰"));
+        QCOMPARE(test::control<QPushButton>(frame->processing(), "btCancel")->text(), QString("Cancel"));
+        QVERIFY(test::control<QLabel>(frame->commandBar(), "lbMedium")->isHidden());
+        QVERIFY(!test::control<QAction>(frame->commandBar(), "miTools")->isVisible());
+        QVERIFY(!test::control<QAction>(frame->commandBar(), "miHelp")->isVisible());
+        QCOMPARE(test::control<QAction>(frame->commandBar(), "miAbout")->text(), QString("About"));
+        QCOMPARE(test::control<QAction>(frame->commandBar(), "miPercentiles")->text(), QString("Notes"));
+        QCOMPARE(test::control<QAction>(frame->commandBar(), "miOptions")->text(), QString("Options"));
         QCOMPARE(visibleTabs(frame->tabs()), (QStringList{"Selection Overview", "Chart", "Table"}));
         QCOMPARE(frame->tabs().tabText(3), QString("Time Periods"));
         QCOMPARE(frame->tabs().currentWidget(), &frame->overview());
         QVERIFY(frame->processing().isHidden());
-        QVERIFY(frame->chartButtons().pbLevel->isHidden());
-        QVERIFY(frame->bandChart().lbNoBandData->isHidden());
+        QVERIFY(test::control<QProgressBar>(frame->chartButtons(), "pbLevel", Qt::FindDirectChildrenOnly)->isHidden());
+        QVERIFY(test::control<QLabel>(frame->bandChart(), "lbNoBandData")->isHidden());
         QVERIFY(frame->spectrogramPlace().isHidden());
         QVERIFY(!frame->processing().cancelFlag().isSet());
         QVERIFY(!frame->tagsPanel().tagToEdit());
-        QCOMPARE(frame->bandChart().percentiles, (TPercentiles{TPercentile::L10, TPercentile::L90}));
+        QCOMPARE(frame->bandChart().percentiles(), (TPercentiles{TPercentile::L10, TPercentile::L90}));
         QCOMPARE(frame->state().analysisOptions(), settings.defaultAnalysisOptions);
         QCOMPARE(frame->state().eventSettings(), settings.defaultEventSettings);
         // No recorder shows a series yet.
@@ -141,11 +142,14 @@ private slots:
         QVERIFY(frame->state().hydrophones().empty());
         QVERIFY(frame->spectrogram().spectrogramParams().cache.empty());
         QCOMPARE(frame->state().colourMaps().count(), std::size_t(8));
-        QVERIFY(frame->levelChart().phoneIDtoSeriesIndex.empty());
-        QCOMPARE(frame->levelChart().hint->parentWidget(), static_cast<QWidget*>(frame->levelChart().chLev));
-        QCOMPARE(frame->weightings().weightingDesc->parentWidget(), static_cast<QWidget*>(frame));
-        QVERIFY(frame->levelChart().hint->isHidden());
-        QCOMPARE(frame->overview().sgLegend->rowCount(), 0);
+        QVERIFY(frame->levelChart().seriesCount() == 0);
+        QCOMPARE(test::control<snv::TMyCalloutPanel>(frame->levelChart(), "hint")->parentWidget(),
+                 static_cast<QWidget*>(test::control<QCustomPlot>(frame->levelChart(), "chLev")));
+        // The description hangs in the frame, out of the narrow column.
+        QCOMPARE(test::control<snv::TMyCalloutPanel>(*frame, "weightingDesc")->parentWidget(),
+                 static_cast<QWidget*>(frame));
+        QVERIFY(test::control<snv::TMyCalloutPanel>(frame->levelChart(), "hint")->isHidden());
+        QCOMPARE(test::control<QTableWidget>(frame->overview(), "sgLegend")->rowCount(), 0);
     }
 
     // The built-in weightings of the medium, grouped by category in the tree;
@@ -157,8 +161,8 @@ private slots:
         std::size_t children = 0;
         std::vector<std::string> categories;
         QStringList selected;
-        for (int i = 0; i < frame->weightings().tvWeightings->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* node = frame->weightings().tvWeightings->topLevelItem(i);
+        for (int i = 0; i < test::control<QTreeWidget>(frame->weightings(), "tvWeightings")->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* node = test::control<QTreeWidget>(frame->weightings(), "tvWeightings")->topLevelItem(i);
             QVERIFY(node->isExpanded());
             categories.push_back(node->text(0).toStdString());
             children += static_cast<std::size_t>(node->childCount());
@@ -185,14 +189,16 @@ private slots:
     // The band chart's statistics: the ten names of the medium, then SEL.
     void parameterList()
     {
-        QCOMPARE(frame->bandChart().ltParameters->count(), 11);
-        QCOMPARE(frame->bandChart().ltParameters->item(0)->text(), QString("RMS"));
-        QCOMPARE(frame->bandChart().ltParameters->item(3)->text(), QString("99%"));
-        QCOMPARE(frame->bandChart().ltParameters->item(9)->text(), QString("1%"));
-        QCOMPARE(frame->bandChart().ltParameters->item(7)->data(Qt::UserRole).toInt(), ord(TPercentile::L90));
-        QCOMPARE(frame->bandChart().ltParameters->item(10)->text(), QString("SEL"));
-        QVERIFY(!frame->bandChart().ltParameters->item(10)->data(Qt::UserRole).isValid());
-        QCOMPARE(frame->bandChart().ltParameters->currentRow(), 0);
+        QCOMPARE(test::control<QListWidget>(frame->bandChart(), "ltParameters")->count(), 11);
+        QCOMPARE(test::control<QListWidget>(frame->bandChart(), "ltParameters")->item(0)->text(), QString("RMS"));
+        QCOMPARE(test::control<QListWidget>(frame->bandChart(), "ltParameters")->item(3)->text(), QString("99%"));
+        QCOMPARE(test::control<QListWidget>(frame->bandChart(), "ltParameters")->item(9)->text(), QString("1%"));
+        QCOMPARE(test::control<QListWidget>(frame->bandChart(), "ltParameters")->item(7)->data(Qt::UserRole).toInt(),
+                 ord(TPercentile::L90));
+        QCOMPARE(test::control<QListWidget>(frame->bandChart(), "ltParameters")->item(10)->text(), QString("SEL"));
+        QVERIFY(
+            !test::control<QListWidget>(frame->bandChart(), "ltParameters")->item(10)->data(Qt::UserRole).isValid());
+        QCOMPARE(test::control<QListWidget>(frame->bandChart(), "ltParameters")->currentRow(), 0);
     }
 
     void processingPanel()
@@ -205,13 +211,13 @@ private slots:
         frame->processing().showPanel(false);
         QVERIFY(frame->processing().isHidden());
         QCOMPARE(frame->processing().size(), QSize(600, 120));
-        QVERIFY(frame->processing().lbCurrentFile->isHidden());
-        QVERIFY(frame->processing().lbProcessing->isHidden());
+        QVERIFY(test::control<QLabel>(frame->processing(), "lbCurrentFile")->isHidden());
+        QVERIFY(test::control<QLabel>(frame->processing(), "lbProcessing")->isHidden());
     }
 
     void cancelOnlySetsTheFlag()
     {
-        frame->processing().btCancel->click();
+        test::control<QPushButton>(frame->processing(), "btCancel")->click();
         QVERIFY(frame->processing().cancelFlag().isSet());
         QVERIFY(frame->processing().isHidden());
     }
@@ -225,25 +231,31 @@ private slots:
             QVERIFY(frame->longStepRunning());
             QVERIFY(!step.cancelled());
             QVERIFY(frame->processing().isVisible());
-            QCOMPARE(frame->processing().lbProcessing->text(), QString("Loading LVX files."));
-            QVERIFY(frame->processing().lbProcessing->isVisible());
-            QVERIFY(frame->processing().btCancel->isVisible());
+            QCOMPARE(test::control<QLabel>(frame->processing(), "lbProcessing")->text(), QString("Loading LVX files."));
+            QVERIFY(test::control<QLabel>(frame->processing(), "lbProcessing")->isVisible());
+            QVERIFY(test::control<QPushButton>(frame->processing(), "btCancel")->isVisible());
             for (QWidget* control : std::initializer_list<QWidget*>{
-                     frame->commandBar().btClear, frame->commandBar().btOpenMultipleLEV, frame->commandBar().btOpenMultipleWAV, frame->commandBar().btAnalysisOptions,
-                     frame->commandBar().btBurger, &frame->tabs(), frame->levelChart().chLev})
+                     test::control<QPushButton>(frame->commandBar(), "btClear"),
+                     test::control<QPushButton>(frame->commandBar(), "btOpenMultipleLEV"),
+                     test::control<QPushButton>(frame->commandBar(), "btOpenMultipleWAV"),
+                     test::control<QPushButton>(frame->commandBar(), "btAnalysisOptions"),
+                     test::control<QPushButton>(frame->commandBar(), "btBurger"), &frame->tabs(),
+                     test::control<QCustomPlot>(frame->levelChart(), "chLev")})
                 QVERIFY(!control->isEnabled());
 
-            QTest::mouseClick(frame->commandBar().btOpenMultipleWAV, Qt::LeftButton);
-            QVERIFY(!frame->commandBar().btOpenMultipleWAV->isChecked()); // the click did not reach it
+            QTest::mouseClick(test::control<QPushButton>(frame->commandBar(), "btOpenMultipleWAV"), Qt::LeftButton);
+            QVERIFY(!test::control<QPushButton>(frame->commandBar(), "btOpenMultipleWAV")
+                         ->isChecked()); // the click did not reach it
             step.progress().setMaximum(4);
             step.progress().setPosition(1);
-            QCOMPARE(frame->processing().pb->value(), frame->processing().pb->maximum() / 4);
-            QTest::mouseClick(frame->processing().btCancel, Qt::LeftButton);
+            QCOMPARE(test::control<QProgressBar>(frame->processing(), "pb")->value(),
+                     test::control<QProgressBar>(frame->processing(), "pb")->maximum() / 4);
+            QTest::mouseClick(test::control<QPushButton>(frame->processing(), "btCancel"), Qt::LeftButton);
             QVERIFY(step.cancelled());
         }
         QVERIFY(!frame->longStepRunning());
         QVERIFY(frame->processing().isHidden());
-        QVERIFY(frame->commandBar().btClear->isEnabled());
+        QVERIFY(test::control<QPushButton>(frame->commandBar(), "btClear")->isEnabled());
         QVERIFY(frame->commandBar().isEnabled());
     }
 
@@ -251,13 +263,13 @@ private slots:
     {
         try {
             TLongStep step(frame->processing(), "Writing LVX file", false);
-            QVERIFY(frame->processing().btCancel->isHidden());
+            QVERIFY(test::control<QPushButton>(frame->processing(), "btCancel")->isHidden());
             throw std::runtime_error("disk full");
         } catch (const std::runtime_error&) {
         }
         QVERIFY(frame->processing().isHidden());
         QVERIFY(frame->commandBar().isEnabled());
-        QVERIFY(!frame->processing().btCancel->isHidden());
+        QVERIFY(!test::control<QPushButton>(frame->processing(), "btCancel")->isHidden());
         QVERIFY(!frame->longStepRunning());
     }
 
@@ -267,11 +279,12 @@ private slots:
             TLongStep outer(frame->processing(), "Loading LVX files.");
             {
                 TLongStep inner(frame->processing(), "Updating LVX files.", false);
-                QCOMPARE(frame->processing().lbProcessing->text(), QString("Updating LVX files."));
+                QCOMPARE(test::control<QLabel>(frame->processing(), "lbProcessing")->text(),
+                         QString("Updating LVX files."));
             }
             QVERIFY(frame->processing().isVisible());
             QVERIFY(!frame->commandBar().isEnabled());
-            QVERIFY(frame->processing().btCancel->isVisible());
+            QVERIFY(test::control<QPushButton>(frame->processing(), "btCancel")->isVisible());
         }
         QVERIFY(frame->commandBar().isEnabled());
         QVERIFY(frame->processing().isHidden());
@@ -280,8 +293,8 @@ private slots:
     void processButtonIsReleased()
     {
         test::FakeUserDialogs dialogs; // the file dialog is cancelled
-        frame->commandBar().btOpenMultipleWAV->click();
-        QVERIFY(!frame->commandBar().btOpenMultipleWAV->isChecked());
+        test::control<QPushButton>(frame->commandBar(), "btOpenMultipleWAV")->click();
+        QVERIFY(!test::control<QPushButton>(frame->commandBar(), "btOpenMultipleWAV")->isChecked());
         QCOMPARE(dialogs.fileSpecs.size(), std::size_t(1));
         QVERIFY(frame->commandBar().isEnabled());
     }
@@ -302,7 +315,7 @@ private slots:
             ui(setUp).cbLowPass->setChecked(true);
             ui(setUp).nbLowPass->setValue(20000);
         }));
-        frame->commandBar().btAnalysisOptions->click();
+        test::control<QPushButton>(frame->commandBar(), "btAnalysisOptions")->click();
         forms().AnalysisOptionsForm = nullptr;
 
         QCOMPARE(dialogs.shownDialogs, std::vector<std::string>{"Set up"});
@@ -325,7 +338,7 @@ private slots:
             ui(dynamic_cast<TAnalysisOptionsForm&>(dialog)).nbPeriod->setValue(5);
             return int(QDialog::Rejected);
         });
-        frame->commandBar().btAnalysisOptions->click();
+        test::control<QPushButton>(frame->commandBar(), "btAnalysisOptions")->click();
         forms().AnalysisOptionsForm = nullptr;
         QCOMPARE(frame->state().analysisOptions().timePeriod, 0.1);
         QCOMPARE(settings.defaultAnalysisOptions.timePeriod, 0.1);
@@ -346,7 +359,7 @@ private slots:
             ui(options).cbShowHints->setChecked(false);
             ui(options).btSelectWeightingsPath->click();
         }));
-        frame->commandBar().miOptions->trigger();
+        test::control<QAction>(frame->commandBar(), "miOptions")->trigger();
         forms().UserOptionsForm = nullptr;
 
         QVERIFY(!settings.showHints);
@@ -371,9 +384,15 @@ private slots:
         seal.saveToFile(weightingFilePath(other.path().string(), "Seal"));
         const auto treeLabels = [this] {
             QStringList labels;
-            for (int i = 0; i < frame->weightings().tvWeightings->topLevelItemCount(); ++i)
-                for (int j = 0; j < frame->weightings().tvWeightings->topLevelItem(i)->childCount(); ++j)
-                    labels << frame->weightings().tvWeightings->topLevelItem(i)->child(j)->text(0);
+            for (int i = 0; i < test::control<QTreeWidget>(frame->weightings(), "tvWeightings")->topLevelItemCount();
+                 ++i)
+                for (int j = 0;
+                     j < test::control<QTreeWidget>(frame->weightings(), "tvWeightings")->topLevelItem(i)->childCount();
+                     ++j)
+                    labels << test::control<QTreeWidget>(frame->weightings(), "tvWeightings")
+                                  ->topLevelItem(i)
+                                  ->child(j)
+                                  ->text(0);
             return labels;
         };
         QVERIFY(!treeLabels().contains("Seal"));
@@ -382,7 +401,7 @@ private slots:
         dialogs.directoryAnswers.push_back(other.path().string());
         dialogs.modalAnswers.push_back(test::acceptAfter(
             [](QDialog& dialog) { ui(dynamic_cast<TUserOptionsForm&>(dialog)).btSelectWeightingsPath->click(); }));
-        frame->commandBar().miOptions->trigger();
+        test::control<QAction>(frame->commandBar(), "miOptions")->trigger();
         forms().UserOptionsForm = nullptr;
 
         QCOMPARE(frame->state().weightingList().size(), before + 1);
@@ -394,8 +413,8 @@ private slots:
     {
         services.clearMessages();
         const test::RecordingMessageBox& box = services.messages;
-        frame->commandBar().miPercentiles->trigger();
-        frame->commandBar().miAbout->trigger();
+        test::control<QAction>(frame->commandBar(), "miPercentiles")->trigger();
+        test::control<QAction>(frame->commandBar(), "miAbout")->trigger();
         QCOMPARE(box.messages.size(), std::size_t(2));
         const std::string& notes = box.messages[0];
         QVERIFY(notes.starts_with("Percentile levels:\r\n\r\nOverall percentile levels"));
@@ -410,9 +429,9 @@ private slots:
 
     void burgerMenuOpens()
     {
-        frame->commandBar().btBurger->click();
-        QVERIFY(frame->commandBar().puBurger->isVisible());
-        frame->commandBar().puBurger->hide();
+        test::control<QPushButton>(frame->commandBar(), "btBurger")->click();
+        QVERIFY(test::control<QMenu>(frame->commandBar(), "puBurger")->isVisible());
+        test::control<QMenu>(frame->commandBar(), "puBurger")->hide();
     }
 
 private:

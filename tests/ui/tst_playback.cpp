@@ -1,6 +1,7 @@
 // Playback of a time selection through the playback panel, with a player
 // and a clock of the test's own (no sound card needed).
 
+#include "Controls.h"
 #include "FakeAudioPlayer.h"
 #include "recordings/RecorderFixtures.h"
 #include "support/RecordingFakes.h"
@@ -109,47 +110,47 @@ private slots:
     void buttonsNeedASelection()
     {
         panel->setSelection(TTimeRange());
-        QVERIFY(!panel->btPlay->isEnabled());
-        QVERIFY(!panel->btLoop->isEnabled());
+        QVERIFY(!test::control<QPushButton>(*panel, "btPlay")->isEnabled());
+        QVERIFY(!test::control<QPushButton>(*panel, "btLoop")->isEnabled());
         panel->setSelection(TTimeRange(test::T0(2), test::T0(5)));
-        QVERIFY(panel->btPlay->isEnabled());
-        QCOMPARE(panel->btPlay->toolTip(), QString("Play/stop sound"));
-        QVERIFY(panel->pbLevel->isHidden());
+        QVERIFY(test::control<QPushButton>(*panel, "btPlay")->isEnabled());
+        QCOMPARE(test::control<QPushButton>(*panel, "btPlay")->toolTip(), QString("Play/stop sound"));
+        QVERIFY(test::control<QProgressBar>(*panel, "pbLevel")->isHidden());
     }
 
     void noRecorderInTheSelectionPlaysNothing()
     {
         addRecording(*project, *folder, "H1", 10, 5);
-        panel->btPlay->click();
+        test::control<QPushButton>(*panel, "btPlay")->click();
         QCOMPARE(player->starts, 0);
         QVERIFY(box->messages.empty());
-        QVERIFY(panel->puPhoneSelect->actions().isEmpty());
-        QCOMPARE(panel->btPlay->text(), playGlyph);
+        QVERIFY(test::control<QMenu>(*panel, "puPhoneSelect")->actions().isEmpty());
+        QCOMPARE(test::control<QPushButton>(*panel, "btPlay")->text(), playGlyph);
     }
 
     void oneRecorderPlaysAtOnce()
     {
         addRecording(*project, *folder, "H1", 0, 10);
         addRecording(*project, *folder, "H2", 20, 5);
-        panel->btPlay->click();
+        test::control<QPushButton>(*panel, "btPlay")->click();
         QCOMPARE(player->starts, 1);
         QVERIFY(box->messages.empty());
         QCOMPARE(player->hydrophoneId, std::string("H1"));
         QCOMPARE(player->samples.size(), std::size_t(3 * fs));
         QCOMPARE(player->fs, double(fs));
         QCOMPARE(player->startTime, test::T0(2));
-        QCOMPARE(panel->btPlay->text(), stopGlyph);
-        QCOMPARE(panel->btPlay->toolTip(), QString("Play/stop sound"));
-        QVERIFY(!panel->pbLevel->isHidden());
+        QCOMPARE(test::control<QPushButton>(*panel, "btPlay")->text(), stopGlyph);
+        QCOMPARE(test::control<QPushButton>(*panel, "btPlay")->toolTip(), QString("Play/stop sound"));
+        QVERIFY(!test::control<QProgressBar>(*panel, "pbLevel")->isHidden());
     }
 
     void twoRecordersOfferAChoice()
     {
         addRecording(*project, *folder, "H1", 0, 10);
         addRecording(*project, *folder, "Hydrophone 2", 4, 10);
-        panel->btPlay->click();
+        test::control<QPushButton>(*panel, "btPlay")->click();
         QCOMPARE(player->starts, 0);
-        const QList<QAction*> items = panel->puPhoneSelect->actions();
+        const QList<QAction*> items = test::control<QMenu>(*panel, "puPhoneSelect")->actions();
         QCOMPARE(items.size(), qsizetype(2));
         QCOMPARE(items[0]->text(), QString("H1"));
         QCOMPARE(items[1]->text(), QString("Hydrophone 2"));
@@ -160,19 +161,19 @@ private slots:
         QCOMPARE(player->hydrophoneId, std::string("Hydrophone 2"));
         // The second recorder starts at 4 s: the window covers 4 ... 5 s.
         QCOMPARE(player->samples.size(), std::size_t(fs));
-        QCOMPARE(panel->btPlay->text(), stopGlyph);
+        QCOMPARE(test::control<QPushButton>(*panel, "btPlay")->text(), stopGlyph);
 
         // A second click lists the recorders afresh, not twice.
-        panel->btPlay->click();
-        panel->btPlay->click();
-        QCOMPARE(panel->puPhoneSelect->actions().size(), qsizetype(2));
+        test::control<QPushButton>(*panel, "btPlay")->click();
+        test::control<QPushButton>(*panel, "btPlay")->click();
+        QCOMPARE(test::control<QMenu>(*panel, "puPhoneSelect")->actions().size(), qsizetype(2));
     }
 
     void progressIsThrottledTo300ms()
     {
         addRecording(*project, *folder, "H1", 0, 10);
         QSignalSpy heads(panel.get(), &TPlaybackPanel::playHeadMoved);
-        panel->btPlay->click();
+        test::control<QPushButton>(*panel, "btPlay")->click();
         // Buffers 100 ms apart: the UI hears of every third.
         onAudioThread([this] {
             for (int i = 1; i <= 10; ++i) {
@@ -204,7 +205,7 @@ private slots:
         QFETCH(double, levelDb);
         QFETCH(int, percent);
         addRecording(*project, *folder, "H1", 0, 10);
-        panel->btPlay->click();
+        test::control<QPushButton>(*panel, "btPlay")->click();
         // A value the bar ignores would leave the previous one standing.
         onAudioThread([&] {
             now.store(1000);
@@ -214,21 +215,23 @@ private slots:
             now.store(2000);
             player->progress(test::T0(4), levelDb);
         });
-        QCOMPARE(double(panel->pbLevel->value()) / panel->pbLevel->maximum(), percent / 100.0);
+        QCOMPARE(double(test::control<QProgressBar>(*panel, "pbLevel")->value()) /
+                     test::control<QProgressBar>(*panel, "pbLevel")->maximum(),
+                 percent / 100.0);
     }
 
     void streamEndFromAnotherThreadReturnsToIdle()
     {
         addRecording(*project, *folder, "H1", 0, 10);
         QSignalSpy heads(panel.get(), &TPlaybackPanel::playHeadMoved);
-        panel->btPlay->click();
+        test::control<QPushButton>(*panel, "btPlay")->click();
         onAudioThread([this] {
             now.store(400);
             player->progress(test::T0(3), -20);
             player->finish();
         });
-        QCOMPARE(panel->btPlay->text(), playGlyph);
-        QVERIFY(panel->pbLevel->isHidden());
+        QCOMPARE(test::control<QPushButton>(*panel, "btPlay")->text(), playGlyph);
+        QVERIFY(test::control<QProgressBar>(*panel, "pbLevel")->isHidden());
         QCOMPARE(heads.size(), qsizetype(2));
         QVERIFY(std::isnan(heads.last()[0].toDouble()));
         QCOMPARE(player->stops, 0);
@@ -238,25 +241,25 @@ private slots:
     {
         addRecording(*project, *folder, "H1", 0, 10);
         QSignalSpy heads(panel.get(), &TPlaybackPanel::playHeadMoved);
-        panel->btPlay->click();
-        panel->btPlay->click();
+        test::control<QPushButton>(*panel, "btPlay")->click();
+        test::control<QPushButton>(*panel, "btPlay")->click();
         QCOMPARE(player->stops, 1);
         QCOMPARE(player->starts, 1);
         QCoreApplication::processEvents();
-        QCOMPARE(panel->btPlay->text(), playGlyph);
-        QVERIFY(panel->pbLevel->isHidden());
+        QCOMPARE(test::control<QPushButton>(*panel, "btPlay")->text(), playGlyph);
+        QVERIFY(test::control<QProgressBar>(*panel, "pbLevel")->isHidden());
         QCOMPARE(heads.size(), qsizetype(1));
         QVERIFY(std::isnan(heads.last()[0].toDouble()));
 
         // Stop and play again before the stop's update is delivered: the
         // end queued for the first stream does not reset the second.
-        panel->btPlay->click();
-        panel->btPlay->click();
-        panel->btPlay->click();
+        test::control<QPushButton>(*panel, "btPlay")->click();
+        test::control<QPushButton>(*panel, "btPlay")->click();
+        test::control<QPushButton>(*panel, "btPlay")->click();
         QCOMPARE(player->starts, 3);
         QCoreApplication::processEvents();
-        QCOMPARE(panel->btPlay->text(), stopGlyph);
-        QVERIFY(!panel->pbLevel->isHidden());
+        QCOMPARE(test::control<QPushButton>(*panel, "btPlay")->text(), stopGlyph);
+        QVERIFY(!test::control<QProgressBar>(*panel, "pbLevel")->isHidden());
     }
 
     void failuresAreTold_data()
@@ -287,44 +290,44 @@ private slots:
         if (messages == QStringList{budgetMessage})
             messages = QStringList{QString::fromStdString(sampleWindowBudgetMessage(3.0 * fs, 2))};
         QVERIFY(!messages.first().isEmpty());
-        panel->btPlay->click();
+        test::control<QPushButton>(*panel, "btPlay")->click();
         QCOMPARE(shown(*box), messages);
         QVERIFY(!player->isPlaying());
-        QCOMPARE(panel->btPlay->text(), playGlyph);
-        QVERIFY(panel->pbLevel->isHidden());
+        QCOMPARE(test::control<QPushButton>(*panel, "btPlay")->text(), playGlyph);
+        QVERIFY(test::control<QProgressBar>(*panel, "pbLevel")->isHidden());
     }
 
     void invalidPlayerDisablesThePlayButton()
     {
         addRecording(*project, *folder, "H1", 0, 10);
         player->valid = false;
-        panel->btPlay->click();
-        QVERIFY(!panel->btPlay->isEnabled());
+        test::control<QPushButton>(*panel, "btPlay")->click();
+        QVERIFY(!test::control<QPushButton>(*panel, "btPlay")->isEnabled());
         QCOMPARE(player->starts, 0);
         panel->setSelection(TTimeRange(test::T0(1), test::T0(2)));
-        QVERIFY(!panel->btPlay->isEnabled());
+        QVERIFY(!test::control<QPushButton>(*panel, "btPlay")->isEnabled());
     }
 
     void loopButtonTogglesThePlayersLooping()
     {
-        QCOMPARE(panel->btLoop->text(), QString::fromUtf8("\u21E5"));
-        panel->btLoop->click();
+        QCOMPARE(test::control<QPushButton>(*panel, "btLoop")->text(), QString::fromUtf8("\u21E5"));
+        test::control<QPushButton>(*panel, "btLoop")->click();
         QVERIFY(player->looping());
-        QCOMPARE(panel->btLoop->text(), QString::fromUtf8("\u21BB"));
-        QCOMPARE(panel->btLoop->toolTip(), QString("Play-once/Loop"));
-        panel->btLoop->click();
+        QCOMPARE(test::control<QPushButton>(*panel, "btLoop")->text(), QString::fromUtf8("\u21BB"));
+        QCOMPARE(test::control<QPushButton>(*panel, "btLoop")->toolTip(), QString("Play-once/Loop"));
+        test::control<QPushButton>(*panel, "btLoop")->click();
         QVERIFY(!player->looping());
-        QCOMPARE(panel->btLoop->text(), QString::fromUtf8("\u21E5"));
+        QCOMPARE(test::control<QPushButton>(*panel, "btLoop")->text(), QString::fromUtf8("\u21E5"));
         // A new panel shows the player's looping as it is.
         player->setLooping(true);
         TPlaybackPanel other(nullptr, player.get(), *box);
-        QCOMPARE(other.btLoop->text(), QString::fromUtf8("\u21BB"));
+        QCOMPARE(test::control<QPushButton>(other, "btLoop")->text(), QString::fromUtf8("\u21BB"));
     }
 
     void destructionWhilePlayingStopsFirst()
     {
         addRecording(*project, *folder, "H1", 0, 10);
-        panel->btPlay->click();
+        test::control<QPushButton>(*panel, "btPlay")->click();
         QVERIFY(player->isPlaying());
         // An update queued from the audio thread is still pending.
         std::thread([this] {
@@ -353,10 +356,10 @@ private slots:
             TPlaybackPanel own(nullptr, &real, *box);
             own.setProject(project.get());
             own.setSelection(TTimeRange(test::T0(2), test::T0(5)));
-            own.btPlay->click();
+            test::control<QPushButton>(own, "btPlay")->click();
             if (audio.isPlaying()) {
                 QCOMPARE(audio.samples.size(), std::size_t(3 * fs));
-                QCOMPARE(own.btPlay->text(), stopGlyph);
+                QCOMPARE(test::control<QPushButton>(own, "btPlay")->text(), stopGlyph);
             } else {
                 QCOMPARE(box->messages.size(), std::size_t(1));
                 QVERIFY(box->messages[0].starts_with("Unable to play sound. "));
@@ -378,13 +381,13 @@ private slots:
             QDir().mkpath(dir);
             QVERIFY(panel->grab().save(dir + "/playback_panel_idle.png"));
         }
-        panel->btLoop->click();
-        panel->btPlay->click();
+        test::control<QPushButton>(*panel, "btLoop")->click();
+        test::control<QPushButton>(*panel, "btPlay")->click();
         onAudioThread([this] {
             now.store(400);
             player->progress(test::T0(3), -12);
         });
-        QCOMPARE(panel->pbLevel->value(), 70);
+        QCOMPARE(test::control<QProgressBar>(*panel, "pbLevel")->value(), 70);
         if (!dir.isEmpty())
             QVERIFY(panel->grab().save(dir + "/playback_panel_playing.png"));
     }

@@ -2,6 +2,7 @@
 // Open of their level files, calibration files beside them, and the
 // refusals and cancels on the way.
 
+#include "Controls.h"
 #include "DialogControls.h"
 #include "FakeUserDialogs.h"
 #include "FrameTestWindow.h"
@@ -92,7 +93,7 @@ double sineLeq(double a)
 
 QString legendCell(TMainFrame& frame, int row, int col)
 {
-    return cellText(*frame.overview().sgLegend, row, col);
+    return cellText(*test::control<QTableWidget>(frame.overview(), "sgLegend"), row, col);
 }
 
 // Mean of the Leq levels a level file holds, dB (energy mean).
@@ -177,21 +178,21 @@ private slots:
         QVERIFY(std::abs(meanLeq(lvx) - sineLeq(0.5)) < 0.05);
         QVERIFY(phone.levFile(0).dataLength() >= 29 && phone.levFile(0).dataLength() <= 30);
 
-        QCOMPARE(frame->overview().sgLegend->rowCount(), 1);
+        QCOMPARE(test::control<QTableWidget>(frame->overview(), "sgLegend")->rowCount(), 1);
         QCOMPARE(legendCell(*frame, 0, 0), QString("  X"));
         QCOMPARE(legendCell(*frame, 0, 1), QString(""));
         QCOMPARE(legendCell(*frame, 0, 3), QString("H1"));
         QCOMPARE(legendCell(*frame, 0, 4), QString("0.10 secs"));
         QCOMPARE(legendCell(*frame, 0, 5), QString("uncalibrated"));
         QCOMPARE(legendCell(*frame, 0, 6), QString("  ?"));
-        QVERIFY(frame->overview().sgLegend->isColumnHidden(7)); // no selection
+        QVERIFY(test::control<QTableWidget>(frame->overview(), "sgLegend")->isColumnHidden(7)); // no selection
 
         // Uncalibrated: no series, and the frame is free again.
-        QCOMPARE(frame->levelChart().chLev->graphCount(), 0);
+        QCOMPARE(test::control<QCustomPlot>(frame->levelChart(), "chLev")->graphCount(), 0);
         QVERIFY(frame->processing().isHidden());
         QVERIFY(frame->commandBar().isEnabled());
         QVERIFY(!frame->longStepRunning());
-        QVERIFY(frame->processing().btCancel->isEnabled());
+        QVERIFY(test::control<QPushButton>(frame->processing(), "btCancel")->isEnabled());
     }
 
     // A recording shorter than one period (0.1 s) is refused with a message
@@ -254,14 +255,16 @@ private slots:
         // The level chart: Lpk then Leq, the tone's calibrated levels, and a
         // left axis from the extremes rounded to tens, 5 dB beyond.
         QCOMPARE(frame->viewType(), TViewType::kLevelsSpectrogram);
-        QVERIFY(frame->chartButtons().btShowLevels->isChecked());
+        QVERIFY(test::control<QPushButton>(frame->chartButtons(), "btShowLevels")->isChecked());
         QVERIFY(frame->levelChart().isVisible());
-        QCOMPARE(frame->levelChart().chLev->graphCount(), 2);
-        QCOMPARE(frame->levelChart().phoneIDtoSeriesIndex.at("X1:Lpk"), 0);
-        QCOMPARE(frame->levelChart().phoneIDtoSeriesIndex.at("X1:Leq"), 1);
-        QCPGraph* leq = frame->levelChart().chLev->graph(1);
+        QCOMPARE(test::control<QCustomPlot>(frame->levelChart(), "chLev")->graphCount(), 2);
+        QCOMPARE(frame->levelChart().seriesIndex("X1:Lpk").value(), 0);
+        QCOMPARE(frame->levelChart().seriesIndex("X1:Leq").value(), 1);
+        QCPGraph* leq = test::control<QCustomPlot>(frame->levelChart(), "chLev")->graph(1);
         QVERIFY(leq->visible());
-        QVERIFY(!frame->levelChart().chLev->graph(0)->visible()); // peak series hidden by default
+        QVERIFY(!test::control<QCustomPlot>(frame->levelChart(), "chLev")
+                     ->graph(0)
+                     ->visible()); // peak series hidden by default
         const double middle = (leq->data()->begin() + leq->data()->size() / 2)->value;
         QVERIFY(std::abs(middle - (sineLeq(0.5) + 140)) < 0.05);
         // The first period's peak carries the filters' start (134.27 dB): its
@@ -278,10 +281,10 @@ private slots:
         }
         QCOMPARE(std::floor(lowest), 130.0);
         QCOMPARE(std::ceil(highest), 135.0);
-        QCOMPARE(frame->levelChart().chLev->yAxis->range().lower, 125.0);
-        QCOMPARE(frame->levelChart().chLev->yAxis->range().upper, 145.0);
-        QCOMPARE(frame->levelChart().chLev->xAxis->range().lower, phone.startTime());
-        QCOMPARE(frame->levelChart().chLev->xAxis->range().upper, phone.endTime());
+        QCOMPARE(test::control<QCustomPlot>(frame->levelChart(), "chLev")->yAxis->range().lower, 125.0);
+        QCOMPARE(test::control<QCustomPlot>(frame->levelChart(), "chLev")->yAxis->range().upper, 145.0);
+        QCOMPARE(test::control<QCustomPlot>(frame->levelChart(), "chLev")->xAxis->range().lower, phone.startTime());
+        QCOMPARE(test::control<QCustomPlot>(frame->levelChart(), "chLev")->xAxis->range().upper, phone.endTime());
     }
 
     // The second of three files is no WAV file: it is reported, the others
@@ -304,14 +307,14 @@ private slots:
         QVERIFY(fs::exists(file("H1_20230105_123000.lvx")));
         QVERIFY(fs::exists(file("H3_20230105_123000.lvx")));
         QVERIFY(!fs::exists(file("H2_20230105_123000.lvx")));
-        QCOMPARE(frame->overview().sgLegend->rowCount(), 2);
+        QCOMPARE(test::control<QTableWidget>(frame->overview(), "sgLegend")->rowCount(), 2);
 
-        frame->commandBar().btClear->click();
+        test::control<QPushButton>(frame->commandBar(), "btClear")->click();
         messages->messages.clear();
         process({third, bad});
         QCOMPARE(messages->messages.size(), std::size_t(1));
         QCOMPARE(frame->state().hydrophones().count(), std::size_t(1)); // in the project ...
-        QCOMPARE(frame->overview().sgLegend->rowCount(), 0);              // ... but not yet drawn
+        QCOMPARE(test::control<QTableWidget>(frame->overview(), "sgLegend")->rowCount(), 0); // ... but not yet drawn
     }
 
     // A pipe named like a recording is refused at once, with a message that
@@ -354,13 +357,15 @@ private slots:
         QTimer watcher;
         watcher.setInterval(0);
         connect(&watcher, &QTimer::timeout, this, [&] {
-            const bool second = frame->processing().lbCurrentFile->text() == QString("H2_20230105_123000.wav:");
-            const bool computing = frame->processing().lbProcessing->text().contains('%');
+            const bool second = test::control<QLabel>(frame->processing(), "lbCurrentFile")->text() ==
+                                QString("H2_20230105_123000.wav:");
+            const bool computing = test::control<QLabel>(frame->processing(), "lbProcessing")->text().contains('%');
             if (second && computing && cancels == 0) {
                 ++cancels;
-                QVERIFY(frame->processing().btCancel->isVisible() && frame->processing().btCancel->isEnabled());
-                QVERIFY(!frame->commandBar().btClear->isEnabled());
-                QTest::mouseClick(frame->processing().btCancel, Qt::LeftButton);
+                QVERIFY(test::control<QPushButton>(frame->processing(), "btCancel")->isVisible() &&
+                        test::control<QPushButton>(frame->processing(), "btCancel")->isEnabled());
+                QVERIFY(!test::control<QPushButton>(frame->commandBar(), "btClear")->isEnabled());
+                QTest::mouseClick(test::control<QPushButton>(frame->processing(), "btCancel"), Qt::LeftButton);
             }
         });
         watcher.start();
@@ -373,7 +378,7 @@ private slots:
         QVERIFY(!fs::exists(file("H2_20230105_123000.lvx")));
         QVERIFY(fs::exists(file("H3_20230105_123000.lvx")));
         QCOMPARE(frame->state().hydrophones().count(), std::size_t(2));
-        QCOMPARE(frame->overview().sgLegend->rowCount(), 2);
+        QCOMPARE(test::control<QTableWidget>(frame->overview(), "sgLegend")->rowCount(), 2);
         QCOMPARE(legendCell(*frame, 1, 3), QString("H3"));
         QVERIFY(!frame->processing().cancelFlag().isSet());
         QVERIFY(frame->commandBar().isEnabled());
@@ -399,7 +404,8 @@ private slots:
             // Shown, so its show handler has made the channel buttons.
             shownWithButtons = form.isVisible() && form.channelButtons().size() == 2;
             // Between two files of the batch the frame stays locked.
-            lockedBetweenFiles = frame->longStepRunning() && !frame->commandBar().btClear->isEnabled() &&
+            lockedBetweenFiles = frame->longStepRunning() &&
+                                 !test::control<QPushButton>(frame->commandBar(), "btClear")->isEnabled() &&
                                  frame->processing().isHidden();
             return int(QDialog::Rejected);
         });
@@ -414,7 +420,8 @@ private slots:
         QVERIFY(!fs::exists(file("recording.lvx")));
         QCOMPARE(frame->state().hydrophones().count(), std::size_t(1));
         QVERIFY(messages->messages.empty());
-        QCOMPARE(frame->overview().sgLegend->rowCount(), 0); // the last file was skipped: no redraw
+        QCOMPARE(test::control<QTableWidget>(frame->overview(), "sgLegend")->rowCount(),
+                 0); // the last file was skipped: no redraw
     }
 
     // The import dialog offers the project's ids but shows the id of its
@@ -511,14 +518,14 @@ private slots:
         writeTone(wav, 3, 0.5);
         TCalibration::writeDefaultCALFile(file("H1_20230105_123000.cal"), 120, -20);
         process({wav});
-        frame->commandBar().btClear->click();
-        QCOMPARE(frame->overview().sgLegend->rowCount(), 0);
-        QCOMPARE(frame->levelChart().chLev->graphCount(), 0);
+        test::control<QPushButton>(frame->commandBar(), "btClear")->click();
+        QCOMPARE(test::control<QTableWidget>(frame->overview(), "sgLegend")->rowCount(), 0);
+        QCOMPARE(test::control<QCustomPlot>(frame->levelChart(), "chLev")->graphCount(), 0);
         QCOMPARE(frame->viewType(), TViewType::kNoCharts);
-        QVERIFY(!frame->chartButtons().btShowLevels->isChecked());
+        QVERIFY(!test::control<QPushButton>(frame->chartButtons(), "btShowLevels")->isChecked());
 
         dialogs->openFileAnswers.push_back({file("H1_20230105_123000.lvx")});
-        frame->commandBar().btOpenMultipleLEV->click();
+        test::control<QPushButton>(frame->commandBar(), "btOpenMultipleLEV")->click();
 
         QVERIFY2(messages->messages.empty(), firstMessage());
         QCOMPARE(dialogs->fileSpecs.back().filter, std::string("lvx files|*.lvx"));
@@ -528,14 +535,15 @@ private slots:
         QCOMPARE(phone.calibration.calibrationFactor(), 140.0);
         QCOMPARE(legendCell(*frame, 0, 3), QString("H1"));
         QCOMPARE(legendCell(*frame, 0, 5), QString("H1_20230105_123000.cal"));
-        QVERIFY(frame->chartButtons().btShowLevels->isChecked());
-        QVERIFY(frame->chartButtons().btShowSpectrogram->isChecked());
+        QVERIFY(test::control<QPushButton>(frame->chartButtons(), "btShowLevels")->isChecked());
+        QVERIFY(test::control<QPushButton>(frame->chartButtons(), "btShowSpectrogram")->isChecked());
         QCOMPARE(frame->viewType(), TViewType::kLevelsSpectrogram);
-        QCOMPARE(frame->levelChart().chLev->graphCount(), 2);
-        QCOMPARE(frame->timePeriods().deStartDate->date(), QDate(2023, 1, 5));
-        QCOMPARE(frame->timePeriods().teStartTime->time(), QTime(12, 30, 0));
-        QCOMPARE(frame->timePeriods().deEndDate->date(), toQDate(phone.endTime()));
-        QCOMPARE(frame->timePeriods().teEndTime->time(), toQTime(phone.endTime() - std::trunc(phone.endTime())));
+        QCOMPARE(test::control<QCustomPlot>(frame->levelChart(), "chLev")->graphCount(), 2);
+        QCOMPARE(test::control<QDateEdit>(frame->timePeriods(), "deStartDate")->date(), QDate(2023, 1, 5));
+        QCOMPARE(test::control<QTimeEdit>(frame->timePeriods(), "teStartTime")->time(), QTime(12, 30, 0));
+        QCOMPARE(test::control<QDateEdit>(frame->timePeriods(), "deEndDate")->date(), toQDate(phone.endTime()));
+        QCOMPARE(test::control<QTimeEdit>(frame->timePeriods(), "teEndTime")->time(),
+                 toQTime(phone.endTime() - std::trunc(phone.endTime())));
         QVERIFY(!frame->state().selection().exists());
     }
 
@@ -546,15 +554,15 @@ private slots:
         writeTone(file("H1_20230105_123000.wav"), 2, 0.5);
         writeTone(file("H2_20230105_123000.wav"), 2, 0.5);
         process({file("H1_20230105_123000.wav"), file("H2_20230105_123000.wav")});
-        frame->commandBar().btClear->click();
+        test::control<QPushButton>(frame->commandBar(), "btClear")->click();
         test::writeBytes(file("broken.lvx"), "<lvx><levels>");
 
         dialogs->openFileAnswers.push_back(
             {file("H1_20230105_123000.lvx"), file("broken.lvx"), file("H2_20230105_123000.lvx")});
-        frame->commandBar().btOpenMultipleLEV->click();
+        test::control<QPushButton>(frame->commandBar(), "btOpenMultipleLEV")->click();
 
         QCOMPARE(frame->state().hydrophones().count(), std::size_t(2));
-        QCOMPARE(frame->overview().sgLegend->rowCount(), 2);
+        QCOMPARE(test::control<QTableWidget>(frame->overview(), "sgLegend")->rowCount(), 2);
         // Among several files, the message says which one failed; both are errors.
         QCOMPARE(messages->messages.size(), std::size_t(2));
         QVERIFY2(messages->messages[0].starts_with("Unable to read LVX file " + file("broken.lvx") +
@@ -564,23 +572,24 @@ private slots:
                                                     "The associated LVXs will be loaded as uncalibrated."));
         QCOMPARE(messages->errors, messages->messages); // the reader's message and the frame's
         QCOMPARE(frame->state().hydrophones().activeSpectrogram(), nullptr);
-        QCOMPARE(frame->levelChart().chLev->graphCount(), 0);
+        QCOMPARE(test::control<QCustomPlot>(frame->levelChart(), "chLev")->graphCount(), 0);
     }
 
     // Open with no file chosen still presses the view buttons when the
     // project has recorders.
     void openWithoutFiles()
     {
-        frame->commandBar().btOpenMultipleLEV->click();
-        QVERIFY(!frame->chartButtons().btShowLevels->isChecked());
+        test::control<QPushButton>(frame->commandBar(), "btOpenMultipleLEV")->click();
+        QVERIFY(!test::control<QPushButton>(frame->chartButtons(), "btShowLevels")->isChecked());
         QCOMPARE(frame->viewType(), TViewType::kNoCharts);
 
         writeTone(file("H1_20230105_123000.wav"), 2, 0.5);
         process({file("H1_20230105_123000.wav")});
-        QVERIFY(!frame->chartButtons().btShowLevels->isChecked()); // uncalibrated: nothing pressed it
-        frame->commandBar().btOpenMultipleLEV->click();
-        QVERIFY(frame->chartButtons().btShowLevels->isChecked());
-        QCOMPARE(frame->timePeriods().deStartDate->date(), QDate(2023, 1, 5));
+        QVERIFY(!test::control<QPushButton>(frame->chartButtons(), "btShowLevels")
+                     ->isChecked()); // uncalibrated: nothing pressed it
+        test::control<QPushButton>(frame->commandBar(), "btOpenMultipleLEV")->click();
+        QVERIFY(test::control<QPushButton>(frame->chartButtons(), "btShowLevels")->isChecked());
+        QCOMPARE(test::control<QDateEdit>(frame->timePeriods(), "deStartDate")->date(), QDate(2023, 1, 5));
     }
 
     // A calibration file chosen from the legend's calibration column
@@ -594,8 +603,10 @@ private slots:
         TCalibration::writeDefaultCALFile(cal, 170, 0);
         dialogs->fileAnswers.push_back(cal);
 
-        const QRect cell = frame->overview().sgLegend->visualItemRect(frame->overview().sgLegend->item(0, 5));
-        QTest::mousePress(frame->overview().sgLegend->viewport(), Qt::LeftButton, {}, cell.center());
+        const QRect cell = test::control<QTableWidget>(frame->overview(), "sgLegend")
+                               ->visualItemRect(test::control<QTableWidget>(frame->overview(), "sgLegend")->item(0, 5));
+        QTest::mousePress(test::control<QTableWidget>(frame->overview(), "sgLegend")->viewport(), Qt::LeftButton, {},
+                          cell.center());
 
         QCOMPARE(dialogs->fileSpecs.back().filter, std::string("cal files|*.cal"));
         QCOMPARE(dialogs->fileSpecs.back().defaultExt, std::string("cal"));
@@ -603,7 +614,7 @@ private slots:
         QCOMPARE(legendCell(*frame, 0, 5), QString("hydrophone.cal"));
         TTagList tags;
         QCOMPARE(TLevFile::createFromXML(file("H1_20230105_123000.lvx"), tags, *messages)->CALFileName, cal);
-        QCOMPARE(frame->levelChart().chLev->graphCount(), 2);
+        QCOMPARE(test::control<QCustomPlot>(frame->levelChart(), "chLev")->graphCount(), 2);
 
         // A missing file: reported as an error naming it, nothing rewritten.
         const std::string lvxBytes = test::readBytes(file("H1_20230105_123000.lvx"));
@@ -632,7 +643,7 @@ private slots:
         const std::string good = file("good.cal");
         TCalibration::writeDefaultCALFile(good, 170, 0);
         dialogs->fileAnswers.push_back(good);
-        QTableWidget& legend = *frame->overview().sgLegend;
+        QTableWidget& legend = *test::control<QTableWidget>(frame->overview(), "sgLegend");
         const auto pressCalibrationCell = [&] {
             QTest::mousePress(legend.viewport(), Qt::LeftButton, {}, legend.visualItemRect(legend.item(0, 5)).center());
         };
@@ -675,9 +686,9 @@ private slots:
         test::saveScreenshot(*window, "legend_keeps_calibration_after_corrupt_cal.png");
 
         messages->messages.clear();
-        frame->commandBar().btClear->click();
+        test::control<QPushButton>(frame->commandBar(), "btClear")->click();
         dialogs->openFileAnswers.push_back(lvx);
-        frame->commandBar().btOpenMultipleLEV->click();
+        test::control<QPushButton>(frame->commandBar(), "btOpenMultipleLEV")->click();
         QVERIFY2(messages->messages.empty(), firstMessage());
         QCOMPARE(frame->state().hydrophones()[0].calibration.calibrationFactor(), 170.0);
     }
@@ -697,7 +708,7 @@ private slots:
         TCalibration::writeDefaultCALFile(cal, 170, 0);
         dialogs->fileAnswers.push_back(cal);
 
-        QTableWidget& legend = *frame->overview().sgLegend;
+        QTableWidget& legend = *test::control<QTableWidget>(frame->overview(), "sgLegend");
         QTest::mousePress(legend.viewport(), Qt::LeftButton, {}, legend.visualItemRect(legend.item(1, 5)).center());
         QCoreApplication::processEvents();
 
@@ -710,14 +721,14 @@ private slots:
         QVERIFY(view.spectrogramParams().numTimeSlices > 100); // 0.1 s periods
         QCOMPARE(view.spectrogramParams().cache.rows(), std::size_t(view.spectrogramParams().numTimeSlices));
         QVERIFY(view.spectrogramParams().maxWeightedLev > view.spectrogramParams().minWeightedLev);
-        QCustomPlot& image = *view.chSpectrogram;
+        QCustomPlot& image = *test::control<QCustomPlot>(view, "chSpectrogram");
         image.replot();
         const auto frequencies = image.yAxis->ticker().dynamicCast<QCPAxisTickerText>();
         QVERIFY(frequencies && !frequencies->ticks().isEmpty());
-        QVERIFY(view.colourBarRect->axis(QCPAxis::atRight)->tickLabels());
+        QVERIFY(test::control<QCPAxisRect>(view, "colourBarRect")->axis(QCPAxis::atRight)->tickLabels());
         QCOMPARE(image.xAxis->range().lower, h2.startTime());
 
-        QCustomPlot& levels = *frame->levelChart().chLev;
+        QCustomPlot& levels = *test::control<QCustomPlot>(frame->levelChart(), "chLev");
         levels.replot();
         QCOMPARE(levels.yAxis->label(), QString("SPL (dB)"));
         QVERIFY(levels.yAxis->visible());
@@ -745,12 +756,13 @@ private slots:
                     .changed);
         const TTag tagged = frame->state().hydrophones().tags[0];
         fs::remove(cal);
-        frame->commandBar().btClear->click();
+        test::control<QPushButton>(frame->commandBar(), "btClear")->click();
 
         const QString kept("Writing LVX file, keeping 1 tag and the calibration");
         QTimer shooter; // the panel as the user sees it while the file is written
         connect(&shooter, &QTimer::timeout, this, [&] {
-            if (frame->processing().isVisible() && frame->processing().lbProcessing->text() == kept) {
+            if (frame->processing().isVisible() &&
+                test::control<QLabel>(frame->processing(), "lbProcessing")->text() == kept) {
                 test::saveScreenshot(*window, "process_again_keeps_tags.png");
                 shooter.stop();
             }
@@ -780,11 +792,11 @@ private slots:
             QVERIFY(tag.exclude);
         };
         expectKept();
-        QCOMPARE(frame->levelChart().chLev->graphCount(), 2); // calibrated: drawn
+        QCOMPARE(test::control<QCustomPlot>(frame->levelChart(), "chLev")->graphCount(), 2); // calibrated: drawn
 
-        frame->commandBar().btClear->click();
+        test::control<QPushButton>(frame->commandBar(), "btClear")->click();
         dialogs->openFileAnswers.push_back({lvx});
-        frame->commandBar().btOpenMultipleLEV->click();
+        test::control<QPushButton>(frame->commandBar(), "btOpenMultipleLEV")->click();
         QVERIFY2(messages->messages.empty(), firstMessage());
         expectKept();
     }
@@ -806,7 +818,7 @@ private slots:
         QVERIFY(addTag(frame->state().hydrophones(), {incMilliSecond(start, 500), incMilliSecond(start, 1500)},
                        {"ship", "passing", true})
                     .changed);
-        frame->commandBar().btClear->click();
+        test::control<QPushButton>(frame->commandBar(), "btClear")->click();
         const std::string whole = test::readBytes(lvx);
         test::writeBytes(lvx, whole.substr(0, whole.find("<Lpk>") + 9));
 
@@ -816,12 +828,13 @@ private slots:
         QCOMPARE(frame->state().hydrophones().tags.size(), std::size_t(1));
         QCOMPARE(frame->state().hydrophones()[0].calibration.calibrationFactor(), 170.0);
 
-        frame->commandBar().btClear->click();
+        test::control<QPushButton>(frame->commandBar(), "btClear")->click();
         test::writeBytes(lvx, std::string(4096, '\0'));
         const QString unreadable("Writing LVX file; the file it replaces could not be read");
         QTimer shooter; // the panel as the user sees it while the file is written
         connect(&shooter, &QTimer::timeout, this, [&] {
-            if (frame->processing().isVisible() && frame->processing().lbProcessing->text() == unreadable) {
+            if (frame->processing().isVisible() &&
+                test::control<QLabel>(frame->processing(), "lbProcessing")->text() == unreadable) {
                 test::saveScreenshot(*window, "process_again_over_unreadable.png");
                 shooter.stop();
             }
@@ -863,12 +876,12 @@ private slots:
         QVERIFY(phones[1].color == THydrophones().defaultColor(1));
 
         process({file("H3_20230105_123000.wav")});
-        frame->commandBar().btClear->click();
+        test::control<QPushButton>(frame->commandBar(), "btClear")->click();
         dialogs->openFileAnswers.push_back({file("H1_20230105_123000.lvx")});
-        frame->commandBar().btOpenMultipleLEV->click();
+        test::control<QPushButton>(frame->commandBar(), "btOpenMultipleLEV")->click();
         phones[0].color = picked;
         dialogs->openFileAnswers.push_back({file("H2_20230105_123000.lvx"), file("H3_20230105_123000.lvx")});
-        frame->commandBar().btOpenMultipleLEV->click();
+        test::control<QPushButton>(frame->commandBar(), "btOpenMultipleLEV")->click();
         QCOMPARE(phones.count(), std::size_t(3));
         QVERIFY(phones[0].color == picked);
         QVERIFY(phones[2].color == THydrophones().defaultColor(2));
@@ -890,7 +903,7 @@ private slots:
         QVERIFY(fs::is_directory(file("H1_20230105_123000.lvx")));
         QVERIFY(fs::is_regular_file(file("H2_20230105_123000.lvx")));
         QCOMPARE(frame->state().hydrophones().count(), std::size_t(2));
-        QCOMPARE(frame->overview().sgLegend->rowCount(), 2);
+        QCOMPARE(test::control<QTableWidget>(frame->overview(), "sgLegend")->rowCount(), 2);
         QVERIFY(!frame->longStepRunning());
     }
 
@@ -923,7 +936,7 @@ private slots:
         QCOMPARE(second->tempCalibration.actualLevel, 171.3);
         QCOMPARE(second->tempCalibration.wavFileLevel, -0.7);
         QCOMPARE(second->CALFileName, cal);
-        QCOMPARE(frame->levelChart().chLev->graphCount(), 2);
+        QCOMPARE(test::control<QCustomPlot>(frame->levelChart(), "chLev")->graphCount(), 2);
         QVERIFY(!frame->longStepRunning());
     }
 
@@ -933,8 +946,8 @@ private slots:
         writeTone(file("H1_20230105_123000.wav"), 2, 0.5);
         TCalibration::writeDefaultCALFile(file("H1_20230105_123000.cal"), 120, -20);
         process({file("H1_20230105_123000.wav")});
-        QCPGraph* peak = frame->levelChart().chLev->graph(0);
-        QCPGraph* rms = frame->levelChart().chLev->graph(1);
+        QCPGraph* peak = test::control<QCustomPlot>(frame->levelChart(), "chLev")->graph(0);
+        QCPGraph* rms = test::control<QCustomPlot>(frame->levelChart(), "chLev")->graph(1);
 
         frame->recorderCommands().legendPressed(0, 1);
         QVERIFY(peak->visible());
@@ -943,8 +956,8 @@ private slots:
         QVERIFY(!rms->visible());
         frame->recorderCommands().legendPressed(0, 1);
         QVERIFY(!frame->state().hydrophones().anyVisibleSeries());
-        QVERIFY(!frame->chartButtons().btShowLevels->isChecked());
-        QVERIFY(!frame->chartButtons().btShowLevels->isEnabled());
+        QVERIFY(!test::control<QPushButton>(frame->chartButtons(), "btShowLevels")->isChecked());
+        QVERIFY(!test::control<QPushButton>(frame->chartButtons(), "btShowLevels")->isEnabled());
         QCOMPARE(frame->viewType(), TViewType::kSpectrogram);
         QVERIFY(!frame->levelChart().hasActiveSeries() && frame->spectrogramPlace().isVisible());
         frame->recorderCommands().legendPressed(3, 0); // below the last row: nothing
@@ -957,19 +970,20 @@ private slots:
         TCalibration::writeDefaultCALFile(file("H1_20230105_123000.cal"), 120, -20);
         process({file("H1_20230105_123000.wav")});
         frame->state().hydrophones().tags.add(TTag{44931.5, 44931.6, "tag", "", false});
-        frame->commandBar().btClear->click();
+        test::control<QPushButton>(frame->commandBar(), "btClear")->click();
         QVERIFY(frame->state().hydrophones().empty());
         QVERIFY(frame->state().hydrophones().tags.empty());
-        QCOMPARE(frame->overview().sgLegend->rowCount(), 0);
-        QCOMPARE(frame->levelChart().chLev->graphCount(), 0);
-        QVERIFY(frame->levelChart().phoneIDtoSeriesIndex.empty());
-        QVERIFY(frame->bandChart().lbNoBandData->isVisible() || frame->tabs().currentIndex() == 0);
+        QCOMPARE(test::control<QTableWidget>(frame->overview(), "sgLegend")->rowCount(), 0);
+        QCOMPARE(test::control<QCustomPlot>(frame->levelChart(), "chLev")->graphCount(), 0);
+        QVERIFY(frame->levelChart().seriesCount() == 0);
+        QVERIFY(test::control<QLabel>(frame->bandChart(), "lbNoBandData")->isVisible() ||
+                frame->tabs().currentIndex() == 0);
         QCOMPARE(frame->tabs().currentIndex(), 0);
 
         dialogs->openFileAnswers.push_back({file("H1_20230105_123000.lvx")});
-        frame->commandBar().btOpenMultipleLEV->click();
-        QCOMPARE(frame->overview().sgLegend->rowCount(), 1);
-        QCOMPARE(frame->levelChart().chLev->graphCount(), 2);
+        test::control<QPushButton>(frame->commandBar(), "btOpenMultipleLEV")->click();
+        QCOMPARE(test::control<QTableWidget>(frame->overview(), "sgLegend")->rowCount(), 1);
+        QCOMPARE(test::control<QCustomPlot>(frame->levelChart(), "chLev")->graphCount(), 2);
         QCOMPARE(frame->viewType(), TViewType::kLevelsSpectrogram);
     }
 
@@ -998,8 +1012,8 @@ private:
     void process(const std::vector<std::string>& files)
     {
         dialogs->openFileAnswers.push_back(files);
-        QTest::mouseClick(frame->commandBar().btOpenMultipleWAV, Qt::LeftButton);
-        QVERIFY(!frame->commandBar().btOpenMultipleWAV->isChecked());
+        QTest::mouseClick(test::control<QPushButton>(frame->commandBar(), "btOpenMultipleWAV"), Qt::LeftButton);
+        QVERIFY(!test::control<QPushButton>(frame->commandBar(), "btOpenMultipleWAV")->isChecked());
     }
 
     TWAVImportParams* importForm = nullptr;

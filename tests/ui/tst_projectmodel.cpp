@@ -74,6 +74,8 @@ private slots:
             {"setSelection", [&] { state->setSelection(minutes(1, 2)); }, TStateChange::SelectionMade},
             {"clearSelection", [&] { state->clearSelection(); }, TStateChange::SelectionMade},
             {"dragSelection", [&] { state->dragSelection(minutes(2, 1)); }, TStateChange::SelectionDragged},
+            {"abandonDrag", [&] { state->abandonDrag(); }, TStateChange::SelectionDragged},
+            {"no drag to abandon", [&] { state->abandonDrag(); }, {}},
             {"setDisplayTimeRange", [&] { state->setDisplayTimeRange(minutes(0, 5)); }, TStateChange::ShownSpan},
             {"the same span", [&] { state->setDisplayTimeRange(minutes(0, 5)); }, {}},
             {"setPlayPosition", [&] { state->setPlayPosition(minutes(1, 2).startTime); }, TStateChange::PlayPosition},
@@ -102,14 +104,39 @@ private slots:
     }
 
     // A selection made is turned round when backwards; one being dragged
-    // stays as dragged.
+    // stays as dragged, apart from the selection made, which only the end
+    // of the drag sets.
     void selectionMadeForwardsDraggedAsIs()
     {
         state->dragSelection(minutes(3, 1));
-        QCOMPARE(state->selection().startTime, minutes(3, 1).startTime);
+        QVERIFY(state->draggedSelection().has_value());
+        QCOMPARE(state->draggedSelection()->startTime, minutes(3, 1).startTime);
+        QCOMPARE(state->shownSelection().startTime, minutes(3, 1).startTime);
+        QVERIFY(!state->selection().exists());
         state->setSelection(minutes(3, 1));
+        QVERIFY(!state->draggedSelection().has_value());
         QCOMPARE(state->selection().startTime, minutes(1, 3).startTime);
         QCOMPARE(state->selection().endTime, minutes(1, 3).endTime);
+        QCOMPARE(state->shownSelection().startTime, minutes(1, 3).startTime);
+    }
+
+    // A drag abandoned leaves the selection made before it, shown again.
+    void abandonedDragLeavesTheSelectionMade()
+    {
+        state->setSelection(minutes(1, 3));
+        state->dragSelection(minutes(5, 8));
+        QCOMPARE(state->shownSelection().startTime, minutes(5, 8).startTime);
+        QCOMPARE(state->selection().startTime, minutes(1, 3).startTime);
+        state->abandonDrag();
+        QVERIFY(!state->draggedSelection().has_value());
+        QCOMPARE(state->selection().startTime, minutes(1, 3).startTime);
+        QCOMPARE(state->selection().endTime, minutes(1, 3).endTime);
+        QCOMPARE(state->shownSelection().startTime, minutes(1, 3).startTime);
+        // clearSelection ends a drag too.
+        state->dragSelection(minutes(5, 8));
+        state->clearSelection();
+        QVERIFY(!state->draggedSelection().has_value());
+        QVERIFY(!state->shownSelection().exists());
     }
 
     // What changed in a batch is told once at its end, the outer one's when
@@ -194,10 +221,16 @@ private slots:
         QCOMPARE(statistics.computations(), 2);
         statistics.current();
         QCOMPARE(statistics.computations(), 2);
-        // A selection left by a drag is computed when read.
+        // A drag not ended makes no selection: the statistics read are the
+        // made selection's, computed before it.
         state->dragSelection(minutes(3, 4));
         QCOMPARE(statistics.computations(), 2);
+        QVERIFY(statistics.current()[0].average.duration > 119.9);
+        QCOMPARE(statistics.computations(), 2);
+        // Ended, it is computed.
+        state->setSelection(minutes(3, 4));
         QVERIFY(statistics.current()[0].average.duration > 59.9);
+        QVERIFY(statistics.current()[0].average.duration < 60.1);
         QCOMPARE(statistics.computations(), 3);
     }
 

@@ -5,6 +5,7 @@
 // and the level chart and spectrogram of the recorder that ends last.  Every
 // number is checked against an energy mean worked out period by period.
 
+#include "Controls.h"
 #include "FakeUserDialogs.h"
 #include "FrameTestWindow.h"
 #include "ProjectFixture.h"
@@ -137,7 +138,7 @@ private slots:
         tag.name = "knock";
         tag.exclude = true;
         phones.tags.add(tag);
-        frame->chartButtons().btShowLevels->setChecked(true);
+        test::control<QPushButton>(frame->chartButtons(), "btShowLevels")->setChecked(true);
         frame->projectCommands().loadLVXFiles({});
         frame->state().notifyTagsChanged();
         QCoreApplication::processEvents();
@@ -227,11 +228,11 @@ private slots:
         dialogs->fileAnswers.push_back(name);
         TExportsPanel& exports = frame->exports();
         if (!exports.isOpen())
-            QTest::mouseClick(exports.btExport, Qt::LeftButton);
-        QTest::mouseClick(exports.btLevelsToFile, Qt::LeftButton);
+            QTest::mouseClick(test::control<QPushButton>(exports, "btExport"), Qt::LeftButton);
+        QTest::mouseClick(test::control<QPushButton>(exports, "btLevelsToFile"), Qt::LeftButton);
         QVERIFY(messages->messages.empty());
         const std::vector<std::string> text = lines(test::readBytes(name));
-        const QTableWidget& bandGrid = *frame->bandTable().sgBands;
+        const QTableWidget& bandGrid = *test::control<QTableWidget>(frame->bandTable(), "sgBands");
         for (int r = 0; r < 3; ++r) {
             const std::vector<std::string> line = fields(text[static_cast<std::size_t>(1 + r)]);
             QCOMPARE(static_cast<int>(line.size()), 5 + bands + 1);
@@ -263,7 +264,7 @@ private slots:
         QCOMPARE(dateTimeToMillis(trace->timeAt(trace->size() - 1)), dateTimeToMillis(at(60)));
 
         frame->recorderCommands().legendPressed(1, 2); // H2's spectrogram
-        frame->chartButtons().btShowSpectrogram->setChecked(true);
+        test::control<QPushButton>(frame->chartButtons(), "btShowSpectrogram")->setChecked(true);
         QCoreApplication::processEvents();
         const TSpectrogramParams& params = frame->spectrogram().spectrogramParams();
         QCOMPARE(params.cache.rows(), std::int64_t(601));
@@ -283,7 +284,7 @@ private:
 
     int overviewColumn(const QString& headerStart) const
     {
-        const QTableWidget& grid = *frame->overview().sgLevelsOverall;
+        const QTableWidget& grid = *test::control<QTableWidget>(frame->overview(), "sgLevelsOverall");
         for (int c = 0; c < grid.columnCount(); ++c)
             if (grid.horizontalHeaderItem(c) && grid.horizontalHeaderItem(c)->text().startsWith(headerStart))
                 return c;
@@ -293,7 +294,8 @@ private:
     QString overviewText(int row, const QString& headerStart) const
     {
         const int c = overviewColumn(headerStart);
-        return c < 0 ? QString("no column %1").arg(headerStart) : cellText(*frame->overview().sgLevelsOverall, row, c);
+        return c < 0 ? QString("no column %1").arg(headerStart)
+                     : cellText(*test::control<QTableWidget>(frame->overview(), "sgLevelsOverall"), row, c);
     }
 
     double overview(int row, const QString& headerStart) const

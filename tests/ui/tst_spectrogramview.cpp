@@ -2,6 +2,7 @@
 // selection and the mouse.
 
 #include "core/MessageBox.h"
+#include "Controls.h"
 #include "Screenshot.h"
 
 #include "core/ColourMap.h"
@@ -113,18 +114,21 @@ private slots:
     {
         view->setSelection(TTimeRange(atHour(9), atHour(13)));
         view->drawSpectrogram();
-        QCustomPlot& chart = *view->chSpectrogram;
+        QCustomPlot& chart = *test::control<QCustomPlot>(*view, "chSpectrogram");
         QCOMPARE(chart.yAxis->label(), QStringLiteral("Frequency (Hz)"));
-        QCOMPARE(view->colourBarRect->axis(QCPAxis::atRight)->label(), QStringLiteral("SPL (dB)"));
+        QCOMPARE(test::control<QCPAxisRect>(*view, "colourBarRect")->axis(QCPAxis::atRight)->label(),
+                 QStringLiteral("SPL (dB)"));
         auto ticker = chart.yAxis->ticker().dynamicCast<QCPAxisTickerText>();
         QCOMPARE(ticker->ticks().value(20), QStringLiteral("1.25k"));
         QCOMPARE(ticker->ticks().size(), 11);
         // The scale runs 1 dB beyond the levels of the recording.
         const TSpectrogramParams& params = view->spectrogramParams();
-        QCOMPARE(view->colourBarRect->axis(QCPAxis::atRight)->range().lower, params.minLev - 1);
-        QCOMPARE(view->colourBarRect->axis(QCPAxis::atRight)->range().upper, params.maxLev + 1);
+        QCOMPARE(test::control<QCPAxisRect>(*view, "colourBarRect")->axis(QCPAxis::atRight)->range().lower,
+                 params.minLev - 1);
+        QCOMPARE(test::control<QCPAxisRect>(*view, "colourBarRect")->axis(QCPAxis::atRight)->range().upper,
+                 params.maxLev + 1);
         QCOMPARE(chart.xAxis->range().lower, phones->startTime());
-        QVERIFY(view->selectionShade->visible());
+        QVERIFY(test::control<QCPItemRect>(*view, "selectionShade")->visible());
 
         // The image is the engine's pixels at the plot's size.
         const QRect plot = chart.axisRect()->rect();
@@ -145,7 +149,8 @@ private slots:
         lowCut.addAttenuation({100, -20});
         lowCut.addAttenuation({1000, 0});
         view->setWeighting(&lowCut);
-        QCOMPARE(view->colourBarRect->axis(QCPAxis::atRight)->label(), QStringLiteral("SPL (dBw)"));
+        QCOMPARE(test::control<QCPAxisRect>(*view, "colourBarRect")->axis(QCPAxis::atRight)->label(),
+                 QStringLiteral("SPL (dBw)"));
         if (!folder.isEmpty())
             QVERIFY(view->grab().save(folder + "/spectrogram_view_weighted.png"));
         view->setWeighting(nullptr);
@@ -155,7 +160,7 @@ private slots:
     // label from 12.5 Hz up, so that no two touch; a high one shows them all.
     void frequencyLabelsStandApart()
     {
-        QCustomPlot& chart = *view->chSpectrogram;
+        QCustomPlot& chart = *test::control<QCustomPlot>(*view, "chSpectrogram");
         const double line = QFontMetricsF(chart.yAxis->tickLabelFont()).height();
         for (const int height : {130, 180, 320, 600}) {
             view->resize(1000, height);
@@ -189,7 +194,7 @@ private slots:
     void aDragSelectsForwardsWhicheverWayItRuns()
     {
         QSignalSpy selected(view.get(), &TSpectrogramView::timeSelected);
-        QCustomPlot* chart = view->chSpectrogram;
+        QCustomPlot* chart = test::control<QCustomPlot>(*view, "chSpectrogram");
         const QRect plot = chart->axisRect()->rect();
         const double y = plot.center().y();
         const double right = plot.left() + 0.75 * plot.width();
@@ -209,7 +214,7 @@ private slots:
     void wheelAndPanMoveTheShownRange()
     {
         QSignalSpy moved(view.get(), &TSpectrogramView::displayRangeChanged);
-        QCustomPlot* chart = view->chSpectrogram;
+        QCustomPlot* chart = test::control<QCustomPlot>(*view, "chSpectrogram");
         const QRect plot = chart->axisRect()->rect();
         const QPointF middle(plot.left() + plot.width() / 2.0, plot.center().y());
         const double span = view->displayTimeRange().endTime - view->displayTimeRange().startTime;
@@ -233,7 +238,7 @@ private slots:
     {
         view->setDisplayTimeRange(TTimeRange(atHour(-30), atHour(-6)));
         view->drawSpectrogram();
-        const QImage image = view->chSpectrogram->axisRect()->background().toImage();
+        const QImage image = test::control<QCustomPlot>(*view, "chSpectrogram")->axisRect()->background().toImage();
         for (int x = 0; x < image.width(); x += 7)
             for (int y = 0; y < image.height(); y += 5)
                 QCOMPARE(image.pixel(x, y), maps->find("ROYGBIV")->noDataColour);
@@ -254,18 +259,18 @@ private slots:
         view->setDisplayTimeRange(TTimeRange(atHour(2), atHour(3)));
         QCOMPARE(view->drawCount(), draws + 1);
         QTRY_COMPARE_WITH_TIMEOUT(view->drawCount(), draws + 2, 1000);
-        QCOMPARE(view->chSpectrogram->xAxis->range().lower, atHour(2));
+        QCOMPARE(test::control<QCustomPlot>(*view, "chSpectrogram")->xAxis->range().lower, atHour(2));
     }
 
     void noRecorderDrawsNothingAndIgnoresTheMouse()
     {
         view->loadSpectrogram(nullptr, nullptr);
-        const QImage image = view->chSpectrogram->axisRect()->background().toImage();
+        const QImage image = test::control<QCustomPlot>(*view, "chSpectrogram")->axisRect()->background().toImage();
         QVERIFY(!image.isNull());
         QCOMPARE(image.pixel(image.width() / 2, image.height() / 2), maps->find("ROYGBIV")->noDataColour);
         view->setRecorders(nullptr);
         QSignalSpy selected(view.get(), &TSpectrogramView::timeSelected);
-        QCustomPlot* chart = view->chSpectrogram;
+        QCustomPlot* chart = test::control<QCustomPlot>(*view, "chSpectrogram");
         sendMouse(chart, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {300, 100});
         sendMouse(chart, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {400, 100});
         QCOMPARE(selected.count(), 0);
@@ -280,16 +285,17 @@ private slots:
     void ctrlAAsksToSelectAll()
     {
         QSignalSpy all(view.get(), &TSpectrogramView::selectAllRequested);
-        QTest::keyClick(view->chSpectrogram, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(test::control<QCustomPlot>(*view, "chSpectrogram"), Qt::Key_A,
+                        Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(all.count(), 0);
-        QTest::keyClick(view->chSpectrogram, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(test::control<QCustomPlot>(*view, "chSpectrogram"), Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(all.count(), 1);
         // On the press, as a shortcut: a release alone asks nothing.
-        QTest::keyRelease(view->chSpectrogram, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyRelease(test::control<QCustomPlot>(*view, "chSpectrogram"), Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(all.count(), 1);
-        QTest::keyPress(view->chSpectrogram, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyPress(test::control<QCustomPlot>(*view, "chSpectrogram"), Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(all.count(), 2);
-        QTest::keyRelease(view->chSpectrogram, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyRelease(test::control<QCustomPlot>(*view, "chSpectrogram"), Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(all.count(), 2);
     }
 

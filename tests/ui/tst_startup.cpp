@@ -2,6 +2,7 @@
 // screenshot of the main window.
 
 #include "AppTestServices.h"
+#include "Controls.h"
 #include "FakeUserDialogs.h"
 #include "Screenshot.h"
 #include "support/RecordingFakes.h"
@@ -29,6 +30,7 @@
 #include "ui/main/SplashForm.h"
 #include "ui/project/LongStep.h"
 
+#include <QMenu>
 #include <QTableWidget>
 #include <QtTest>
 #include <qcustomplot.h>
@@ -68,6 +70,13 @@ int lineEndingWith(const std::vector<std::string>& lines, const std::string& tex
     return -1;
 }
 
+// An item of the window's own menu "☰" (each frame's command bar has one
+// of the same name).
+QAction* mainMenuItem(const TMainForm& main, const char* name)
+{
+    return test::control<QAction>(*test::control<QMenu>(main, "puBurger", Qt::FindDirectChildrenOnly), name);
+}
+
 } // namespace
 
 class TestStartup : public QObject {
@@ -98,11 +107,11 @@ private slots:
         TSplashForm* splash = forms().SplashForm;
         QVERIFY(splash);
         QVERIFY(splash->isVisible());
-        QVERIFY(!splash->completed);
+        QVERIFY(!splash->completed());
         QCOMPARE(splash->size(), QSize(400, 291));
-        QCOMPARE(splash->tmSplash->interval(), 2000);
-        QVERIFY(splash->tmSplash->isSingleShot());
-        QVERIFY(splash->tmSplash->isActive());
+        QCOMPARE(test::control<QTimer>(*splash, "tmSplash")->interval(), 2000);
+        QVERIFY(test::control<QTimer>(*splash, "tmSplash")->isSingleShot());
+        QVERIFY(test::control<QTimer>(*splash, "tmSplash")->isActive());
 
         program->listForms();
         // Every window of the program, each once, in creation order.
@@ -122,8 +131,8 @@ private slots:
         QCOMPARE(forms().MainForm, nullptr); // listing creates nothing
 
         program->waitForSplash();
-        QVERIFY(splash->completed);
-        QVERIFY(!splash->tmSplash->isActive());
+        QVERIFY(splash->completed());
+        QVERIFY(!test::control<QTimer>(*splash, "tmSplash")->isActive());
         QVERIFY(!fs::exists(dataHome())); // nothing created before the windows
 
         program->createForms();
@@ -186,18 +195,18 @@ private slots:
         QCOMPARE(main->windowTitle(), QString("Sonivel [Ver 1.4.2] "));
         QCOMPARE(QCoreApplication::applicationName(), QString("Sonivel"));
         QVERIFY(main->isMaximized());
-        QCOMPARE(main->frames.size(), std::size_t(1));
-        QCOMPARE(main->activeFrame, main->frames.front().get());
-        QCOMPARE(main->activeFrame->projectName(), std::string("New Project"));
-        QVERIFY(main->activeFrame->isVisible());
-        QCOMPARE(main->buttons.size(), std::size_t(1));
-        QCOMPARE(main->buttons.front()->text(), QString("New Project"));
-        QVERIFY(main->buttons.front()->isChecked());
-        QVERIFY(main->lyButtons->isHidden());
-        QVERIFY(!main->miHelp->isEnabled());
-        QVERIFY(!main->miAbout->isEnabled());
-        QVERIFY(!main->updateFromCode);
-        QCOMPARE(main->acShowProperties->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+        QCOMPARE(main->projectFrames().size(), std::size_t(1));
+        QCOMPARE(main->activeFrame(), main->projectFrames().front());
+        QCOMPARE(main->activeFrame()->projectName(), std::string("New Project"));
+        QVERIFY(main->activeFrame()->isVisible());
+        QCOMPARE(main->projectTabButtons().size(), std::size_t(1));
+        QCOMPARE(main->projectTabButtons().front()->text(), QString("New Project"));
+        QVERIFY(main->projectTabButtons().front()->isChecked());
+        QVERIFY(test::control<QWidget>(*main, "lyButtons")->isHidden());
+        QVERIFY(!mainMenuItem(*main, "miHelp")->isEnabled());
+        QVERIFY(!mainMenuItem(*main, "miAbout")->isEnabled());
+        QVERIFY(!main->updatingFromCode());
+        QCOMPARE(test::control<QAction>(*main, "acShowProperties")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
     }
 
     // Ctrl+P shows the log as it is at each opening; copying gives its lines
@@ -214,9 +223,9 @@ private slots:
             QString shown;
             dialogs->modalAnswers.push_back([&shown](QDialog& dialog) {
                 auto& form = dynamic_cast<TMessagesForm&>(dialog);
-                shown = form.mmMessages->toPlainText();
-                form.btCopyToClipboard->click();
-                form.btOK->click();
+                shown = test::control<QPlainTextEdit>(form, "mmMessages")->toPlainText();
+                test::control<QPushButton>(form, "btCopyToClipboard")->click();
+                test::control<QPushButton>(form, "btOK")->click();
                 return form.result();
             });
             QTest::keyClick(main, Qt::Key_P, Qt::ControlModifier);
@@ -239,7 +248,7 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(test::screenshotWritten(*main, "main-window.png"));
         {
-            TLongStep step(main->activeFrame->processing(), "Reading data and calculating");
+            TLongStep step(main->activeFrame()->processing(), "Reading data and calculating");
             step.progress().setMaximum(10);
             step.progress().setPosition(4);
             QVERIFY(test::screenshotWritten(*main, "main-window-processing.png"));
@@ -261,7 +270,7 @@ private slots:
     void processAndScreenshot()
     {
         TMainForm* main = forms().MainForm;
-        TMainFrame* frame = main->activeFrame;
+        TMainFrame* frame = main->activeFrame();
         main->resize(1400, 860);
         const test::TempDir recordings;
         const std::vector<std::string> files = {recordings.file("H1_20230105_123000.wav"),
@@ -273,14 +282,14 @@ private slots:
         messages->messages.clear();
 
         dialogs->openFileAnswers.push_back(files);
-        QTest::mouseClick(frame->commandBar().btOpenMultipleWAV, Qt::LeftButton);
+        QTest::mouseClick(test::control<QPushButton>(frame->commandBar(), "btOpenMultipleWAV"), Qt::LeftButton);
 
         QVERIFY2(messages->messages.empty(), messages->messages.empty() ? "" : messages->messages[0].c_str());
         QVERIFY(fs::exists(recordings.file("H1_20230105_123000.lvx")));
         QVERIFY(fs::exists(recordings.file("H2_20230105_123000.lvx")));
-        QCOMPARE(frame->overview().sgLegend->rowCount(), 2);
-        QCOMPARE(frame->levelChart().chLev->graphCount(), 4);
-        QVERIFY(frame->levelChart().chLev->isVisible());
+        QCOMPARE(test::control<QTableWidget>(frame->overview(), "sgLegend")->rowCount(), 2);
+        QCOMPARE(test::control<QCustomPlot>(frame->levelChart(), "chLev")->graphCount(), 4);
+        QVERIFY(test::control<QCustomPlot>(frame->levelChart(), "chLev")->isVisible());
         QVERIFY(frame->commandBar().isEnabled());
         QCoreApplication::processEvents();
         QVERIFY(test::screenshotWritten(*main, "main-window-after-process.png"));
@@ -293,7 +302,7 @@ private slots:
     void closingDuringABatchStopsItThenCloses()
     {
         TMainForm* main = forms().MainForm;
-        TMainFrame* frame = main->activeFrame;
+        TMainFrame* frame = main->activeFrame();
         const test::TempDir recordings;
         const std::vector<std::string> files = {recordings.file("C1_20230105_123000.wav"),
                                                 recordings.file("C2_20230105_123000.wav"),
@@ -308,8 +317,9 @@ private slots:
         QTimer watcher;
         watcher.setInterval(0);
         connect(&watcher, &QTimer::timeout, this, [&] {
-            const bool second = frame->processing().lbCurrentFile->text() == QString("C2_20230105_123000.wav:");
-            const bool computing = frame->processing().lbProcessing->text().contains('%');
+            const bool second = test::control<QLabel>(frame->processing(), "lbCurrentFile")->text() ==
+                                QString("C2_20230105_123000.wav:");
+            const bool computing = test::control<QLabel>(frame->processing(), "lbProcessing")->text().contains('%');
             if (second && computing && closes == 0) {
                 ++closes;
                 QCloseEvent event;
@@ -320,7 +330,7 @@ private slots:
         });
         watcher.start();
         dialogs->openFileAnswers.push_back(files);
-        QTest::mouseClick(frame->commandBar().btOpenMultipleWAV, Qt::LeftButton);
+        QTest::mouseClick(test::control<QPushButton>(frame->commandBar(), "btOpenMultipleWAV"), Qt::LeftButton);
         watcher.stop();
 
         QCOMPARE(closes, 1);

@@ -3,6 +3,7 @@
 // project, the refusals, the statistics after a change of exclusion, the tags
 // written into the level files, the tag strip, and a screenshot.
 
+#include "Controls.h"
 #include "DialogControls.h"
 #include "FakeUserDialogs.h"
 #include "FrameTestWindow.h"
@@ -133,7 +134,7 @@ class TestTags : public QObject, protected test::FrameTestWindow {
     // The overall RMS level of a recorder's row in the overview table.
     double overallLevel(int row) const
     {
-        QTableWidget& grid = *frame->overview().sgLevelsOverall;
+        QTableWidget& grid = *test::control<QTableWidget>(frame->overview(), "sgLevelsOverall");
         const QString rms = QString::fromStdString(percentileName(TPercentile::Leq, programSettings.currentMedium)) + " ";
         for (int c = 0; c < grid.columnCount(); ++c)
             if (grid.horizontalHeaderItem(c) && grid.horizontalHeaderItem(c)->text().startsWith(rms))
@@ -143,7 +144,7 @@ class TestTags : public QObject, protected test::FrameTestWindow {
 
     int overviewColumn(const QString& headerStart) const
     {
-        QTableWidget& grid = *frame->overview().sgLevelsOverall;
+        QTableWidget& grid = *test::control<QTableWidget>(frame->overview(), "sgLevelsOverall");
         for (int c = 0; c < grid.columnCount(); ++c)
             if (grid.horizontalHeaderItem(c) && grid.horizontalHeaderItem(c)->text().startsWith(headerStart))
                 return c;
@@ -152,7 +153,7 @@ class TestTags : public QObject, protected test::FrameTestWindow {
 
     QString overviewCell(int row, int column) const
     {
-        QTableWidgetItem* item = frame->overview().sgLevelsOverall->item(row, column);
+        QTableWidgetItem* item = test::control<QTableWidget>(frame->overview(), "sgLevelsOverall")->item(row, column);
         return item ? item->text() : QString();
     }
 
@@ -165,7 +166,7 @@ class TestTags : public QObject, protected test::FrameTestWindow {
 
     void clickEntry(int row)
     {
-        QListWidget& list = *frame->tagsPanel().ltTags;
+        QListWidget& list = *test::control<QListWidget>(frame->tagsPanel(), "ltTags");
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(row)).center());
     }
 
@@ -200,14 +201,14 @@ private slots:
         h2.leq = [](int i) { return i < 30 ? -65.0 : -55.0; };
         addFile(h2, h2File);
 
-        frame->chartButtons().btShowLevels->setChecked(true);
+        test::control<QPushButton>(frame->chartButtons(), "btShowLevels")->setChecked(true);
         frame->projectCommands().loadLVXFiles({});
         QCoreApplication::processEvents();
-        chart = frame->levelChart().chLev;
+        chart = test::control<QCustomPlot>(frame->levelChart(), "chLev");
         state().setDisplayTimeRange(TTimeRange(at(11, 59), at(12, 3)));
         chart->replot();
         if (!frame->tagsPanel().isOpen())
-            frame->tagsPanel().btTags->click();
+            test::control<snv::TSideToggleButton>(frame->tagsPanel(), "btTags")->click();
     }
 
     void cleanup()
@@ -221,24 +222,24 @@ private slots:
     void panelAndMenu()
     {
         TTagsPanel& panel = frame->tagsPanel();
-        QCOMPARE(panel.btTags->text(), QString("Tags"));
-        QCOMPARE(panel.btAddTag->text(), QString("Add"));
-        QCOMPARE(panel.btEditTag->text(), QString("Edit"));
-        QVERIFY(panel.btSaveTags->isHidden());
+        QCOMPARE(test::control<snv::TSideToggleButton>(panel, "btTags")->text(), QString("Tags"));
+        QCOMPARE(test::control<QPushButton>(panel, "btAddTag")->text(), QString("Add"));
+        QCOMPARE(test::control<QPushButton>(panel, "btEditTag")->text(), QString("Edit"));
+        QVERIFY(test::control<QPushButton>(panel, "btSaveTags")->isHidden());
         QStringList items;
-        for (QAction* action : panel.puTag->actions())
+        for (QAction* action : test::control<QMenu>(panel, "puTag")->actions())
             if (action->isVisible())
                 items << action->text();
         QCOMPARE(items, (QStringList{"Select time", "Edit tag", "Delete tag"}));
-        QVERIFY(panel.pnTags->isVisible());
+        QVERIFY(test::control<QWidget>(panel, "pnTags")->isVisible());
         QCOMPARE(panel.width(), 140);
-        QVERIFY(panel.ltTags->isEnabled()); // the level chart has series
-        QVERIFY(!panel.btAddTag->isEnabled()); // no selection yet
+        QVERIFY(test::control<QListWidget>(panel, "ltTags")->isEnabled());    // the level chart has series
+        QVERIFY(!test::control<QPushButton>(panel, "btAddTag")->isEnabled()); // no selection yet
         select(at(12, 0, 10), at(12, 0, 20));
-        QVERIFY(panel.btAddTag->isEnabled());
-        panel.btTags->click();
-        QVERIFY(panel.pnTags->isHidden());
-        QVERIFY(!panel.btTags->isChecked());
+        QVERIFY(test::control<QPushButton>(panel, "btAddTag")->isEnabled());
+        test::control<snv::TSideToggleButton>(panel, "btTags")->click();
+        QVERIFY(test::control<QWidget>(panel, "pnTags")->isHidden());
+        QVERIFY(!test::control<snv::TSideToggleButton>(panel, "btTags")->isChecked());
         QVERIFY(panel.width() < 140);
     }
 
@@ -252,7 +253,8 @@ private slots:
         dialogs->modalAnswers.push_back(fillTagForm("ship", "passing", true));
 
         // What the processing panel says while the window stays live.
-        const std::set<QString> stepsSeen = stepTextsWhile([&] { frame->tagsPanel().btAddTag->click(); });
+        const std::set<QString> stepsSeen =
+            stepTextsWhile([&] { test::control<QPushButton>(frame->tagsPanel(), "btAddTag")->click(); });
 
         QCOMPARE(dialogs->shownDialogs, (std::vector<std::string>{"Tag data"}));
         QVERIFY(messages->messages.empty());
@@ -286,20 +288,25 @@ private slots:
         TTagsPanel& panel = frame->tagsPanel();
         QCOMPARE(panel.entryTexts(),
                  (QStringList{"23/01/05 12:01 - ship (Excluded)", "23/01/05 12:01 - ship (Excluded)"}));
-        for (int row = 0; row < panel.ltTags->count(); ++row) // an entry cut short shows whole in its tooltip
-            QCOMPARE(panel.ltTags->item(row)->toolTip(), panel.ltTags->item(row)->text());
+        for (int row = 0; row < test::control<QListWidget>(panel, "ltTags")->count();
+             ++row) // an entry cut short shows whole in its tooltip
+            QCOMPARE(test::control<QListWidget>(panel, "ltTags")->item(row)->toolTip(),
+                     test::control<QListWidget>(panel, "ltTags")->item(row)->text());
         const std::optional<TTagRef> selected = panel.selectedTag();
         QVERIFY(selected && selected->index == 1); // the last tag added
-        QVERIFY(panel.ltTags->selectedItems().front()->font().bold());
+        QVERIFY(test::control<QListWidget>(panel, "ltTags")->selectedItems().front()->font().bold());
 
         // The tables were refreshed: the selection is H1's tag.
         QCOMPARE(overviewCell(0, 0), QString("ship"));
-        QCOMPARE(frame->overview().sgLevelsOverall->horizontalHeaderItem(
-                     frame->overview().sgLevelsOverall->columnCount() - 2)->text(),
+        QCOMPARE(test::control<QTableWidget>(frame->overview(), "sgLevelsOverall")
+                     ->horizontalHeaderItem(
+                         test::control<QTableWidget>(frame->overview(), "sgLevelsOverall")->columnCount() - 2)
+                     ->text(),
                  QString("Tag Comments"));
 
         chart->replot();
-        const std::vector<TOverlayBand>& bands = frame->levelChart().imTags->bands();
+        const std::vector<TOverlayBand>& bands =
+            test::control<snv::TChartOverlay>(frame->levelChart(), "imTags")->bands();
         QCOMPARE(bands.size(), std::size_t(2));
         QCOMPARE(bands[0].colour, QColor::fromRgba(excludedTagStripColour));
         QCOMPARE(bands[0].rect.left(), chart->xAxis->coordToPixel(at(12, 1, 0)));
@@ -320,14 +327,14 @@ private slots:
         const TDateTime to = incMilliSecond(at(12, 0, 20), 50);
         select(from, to);
         dialogs->modalAnswers.push_back(fillTagForm("knock", "", true));
-        frame->tagsPanel().btAddTag->click();
+        test::control<QPushButton>(frame->tagsPanel(), "btAddTag")->click();
         QCOMPARE(tags().size(), std::size_t(1));
         QCOMPARE(ms(tags()[0].startTime), ms(from));
         QCOMPARE(ms(tags()[0].endTime), ms(to));
 
         select(incMilliSecond(to, 250), at(12, 0, 25));
         dialogs->modalAnswers.push_back(fillTagForm("rain", "light", false));
-        frame->tagsPanel().btAddTag->click();
+        test::control<QPushButton>(frame->tagsPanel(), "btAddTag")->click();
         QVERIFY2(messages->messages.empty(), messages->messages.empty() ? "" : messages->messages[0].c_str());
         QCOMPARE(tags().size(), std::size_t(2));
         QCOMPARE(ms(tags()[1].startTime), ms(to) + 250);
@@ -352,7 +359,7 @@ private slots:
     {
         select(at(12, 0, 10), at(12, 0, 20));
         dialogs->modalAnswers.push_back(fillTagForm("first", "", false));
-        frame->tagsPanel().btAddTag->click();
+        test::control<QPushButton>(frame->tagsPanel(), "btAddTag")->click();
         QCOMPARE(tags().size(), std::size_t(1));
         const auto written = std::filesystem::last_write_time(h1First);
 
@@ -369,7 +376,7 @@ private slots:
             services->clearMessages();
             dialogs->shownDialogs.clear();
             select(c.start, c.end);
-            frame->tagsPanel().btAddTag->click();
+            test::control<QPushButton>(frame->tagsPanel(), "btAddTag")->click();
             QCOMPARE(messages->messages, (std::vector<std::string>{c.message}));
             QCOMPARE(messages->errors, messages->messages); // a refusal shows as an error
             QVERIFY(dialogs->shownDialogs.empty());
@@ -377,7 +384,7 @@ private slots:
         }
         // Cancel in the dialog.
         select(at(12, 0, 50), at(12, 0, 55));
-        frame->tagsPanel().btAddTag->click(); // no answer queued: cancelled
+        test::control<QPushButton>(frame->tagsPanel(), "btAddTag")->click(); // no answer queued: cancelled
         QCOMPARE(dialogs->shownDialogs.size(), std::size_t(1));
         QCOMPARE(tags().size(), std::size_t(1));
         QCOMPARE(std::filesystem::last_write_time(h1First), written);
@@ -390,7 +397,7 @@ private slots:
     {
         select(at(12, 0, 10), at(12, 0, 20));
         dialogs->modalAnswers.push_back(fillTagForm("boat", "far", false));
-        frame->tagsPanel().btAddTag->click();
+        test::control<QPushButton>(frame->tagsPanel(), "btAddTag")->click();
         QCOMPARE(tags().size(), std::size_t(1));
 
         select(at(12, 1, 0), at(12, 1, 5));
@@ -402,7 +409,7 @@ private slots:
         QVERIFY(frame->tagsPanel().selectedTag());
 
         dialogs->modalAnswers.push_back(fillTagForm("ferry", "near", true));
-        frame->tagsPanel().btEditTag->click();
+        test::control<QPushButton>(frame->tagsPanel(), "btEditTag")->click();
         QCOMPARE(tags().size(), std::size_t(1));
         QCOMPARE(ms(tags()[0].startTime), ms(at(12, 0, 10)));
         QCOMPARE(ms(tags()[0].endTime), ms(at(12, 0, 20)));
@@ -420,7 +427,7 @@ private slots:
         QVERIFY(back[0].exclude);
 
         // Cancel changes nothing.
-        frame->tagsPanel().btEditTag->click();
+        test::control<QPushButton>(frame->tagsPanel(), "btEditTag")->click();
         QCOMPARE(tags()[0].name, std::string("ferry"));
     }
 
@@ -436,7 +443,7 @@ private slots:
     {
         select(at(12, 1, 0), at(12, 2, 0));
         dialogs->modalAnswers.push_back(fillTagForm("ship", "", false));
-        frame->tagsPanel().btAddTag->click();
+        test::control<QPushButton>(frame->tagsPanel(), "btAddTag")->click();
         QCOMPARE(tags().size(), std::size_t(2)); // H1's to 12:02, H2's to 12:01:30
 
         select(at(12, 0, 0), at(12, 2, 0));
@@ -446,19 +453,20 @@ private slots:
         chart->replot();
         pressTagStrip(at(12, 1, 40));
         QVERIFY(frame->tagsPanel().tagToEdit() && frame->tagsPanel().tagToEdit()->index == 0);
-        QVERIFY(frame->tagsPanel().puTag->isVisible());
-        frame->tagsPanel().puTag->hide();
+        QVERIFY(test::control<QMenu>(frame->tagsPanel(), "puTag")->isVisible());
+        test::control<QMenu>(frame->tagsPanel(), "puTag")->hide();
         dialogs->modalAnswers.push_back(fillTagForm("ship", "", true));
-        frame->tagsPanel().miEditTag->trigger();
+        test::control<QAction>(frame->tagsPanel(), "miEditTag")->trigger();
         QVERIFY(tags()[0].exclude);
         QVERIFY(std::abs(overallLevel(0) - 110.00) < 0.051);
         QVERIFY(std::abs(overallLevel(1) - 105.00) < 0.051);
-        QCOMPARE(frame->levelChart().imTags->bands()[0].colour, QColor::fromRgba(excludedTagStripColour));
+        QCOMPARE(test::control<snv::TChartOverlay>(frame->levelChart(), "imTags")->bands()[0].colour,
+                 QColor::fromRgba(excludedTagStripColour));
 
         // Deleting the excluded tag brings the levels back.
         pressTagStrip(at(12, 1, 40));
-        frame->tagsPanel().puTag->hide();
-        frame->tagsPanel().miDeleteTag->trigger();
+        test::control<QMenu>(frame->tagsPanel(), "puTag")->hide();
+        test::control<QAction>(frame->tagsPanel(), "miDeleteTag")->trigger();
         QVERIFY(!frame->tagsPanel().tagToEdit());
         QCOMPARE(tags().size(), std::size_t(1));
         QCOMPARE(ms(tags()[0].endTime), ms(at(12, 1, 30)));
@@ -467,20 +475,20 @@ private slots:
 
         // H2's tag excluded: H2 loses 12:01:00 to 12:01:30.
         pressTagStrip(at(12, 1, 10));
-        frame->tagsPanel().puTag->hide();
+        test::control<QMenu>(frame->tagsPanel(), "puTag")->hide();
         dialogs->modalAnswers.push_back(fillTagForm("ship", "", true));
-        frame->tagsPanel().miEditTag->trigger();
+        test::control<QAction>(frame->tagsPanel(), "miEditTag")->trigger();
         QVERIFY(std::abs(overallLevel(1) - 105.00) < 0.051);
 
         // Delete: the entry, the strip and the files' record go.
         pressTagStrip(at(12, 1, 10));
-        frame->tagsPanel().puTag->hide();
-        frame->tagsPanel().miDeleteTag->trigger();
+        test::control<QMenu>(frame->tagsPanel(), "puTag")->hide();
+        test::control<QAction>(frame->tagsPanel(), "miDeleteTag")->trigger();
         QVERIFY(tags().empty());
         QVERIFY(frame->tagsPanel().entryTexts().isEmpty());
         QVERIFY(std::abs(overallLevel(1) - 112.40) < 0.051);
         chart->replot();
-        QVERIFY(frame->levelChart().imTags->bands().empty());
+        QVERIFY(test::control<snv::TChartOverlay>(frame->levelChart(), "imTags")->bands().empty());
         QCOMPARE(tagsInFile(h1First, *messages).size(), std::size_t(0));
         QCOMPARE(tagsInFile(h2File, *messages).size(), std::size_t(0));
     }
@@ -491,13 +499,13 @@ private slots:
     {
         select(at(12, 0, 10), at(12, 0, 20));
         dialogs->modalAnswers.push_back(fillTagForm("boat", "", false));
-        frame->tagsPanel().btAddTag->click();
+        test::control<QPushButton>(frame->tagsPanel(), "btAddTag")->click();
         select(at(12, 1, 0), at(12, 1, 30));
         chart->replot();
 
         pressTagStrip(at(12, 0, 15));
-        frame->tagsPanel().puTag->hide();
-        frame->tagsPanel().miSelect->trigger();
+        test::control<QMenu>(frame->tagsPanel(), "puTag")->hide();
+        test::control<QAction>(frame->tagsPanel(), "miSelect")->trigger();
         QCOMPARE(ms(state().selection().startTime), ms(at(12, 0, 10)));
         QCOMPARE(ms(state().selection().endTime), ms(at(12, 0, 20)));
         QVERIFY(frame->tagsPanel().selectedTag());
@@ -505,7 +513,7 @@ private slots:
 
         pressTagStrip(at(12, 1, 40));
         QVERIFY(!frame->tagsPanel().tagToEdit());
-        QVERIFY(!frame->tagsPanel().puTag->isVisible());
+        QVERIFY(!test::control<QMenu>(frame->tagsPanel(), "puTag")->isVisible());
         QVERIFY(!frame->levelChart().panningAllowed());
         QTest::mouseRelease(chart, Qt::RightButton, {}, QPoint(10, 10));
         QTest::mousePress(chart, Qt::LeftButton, {}, chart->axisRect()->center());
@@ -519,24 +527,24 @@ private slots:
     {
         select(at(12, 0, 10), at(12, 0, 20));
         dialogs->modalAnswers.push_back(fillTagForm("boat", "", false));
-        frame->tagsPanel().btAddTag->click();
-        frame->chartButtons().btShowSpectrogram->setChecked(true);
+        test::control<QPushButton>(frame->tagsPanel(), "btAddTag")->click();
+        test::control<QPushButton>(frame->chartButtons(), "btShowSpectrogram")->setChecked(true);
         QCoreApplication::processEvents();
         QVERIFY(frame->spectrogram().isVisible());
-        QCustomPlot& image = *frame->spectrogram().chSpectrogram;
+        QCustomPlot& image = *test::control<QCustomPlot>(frame->spectrogram(), "chSpectrogram");
         image.replot();
 
         const QPoint p(static_cast<int>(image.xAxis->coordToPixel(at(12, 0, 15))), image.axisRect()->top() + 3);
         QTest::mousePress(&image, Qt::RightButton, {}, p);
         QVERIFY(frame->tagsPanel().tagToEdit() && frame->tagsPanel().tagToEdit()->index == 0);
-        QVERIFY(frame->tagsPanel().puTag->isVisible());
-        frame->tagsPanel().puTag->hide();
+        QVERIFY(test::control<QMenu>(frame->tagsPanel(), "puTag")->isVisible());
+        test::control<QMenu>(frame->tagsPanel(), "puTag")->hide();
         const TTimeRange shown = frame->spectrogram().displayTimeRange();
         QTest::mouseMove(&image, p + QPoint(80, 40));
         QCOMPARE(frame->spectrogram().displayTimeRange().startTime, shown.startTime);
         QCOMPARE(frame->spectrogram().displayTimeRange().endTime, shown.endTime);
 
-        frame->tagsPanel().miSelect->trigger();
+        test::control<QAction>(frame->tagsPanel(), "miSelect")->trigger();
         QCOMPARE(ms(state().selection().startTime), ms(at(12, 0, 10)));
         QCOMPARE(ms(state().selection().endTime), ms(at(12, 0, 20)));
     }
@@ -550,27 +558,28 @@ private slots:
         // keep the moves below from reaching the charts.
         for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton})
             QTest::mouseRelease(window.get(), button, {}, QPoint(1, 1));
-        frame->chartButtons().btShowSpectrogram->setChecked(true);
+        test::control<QPushButton>(frame->chartButtons(), "btShowSpectrogram")->setChecked(true);
         QCoreApplication::processEvents();
-        QCustomPlot& image = *frame->spectrogram().chSpectrogram;
+        QCustomPlot& image = *test::control<QCustomPlot>(frame->spectrogram(), "chSpectrogram");
         struct Chart {
             const char* name;
             QCustomPlot* plot;
             TMyCalloutPanel* hint;
         };
-        const Chart charts[] = {{"level chart", chart, frame->levelChart().hint},
-                                {"spectrogram", &image, frame->spectrogram().hint}};
+        const Chart charts[] = {
+            {"level chart", chart, test::control<snv::TMyCalloutPanel>(frame->levelChart(), "hint")},
+            {"spectrogram", &image, test::control<snv::TMyCalloutPanel>(frame->spectrogram(), "hint")}};
         struct Command {
             const char* name;
             QAction* action;
         };
-        const Command commands[] = {{"Select time", frame->tagsPanel().miSelect},
-                                    {"Edit tag", frame->tagsPanel().miEditTag},
-                                    {"Delete tag", frame->tagsPanel().miDeleteTag}};
+        const Command commands[] = {{"Select time", test::control<QAction>(frame->tagsPanel(), "miSelect")},
+                                    {"Edit tag", test::control<QAction>(frame->tagsPanel(), "miEditTag")},
+                                    {"Delete tag", test::control<QAction>(frame->tagsPanel(), "miDeleteTag")}};
         for (const Chart& c : charts) {
             select(at(12, 0, 10), at(12, 0, 20));
             dialogs->modalAnswers.push_back(fillTagForm("boat", "near", false));
-            frame->tagsPanel().btAddTag->click();
+            test::control<QPushButton>(frame->tagsPanel(), "btAddTag")->click();
             for (const Command& command : commands) {
                 const QByteArray what = QByteArray(c.name) + ", " + command.name;
                 chart->replot();
@@ -581,8 +590,8 @@ private slots:
                 QVERIFY2(c.hint->isVisible(), what);
                 QCOMPARE(c.hint->hintTagName->text(), QString("boat"));
                 QTest::mousePress(c.plot, Qt::RightButton, {}, p);
-                QVERIFY2(frame->tagsPanel().puTag->isVisible(), what);
-                frame->tagsPanel().puTag->hide();
+                QVERIFY2(test::control<QMenu>(frame->tagsPanel(), "puTag")->isVisible(), what);
+                test::control<QMenu>(frame->tagsPanel(), "puTag")->hide();
                 dialogs->modalAnswers.push_back(fillTagForm("boat", "far", false));
                 command.action->trigger();
                 QVERIFY2(!c.hint->isVisible(), what);
@@ -596,10 +605,10 @@ private slots:
     {
         select(at(12, 0, 10), at(12, 0, 20));
         dialogs->modalAnswers.push_back(fillTagForm("boat", "", false));
-        frame->tagsPanel().btAddTag->click();
+        test::control<QPushButton>(frame->tagsPanel(), "btAddTag")->click();
         chart->replot();
         pressTagStrip(at(12, 0, 15));
-        frame->tagsPanel().puTag->hide();
+        test::control<QMenu>(frame->tagsPanel(), "puTag")->hide();
         QVERIFY(frame->tagsPanel().tagToEdit());
         QVERIFY(frame->tagsPanel().selectedTag());
 
@@ -607,11 +616,11 @@ private slots:
         QVERIFY(tags().empty());
         QVERIFY(frame->tagsPanel().entryTexts().isEmpty());
         QVERIFY(!frame->tagsPanel().selectedTag());
-        QVERIFY(frame->levelChart().imTags->bands().empty());
+        QVERIFY(test::control<snv::TChartOverlay>(frame->levelChart(), "imTags")->bands().empty());
         dialogs->shownDialogs.clear();
-        frame->tagsPanel().miEditTag->trigger();
-        frame->tagsPanel().miSelect->trigger();
-        frame->tagsPanel().miDeleteTag->trigger();
+        test::control<QAction>(frame->tagsPanel(), "miEditTag")->trigger();
+        test::control<QAction>(frame->tagsPanel(), "miSelect")->trigger();
+        test::control<QAction>(frame->tagsPanel(), "miDeleteTag")->trigger();
         frame->tagsPanel().btEditTagClick();
         QVERIFY(dialogs->shownDialogs.empty());
         QVERIFY(messages->messages.empty());
@@ -623,7 +632,7 @@ private slots:
     {
         select(at(12, 0, 10), at(12, 0, 20));
         dialogs->modalAnswers.push_back(fillTagForm("boat", "", false));
-        frame->tagsPanel().btAddTag->click();
+        test::control<QPushButton>(frame->tagsPanel(), "btAddTag")->click();
         QVERIFY(!std::filesystem::exists(h1Second));
         frame->tagCommands().saveAllTags();
         QVERIFY(std::filesystem::exists(h1Second));
@@ -638,12 +647,15 @@ private slots:
     {
         select(at(12, 0, 10), at(12, 0, 20));
         dialogs->modalAnswers.push_back(fillTagForm("boat", "", true));
-        frame->tagsPanel().btAddTag->click();
-        frame->tagsPanel().ltTags->item(0)->setData(Qt::UserRole + 1, "kept"); // gone with a rebuild
+        test::control<QPushButton>(frame->tagsPanel(), "btAddTag")->click();
+        test::control<QListWidget>(frame->tagsPanel(), "ltTags")
+            ->item(0)
+            ->setData(Qt::UserRole + 1, "kept"); // gone with a rebuild
         chart->replot();
         state().setDisplayTimeRange(TTimeRange(at(12, 0), at(12, 1)));
         chart->replot();
-        QCOMPARE(frame->tagsPanel().ltTags->item(0)->data(Qt::UserRole + 1).toString(), QString("kept"));
+        QCOMPARE(test::control<QListWidget>(frame->tagsPanel(), "ltTags")->item(0)->data(Qt::UserRole + 1).toString(),
+                 QString("kept"));
 
         frame->projectCommands().clearProject();
         QVERIFY(frame->tagsPanel().entryTexts().isEmpty());
@@ -658,7 +670,7 @@ private slots:
         std::filesystem::create_directory(h2File); // a folder where H2's file goes
         select(at(12, 1, 0), at(12, 1, 10));
         dialogs->modalAnswers.push_back(fillTagForm("boat", "", false));
-        frame->tagsPanel().btAddTag->click();
+        test::control<QPushButton>(frame->tagsPanel(), "btAddTag")->click();
         QCOMPARE(tags().size(), std::size_t(2));
         QCOMPARE(messages->messages.size(), std::size_t(1));
         QVERIFY(messages->messages[0].find("could not be saved") != std::string::npos);
@@ -711,12 +723,12 @@ private slots:
         for (const auto& a : added) {
             select(a.start, a.end);
             dialogs->modalAnswers.push_back(fillTagForm(a.name, "", a.exclude));
-            frame->tagsPanel().btAddTag->click();
+            test::control<QPushButton>(frame->tagsPanel(), "btAddTag")->click();
         }
         clickEntry(0);
         QCoreApplication::processEvents();
         // The panel widens for its entries: none is cut.
-        QListWidget& list = *frame->tagsPanel().ltTags;
+        QListWidget& list = *test::control<QListWidget>(frame->tagsPanel(), "ltTags");
         QFont bold = list.font();
         bold.setBold(true);
         for (const QString& text : frame->tagsPanel().entryTexts())

@@ -5,6 +5,7 @@
 // window's total exposure is the SEL of the frame's overview table.
 
 #include "AnalysisWindowControls.h"
+#include "Controls.h"
 #include "FrameTestWindow.h"
 #include "ProjectFixture.h"
 
@@ -174,7 +175,7 @@ private slots:
             }
             return int(QDialog::Accepted);
         });
-        QTest::mouseClick(frame->chartButtons().btBandsTimeView, Qt::LeftButton);
+        QTest::mouseClick(test::control<QPushButton>(frame->chartButtons(), "btBandsTimeView"), Qt::LeftButton);
         QVERIFY2(bandsDisagree.isEmpty(), qPrintable(bandsDisagree));
 
         bool exposureChecked = false;
@@ -193,7 +194,7 @@ private slots:
             exposureChecked = true;
             return int(QDialog::Accepted);
         });
-        QTest::mouseClick(frame->chartButtons().btEnergyVsTime, Qt::LeftButton);
+        QTest::mouseClick(test::control<QPushButton>(frame->chartButtons(), "btEnergyVsTime"), Qt::LeftButton);
         QVERIFY(exposureChecked);
     }
 

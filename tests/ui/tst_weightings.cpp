@@ -3,6 +3,7 @@
 // analysis set-up dialogs as the frame runs them, the controls that need a
 // selection, and a screenshot of the open column.
 
+#include "Controls.h"
 #include "DialogControls.h"
 #include "FakeUserDialogs.h"
 #include "FrameTestWindow.h"
@@ -137,8 +138,8 @@ int overviewColumn(const QTableWidget& grid, const QString& headerStart)
 // The mean of the RMS series of recorder id on the level chart.
 double chartMean(TMainFrame& frame, const std::string& id)
 {
-    QCustomPlot& chart = *frame.levelChart().chLev;
-    QCPGraph* graph = chart.graph(frame.levelChart().phoneIDtoSeriesIndex.at(id + ":Leq"));
+    QCustomPlot& chart = *test::control<QCustomPlot>(frame.levelChart(), "chLev");
+    QCPGraph* graph = chart.graph(frame.levelChart().seriesIndex(id + ":Leq").value());
     double sum = 0;
     int n = 0;
     for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it)
@@ -165,7 +166,7 @@ private slots:
         createFrame(1200, 760);
         QVERIFY(showFrame());
         panel = &frame->weightings();
-        tree = frame->weightings().tvWeightings;
+        tree = test::control<QTreeWidget>(frame->weightings(), "tvWeightings");
     }
 
     void cleanup()
@@ -179,26 +180,27 @@ private slots:
     void columnOpensClosesAndWidens()
     {
         QCOMPARE(panel->width(), TWeightingsPanel::closedWidth);
-        QVERIFY(panel->btWeightings->isVertical());
-        QVERIFY(!frame->weightings().pnWeightings->isVisible());
-        QTest::mouseClick(panel->btWeightings, Qt::LeftButton);
+        QVERIFY(test::control<snv::TSideToggleButton>(*panel, "btWeightings")->isVertical());
+        QVERIFY(!test::control<QWidget>(frame->weightings(), "pnWeightings")->isVisible());
+        QTest::mouseClick(test::control<snv::TSideToggleButton>(*panel, "btWeightings"), Qt::LeftButton);
         QCoreApplication::processEvents();
-        QVERIFY(frame->weightings().pnWeightings->isVisible());
-        QVERIFY(panel->spTagsWeightings->isVisible());
-        QVERIFY(panel->btWeightings->isChecked());
-        QCOMPARE(panel->width(), 140 + panel->spTagsWeightings->width());
+        QVERIFY(test::control<QWidget>(frame->weightings(), "pnWeightings")->isVisible());
+        QVERIFY(test::control<QWidget>(*panel, "spTagsWeightings")->isVisible());
+        QVERIFY(test::control<snv::TSideToggleButton>(*panel, "btWeightings")->isChecked());
+        QCOMPARE(panel->width(), 140 + test::control<QWidget>(*panel, "spTagsWeightings")->width());
 
-        QWidget* handle = panel->spTagsWeightings;
+        QWidget* handle = test::control<QWidget>(*panel, "spTagsWeightings");
         QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, QPoint(2, 50));
         QTest::mouseMove(handle, QPoint(-58, 50));
         QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, QPoint(-58, 50));
-        QCOMPARE(panel->weightingsListWidth, 200);
+        QCOMPARE(panel->openListWidth(), 200);
 
-        QTest::mouseClick(panel->btWeightings, Qt::LeftButton);
+        QTest::mouseClick(test::control<snv::TSideToggleButton>(*panel, "btWeightings"), Qt::LeftButton);
         QCOMPARE(panel->width(), TWeightingsPanel::closedWidth);
-        QVERIFY(frame->weightings().pnWeightings->isHidden());
-        QTest::mouseClick(panel->btWeightings, Qt::LeftButton);
-        QCOMPARE(panel->width(), 200 + panel->spTagsWeightings->width()); // the width is kept
+        QVERIFY(test::control<QWidget>(frame->weightings(), "pnWeightings")->isHidden());
+        QTest::mouseClick(test::control<snv::TSideToggleButton>(*panel, "btWeightings"), Qt::LeftButton);
+        QCOMPARE(panel->width(),
+                 200 + test::control<QWidget>(*panel, "spTagsWeightings")->width()); // the width is kept
     }
 
     // Choosing a weighting recomputes the overview table and the level
@@ -207,7 +209,7 @@ private slots:
     {
         addRecorders();
         openColumn();
-        frame->chartButtons().btShowSpectrogram->setChecked(true);
+        test::control<QPushButton>(frame->chartButtons(), "btShowSpectrogram")->setChecked(true);
         QCOMPARE(frame->viewType(), TViewType::kLevelsSpectrogram);
         std::vector<std::string> loads;
         connect(&frame->spectrogram(), &TSpectrogramView::spectrogramLoaded, frame,
@@ -220,7 +222,7 @@ private slots:
 
         const double h1 = weightedLevel(-70, hfGain);
         const double h2 = weightedLevel(-85, hfGain);
-        QTableWidget& overall = *frame->overview().sgLevelsOverall;
+        QTableWidget& overall = *test::control<QTableWidget>(frame->overview(), "sgLevelsOverall");
         QCOMPARE(overall.rowCount(), 2);
         const int rms = overviewColumn(overall, "RMS");
         QVERIFY(rms >= 0);
@@ -249,7 +251,7 @@ private slots:
     {
         addRecorders();
         openColumn();
-        frame->chartButtons().btShowSpectrogram->setChecked(true);
+        test::control<QPushButton>(frame->chartButtons(), "btShowSpectrogram")->setChecked(true);
         const TDateTime start = test::fixtureStart();
         const TTimeRange zoomed(incMilliSecond(start, 120000), incMilliSecond(start, 600000));
         frame->state().setDisplayTimeRange(zoomed);
@@ -278,7 +280,8 @@ private slots:
         forms().UserOptionsForm = &options;
         openColumn();
         const auto peakCells = [this] {
-            return QStringList{cellText(*frame->overview().sgLegend, 0, 1), cellText(*frame->overview().sgLegend, 1, 1)};
+            return QStringList{cellText(*test::control<QTableWidget>(frame->overview(), "sgLegend"), 0, 1),
+                               cellText(*test::control<QTableWidget>(frame->overview(), "sgLegend"), 1, 1)};
         };
         const QStringList unweighted = peakCells();
         QCOMPARE(unweighted, QStringList({"", ""}));
@@ -290,17 +293,20 @@ private slots:
         };
         const std::string saved = (std::filesystem::path(programSettings.fileLocations.WeightingsPath) / "Quiet.snvw").string();
         const Case cases[] = {
-            {"editor saves", [&] {
+            {"editor saves",
+             [&] {
                  dialogs->fileAnswers.push_back(saved);
                  dialogs->modalAnswers.push_back([&](QDialog&) {
                      ui(editor).edWeightLabel->setText("Quiet");
                      editor.btSaveAsClick();
                      return int(QDialog::Rejected);
                  });
-                 QTest::mouseClick(panel->btWeightingAdd, Qt::LeftButton);
+                 QTest::mouseClick(test::control<QPushButton>(*panel, "btWeightingAdd"), Qt::LeftButton);
              }},
-            {"editor edits", [&] { QTest::mouseClick(panel->btWeightingsEdit, Qt::LeftButton); }},
-            {"options", [&] {
+            {"editor edits",
+             [&] { QTest::mouseClick(test::control<QPushButton>(*panel, "btWeightingsEdit"), Qt::LeftButton); }},
+            {"options",
+             [&] {
                  dialogs->modalAnswers.push_back(test::acceptAfter());
                  frame->settingsCommands().userOptions();
              }},
@@ -360,7 +366,7 @@ private slots:
         QTreeWidgetItem* hf = nodeWithText(*tree, "NOAA-HF");
         const QRect rect = tree->visualItemRect(hf);
         QTest::mouseMove(tree->viewport(), QPoint(rect.left() + 20, rect.center().y()));
-        TMyCalloutPanel& desc = *frame->weightings().weightingDesc;
+        TMyCalloutPanel& desc = *test::control<snv::TMyCalloutPanel>(*frame, "weightingDesc");
         QVERIFY(desc.isVisible());
         QCOMPARE(desc.hintText->text(), QString("Hi Freq Cetaceans (NOAA 2018)"));
         QVERIFY(desc.geometry().right() < frame->width());
@@ -399,7 +405,7 @@ private slots:
         frame->settingsCommands().userOptions();
         QVERIFY(frame->weighting().linear);
         QCOMPARE(selectedTexts(*tree), QStringList{QString::fromStdString(frame->weighting().weightingLabel)});
-        QTableWidget& overall = *frame->overview().sgLevelsOverall;
+        QTableWidget& overall = *test::control<QTableWidget>(frame->overview(), "sgLevelsOverall");
         QCOMPARE(cellText(overall, 0, overviewColumn(overall, "Peak")) == "N/A", false);
         QVERIFY(std::abs(chartMean(*frame, "H1") - unweightedMean(-62)) < chartTolerance);
         QVERIFY(std::filesystem::exists(settings));
@@ -422,7 +428,7 @@ private slots:
         for (int i = 0; i < tree->topLevelItemCount(); ++i)
             listed += tree->topLevelItem(i)->childCount();
         QCOMPARE(listed, 3);
-        QCOMPARE(frame->commandBar().lbMedium->text(), QString("Air"));
+        QCOMPARE(test::control<QLabel>(frame->commandBar(), "lbMedium")->text(), QString("Air"));
         std::ifstream file(settingsFileName(programSettings.fileLocations));
         const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         QVERIFY(text.find("Air") != std::string::npos);
@@ -439,7 +445,8 @@ private slots:
         forms().UserWeightingsForm = &editor;
         openColumn();
         clickNode(*tree, nodeWithText(*tree, "NOAA-HF"));
-        QCOMPARE(cellText(*frame->overview().sgLevelsOverall, 0, overviewColumn(*frame->overview().sgLevelsOverall, "Peak")),
+        QCOMPARE(cellText(*test::control<QTableWidget>(frame->overview(), "sgLevelsOverall"), 0,
+                          overviewColumn(*test::control<QTableWidget>(frame->overview(), "sgLevelsOverall"), "Peak")),
                  QString("N/A"));
 
         const std::string saved = (std::filesystem::path(programSettings.fileLocations.WeightingsPath) / "Quiet.snvw").string();
@@ -451,15 +458,16 @@ private slots:
             listedWhileOpen = nodeWithText(*tree, "Quiet") != nullptr;
             return int(QDialog::Rejected);
         });
-        QTest::mouseClick(panel->btWeightingAdd, Qt::LeftButton);
+        QTest::mouseClick(test::control<QPushButton>(*panel, "btWeightingAdd"), Qt::LeftButton);
         QCOMPARE(dialogs->shownDialogs.back(), std::string("Create New User Defined Weighting"));
         QVERIFY(std::filesystem::exists(saved));
         QVERIFY(listedWhileOpen);
         QVERIFY(nodeWithText(*tree, "Quiet"));
         QVERIFY(frame->weighting().linear);
         QCOMPARE(selectedTexts(*tree), QStringList{QString::fromStdString(frame->weighting().weightingLabel)});
-        QVERIFY(cellText(*frame->overview().sgLevelsOverall, 0,
-                         overviewColumn(*frame->overview().sgLevelsOverall, "Peak")) != QString("N/A"));
+        QVERIFY(cellText(*test::control<QTableWidget>(frame->overview(), "sgLevelsOverall"), 0,
+                         overviewColumn(*test::control<QTableWidget>(frame->overview(), "sgLevelsOverall"), "Peak")) !=
+                QString("N/A"));
 
         // Edit works on a copy of the current weighting; closing unsaved still
         // rebuilds the list and makes the first weighting current.
@@ -469,7 +477,7 @@ private slots:
             edited = editor.weighting().weightingLabel;
             return int(QDialog::Rejected);
         });
-        QTest::mouseClick(panel->btWeightingsEdit, Qt::LeftButton);
+        QTest::mouseClick(test::control<QPushButton>(*panel, "btWeightingsEdit"), Qt::LeftButton);
         QCOMPARE(dialogs->shownDialogs.back(), std::string("Edit Existing User Defined Weighting"));
         QCOMPARE(edited, std::string("NOAA-MF"));
         QVERIFY(frame->weighting().linear);
@@ -486,11 +494,14 @@ private slots:
     {
         const auto check = [this](bool exists) {
             TChartButtons& buttons = frame->chartButtons();
-            for (QPushButton* b : {buttons.btFFT, buttons.btBandsTimeView, buttons.btEnergyVsTime,
-                                   frame->playback().btPlay, frame->playback().btLoop})
+            for (QPushButton* b :
+                 {test::control<QPushButton>(buttons, "btFFT"), test::control<QPushButton>(buttons, "btBandsTimeView"),
+                  test::control<QPushButton>(buttons, "btEnergyVsTime"),
+                  test::control<QPushButton>(frame->playback(), "btPlay"),
+                  test::control<QPushButton>(frame->playback(), "btLoop")})
                 QCOMPARE(b->isEnabled(), exists);
-            QCOMPARE(frame->overview().sgLevelsOverall->isVisibleTo(frame), exists);
-            QCOMPARE(!frame->overview().sgLegend->isColumnHidden(7), exists);
+            QCOMPARE(test::control<QTableWidget>(frame->overview(), "sgLevelsOverall")->isVisibleTo(frame), exists);
+            QCOMPARE(!test::control<QTableWidget>(frame->overview(), "sgLegend")->isColumnHidden(7), exists);
             QCOMPARE(frame->playback().isVisibleTo(frame), exists);
         };
         check(false); // no recorders
@@ -524,7 +535,7 @@ private slots:
         QCOMPARE(frame->state().analysisOptions().timePeriod, 2.0);
         QCOMPARE(programSettings.defaultAnalysisOptions.timePeriod, 2.0);
         QVERIFY(std::filesystem::exists(settings));
-        QVERIFY(!frame->chartButtons().btFFT->isEnabled());
+        QVERIFY(!test::control<QPushButton>(frame->chartButtons(), "btFFT")->isEnabled());
     }
 
     // A settings file that cannot be written (a folder stands where it goes)
@@ -561,7 +572,6 @@ private slots:
         QCOMPARE(hintGeometry(QRect(950, 10, 40, 20), 120, 24, 1000), QRect(870, 30, 120, 24));
 
         openColumn();
-        TButtonHints& hints = frame->hints();
         const auto enter = [](QWidget* control) {
             QEvent event(QEvent::Enter);
             QCoreApplication::sendEvent(control, &event);
@@ -575,37 +585,38 @@ private slots:
             const char* text;
         };
         const Case cases[] = {
-            {frame->commandBar().btOpenMultipleWAV, "Process recordings into LVX files"},
-            {frame->commandBar().btAnalysisOptions, "Define processing parameters"},
-            {frame->chartButtons().btSelectionZoom, "Zoom to selection"},
-            {frame->playback().btPlay, "Play/stop sound"},
-            {panel->btWeightingAdd, "Create new Weighting"},
-            {panel->btWeightings, "List available Weightings"},
-            {frame->commandBar().btBurger, "User settings and information"},
+            {test::control<QPushButton>(frame->commandBar(), "btOpenMultipleWAV"), "Process recordings into LVX files"},
+            {test::control<QPushButton>(frame->commandBar(), "btAnalysisOptions"), "Define processing parameters"},
+            {test::control<QPushButton>(frame->chartButtons(), "btSelectionZoom"), "Zoom to selection"},
+            {test::control<QPushButton>(frame->playback(), "btPlay"), "Play/stop sound"},
+            {test::control<QPushButton>(*panel, "btWeightingAdd"), "Create new Weighting"},
+            {test::control<snv::TSideToggleButton>(*panel, "btWeightings"), "List available Weightings"},
+            {test::control<QPushButton>(frame->commandBar(), "btBurger"), "User settings and information"},
         };
         programSettings.showHints = true;
         for (const Case& c : cases) {
             enter(c.control);
-            QVERIFY2(hints.coHints->isVisible(), c.text);
-            QCOMPARE(hints.lbHints->text(), QString(c.text));
+            QVERIFY2(test::control<QFrame>(*frame, "coHints")->isVisible(), c.text);
+            QCOMPARE(test::control<QLabel>(*frame, "lbHints")->text(), QString(c.text));
             const QRect control(c.control->mapTo(frame, QPoint(0, 0)), c.control->size());
-            const QRect box = hints.coHints->geometry();
+            const QRect box = test::control<QFrame>(*frame, "coHints")->geometry();
             QCOMPARE(box.top(), control.bottom() + 1);
             QVERIFY2(box.right() < frame->width(), qPrintable(QString("%1 %2 %3 %4").arg(c.text).arg(box.left()).arg(box.right()).arg(control.right())));
             QVERIFY(box.left() == control.left() || box.right() == control.right());
             QVERIFY(box.width() >= 70);
             leave(c.control);
-            QVERIFY(hints.coHints->isHidden());
+            QVERIFY(test::control<QFrame>(*frame, "coHints")->isHidden());
         }
-        enter(frame->commandBar().btBurger);
-        QCOMPARE(hints.coHints->geometry().right(), frame->commandBar().btBurger->mapTo(frame, QPoint(0, 0)).x() +
-                                                        frame->commandBar().btBurger->width() - 1);
+        enter(test::control<QPushButton>(frame->commandBar(), "btBurger"));
+        QCOMPARE(test::control<QFrame>(*frame, "coHints")->geometry().right(),
+                 test::control<QPushButton>(frame->commandBar(), "btBurger")->mapTo(frame, QPoint(0, 0)).x() +
+                     test::control<QPushButton>(frame->commandBar(), "btBurger")->width() - 1);
         saveScreenshot(*window, "frame_button_hint.png");
-        leave(frame->commandBar().btBurger);
+        leave(test::control<QPushButton>(frame->commandBar(), "btBurger"));
 
         programSettings.showHints = false;
-        enter(frame->commandBar().btOpenMultipleWAV);
-        QVERIFY(hints.coHints->isHidden());
+        enter(test::control<QPushButton>(frame->commandBar(), "btOpenMultipleWAV"));
+        QVERIFY(test::control<QFrame>(*frame, "coHints")->isHidden());
         programSettings.showHints = true;
     }
 
@@ -613,13 +624,13 @@ private slots:
     void frameMenu()
     {
         frame->commandBar().btBurgerClick();
-        QVERIFY(frame->commandBar().puBurger->isVisible());
+        QVERIFY(test::control<QMenu>(frame->commandBar(), "puBurger")->isVisible());
         QStringList shown;
-        for (QAction* item : frame->commandBar().puBurger->actions())
+        for (QAction* item : test::control<QMenu>(frame->commandBar(), "puBurger")->actions())
             if (item->isVisible())
                 shown << item->text();
         QCOMPARE(shown, (QStringList{"About", "Notes", "Options"}));
-        frame->commandBar().puBurger->hide();
+        test::control<QMenu>(frame->commandBar(), "puBurger")->hide();
         frame->commandBar().miAboutClick();
         QCOMPARE(messages->messages.size(), std::size_t(1));
         QVERIFY(messages->messages.back().find("Sonivel") != std::string::npos);
@@ -629,8 +640,8 @@ private slots:
     // modally.
     void toolsCommandShowsTheConverter()
     {
-        QVERIFY(!frame->commandBar().miTools->isVisible());
-        QCOMPARE(frame->commandBar().miTools->text(), QString("Tools"));
+        QVERIFY(!test::control<QAction>(frame->commandBar(), "miTools")->isVisible());
+        QCOMPARE(test::control<QAction>(frame->commandBar(), "miTools")->text(), QString("Tools"));
         TToolsForm tools(window.get(), *messages);
         forms().ToolsForm = &tools;
         bool modal = false;
@@ -638,11 +649,11 @@ private slots:
             modal = &d == &tools && d.isVisible();
             return int(QDialog::Accepted);
         });
-        frame->commandBar().miTools->trigger();
+        test::control<QAction>(frame->commandBar(), "miTools")->trigger();
         QCOMPARE(dialogs->shownDialogs, std::vector<std::string>{"Tools"});
         QVERIFY(modal);
         QVERIFY(!tools.isVisible());
-        QVERIFY(!frame->commandBar().miTools->isVisible());
+        QVERIFY(!test::control<QAction>(frame->commandBar(), "miTools")->isVisible());
     }
 
     void screenshot()
@@ -650,10 +661,10 @@ private slots:
         addRecorders();
         openColumn();
         clickNode(*tree, nodeWithText(*tree, "NOAA-LF"));
-        frame->levelChart().chLev->replot();
+        test::control<QCustomPlot>(frame->levelChart(), "chLev")->replot();
         QCoreApplication::processEvents();
         saveScreenshot(*window, "frame_weightings.png");
-        QTest::mouseClick(panel->btWeightings, Qt::LeftButton);
+        QTest::mouseClick(test::control<snv::TSideToggleButton>(*panel, "btWeightings"), Qt::LeftButton);
         QCoreApplication::processEvents();
         QTest::qWait(50);
         QTRY_COMPARE(panel->width(), TWeightingsPanel::closedWidth);
@@ -666,7 +677,7 @@ private:
         THydrophones& phones = frame->state().hydrophones();
         test::addRecorderFile(phones, recorderSpec("H1", -62, -70), calibration);
         test::addRecorderFile(phones, recorderSpec("H2", -75, -85), calibration);
-        frame->chartButtons().btShowLevels->setChecked(true);
+        test::control<QPushButton>(frame->chartButtons(), "btShowLevels")->setChecked(true);
         frame->projectCommands().loadLVXFiles({});
         QCoreApplication::processEvents();
         frame->state().setSelection(oneMinute());
@@ -682,9 +693,9 @@ private:
     {
         QCOMPARE(frame->state().displayTimeRange().startTime, shown.startTime);
         QCOMPARE(frame->state().displayTimeRange().endTime, shown.endTime);
-        frame->levelChart().chLev->replot();
-        QCOMPARE(frame->levelChart().chLev->xAxis->range().lower, shown.startTime);
-        QCOMPARE(frame->levelChart().chLev->xAxis->range().upper, shown.endTime);
+        test::control<QCustomPlot>(frame->levelChart(), "chLev")->replot();
+        QCOMPARE(test::control<QCustomPlot>(frame->levelChart(), "chLev")->xAxis->range().lower, shown.startTime);
+        QCOMPARE(test::control<QCustomPlot>(frame->levelChart(), "chLev")->xAxis->range().upper, shown.endTime);
         QCOMPARE(frame->spectrogram().displayTimeRange().startTime, shown.startTime);
         QCOMPARE(frame->spectrogram().displayTimeRange().endTime, shown.endTime);
         QCOMPARE(frame->state().selection().startTime, selection.startTime);
@@ -702,8 +713,8 @@ private:
 
     void openColumn()
     {
-        if (frame->weightings().pnWeightings->isHidden())
-            QTest::mouseClick(panel->btWeightings, Qt::LeftButton);
+        if (test::control<QWidget>(frame->weightings(), "pnWeightings")->isHidden())
+            QTest::mouseClick(test::control<snv::TSideToggleButton>(*panel, "btWeightings"), Qt::LeftButton);
         QCoreApplication::processEvents();
     }
 

@@ -7,6 +7,7 @@
 #include "ui/analysis/WidgetImageFile.h"
 #include "ui/kit/ChartHelper.h"
 #include "ui/kit/QtDateTime.h"
+#include "ui/main/ObjectNames.h"
 #include "ui/project/SelectionStatistics.h"
 
 #include <qcustomplot.h>
@@ -84,6 +85,11 @@ TBandChartPanel::TBandChartPanel(TProjectState& state, TSelectionStatistics& sta
     ltParameters = new QListWidget(this);
     ltParameters->setMaximumWidth(120);
     row->addWidget(ltParameters);
+    nameObjects({{chSpectrumBands, "chSpectrumBands"},
+                 {title, "title"},
+                 {chYMax, "chYMax"},
+                 {lbNoBandData, "lbNoBandData"},
+                 {ltParameters, "ltParameters"}});
 
     fillParameterList(state_.medium());
 

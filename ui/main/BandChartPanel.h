@@ -49,15 +49,16 @@ public:
     void saveImage(const std::string& fileName, const std::string& title) override;
 
     // The percentiles of the band chart's menu, which is never shown.
-    TPercentiles percentiles{TPercentile::L10, TPercentile::L90};
+    const TPercentiles& percentiles() const { return percentiles_; }
 
+private:
+    TPercentiles percentiles_{TPercentile::L10, TPercentile::L90};
     QCustomPlot* chSpectrumBands;
     QCPTextElement* title; // hidden; shown for a saved image
     QCheckBox* chYMax;     // "Auto Y Axis"
     QLabel* lbNoBandData;
     QListWidget* ltParameters;
 
-private:
     void layOutWhereItsTabShows();
 
     TProjectState& state_;

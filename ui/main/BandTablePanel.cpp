@@ -3,6 +3,7 @@
 #include "core/FormatSettings.h"
 #include "core/Settings.h"
 #include "ui/kit/StringGridHelper.h"
+#include "ui/main/ObjectNames.h"
 #include "ui/project/LevelTables.h"
 #include "ui/project/ProjectState.h"
 #include "ui/project/SelectionStatistics.h"
@@ -27,6 +28,7 @@ TBandTablePanel::TBandTablePanel(TProjectState& state, TSelectionStatistics& sta
     sgBands = recorderGrid(this, {});
     sgBands->setItemDelegate(new TGridCellDelegate([this](int r, int c) { return cellLook(r, c); }, sgBands));
     column->addWidget(sgBands);
+    nameObjects({{sgBands, "sgBands"}});
     connect(&statistics_, &TSelectionStatistics::changed, this, [this] { updateBandTable(); });
     // The source column takes the recorders' colours.
     connect(&state_, &TProjectState::changed, this, [this](TStateChanges what) {
@@ -34,6 +36,8 @@ TBandTablePanel::TBandTablePanel(TProjectState& state, TSelectionStatistics& sta
             sgBands->viewport()->update();
     });
 }
+
+void TBandTablePanel::clearGrid() { sgBands->setRowCount(0); }
 
 void TBandTablePanel::updateBandTable()
 {

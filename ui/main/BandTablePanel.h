@@ -20,12 +20,14 @@ public:
     TBandTablePanel(TProjectState& state, TSelectionStatistics& statistics, QWidget* parent);
 
     void updateBandTable();
+    // The table without rows.
+    void clearGrid();
     // Column 0 in the colour of the row's recorder (11 rows per recorder).
     TGridCellLook cellLook(int row, int column) const;
 
+private:
     QTableWidget* sgBands;
 
-private:
     TProjectState& state_;
     TSelectionStatistics& statistics_;
 };

@@ -2,6 +2,7 @@
 
 #include "core/Settings.h"
 #include "ui/kit/HouseColours.h"
+#include "ui/main/ObjectNames.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -85,6 +86,7 @@ TButtonHints::TButtonHints(QWidget* frame, const TProgramSettings& settings)
     auto* layout = new QHBoxLayout(coHints);
     layout->setContentsMargins(leftMargin, 0, 0, 0);
     lbHints = new QLabel(coHints);
+    nameObjects({{lbHints, "lbHints"}});
     lbHints->setPalette(look);
     layout->addWidget(lbHints);
     coHints->hide();

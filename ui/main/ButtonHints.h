@@ -38,13 +38,13 @@ public:
     void btMouseEnter(QWidget* control);
     void btMouseLeave();
 
-    QFrame* coHints;
-    QLabel* lbHints;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QFrame* coHints;
+    QLabel* lbHints;
+
     QWidget* frame_;
     const TProgramSettings& settings_;
     std::map<const QObject*, int> tags_;

@@ -2,6 +2,7 @@
 
 #include "ui/kit/SonivelApplication.h"
 #include "ui/main/ChartZoom.h"
+#include "ui/main/ObjectNames.h"
 #include "ui/project/AnalysisLaunches.h"
 
 #include <QHBoxLayout>
@@ -71,6 +72,19 @@ TChartButtons::TChartButtons(TProjectState& state, TAnalysisLaunches& launches, 
     pbLevel->hide();
     row->addWidget(pbLevel);
     lyChartZoom->hide();
+    nameObjects({{btZoomIn, "btZoomIn"},
+                 {btZoomOut, "btZoomOut"},
+                 {btResetZoom, "btResetZoom"},
+                 {btSelectionZoom, "btSelectionZoom"},
+                 {btShowLevels, "btShowLevels"},
+                 {btShowSpectrogram, "btShowSpectrogram"},
+                 {lyAnalysisButtons, "lyAnalysisButtons"},
+                 {btFFT, "btFFT"},
+                 {btBandsTimeView, "btBandsTimeView"},
+                 {btEnergyVsTime, "btEnergyVsTime"},
+                 {btClearTimeSelection, "btClearTimeSelection"},
+                 {lyAudio, "lyAudio"},
+                 {pbLevel, "pbLevel"}});
 
     const auto run = [this](void (TChartButtons::*handler)()) {
         return [this, handler] { guarded([this, handler] { (this->*handler)(); }); };
@@ -137,6 +151,8 @@ void TChartButtons::btClearTimeSelectionClick()
 {
     state_.clearSelection();
 }
+
+void TChartButtons::addAudioControls(QWidget& controls) { lyAudio->addWidget(&controls); }
 
 void TChartButtons::setSideMargins(int left, int right)
 {

@@ -25,6 +25,8 @@ public:
 
     // Left and right margins that line the row up with the plot area.
     void setSideMargins(int left, int right);
+    // The playback controls go right of the analysis buttons.
+    void addAudioControls(QWidget& controls);
 
     // Each does nothing unless a recorder is calibrated.
     void btZoomInClick();
@@ -34,6 +36,7 @@ public:
     // Clears the selection ("Clear", kept hidden).
     void btClearTimeSelectionClick();
 
+private:
     QWidget* lyChartZoom;
     QPushButton* btZoomIn;        // "+"
     QPushButton* btZoomOut;       // "-"
@@ -49,7 +52,6 @@ public:
     QHBoxLayout* lyAudio;
     QProgressBar* pbLevel;
 
-private:
     void onStateChanged(TStateChanges what);
 
     TProjectState& state_;

@@ -9,6 +9,7 @@
 #include "ui/kit/UserDialogs.h"
 #include "ui/main/MyForm.h"
 #include "ui/main/NotesText.h"
+#include "ui/main/ObjectNames.h"
 #include "ui/project/ProjectCommands.h"
 #include "ui/project/SettingsCommands.h"
 
@@ -64,6 +65,19 @@ TCommandBar::TCommandBar(TProjectState& state, TProjectCommands& project, TSetti
     miOptions = puBurger->addAction(QStringLiteral("Options"));
     miTools = puBurger->addAction(QStringLiteral("Tools"));
     miTools->setVisible(false);
+    nameObjects({{btAnalysisOptions, "btAnalysisOptions"},
+                 {btOpenMultipleWAV, "btOpenMultipleWAV"},
+                 {btCalibrate, "btCalibrate"},
+                 {btOpenMultipleLEV, "btOpenMultipleLEV"},
+                 {btClear, "btClear"},
+                 {lbMedium, "lbMedium"},
+                 {btBurger, "btBurger"},
+                 {puBurger, "puBurger"},
+                 {miHelp, "miHelp"},
+                 {miAbout, "miAbout"},
+                 {miPercentiles, "miPercentiles"},
+                 {miOptions, "miOptions"},
+                 {miTools, "miTools"}});
     showMedium();
 
     connect(btAnalysisOptions, &QPushButton::clicked, this, command([&settings] { settings.analysisSetUp(); }));

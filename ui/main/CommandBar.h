@@ -37,6 +37,7 @@ public:
     // "Tools" (kept hidden): the batch converter of measurement folders.
     void miToolsClick();
 
+private:
     QPushButton* btAnalysisOptions; // "Set up"
     QPushButton* btOpenMultipleWAV; // "Process"
     QPushButton* btCalibrate;
@@ -51,7 +52,6 @@ public:
     QAction* miOptions;
     QAction* miTools;
 
-private:
     void showMedium();
 
     const TProjectState& state_;

@@ -1,6 +1,7 @@
 #include "ui/main/ExportsPanel.h"
 
 #include "ui/kit/SonivelApplication.h"
+#include "ui/main/ObjectNames.h"
 #include "ui/project/ExportCommands.h"
 #include "ui/project/ProjectState.h"
 
@@ -88,6 +89,14 @@ TExportsPanel::TExportsPanel(TProjectState& state, TExportCommands& commands, QW
     btLevelsToFile = addCommand("Copy All Sample Levels to File", &TExportCommands::sampleLevelsToFile);
     btLevelsToNewLVX = addCommand("Create New LVX from Selection", &TExportCommands::newLevFileFromSelection);
     btExportWavFile = addCommand("Export as Wav File", &TExportCommands::exportWAVFile);
+    nameObjects({{lyExportButtons, "lyExportButtons"},
+                 {btOverviewTabletoClipboard, "btOverviewTabletoClipboard"},
+                 {btSaveChartImage, "btSaveChartImage"},
+                 {btTabletoClipboard, "btTabletoClipboard"},
+                 {btLevelsToClipboard, "btLevelsToClipboard"},
+                 {btLevelsToFile, "btLevelsToFile"},
+                 {btLevelsToNewLVX, "btLevelsToNewLVX"},
+                 {btExportWavFile, "btExportWavFile"}});
     column->addWidget(lyExportButtons);
     column->addStretch(1);
 

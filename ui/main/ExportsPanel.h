@@ -30,6 +30,7 @@ public:
     // Opens or folds the column.
     void btExportClick();
 
+private:
     QPushButton* btExport; // "Export Data", stays pressed while open
     QWidget* lyExportButtons;
     QPushButton* btOverviewTabletoClipboard;
@@ -40,7 +41,6 @@ public:
     QPushButton* btLevelsToNewLVX;
     QPushButton* btExportWavFile;
 
-private:
     QPushButton* addCommand(const char* text, void (TExportCommands::*command)());
 
     TExportCommands& commands_;

@@ -8,6 +8,7 @@
 #include "ui/kit/QtDateTime.h"
 #include "ui/kit/SonivelApplication.h"
 #include "ui/main/ChartOverlay.h"
+#include "ui/main/ObjectNames.h"
 #include "ui/main/ChartZoom.h"
 #include "ui/main/TagStrip.h"
 #include "ui/project/LevelReading.h"
@@ -62,6 +63,7 @@ TLevelChartPanel::TLevelChartPanel(TProjectState& state, ILongSteps& steps, QWid
     imTags = new TChartOverlay(chLev);
     imTimeSelection = new TChartOverlay(chLev);
     hint = new TMyCalloutPanel(chLev);
+    nameObjects({{chLev, "chLev"}, {imTags, "imTags"}, {imTimeSelection, "imTimeSelection"}, {hint, "hint"}});
     hint->raise();
 
     connect(chLev, &QCustomPlot::beforeReplot, this, [this] {
@@ -142,14 +144,14 @@ void TLevelChartPanel::chartsSelectAll()
     TStateBatch batch(state_);
     state_.setDisplayTimeRange(shown);
     state_.setSelection(shown);
-    mbDown = false;
+    mbDown_ = false;
 }
 
 void TLevelChartPanel::clearSeries()
 {
     seriesData_.clear();
     chLev->clearGraphs();
-    phoneIDtoSeriesIndex.clear();
+    seriesIndexes_.clear();
     spare_ = std::move(loaded_);
     loaded_.clear();
 }
@@ -166,10 +168,10 @@ void TLevelChartPanel::addRecorderSeries(const THydrophone& phone, TRecorderLeve
     const std::string id = phone.id();
     QCPGraph* peak = chLev->addGraph();
     peak->setName(qstr(id + ":Lpk"));
-    phoneIDtoSeriesIndex[id + ":Lpk"] = chLev->graphCount() - 1;
+    seriesIndexes_[id + ":Lpk"] = chLev->graphCount() - 1;
     QCPGraph* rms = chLev->addGraph();
     rms->setName(qstr(id + ":Leq"));
-    phoneIDtoSeriesIndex[id + ":Leq"] = chLev->graphCount() - 1;
+    seriesIndexes_[id + ":Leq"] = chLev->graphCount() - 1;
     for (QCPGraph* graph : {peak, rms}) {
         TFastLineSeriesHelper::setStyle(*graph);
         graph->setLineStyle(QCPGraph::lsStepLeft);
@@ -199,10 +201,18 @@ void TLevelChartPanel::addSeries(QCPGraph* graph, std::size_t recorder, bool pea
     seriesData_.push_back(data);
 }
 
+std::optional<int> TLevelChartPanel::seriesIndex(const std::string& seriesName) const
+{
+    const auto it = seriesIndexes_.find(seriesName);
+    if (it == seriesIndexes_.end())
+        return std::nullopt;
+    return it->second;
+}
+
 const TLevelTrace* TLevelChartPanel::seriesTrace(const std::string& seriesName) const
 {
-    const auto it = phoneIDtoSeriesIndex.find(seriesName);
-    if (it == phoneIDtoSeriesIndex.end())
+    const auto it = seriesIndexes_.find(seriesName);
+    if (it == seriesIndexes_.end())
         return nullptr;
     for (const TSeriesData& data : seriesData_)
         if (data.graph == chLev->graph(it->second)) {
@@ -248,14 +258,14 @@ void TLevelChartPanel::applySeriesLooks()
         if (!phone.calibration.isOK())
             continue;
         const std::string id = phone.id();
-        if (auto it = phoneIDtoSeriesIndex.find(id + ":Leq"); it != phoneIDtoSeriesIndex.end()) {
+        if (auto it = seriesIndexes_.find(id + ":Leq"); it != seriesIndexes_.end()) {
             QCPGraph* rms = chLev->graph(it->second);
             QPen pen = rms->pen();
             pen.setColor(levelColour(phone.color));
             rms->setPen(pen);
             rms->setVisible(levelsShown && phone.visibleLeq);
         }
-        if (auto it = phoneIDtoSeriesIndex.find(id + ":Lpk"); it != phoneIDtoSeriesIndex.end()) {
+        if (auto it = seriesIndexes_.find(id + ":Lpk"); it != seriesIndexes_.end()) {
             QCPGraph* peak = chLev->graph(it->second);
             QPen pen = peak->pen();
             pen.setColor(levelColour(phone.colorPk()));
@@ -301,7 +311,7 @@ void TLevelChartPanel::drawTimeSelection()
     imTimeSelection->clearMarks();
     const QCPRange x = chLev->xAxis->range();
     const QRect plot = chLev->axisRect()->rect();
-    const TTimeRange& selection = state_.selection();
+    const TTimeRange& selection = state_.shownSelection();
     if (state_.hydrophones().anyCalibrated() && selection.exists() && hasActiveSeries()) {
         if (const auto span = clampedPixelSpan(selection.startTime, selection.endTime, x.lower, x.upper,
                                                plot.left(), plot.width()))
@@ -350,6 +360,10 @@ bool TLevelChartPanel::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Leave:
         chLevMouseLeave();
         break;
+    case QEvent::Hide:
+    case QEvent::FocusOut:
+        abandonDrag();
+        break;
     case QEvent::Wheel:
         chLevMouseWheel(static_cast<QWheelEvent*>(event));
         return true;
@@ -369,7 +383,7 @@ void TLevelChartPanel::chLevMouseDown(QMouseEvent* event)
     const QPointF at = event->position();
     if (event->button() == Qt::LeftButton) {
         const double t = xPixelToValue(at.x());
-        mbDown = true;
+        mbDown_ = true;
         panAllowed_ = true;
         state_.dragSelection(TTimeRange(t, t));
     } else if (event->button() == Qt::RightButton) {
@@ -389,10 +403,14 @@ void TLevelChartPanel::chLevMouseDown(QMouseEvent* event)
 void TLevelChartPanel::chLevMouseMove(QMouseEvent* event)
 {
     const QPointF at = event->position();
-    chLevMouseX = static_cast<float>(at.x());
-    chLevMouseY = static_cast<float>(at.y());
-    if (mbDown)
-        state_.dragSelection(TTimeRange(state_.selection().startTime, xPixelToValue(at.x())));
+    chLevMouseX_ = static_cast<float>(at.x());
+    chLevMouseY_ = static_cast<float>(at.y());
+    // A move without the left button held: its release was lost (let go
+    // outside the window, or taken by another window).
+    if (mbDown_ && !(event->buttons() & Qt::LeftButton))
+        abandonDrag();
+    if (mbDown_)
+        state_.dragSelection(TTimeRange(dragStart(), xPixelToValue(at.x())));
     if (panning_ && (event->buttons() & Qt::RightButton))
         panTo(at.x());
     updateHint(at.x(), at.y());
@@ -400,34 +418,41 @@ void TLevelChartPanel::chLevMouseMove(QMouseEvent* event)
 
 void TLevelChartPanel::chLevMouseUp(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && !mbUp) {
-        TTimeRange selection = state_.selection();
-        selection.endTime = xPixelToValue(event->position().x());
-        mbDown = false;
+    if (event->button() == Qt::LeftButton && !mbUp_ && mbDown_) {
+        const TTimeRange selection(dragStart(), xPixelToValue(event->position().x()));
+        mbDown_ = false;
         state_.setSelection(selection);
     }
     panning_ = false;
-    mbDown = false;
-    mbUp = false;
+    mbDown_ = false;
+    mbUp_ = false;
 }
 
 void TLevelChartPanel::chLevMouseLeave()
 {
-    if (mbDown) {
-        // The drag is abandoned; what was dragged stays selected, forwards.
-        TTimeRange selection = state_.selection();
-        selection.checkReverse();
-        mbDown = false;
-        state_.dragSelection(selection);
-    }
+    abandonDrag();
     hint->hide();
+}
+
+void TLevelChartPanel::abandonDrag()
+{
+    if (!mbDown_)
+        return;
+    mbDown_ = false;
+    state_.abandonDrag();
+}
+
+double TLevelChartPanel::dragStart() const
+{
+    const std::optional<TTimeRange>& dragged = state_.draggedSelection();
+    return dragged ? dragged->startTime : state_.selection().startTime;
 }
 
 void TLevelChartPanel::chLevMouseWheel(QWheelEvent* event)
 {
     if (!state_.hydrophones().anyCalibrated())
         return;
-    const double t = xPixelToValue(chLevMouseX);
+    const double t = xPixelToValue(chLevMouseX_);
     state_.setDisplayTimeRange(wheelZoomRange(state_.displayTimeRange(), t, event->angleDelta().y()));
 }
 
@@ -450,7 +475,7 @@ void TLevelChartPanel::panTo(double x)
 void TLevelChartPanel::updateHint(double x, double y)
 {
     hint->raise();
-    const bool allowed = state_.hydrophones().anyCalibrated() && hintsAllowed;
+    const bool allowed = state_.hydrophones().anyCalibrated() && hintsAllowed_;
     const double t = xPixelToValue(x);
     const TTag* tag = allowed && !std::isnan(t) ? state_.tags().tagAtTime(t) : nullptr;
     if (!tag) {

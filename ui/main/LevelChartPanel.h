@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <map>
+#include <optional>
 #include <string>
 
 class QCustomPlot;
@@ -79,16 +80,18 @@ public:
     void allowPanning() { panAllowed_ = true; }
     bool panningAllowed() const { return panAllowed_; }
 
-    QCustomPlot* chLev;
-    TChartOverlay* imTags;
-    TChartOverlay* imTimeSelection;
-    TMyCalloutPanel* hint;
-    std::map<std::string, int> phoneIDtoSeriesIndex;
-    bool mbDown = false; // a selection is being dragged
-    bool mbUp = false;   // the next release does nothing (set by the tag menu)
-    float chLevMouseX = 0;
-    float chLevMouseY = 0;
-    bool hintsAllowed = true; // the frame turns the tag hint off where no levels show
+    // The series of a recorder's Lpk or Leq ("H1:Leq") by its index in the chart; none without it.
+    std::optional<int> seriesIndex(const std::string& seriesName) const;
+    // How many series the chart has (two per recorder).
+    std::size_t seriesCount() const { return seriesIndexes_.size(); }
+    // A selection is being dragged (the left button went down on the chart).
+    bool dragging() const { return mbDown_; }
+    // The drag running ends without a selection made.
+    void abandonDrag();
+    // The tag hint; the frame turns it off where no levels show.
+    void setHintsAllowed(bool allowed) { hintsAllowed_ = allowed; }
+    // The plot, for the frame to lay out beside the spectrogram.
+    QCustomPlot& plot() { return *chLev; }
 
 signals:
     // A right press in the tag strip at a time (a tag there or not).
@@ -98,6 +101,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Where the drag running started.
+    double dragStart() const;
     void chLevMouseDown(QMouseEvent* event);
     void chLevMouseMove(QMouseEvent* event);
     void chLevMouseUp(QMouseEvent* event);
@@ -120,6 +125,17 @@ private:
     };
     void addSeries(QCPGraph* graph, std::size_t recorder, bool peak);
     void chooseSeriesDetail();
+
+    QCustomPlot* chLev;
+    TChartOverlay* imTags;
+    TChartOverlay* imTimeSelection;
+    TMyCalloutPanel* hint;
+    std::map<std::string, int> seriesIndexes_; // "H1:Lpk" and "H1:Leq" to the series' index
+    bool mbDown_ = false;                      // a selection is being dragged
+    bool mbUp_ = false;                        // the next release does nothing
+    float chLevMouseX_ = 0;
+    float chLevMouseY_ = 0;
+    bool hintsAllowed_ = true;
 
     TProjectState& state_;
     ILongSteps& steps_;

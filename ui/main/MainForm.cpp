@@ -14,6 +14,7 @@
 #include "ui/main/MainFrame.h"
 #include "ui/main/MessagesForm.h"
 #include "ui/main/NotesText.h"
+#include "ui/main/ObjectNames.h"
 #include "ui/main/SplashForm.h"
 
 #include <QApplication>
@@ -105,25 +106,25 @@ TMainForm::TMainForm(QWidget* owner, TAppServices& services)
     settings_.fileLocations.Init(services_.log, failures);
     settings_.localFormatSettings = formatSettingsFromLocale(QLocale::system());
     TLogScope scope(services_.log, "FormCreate");
-    updateFromCode = true;
+    updateFromCode_ = true;
     assignSettingsStartValues(settings_);
     for (const std::string& problem : loadSettings(settings_))
         services_.log.log(problem, &scope);
 
-    buttons.clear();
-    frames.clear();
+    buttons_.clear();
+    frames_.clear();
     TMainFrame* frame = createFrame();
-    activeFrame = frame;
+    activeFrame_ = frame;
     addProjectButton(frame);
-    updateFromCode = false;
+    updateFromCode_ = false;
     QApplication::setApplicationName(QStringLiteral("Sonivel"));
 }
 
 TMainForm::~TMainForm()
 {
-    activeFrame = nullptr;
-    frames.clear();
-    buttons.clear();
+    activeFrame_ = nullptr;
+    frames_.clear();
+    buttons_.clear();
 }
 
 void TMainForm::createControls()
@@ -174,6 +175,21 @@ void TMainForm::createControls()
     acShowProperties->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     acShowProperties->setShortcutContext(Qt::WindowShortcut);
     addAction(acShowProperties);
+    nameObjects({{lyButtons, "lyButtons"},
+                 {btAdd, "btAdd"},
+                 {btBurger, "btBurger"},
+                 {lyFrames, "lyFrames"},
+                 {puProject, "puProject"},
+                 {miOpenProject, "miOpenProject"},
+                 {miSaveProject, "miSaveProject"},
+                 {miRenameProject, "miRenameProject"},
+                 {miCloseProject, "miCloseProject"},
+                 {puBurger, "puBurger"},
+                 {miHelp, "miHelp"},
+                 {miAbout, "miAbout"},
+                 {miPercentiles, "miPercentiles"},
+                 {miPreferences, "miPreferences"},
+                 {acShowProperties, "acShowProperties"}});
 
     connect(btAdd, &QToolButton::clicked, this, formCommand(this, &TMainForm::btAddClick));
     connect(btBurger, &QToolButton::pressed, this, formCommand(this, &TMainForm::btBurgerMouseDown));
@@ -184,6 +200,14 @@ void TMainForm::createControls()
     connect(miAbout, &QAction::triggered, this, formCommand(this, &TMainForm::miAboutClick));
     connect(miPercentiles, &QAction::triggered, this, formCommand(this, &TMainForm::miPercentilesClick));
     connect(acShowProperties, &QAction::triggered, this, formCommand(this, &TMainForm::acShowPropertiesExecute));
+}
+
+std::vector<TMainFrame*> TMainForm::projectFrames() const
+{
+    std::vector<TMainFrame*> result;
+    for (const auto& frame : frames_)
+        result.push_back(frame.get());
+    return result;
 }
 
 QPointF TMainForm::ClientToScreen(const QPointF& point) const
@@ -221,7 +245,7 @@ TMainFrame* TMainForm::createFrame()
     auto frame = std::make_unique<TMainFrame>(lyFrames, this, services_, settings_);
     TMainFrame* result = frame.get();
     frameLayout_->addWidget(result);
-    frames.push_back(std::move(frame));
+    frames_.push_back(std::move(frame));
     return result;
 }
 
@@ -234,7 +258,7 @@ void TMainForm::setButtonText(TButtonFrame& button, const std::string& text)
 void TMainForm::addProjectButton(TMainFrame* frame)
 {
     auto* button = new TButtonFrame(lyButtons);
-    buttonRow_->insertWidget(1 + static_cast<int>(buttons.size()), button);
+    buttonRow_->insertWidget(1 + static_cast<int>(buttons_.size()), button);
     button->frame = frame;
     setButtonText(*button, frame->projectName());
     button->onMouseDown = [this](TButtonFrame& b, Qt::MouseButton mouseButton, const QPoint& globalPos) {
@@ -242,8 +266,8 @@ void TMainForm::addProjectButton(TMainFrame* frame)
     };
     projectButtons->addButton(button);
     button->setChecked(true);
-    buttons.push_back(button);
-    activeFrame = frame;
+    buttons_.push_back(button);
+    activeFrame_ = frame;
     frame->FrameShow();
     updateProjectButtons();
     projectsChanged();
@@ -251,13 +275,13 @@ void TMainForm::addProjectButton(TMainFrame* frame)
 
 void TMainForm::updateProjectButtons()
 {
-    const bool wasFromCode = updateFromCode;
-    updateFromCode = true;
-    for (TButtonFrame* button : buttons)
-        button->setChecked(button->frame == activeFrame);
-    for (const auto& frame : frames)
-        frame->setVisible(frame.get() == activeFrame);
-    updateFromCode = wasFromCode;
+    const bool wasFromCode = updateFromCode_;
+    updateFromCode_ = true;
+    for (TButtonFrame* button : buttons_)
+        button->setChecked(button->frame == activeFrame_);
+    for (const auto& frame : frames_)
+        frame->setVisible(frame.get() == activeFrame_);
+    updateFromCode_ = wasFromCode;
 }
 
 void TMainForm::projectsChanged() {}
@@ -267,19 +291,19 @@ void TMainForm::closeProject(TButtonFrame* button)
     if (!button)
         return;
     TMainFrame* frame = button->frame;
-    if (frame == activeFrame) {
-        activeFrame = nullptr;
-        for (TButtonFrame* other : buttons)
+    if (frame == activeFrame_) {
+        activeFrame_ = nullptr;
+        for (TButtonFrame* other : buttons_)
             if (other != button) {
-                activeFrame = other->frame;
+                activeFrame_ = other->frame;
                 break;
             }
     }
-    std::erase_if(frames, [frame](const std::unique_ptr<TMainFrame>& f) { return f.get() == frame; });
-    std::erase(buttons, button);
+    std::erase_if(frames_, [frame](const std::unique_ptr<TMainFrame>& f) { return f.get() == frame; });
+    std::erase(buttons_, button);
     projectButtons->removeButton(button);
-    if (buttonToEdit == button)
-        buttonToEdit = nullptr;
+    if (buttonToEdit_ == button)
+        buttonToEdit_ = nullptr;
     delete button;
     updateProjectButtons();
     projectsChanged();
@@ -312,8 +336,8 @@ void TMainForm::FormShow()
     }
     lyButtons->hide();
     updateProjectButtons();
-    if (activeFrame)
-        activeFrame->FrameShow();
+    if (activeFrame_)
+        activeFrame_->FrameShow();
     miHelp->setEnabled(false);
     miAbout->setEnabled(false);
 }
@@ -324,7 +348,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
     // the running step is cancelled, a batch stops after it, and the window
     // closes once nothing runs any more.
     if (anyFrameBusy()) {
-        for (const auto& frame : frames) {
+        for (const auto& frame : frames_) {
             if (frame->longStepRunning())
                 frame->stopRunningSteps();
         }
@@ -337,7 +361,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
 
 bool TMainForm::anyFrameBusy() const
 {
-    return std::any_of(frames.begin(), frames.end(), [](const auto& frame) { return frame->longStepRunning(); });
+    return std::any_of(frames_.begin(), frames_.end(), [](const auto& frame) { return frame->longStepRunning(); });
 }
 
 void TMainForm::closeWhenIdle()
@@ -360,8 +384,8 @@ void TMainForm::closeWhenIdle()
 void TMainForm::btAddClick()
 {
     TMainFrame* frame = createFrame();
-    activeFrame = frame;
-    const std::size_t others = frames.size() - 1;
+    activeFrame_ = frame;
+    const std::size_t others = frames_.size() - 1;
     frame->setProjectName("New Project " + std::to_string(others));
     addProjectButton(frame);
     updateProjectButtons();
@@ -370,34 +394,34 @@ void TMainForm::btAddClick()
 void TMainForm::btAddMouseDown(TButtonFrame& button, Qt::MouseButton mouseButton, const QPoint& globalPos)
 {
     if (mouseButton == Qt::LeftButton) {
-        activeFrame = button.frame;
+        activeFrame_ = button.frame;
         button.setChecked(true);
         updateProjectButtons();
     } else if (mouseButton == Qt::RightButton) {
-        buttonToEdit = &button;
-        miCloseProject->setVisible(buttons.size() >= 2);
+        buttonToEdit_ = &button;
+        miCloseProject->setVisible(buttons_.size() >= 2);
         puProject->popup(globalPos);
     }
 }
 
 void TMainForm::miRenameProjectClick()
 {
-    if (!buttonToEdit)
+    if (!buttonToEdit_)
         return;
     const std::optional<std::string> name =
-        userDialogs().inputText("Rename Project", "New Project Name", str(buttonToEdit->text()));
+        userDialogs().inputText("Rename Project", "New Project Name", str(buttonToEdit_->text()));
     if (!name)
         return;
-    activeFrame = buttonToEdit->frame;
-    activeFrame->setProjectName(*name);
-    setButtonText(*buttonToEdit, *name);
+    activeFrame_ = buttonToEdit_->frame;
+    activeFrame_->setProjectName(*name);
+    setButtonText(*buttonToEdit_, *name);
     updateProjectButtons();
 }
 
 void TMainForm::miCloseProjectClick()
 {
-    if (buttonToEdit && services_.messages.askYesNo("Close tab?"))
-        closeProject(buttonToEdit);
+    if (buttonToEdit_ && services_.messages.askYesNo("Close tab?"))
+        closeProject(buttonToEdit_);
 }
 
 void TMainForm::miSaveProjectClick()

@@ -56,12 +56,25 @@ public:
     void miAboutClick();
     void miPercentilesClick();
 
-    std::vector<std::unique_ptr<TMainFrame>> frames;
-    bool updateFromCode = false;
-    std::vector<TButtonFrame*> buttons;
-    TButtonFrame* buttonToEdit = nullptr;
-    TMainFrame* activeFrame = nullptr;
+    // The project frames, in the order of their tab buttons.
+    std::vector<TMainFrame*> projectFrames() const;
+    // The frame shown; none while the window closes.
+    TMainFrame* activeFrame() const { return activeFrame_; }
+    // The tab buttons, one per frame.
+    const std::vector<TButtonFrame*>& projectTabButtons() const { return buttons_; }
+    // True while the window itself sets its controls (their handlers then do nothing).
+    bool updatingFromCode() const { return updateFromCode_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    std::vector<std::unique_ptr<TMainFrame>> frames_;
+    bool updateFromCode_ = false;
+    std::vector<TButtonFrame*> buttons_;
+    TButtonFrame* buttonToEdit_ = nullptr;
+    TMainFrame* activeFrame_ = nullptr;
     QWidget* lyButtons;
     QToolButton* btAdd;
     QToolButton* btBurger;
@@ -79,11 +92,6 @@ public:
     QAction* miPreferences;
     QAction* acShowProperties;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
-private:
     void createControls();
     TMainFrame* createFrame();
 

@@ -32,7 +32,6 @@
 #include <QLabel>
 #include <QSplitter>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -200,7 +199,7 @@ void TMainFrame::createCharts(QWidget* parent)
     chartButtons_ = new TChartButtons(*state_, *analysisLaunches_, pnMainChart_);
     column->addWidget(chartButtons_);
     playback_ = new TPlaybackPanel(chartButtons_, services_.audio, services_.messages);
-    chartButtons_->lyAudio->addWidget(playback_);
+    chartButtons_->addAudioControls(*playback_);
     playback_->connectTo(*state_);
 }
 
@@ -249,21 +248,21 @@ void TMainFrame::connectPanels()
     connect(levelChart_, &TLevelChartPanel::tagStripPressed, tagsPanel_, &TTagsPanel::openTagMenu);
     connect(spectrogram_, &TSpectrogramView::tagMenuRequested, tagsPanel_, &TTagsPanel::openTagMenu);
     connect(tagsPanel_, &TTagsPanel::tagMenuDone, levelChart_, &TLevelChartPanel::allowPanning);
-    connect(spectrogram_->chSpectrogram, &QCustomPlot::afterReplot, this, [this] { alignLevelChartWithSpectrogram(); });
+    connect(&spectrogram_->plot(), &QCustomPlot::afterReplot, this, [this] { alignLevelChartWithSpectrogram(); });
     connect(state_.get(), &TProjectState::changed, this, [this](TStateChanges what) { onStateChanged(what); });
 }
 
 void TMainFrame::FrameShow()
 {
     TLogScope scope(services_.log, "FrameShow");
-    levelChart_->mbDown = false;
+    levelChart_->abandonDrag();
     processing_->showPanel(false);
     tcAnalysis_->setCurrentWidget(overview_);
     const int total = spMainBottom_->height();
     spMainBottom_->setSizes({std::max(0, total - bottomHeight), bottomHeight});
     updateViewType();
-    for (QTableWidget* table : {overview_->sgLegend, bandTable_->sgBands, overview_->sgLevelsOverall})
-        table->setRowCount(0);
+    overview_->clearGrids();
+    bandTable_->clearGrid();
     playback_->FrameShow();
 }
 
@@ -309,14 +308,14 @@ void TMainFrame::updateViewType()
     const bool spectrogram = viewType_ == TViewType::kSpectrogram || viewType_ == TViewType::kLevelsSpectrogram;
 
     pnMainChart_->show();
-    QCustomPlot& chLev = *levelChart_->chLev;
+    QCustomPlot& chLev = levelChart_->plot();
     levelChart_->setVisible(anyChart);
     Splitter3_->setVisible(anyChart);
     lbNoCharts_->setVisible(!anyChart);
     pnSpectrogram_->setVisible(spectrogram);
     chLev.yAxis->setVisible(viewType_ != TViewType::kSpectrogram);
     chLev.xAxis->setVisible(viewType_ == TViewType::kLevels);
-    levelChart_->hintsAllowed = viewType_ != TViewType::kSpectrogram;
+    levelChart_->setHintsAllowed(viewType_ != TViewType::kSpectrogram);
 
     const int height = pnMainChart_->height();
     const int buttons = chartButtons_->height();
@@ -347,7 +346,7 @@ void TMainFrame::updateLevelChartMargins()
 {
     // Only under the spectrogram does the level chart take its side margins
     // from another chart (alignLevelChartMargins).
-    QCustomPlot& chLev = *levelChart_->chLev;
+    QCustomPlot& chLev = levelChart_->plot();
     QCPAxisRect& rect = *chLev.axisRect();
     const QMargins layoutBefore = chLev.plotLayout()->margins();
     const QMargins rectBefore = rect.margins();
@@ -388,11 +387,11 @@ void TMainFrame::alignLevelChartWithSpectrogram()
 // when the margins changed.
 bool TMainFrame::alignLevelChartMargins()
 {
-    QCustomPlot& levels = *levelChart_->chLev;
+    QCustomPlot& levels = levelChart_->plot();
     QCPAxisRect& levelsRect = *levels.axisRect();
     if (viewType_ != TViewType::kLevelsSpectrogram || !spectrogram_->isVisible())
         return false;
-    QCustomPlot& image = *spectrogram_->chSpectrogram;
+    QCustomPlot& image = spectrogram_->plot();
     const QRect imageRect = image.axisRect()->rect();
     const int left = levels.mapFromGlobal(image.mapToGlobal(imageRect.topLeft())).x();
     const int right = levels.mapFromGlobal(image.mapToGlobal(imageRect.topRight())).x();
@@ -417,38 +416,45 @@ bool TMainFrame::alignLevelChartMargins()
 void TMainFrame::installButtonHints()
 {
     hints_ = new TButtonHints(this, state_->programSettings());
-    const TCommandBar& bar = *commandBar_;
-    const TChartButtons& buttons = *chartButtons_;
-    const std::pair<QWidget*, int> tagged[] = {
-        {bar.btOpenMultipleWAV, 1},
-        {bar.btCalibrate, 2},
-        {bar.btOpenMultipleLEV, 3},
-        {bar.btClear, 4},
-        {buttons.btFFT, 5},
-        {buttons.btBandsTimeView, 6},
-        {buttons.btEnergyVsTime, 7},
-        {buttons.btClearTimeSelection, 8},
-        {tagsPanel_->btTags, 9},
-        {tagsPanel_->btAddTag, 10},
-        {tagsPanel_->btEditTag, 11},
-        {weightings_->btWeightings, 12},
-        {bar.btBurger, 13},
-        {bar.btAnalysisOptions, 14},
-        {weightings_->btWeightingAdd, 15},
-        {weightings_->btWeightingsEdit, 16},
-        {buttons.btZoomIn, 17},
-        {buttons.btZoomOut, 18},
-        {buttons.btResetZoom, 19},
-        {buttons.btSelectionZoom, 20},
-        {buttons.btShowLevels, 21},
-        {buttons.btShowSpectrogram, 22},
-        {buttons.pbLevel, 23},
-        {playback_->btPlay, 24},
-        {playback_->btLoop, 25},
-        {exports_->btExport, 26},
+    // Each control by its name in its panel.
+    const struct {
+        QWidget* panel;
+        const char* control;
+        int tag;
+    } tagged[] = {
+        {commandBar_, "btOpenMultipleWAV", 1},
+        {commandBar_, "btCalibrate", 2},
+        {commandBar_, "btOpenMultipleLEV", 3},
+        {commandBar_, "btClear", 4},
+        {chartButtons_, "btFFT", 5},
+        {chartButtons_, "btBandsTimeView", 6},
+        {chartButtons_, "btEnergyVsTime", 7},
+        {chartButtons_, "btClearTimeSelection", 8},
+        {tagsPanel_, "btTags", 9},
+        {tagsPanel_, "btAddTag", 10},
+        {tagsPanel_, "btEditTag", 11},
+        {weightings_, "btWeightings", 12},
+        {commandBar_, "btBurger", 13},
+        {commandBar_, "btAnalysisOptions", 14},
+        {weightings_, "btWeightingAdd", 15},
+        {weightings_, "btWeightingsEdit", 16},
+        {chartButtons_, "btZoomIn", 17},
+        {chartButtons_, "btZoomOut", 18},
+        {chartButtons_, "btResetZoom", 19},
+        {chartButtons_, "btSelectionZoom", 20},
+        {chartButtons_, "btShowLevels", 21},
+        {chartButtons_, "btShowSpectrogram", 22},
+        {chartButtons_, "pbLevel", 23}, // the row's own, found before the playback panel's
+        {playback_, "btPlay", 24},
+        {playback_, "btLoop", 25},
+        {exports_, "btExport", 26},
     };
-    for (const auto& [control, tag] : tagged)
-        hints_->attach(control, tag);
+    for (const auto& [panel, control, tag] : tagged) {
+        auto* widget = panel->findChild<QWidget*>(QString::fromLatin1(control));
+        if (!widget)
+            throw std::logic_error(std::string("No control named ") + control);
+        hints_->attach(widget, tag);
+    }
 }
 
 } // namespace snv

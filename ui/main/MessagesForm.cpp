@@ -3,6 +3,7 @@
 #include "core/Helper.h"
 #include "ui/kit/QtDateTime.h"
 #include "ui/kit/SonivelApplication.h"
+#include "ui/main/ObjectNames.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -20,6 +21,7 @@ TMessagesForm::TMessagesForm(QWidget* owner, IClipboard& clipboard)
     mmMessages->setLineWrapMode(QPlainTextEdit::NoWrap);
     btOK = new QPushButton(QStringLiteral("OK"), this);
     btCopyToClipboard = new QPushButton(QStringLiteral("Copy to clipboard"), this);
+    nameObjects({{mmMessages, "mmMessages"}, {btOK, "btOK"}, {btCopyToClipboard, "btCopyToClipboard"}});
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btCopyToClipboard);

@@ -24,11 +24,11 @@ public:
     // The memo's text as copied.
     std::string memoText() const;
 
+private:
     QPlainTextEdit* mmMessages;
     QPushButton* btOK;
     QPushButton* btCopyToClipboard;
 
-private:
     IClipboard& clipboard_;
 };
 

@@ -3,6 +3,7 @@
 #include "core/FormatSettings.h"
 #include "ui/kit/QtDateTime.h"
 #include "ui/kit/StringGridHelper.h"
+#include "ui/main/ObjectNames.h"
 #include "ui/project/LevelTables.h"
 #include "ui/project/SelectionStatistics.h"
 #include "ui/project/TextTableGrid.h"
@@ -42,6 +43,7 @@ TOverviewPanel::TOverviewPanel(TProjectState& state, TSelectionStatistics& stati
                                           QStringLiteral("End Time"), QStringLiteral("Duration (secs)")});
     sgLevelsOverall->setColumnWidth(0, 30);
     TStringGridHelper::sizeColumnToHeader(*sgLevelsOverall, 3, 88);
+    nameObjects({{sgLegend, "sgLegend"}, {sgLevelsOverall, "sgLevelsOverall"}});
     row->addWidget(sgLegend, 0, Qt::AlignLeft);
     row->addWidget(sgLevelsOverall, 1);
     fitLegendWidth();
@@ -78,6 +80,12 @@ void TOverviewPanel::updateLegend()
         TStringGridHelper::sizeColumnToHeader(*sgLegend, c, sgLegend->columnWidth(c));
     fitLegendWidth();
     sgLegend->viewport()->update();
+}
+
+void TOverviewPanel::clearGrids()
+{
+    sgLegend->setRowCount(0);
+    sgLevelsOverall->setRowCount(0);
 }
 
 void TOverviewPanel::updateOverview()

@@ -24,11 +24,10 @@ public:
 
     void updateLegend();
     void updateOverview();
+    // The legend and the overall levels without rows.
+    void clearGrids();
     // The legend's look of a cell (recorder colour, flag colour, white).
     TGridCellLook legendCellLook(int row, int column) const;
-
-    QTableWidget* sgLegend;
-    QTableWidget* sgLevelsOverall;
 
 signals:
     // A press on the legend's row and column (any button): the recorder
@@ -36,6 +35,9 @@ signals:
     void legendPressed(int row, int column);
 
 private:
+    QTableWidget* sgLegend;
+    QTableWidget* sgLevelsOverall;
+
     void onStateChanged(TStateChanges what);
     void setSelectionShown(bool shown);
     void fitLegendWidth();

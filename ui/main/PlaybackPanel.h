@@ -61,17 +61,17 @@ public:
 
     TPlaybackController& controller() { return *controller_; }
 
-    QPushButton* btPlay;
-    QPushButton* btLoop;
-    QProgressBar* pbLevel; // hidden except while playing
-    QMenu* puPhoneSelect;
-
 signals:
     // The time of the play head while playing (at most every 300 ms); NaN
     // when playback has ended.
     void playHeadMoved(double playbackHeadTime);
 
 private:
+    QPushButton* btPlay;
+    QPushButton* btLoop;
+    QProgressBar* pbLevel; // hidden except while playing
+    QMenu* puPhoneSelect;
+
     void setUp(IAudioPlayer& player, IMessageBox& messages, TMillisClock clock);
     void createControls();
     void updateEnabled();

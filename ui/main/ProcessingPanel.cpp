@@ -2,6 +2,7 @@
 
 #include "ui/kit/ProgressBarProgress.h"
 #include "ui/kit/QtDateTime.h"
+#include "ui/main/ObjectNames.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -38,6 +39,11 @@ TProcessingPanel::TProcessingPanel(QWidget* frame, QWidget* content) : QFrame(fr
     column->addWidget(pb);
     auto* buttons = new QHBoxLayout;
     btCancel = new QPushButton(QStringLiteral("Cancel"), pnProgress);
+    nameObjects({{pnProgress, "pnProgress"},
+                 {lbCurrentFile, "lbCurrentFile"},
+                 {lbProcessing, "lbProcessing"},
+                 {pb, "pb"},
+                 {btCancel, "btCancel"}});
     buttons->addStretch(1);
     buttons->addWidget(btCancel);
     column->addLayout(buttons);

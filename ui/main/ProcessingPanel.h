@@ -54,16 +54,16 @@ public:
     static constexpr int restingWidth = 600;
     static constexpr int restingHeight = 120;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
     QWidget* pnProgress;
     QLabel* lbCurrentFile;
     QLabel* lbProcessing;
     QProgressBar* pb;
     QPushButton* btCancel;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     // What a step or a busy command found when it started.
     struct TSaved {
         bool contentEnabled = true;

@@ -78,7 +78,7 @@ void TProgram::listForms()
 
 void TProgram::waitForSplash()
 {
-    while (forms().SplashForm && !forms().SplashForm->completed)
+    while (forms().SplashForm && !forms().SplashForm->completed())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 

@@ -10,6 +10,7 @@
 #include "ui/kit/MyCalloutPanel.h"
 #include "ui/kit/QtDateTime.h"
 #include "ui/kit/SonivelApplication.h"
+#include "ui/main/ObjectNames.h"
 #include "ui/project/LongStep.h"
 
 #include <QFontMetricsF>
@@ -87,6 +88,10 @@ TSpectrogramView::TSpectrogramView(QWidget* parent) : QWidget(parent)
     tmUIUpdate->setInterval(redrawIntervalMs);
     connect(tmUIUpdate, &QTimer::timeout, this, &TSpectrogramView::onTimer);
     tmUIUpdate->start();
+    nameObjects({{colourBarRect, "colourBarRect"},
+                 {selectionShade, "selectionShade"},
+                 {hint, "hint"},
+                 {tmUIUpdate, "tmUIUpdate"}});
 }
 
 TSpectrogramView::~TSpectrogramView() = default;
@@ -176,7 +181,7 @@ void TSpectrogramView::connectTo(TProjectState& state, ILongSteps& steps)
             if (what & (TStateChange::Recorders | TStateChange::RecorderLooks))
                 followSpectrogramRecorder(state, steps, what & TStateChange::Recorders);
             if (what & (TStateChange::SelectionDragged | TStateChange::SelectionMade))
-                setSelection(state.selection());
+                setSelection(state.shownSelection());
             if (what & TStateChange::ShownSpan)
                 setDisplayTimeRange(state.displayTimeRange());
         });
@@ -188,6 +193,7 @@ void TSpectrogramView::connectTo(TProjectState& state, ILongSteps& steps)
         range.checkReverse();
         state.dragSelection(range);
     });
+    connect(this, &TSpectrogramView::selectionAbandoned, &state, [&state] { state.abandonDrag(); });
     connect(this, &TSpectrogramView::displayRangeChanged, &state,
             [&state](TTimeRange range) { state.setDisplayTimeRange(range); });
     connect(this, &TSpectrogramView::selectAllRequested, &state, [this, &state] {
@@ -213,7 +219,7 @@ void TSpectrogramView::followSpectrogramRecorder(TProjectState& state, ILongStep
     }
     if (state.displayTimeRange().exists())
         setDisplayTimeRange(state.displayTimeRange());
-    setSelection(state.selection());
+    setSelection(state.shownSelection());
     drawSpectrogram();
 }
 
@@ -408,6 +414,7 @@ void TSpectrogramView::onMousePress(QMouseEvent* event)
     const QPointF at = event->position();
     if (event->button() == Qt::LeftButton) {
         selecting_ = true;
+        selectionBeforeDrag_ = selection_;
         selection_ = TTimeRange(timeAtX(at.x()), timeAtX(at.x()));
         showSelection();
     } else if (event->button() == Qt::RightButton) {
@@ -431,6 +438,9 @@ void TSpectrogramView::onMousePress(QMouseEvent* event)
 void TSpectrogramView::onMouseMove(QMouseEvent* event)
 {
     const QPointF at = event->position();
+    // A move without the left button held: its release was lost.
+    if (selecting_ && !(event->buttons() & Qt::LeftButton))
+        abandonDrag();
     if (selecting_) {
         selection_.endTime = timeAtX(at.x());
         showSelection();
@@ -461,6 +471,17 @@ void TSpectrogramView::onMouseRelease(QMouseEvent* event)
         panning_ = false;
         drawSpectrogram();
     }
+}
+
+void TSpectrogramView::abandonDrag()
+{
+    if (!selecting_)
+        return;
+    selecting_ = false;
+    selection_ = selectionBeforeDrag_;
+    showSelection();
+    chSpectrogram->replot(QCustomPlot::rpQueuedReplot);
+    emit selectionAbandoned();
 }
 
 void TSpectrogramView::onWheel(QWheelEvent* event)
@@ -496,6 +517,8 @@ bool TSpectrogramView::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == chSpectrogram && event->type() == QEvent::Leave)
         hint->hide();
+    if (watched == chSpectrogram && (event->type() == QEvent::Hide || event->type() == QEvent::FocusOut))
+        abandonDrag();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -95,12 +95,8 @@ public:
     // Drawings so far, and image paintings among them: for tests.
     int drawCount() const { return drawCount_; }
     int paintCount() const { return paintCount_; }
-
-    QCustomPlot* chSpectrogram;
-    QCPAxisRect* colourBarRect; // the colour scale with its level axis
-    QCPItemRect* selectionShade;
-    TMyCalloutPanel* hint;
-    QTimer* tmUIUpdate;
+    // The plot, for the frame to line the level chart up with it.
+    QCustomPlot& plot() { return *chSpectrogram; }
 
 signals:
     // The user dragged a selection with the left button and let go: start
@@ -108,6 +104,9 @@ signals:
     void timeSelected(snv::TTimeRange selection);
     // The selection while the left button is held, as dragged.
     void selectionChanging(snv::TTimeRange selection);
+    // The drag ended without a selection made (its release lost, the view
+    // hidden or the focus gone): the selection is the one before it again.
+    void selectionAbandoned();
     // The shown range after a wheel turn or a pan.
     void displayRangeChanged(snv::TTimeRange range);
     // Ctrl+A.
@@ -122,6 +121,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QCustomPlot* chSpectrogram;
+    QCPAxisRect* colourBarRect; // the colour scale with its level axis
+    QCPItemRect* selectionShade;
+    TMyCalloutPanel* hint;
+    QTimer* tmUIUpdate;
+
     // The user's numbers and date-times, from the project's settings.
     TFormatSettings format_;
     void createChart();
@@ -129,6 +134,7 @@ private:
     void onMouseMove(QMouseEvent* event);
     void onMouseRelease(QMouseEvent* event);
     void onWheel(QWheelEvent* event);
+    void abandonDrag();
     void onTimer();
     // Paints the image and the scale for the laid-out plot when anything
     // they show changed; run between layout and drawing of every replot.
@@ -152,6 +158,7 @@ private:
     TTimeRange drawnTimeRange_;
     TTimeRange selection_;
     bool selecting_ = false;
+    TTimeRange selectionBeforeDrag_;
     bool panning_ = false;
     double panStartX_ = 0;
     TTimeRange panStartRange_;

@@ -21,6 +21,7 @@ TSplashForm::TSplashForm(QWidget* owner)
         move(screen->availableGeometry().center() - rect().center());
 
     tmSplash = new QTimer(this);
+    tmSplash->setObjectName(QStringLiteral("tmSplash"));
     tmSplash->setInterval(splashMillis);
     tmSplash->setSingleShot(true);
     connect(tmSplash, &QTimer::timeout, this, &TSplashForm::tmSplashTimer);
@@ -37,14 +38,14 @@ void TSplashForm::showEvent(QShowEvent* event)
 
 void TSplashForm::FormShow()
 {
-    completed = false;
+    completed_ = false;
     tmSplash->start();
 }
 
 void TSplashForm::tmSplashTimer()
 {
     tmSplash->stop();
-    completed = true;
+    completed_ = true;
 }
 
 void TSplashForm::paintEvent(QPaintEvent*)

@@ -12,13 +12,12 @@ class TSplashForm : public QWidget {
 public:
     explicit TSplashForm(QWidget* owner = nullptr);
 
-    bool completed = false;
-    QTimer* tmSplash;
-
     static constexpr int splashMillis = 2000;
 
     void FormShow();
     void tmSplashTimer();
+    // The splash has shown its time.
+    bool completed() const { return completed_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -26,6 +25,8 @@ protected:
 
 private:
     bool shownOnce_ = false;
+    bool completed_ = false;
+    QTimer* tmSplash;
 };
 
 } // namespace snv

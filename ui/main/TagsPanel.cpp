@@ -2,6 +2,7 @@
 
 #include "ui/kit/QtDateTime.h"
 #include "ui/kit/SonivelApplication.h"
+#include "ui/main/ObjectNames.h"
 #include "ui/main/SideToggleButton.h"
 #include "ui/project/TagCommands.h"
 
@@ -55,6 +56,7 @@ TTagsPanel::TTagsPanel(TProjectState& state, TTagCommands& commands, QWidget* pa
     btAddTag = new QPushButton(QStringLiteral("Add"), pnTags);
     btEditTag = new QPushButton(QStringLiteral("Edit"), pnTags);
     btSaveTags = new QPushButton(QStringLiteral("Save"), pnTags);
+    nameObjects({{ltTags, "ltTags"}, {btAddTag, "btAddTag"}, {btEditTag, "btEditTag"}, {btSaveTags, "btSaveTags"}});
     btSaveTags->hide();
     for (QPushButton* button : {btAddTag, btEditTag, btSaveTags})
         buttons->addWidget(button, 1);
@@ -172,6 +174,11 @@ void TTagsPanel::createMenu()
     miSelect = puTag->addAction(QStringLiteral("Select time"));
     miEditTag = puTag->addAction(QStringLiteral("Edit tag"));
     miDeleteTag = puTag->addAction(QStringLiteral("Delete tag"));
+    nameObjects({{puTag, "puTag"},
+                 {miAddTag, "miAddTag"},
+                 {miSelect, "miSelect"},
+                 {miEditTag, "miEditTag"},
+                 {miDeleteTag, "miDeleteTag"}});
 }
 
 void TTagsPanel::rebuildList()

@@ -72,27 +72,25 @@ public:
     // The entries' texts, top to bottom.
     QStringList entryTexts() const;
 
-    float tagsListWidth = 140;
-
-    TSideToggleButton* btTags; // "Tags", pressed while the panel is open; a strip while closed
-    QWidget* pnTags;
-    QListWidget* ltTags;
-    QPushButton* btAddTag;   // "Add"
-    QPushButton* btEditTag;  // "Edit"
-    QPushButton* btSaveTags; // "Save", kept hidden
-
-    QMenu* puTag;
-    QAction* miAddTag;    // "Add tag", kept hidden
-    QAction* miSelect;    // "Select time"
-    QAction* miEditTag;   // "Edit tag"
-    QAction* miDeleteTag; // "Delete tag"
-
 signals:
     // A command of the tag menu ran: the chart's panning, stopped by the
     // press in its tag strip, may go on.
     void tagMenuDone();
 
 private:
+    float tagsListWidth = 140;
+    TSideToggleButton* btTags; // "Tags", pressed while the panel is open; a strip while closed
+    QWidget* pnTags;
+    QListWidget* ltTags;
+    QPushButton* btAddTag;   // "Add"
+    QPushButton* btEditTag;  // "Edit"
+    QPushButton* btSaveTags; // "Save", kept hidden
+    QMenu* puTag;
+    QAction* miAddTag;    // "Add tag", kept hidden
+    QAction* miSelect;    // "Select time"
+    QAction* miEditTag;   // "Edit tag"
+    QAction* miDeleteTag; // "Delete tag"
+
     void createMenu();
     void connectControls();
     void onStateChanged(TStateChanges what);

@@ -8,6 +8,7 @@
 #include "ui/kit/QtDateTime.h"
 #include "ui/kit/SonivelApplication.h"
 #include "ui/kit/StringGridHelper.h"
+#include "ui/main/ObjectNames.h"
 #include "ui/project/LongStep.h"
 #include "ui/project/TextTableGrid.h"
 
@@ -93,6 +94,16 @@ TTimePeriodPanel::TTimePeriodPanel(TProjectState& state, ILongSteps& steps, ICli
     btTabletoClipboard_TP = new QPushButton(QStringLiteral("Copy Time Period Table to Clipboard"), pnSetTimePeriod);
     edits->addRow(btTabletoClipboard_TP);
     row->addWidget(pnSetTimePeriod);
+    nameObjects({{sgSetTimePeriod, "sgSetTimePeriod"},
+                 {pnSetTimePeriod, "pnSetTimePeriod"},
+                 {deStartDate, "deStartDate"},
+                 {teStartTime, "teStartTime"},
+                 {deEndDate, "deEndDate"},
+                 {teEndTime, "teEndTime"},
+                 {nbMins, "nbMins"},
+                 {nbSecs, "nbSecs"},
+                 {btRecalcTimePeriods, "btRecalcTimePeriods"},
+                 {btTabletoClipboard_TP, "btTabletoClipboard_TP"}});
 
     const auto edited = [this] { btRecalcTimePeriods->setEnabled(true); };
     connect(deStartDate, &QDateEdit::dateChanged, this, edited);

@@ -52,6 +52,10 @@ public:
     // Puts the table's text on the clipboard.
     void btTabletoClipboard_TPClick();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
     QTableWidget* sgSetTimePeriod;
     QWidget* pnSetTimePeriod;
     QDateEdit* deStartDate;
@@ -63,10 +67,6 @@ public:
     QPushButton* btRecalcTimePeriods;
     QPushButton* btTabletoClipboard_TP; // "Copy Time Period Table to Clipboard"
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
     TProjectState& state_;
     ILongSteps& steps_;
     IClipboard& clipboard_;

@@ -6,6 +6,7 @@
 #include "ui/kit/MyCalloutPanel.h"
 #include "ui/kit/QtDateTime.h"
 #include "ui/kit/SonivelApplication.h"
+#include "ui/main/ObjectNames.h"
 #include "ui/main/SideToggleButton.h"
 #include "ui/project/ProjectState.h"
 
@@ -94,6 +95,13 @@ TWeightingsPanel::TWeightingsPanel(TProjectState& state, QWidget* calloutHost, Q
     row->addLayout(column);
 
     weightingDesc = new TMyCalloutPanel(calloutHost ? calloutHost : tvWeightings);
+    nameObjects({{spTagsWeightings, "spTagsWeightings"},
+                 {btWeightings, "btWeightings"},
+                 {pnWeightings, "pnWeightings"},
+                 {tvWeightings, "tvWeightings"},
+                 {btWeightingAdd, "btWeightingAdd"},
+                 {btWeightingsEdit, "btWeightingsEdit"},
+                 {weightingDesc, "weightingDesc"}});
     weightingDesc->raise();
 
     connect(btWeightings, &QPushButton::clicked, this, [this] { btWeightingsClick(); });

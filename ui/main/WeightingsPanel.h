@@ -56,12 +56,17 @@ public:
     void btWeightingsEditClick();
     // Opens or closes the tree.
     void btWeightingsClick();
-
     // The width of the open column; the handle at its left edge sets it.
-    int weightingsListWidth = 140;
+    int openListWidth() const { return weightingsListWidth; }
+
     static constexpr int closedWidth = TSideToggleButton::stripWidth;
     static constexpr int minimumListWidth = 100;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    int weightingsListWidth = 140;
     QWidget* spTagsWeightings;  // drag handle at the left edge, shown while open
     TSideToggleButton* btWeightings; // "Weightings"
     QWidget* pnWeightings;      // tree and buttons, hidden while closed
@@ -70,10 +75,6 @@ public:
     QPushButton* btWeightingsEdit; // "Edit"
     TMyCalloutPanel* weightingDesc;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void rebuildTree();
     // The tree's mouse events and the drag handle's; true when consumed.
     bool treeMouseEvent(const QMouseEvent& mouse);

@@ -82,18 +82,28 @@ void TProjectState::setSelection(const TTimeRange& selection)
 {
     selection_ = selection;
     selection_.checkReverse();
+    draggedSelection_.reset();
     notify(TStateChange::SelectionMade);
 }
 
 void TProjectState::clearSelection()
 {
     selection_.clear();
+    draggedSelection_.reset();
     notify(TStateChange::SelectionMade);
 }
 
 void TProjectState::dragSelection(const TTimeRange& selection)
 {
-    selection_ = selection;
+    draggedSelection_ = selection;
+    notify(TStateChange::SelectionDragged);
+}
+
+void TProjectState::abandonDrag()
+{
+    if (!draggedSelection_)
+        return;
+    draggedSelection_.reset();
     notify(TStateChange::SelectionDragged);
 }
 

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace snv {
@@ -71,13 +72,21 @@ public:
     void notifyTagsChanged();
 
     // ---- Selection, shown span, play position ------------------------------------------
-    // The time selection; it exists when both times are set and differ.
+    // The time selection made; it exists when both times are set and differ.
+    // A drag on a chart leaves it alone until the drag ends with a selection
+    // made, so a drag that never ends (its release lost) makes none.
     const TTimeRange& selection() const { return selection_; }
-    // A selection made: turned round when backwards.
+    // A selection made: turned round when backwards.  It ends a drag.
     void setSelection(const TTimeRange& selection);
     void clearSelection();
-    // The selection while it is dragged, as dragged (it may run backwards).
+    // The selection while it is dragged, as dragged (it may run backwards);
+    // none while no drag runs.
+    const std::optional<TTimeRange>& draggedSelection() const { return draggedSelection_; }
     void dragSelection(const TTimeRange& selection);
+    // The drag ended without making a selection: the dragged one is dropped.
+    void abandonDrag();
+    // What the charts shade: the dragged selection during a drag, else the made one.
+    const TTimeRange& shownSelection() const { return draggedSelection_ ? *draggedSelection_ : selection_; }
 
     const TTimeRange& displayTimeRange() const { return displayTimeRange_; }
     void setDisplayTimeRange(const TTimeRange& range);
@@ -135,6 +144,7 @@ private:
     IMessageBox& messages_;
     std::unique_ptr<THydrophones> hydrophones_;
     TTimeRange selection_;
+    std::optional<TTimeRange> draggedSelection_;
     TTimeRange displayTimeRange_;
     double playPosition_;
     std::unique_ptr<TWeightingList> weightingList_;

@@ -8,6 +8,8 @@
 #include "core/Settings.h"
 #include "recordings/Hydrophones.h"
 
+#include "SyntheticLevels.h"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -23,22 +25,9 @@ constexpr int bandCount = 43;
 
 inline TDateTime projectStart() { return encodeDateTime({2023, 1, 1, 0, 0, 0, 0}); }
 
-// A quick generator of levels around 100 dB with an occasional gap.
-class Levels {
-public:
-    explicit Levels(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
-    double next()
-    {
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 7;
-        state_ ^= state_ << 17;
-        if (state_ % 997 == 0)
-            return std::numeric_limits<double>::quiet_NaN();
-        return 70 + static_cast<double>(state_ % 60000) / 1000.0;
-    }
-
-private:
-    std::uint64_t state_;
+// Levels around 100 dB with an occasional gap.
+struct Levels : SyntheticLevels {
+    explicit Levels(std::uint64_t seed) : SyntheticLevels(seed, 1000) {}
 };
 
 inline std::unique_ptr<TLevFile> hourFile(const std::string& id, int hour, Levels& levels)

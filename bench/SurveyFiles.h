@@ -10,6 +10,8 @@
 #include "recordings/Calibration.h"
 #include "recordings/LevFile.h"
 
+#include "SyntheticLevels.h"
+
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -28,22 +30,9 @@ constexpr std::int64_t surveyPeriodsPerDay = std::int64_t(surveyPeriodsPerFile) 
 
 inline TDateTime surveyStart() { return encodeDateTime({2023, 1, 1, 0, 0, 0, 0}); }
 
-// A quick generator of levels around 100 dB with an occasional gap.
-class SurveyLevels {
-public:
-    explicit SurveyLevels(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
-    double next()
-    {
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 7;
-        state_ ^= state_ << 17;
-        if (state_ % 997 == 0)
-            return std::numeric_limits<double>::quiet_NaN();
-        return 70 + static_cast<double>(state_ % 6000000) / 100000.0;
-    }
-
-private:
-    std::uint64_t state_;
+// Levels around 100 dB with an occasional gap.
+struct SurveyLevels : SyntheticLevels {
+    explicit SurveyLevels(std::uint64_t seed) : SyntheticLevels(seed, 100000) {}
 };
 
 inline std::string surveyFileName(const std::string& folder, int recorder, int day, int file)

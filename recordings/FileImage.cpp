@@ -17,6 +17,23 @@
 
 namespace snv {
 
+std::size_t readFileBytes(int fd, char* data, std::uint64_t offset, std::size_t count, const std::string& fileName)
+{
+    std::size_t got = 0;
+    while (got < count) {
+        const ssize_t n = ::pread(fd, data + got, count - got, static_cast<off_t>(offset + got));
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw EFileError("Unable to read file " + fileName + ": " + std::strerror(errno));
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
+}
+
 namespace {
 
 constexpr std::size_t pageBytes = 4096;
@@ -27,19 +44,7 @@ constexpr std::size_t maxParts = 4;
 // read, fewer only at the end of the file.
 std::size_t readPart(int fd, char* data, std::size_t from, std::size_t to, const std::string& fileName)
 {
-    std::size_t at = from;
-    while (at < to) {
-        const ssize_t n = ::pread(fd, data + at, to - at, static_cast<off_t>(at));
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw EFileError("Unable to read file " + fileName + ": " + std::strerror(errno));
-        }
-        at += static_cast<std::size_t>(n);
-    }
-    return at - from;
+    return readFileBytes(fd, data + from, from, to - from, fileName);
 }
 
 class TFileDescriptor {

@@ -3,10 +3,16 @@
 #include "core/FileIdentity.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
 namespace snv {
+
+// count bytes of the open file fd from offset into data, retrying where the
+// system reads less; the bytes read, fewer only at the end of the file.
+// Throws EFileError naming fileName when the system refuses.
+std::size_t readFileBytes(int fd, char* data, std::uint64_t offset, std::size_t count, const std::string& fileName);
 
 // Memory a reader keeps from file to file, so that reading many files asks
 // the system for fresh memory only when a file is larger than all before.

@@ -34,18 +34,7 @@ bool isPlainBase64(char c)
 std::string readBytes(int fd, std::uint64_t offset, std::size_t count, const std::string& fileName)
 {
     std::string bytes(count, '\0');
-    std::size_t got = 0;
-    while (got < count) {
-        const ssize_t n = ::pread(fd, bytes.data() + got, count - got, static_cast<off_t>(offset + got));
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw EFileError("Unable to read file " + fileName + ": " + std::strerror(errno));
-        }
-        got += static_cast<std::size_t>(n);
-    }
+    const std::size_t got = readFileBytes(fd, bytes.data(), offset, count, fileName);
     bytes.resize(got);
     return bytes;
 }

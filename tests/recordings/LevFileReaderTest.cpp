@@ -68,9 +68,12 @@ TEST(LevFileReader, GivesTheFilesInOrderOnItsWorkersAlone)
         EXPECT_EQ(read->failure, alone.failure) << k;
         EXPECT_EQ(read->file->LVXFilename, files[k]);
         ASSERT_EQ(read->file->dataLength(), alone.file->dataLength()) << k;
-        EXPECT_EQ(std::memcmp(read->file->data.data(), alone.file->data.data(),
-                              alone.file->data.size() * sizeof(TLeqLpk)),
-                  0);
+        // Bit for bit (NaN included); an unreadable file has no levels to compare.
+        if (!alone.file->data.empty()) {
+            EXPECT_EQ(std::memcmp(read->file->data.data(), alone.file->data.data(),
+                                  alone.file->data.size() * sizeof(TLeqLpk)),
+                      0);
+        }
         EXPECT_EQ(bandRows(*read->file), bandRows(*alone.file)) << k;
         ASSERT_EQ(read->tags.size(), alone.tags.size()) << k;
         if (!alone.tags.empty()) {

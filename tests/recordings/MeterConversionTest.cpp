@@ -5,7 +5,7 @@
 #include "recordings/LevFile.h"
 #include "StoredBands.h"
 #include "recordings/ScriptHelpers.h"
-#include "support/AddressLimit.h"
+#include "support/MemoryLimit.h"
 #include "support/RecordingFakes.h"
 #include "support/TempDir.h"
 #include "support/WavBytes.h"
@@ -23,9 +23,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace snv;
 using namespace snv::test;
@@ -593,9 +590,8 @@ TEST(MeterConversion, AStoreLargerThanItsMeasurementIsRefused)
 // the address sanitizer's shadow memory, so that build leaves it out.)
 TEST(MeterConversion, StoresLargerThanMemoryAreReadByPosition)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "address space limits do not go with the address sanitizer";
-#else
+    if (!addressSpaceLimitsWork())
+        GTEST_SKIP() << "address space limits do not go with the address sanitizer";
     Converted c;
     Measurement m;
     m.intervals = 0;
@@ -605,37 +601,13 @@ TEST(MeterConversion, StoresLargerThanMemoryAreReadByPosition)
                                       {"OctLeq3.bid", std::uintmax_t(72) << 27}})
         fs::resize_file(fs::path(folder) / store, size);
 
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        long pages = 0;
-        if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(statm, "%ld", &pages) != 1)
-                pages = 0;
-            std::fclose(statm);
-        }
-        const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t(512) << 20);
-        const rlimit space{limit, limit};
-        int status = 3;
-        if (pages > 0 && ::setrlimit(RLIMIT_AS, &space) == 0) {
-            try {
-                c.run();
-                const auto levels = readLevelFile(c.out("SITE_20190312120500.lvx"), c.box);
-                status = c.box.messages.empty() && levels->dataLength() == 300 && levels->data[299].Leq == 0 &&
-                                 levels->bandRow(35)[299] == 0
-                             ? 0
-                             : 1;
-            } catch (const std::bad_alloc&) {
-                status = 2;
-            }
-        }
-        std::_Exit(status);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong levels, 2: out of memory, 3: no limit set";
-#endif
+    const int status = runWithinMemory(std::size_t(512) << 20, [&] {
+        c.run();
+        const auto levels = readLevelFile(c.out("SITE_20190312120500.lvx"), c.box);
+        return c.box.messages.empty() && levels->dataLength() == 300 && levels->data[299].Leq == 0 &&
+               levels->bandRow(35)[299] == 0;
+    });
+    EXPECT_EQ(status, 0) << memoryOutcome(status);
 }
 
 // What a conversion holds follows the records its stores hold, not the
@@ -647,7 +619,7 @@ TEST(MeterConversion, StoresLargerThanMemoryAreReadByPosition)
 // address sanitizer's shadow memory, so that build leaves it out.)
 TEST(MeterConversion, WhatAConversionHoldsFollowsItsStores)
 {
-    if (underAddressSanitizer())
+    if (!addressSpaceLimitsWork())
         GTEST_SKIP() << "address space limits do not go with the address sanitizer";
     Converted c;
     Measurement m;
@@ -655,14 +627,14 @@ TEST(MeterConversion, WhatAConversionHoldsFollowsItsStores)
     m.intervals = 10;
     m.audio = {"120000_115959.mp3"};
     makeMeasurement(c.root, m);
-    const int status = inChildUnderAddressLimit(std::size_t(256) << 20, [&] {
+    const int status = runWithinMemory(std::size_t(256) << 20, [&] {
         c.run();
         const auto levels = readLevelFile(c.out("SITE_20190312120000.lvx"), c.box);
         return levels->dataLength() == 10 && levels->data[9].Leq == leqAt(9) && storedBandLevels(*levels)[35][9] == bandAt(9, 35) &&
                c.box.messages.size() == 1 && c.box.messages[0].find("reaches 86398.9581 s beyond the levels of its measurement (10 recording "
                                            "intervals of 0.00433 s from 2019/03/12 12:00:00)") != std::string::npos;
     });
-    EXPECT_EQ(status, 0) << "1: wrong levels or messages, 2: out of memory, 3: no limit set";
+    EXPECT_EQ(status, 0) << memoryOutcome(status);
 }
 
 TEST(MeterConversion, AFolderThatCannotBeReadEndsTheRunKeepingWhatWasWritten)

@@ -5,7 +5,7 @@
 
 #include "recordings/ProjectTags.h"
 #include "recordings/ReplacedLevFile.h"
-#include "support/AddressLimit.h"
+#include "support/MemoryLimit.h"
 #include "support/RecordingFakes.h"
 #include "support/TempDir.h"
 #include "support/WavBytes.h"
@@ -267,14 +267,14 @@ TEST(ReplacedLevFile, OnlyAFileOfTheSameRecordingAndChannelHandsItsWorkOn)
 // the address sanitizer's shadow memory, so that build leaves it out.)
 TEST(ReplacedLevFile, OnlyThePartBeforeTheLevelsIsRead)
 {
-    if (underAddressSanitizer())
+    if (!addressSpaceLimitsWork())
         GTEST_SKIP() << "address space limits do not go with the address sanitizer";
     SavedProject saved;
     std::filesystem::resize_file(saved.lvx, std::uintmax_t(1) << 30);
     const std::string zeros = saved.dir.file("zeros.lvx");
     writeBytes(zeros, "");
     std::filesystem::resize_file(zeros, std::uintmax_t(1) << 30);
-    const int status = inChildUnderAddressLimit(std::size_t(256) << 20, [&] {
+    const int status = runWithinMemory(std::size_t(256) << 20, [&] {
         RecordingMessageBox box;
         THydrophones again;
         const TKeptWork kept = processAgain(again, computed(saved.lvx), box);
@@ -284,5 +284,5 @@ TEST(ReplacedLevFile, OnlyThePartBeforeTheLevelsIsRead)
         return kept.tags == 2 && kept.calibration && nothing.tags.empty() &&
                nothing.notCarried == "the file it replaces could not be read";
     });
-    EXPECT_EQ(status, 0) << "1: the work was not kept, 2: out of memory, 3: no limit set";
+    EXPECT_EQ(status, 0) << memoryOutcome(status);
 }

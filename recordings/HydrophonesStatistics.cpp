@@ -21,20 +21,15 @@
 
 #include "core/DoubleList.h"
 #include "core/NotANumber.h"
-#include "core/ThreadCount.h"
+#include "core/Parallel.h"
 #include "recordings/LevelPercentiles.h"
 #include "recordings/StatisticsSegments.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
-#include <exception>
 #include <memory>
-#include <mutex>
 #include <span>
-#include <thread>
 
 namespace snv {
 
@@ -157,99 +152,42 @@ private:
     std::vector<TSegmentTotals> segments_;
 };
 
-// ---- Running the tasks ----------------------------------------------------------------
+// How the statistics run their tasks.
+struct TTaskSettings {
+    bool small = false;        // the work runs on the calling thread
+    double perPosition = 1000; // periods per step of the progress bar
+    IProgress* progressBar = nullptr;
+    const TWrappedBool* cancel = nullptr;
+};
 
-class TTaskRunner {
-public:
-    explicit TTaskRunner(TSharedProgress& progress) : progress_(progress) {}
-
-    // Runs task(0, scratch) .. task(n - 1, scratch) on up to one thread per
-    // processor (or here, when the work is small), stepping the progress
-    // (periods / perPosition) and reading the cancel flag on the calling
-    // thread.  scratch is the running thread's own buffer, kept from task to
-    // task.  A task returns false when it stopped early.  False when
-    // cancelled or stopped.
-    template <class Task>
-    bool run(std::size_t n, Task task, bool small, double perPosition, IProgress* progressBar,
-             TWrappedBool* cancelPointer)
-    {
-        next_ = 0;
-        finishedThreads_ = 0;
-        const auto work = [&] {
-            std::vector<double> scratch;
-            for (;;) {
-                const std::size_t i = next_.fetch_add(1);
-                if (i >= n || progress_.stopRequested())
-                    return;
-                try {
-                    if (!task(i, scratch)) {
-                        stopped_ = true;
-                        return;
-                    }
-                } catch (...) {
-                    std::lock_guard lock(mutex_);
-                    if (!error_)
-                        error_ = std::current_exception();
-                    stopped_ = true;
-                    progress_.requestStop();
-                    return;
-                }
+// Runs task(0, scratch) .. task(n - 1, scratch) on up to one thread per
+// processor (or here, when the work is small), the calling thread stepping
+// the progress bar and reading the cancel flag meanwhile.  scratch is the
+// worker's own buffer, kept from task to task.  A task returns false when it
+// stopped early.  False when cancelled or stopped.
+template <class Task>
+bool runTasks(std::size_t n, Task task, const TTaskSettings& settings, TSharedProgress& progress)
+{
+    const bool here = settings.small || n <= 1;
+    const unsigned workers = here ? 1 : 0;
+    TParallelOptions options;
+    options.cancel = settings.cancel;
+    options.stop = &progress.stopFlag();
+    options.progressInterval = progressInterval;
+    if (!here)
+        options.progress = [&] {
+            if (settings.progressBar) {
+                settings.progressBar->setPosition(
+                    std::floor(static_cast<double>(progress.periods()) / settings.perPosition));
+                settings.progressBar->processMessages();
             }
         };
-        if (small || n <= 1) {
-            work();
-            rethrow();
-            return !stopped_;
-        }
-        const std::size_t threadCount = std::min<std::size_t>(n, processorCount());
-        std::vector<std::thread> threads;
-        threads.reserve(threadCount);
-        for (std::size_t i = 0; i < threadCount; ++i)
-            threads.emplace_back([&, threadCount] {
-                work();
-                std::lock_guard lock(mutex_);
-                if (++finishedThreads_ == threadCount)
-                    finished_.notify_all();
-            });
-        bool userCancelled = false;
-        {
-            std::unique_lock lock(mutex_);
-            while (finishedThreads_ < threadCount) {
-                if (finished_.wait_for(lock, progressInterval, [&] { return finishedThreads_ == threadCount; }))
-                    break;
-                lock.unlock();
-                if (progressBar) {
-                    progressBar->setPosition(std::floor(static_cast<double>(progress_.periods()) / perPosition));
-                    progressBar->processMessages();
-                }
-                if (cancelPointer && cancelPointer->isSet()) {
-                    userCancelled = true;
-                    progress_.requestStop();
-                }
-                lock.lock();
-            }
-        }
-        for (std::thread& t : threads)
-            t.join();
-        rethrow();
-        return !userCancelled && !stopped_;
-    }
-
-private:
-    void rethrow() const
-    {
-        if (error_)
-            std::rethrow_exception(error_);
-    }
-
-    TSharedProgress& progress_;
-    std::atomic<std::size_t> next_{0};
-    std::atomic<bool> stopped_{false};
-    std::mutex mutex_;
-    std::condition_variable finished_;
-    std::size_t finishedThreads_ = 0;
-    std::exception_ptr error_;
-};
+    std::vector<std::vector<double>> scratch(parallelWorkers(n, workers));
+    const bool complete =
+        parallelFor(n, workers, [&](std::size_t i, unsigned worker) { return task(i, scratch[worker]); }, options);
+    // A cancel seen after the last task still cancels.
+    return complete && !isCancelled(settings.cancel);
+}
 
 // Every recorder over every segment of the selection, then every band's
 // percentiles; false when cancelled.
@@ -257,10 +195,12 @@ bool computeRecorders(std::vector<TRecorderStatistics>& recorders, const TSelect
                       IProgress* progressBar, TWrappedBool* cancelPointer)
 {
     const std::int64_t n = selection.last - selection.first + 1;
-    const bool small = n * static_cast<std::int64_t>(recorders.size()) <= inlineWork;
-    const double perPosition = static_cast<double>(recorders.size()) * 1000.0;
+    TTaskSettings settings;
+    settings.small = n * static_cast<std::int64_t>(recorders.size()) <= inlineWork;
+    settings.perPosition = static_cast<double>(recorders.size()) * 1000.0;
+    settings.progressBar = progressBar;
+    settings.cancel = cancelPointer;
     TSharedProgress progress;
-    TTaskRunner runner(progress);
 
     // The periods between a recorder's recordings, passed over by its
     // segments, count for the progress all the same.
@@ -288,7 +228,7 @@ bool computeRecorders(std::vector<TRecorderStatistics>& recorders, const TSelect
         return computeSegment(recorder.phone(), recorder.timeline(), selection, recorder.gains(), progress, t.segment,
                               scratch, segments[t.recorder][t.index]);
     };
-    if (!runner.run(segmentTasks.size(), segmentTask, small, perPosition, progressBar, cancelPointer))
+    if (!runTasks(segmentTasks.size(), segmentTask, settings, progress))
         return false;
     for (std::size_t r = 0; r < recorders.size(); ++r)
         recorders[r].join(segments[r]);
@@ -309,7 +249,7 @@ bool computeRecorders(std::vector<TRecorderStatistics>& recorders, const TSelect
             recorders[r].listPercentilesAndEvents();
         return true;
     };
-    return runner.run(tasks.size(), percentileTask, small, perPosition, progressBar, cancelPointer);
+    return runTasks(tasks.size(), percentileTask, settings, progress);
 }
 
 // The record every statistic starts from.

@@ -11,6 +11,7 @@
 // segment order, the segments give the same sums, bit for bit, whichever
 // thread worked out each of them.
 
+#include "core/WrappedBool.h"
 #include "recordings/Hydrophones.h"
 
 #include <algorithm>
@@ -49,16 +50,18 @@ struct TSelection {
     bool linearWeighting = true;
 };
 
+// The periods worked out so far, which the progress bar shows, and the flag
+// that stops the work on the way when it ends early.
 class TSharedProgress {
 public:
     void addPeriods(std::int64_t n) { periods_.fetch_add(n, std::memory_order_relaxed); }
     std::int64_t periods() const { return periods_.load(std::memory_order_relaxed); }
-    void requestStop() { stop_.store(true, std::memory_order_relaxed); }
-    bool stopRequested() const { return stop_.load(std::memory_order_relaxed); }
+    TWrappedBool& stopFlag() { return stop_; }
+    bool stopRequested() const { return stop_.isSet(); }
 
 private:
     std::atomic<std::int64_t> periods_{0};
-    std::atomic<bool> stop_{false};
+    TWrappedBool stop_;
 };
 
 // ---- One recorder -----------------------------------------------------------------------

@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <random>
+
+#include <sched.h>
 
 using namespace snv;
 using namespace snv::test;
@@ -689,6 +693,80 @@ TEST(HydrophonesStatistics, AgreesWithThePeriodByPeriodComputation)
             eventCount += fast[p].eventTimes.size();
         }
         EXPECT_GT(eventCount, 0u);
+    }
+}
+
+namespace {
+
+// Keeps the calling thread, and the threads it starts, on one core while it lives.
+class OneCore {
+public:
+    OneCore()
+    {
+        sched_getaffinity(0, sizeof before_, &before_);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &before_)) {
+                CPU_SET(c, &one);
+                break;
+            }
+        sched_setaffinity(0, sizeof one, &one);
+    }
+    ~OneCore() { sched_setaffinity(0, sizeof before_, &before_); }
+    OneCore(const OneCore&) = delete;
+    OneCore& operator=(const OneCore&) = delete;
+
+private:
+    cpu_set_t before_;
+};
+
+// Every number of the statistics, as its bits, in order.
+std::vector<std::uint64_t> bitsOf(const std::vector<TLevelsStatistics>& statistics)
+{
+    std::vector<std::uint64_t> bits;
+    const auto add = [&](double v) { bits.push_back(std::bit_cast<std::uint64_t>(v)); };
+    const auto addAll = [&](const auto& values) {
+        for (const double v : values)
+            add(v);
+    };
+    for (const TLevelsStatistics& s : statistics) {
+        const TLeqLpkSEL& a = s.average;
+        for (const double v : {a.Leq, a.Lpk, a.SEL, a.Ldn, a.duration, a.LeqWeighted, a.LeqLinMax, a.LeqLinMin,
+                               s.weightedSEL})
+            add(v);
+        addAll(a.spect);
+        addAll(a.spectSEL);
+        addAll(s.percentiles);
+        addAll(s.percentilesWeighted);
+        for (const TPercentileResult& p : s.bandPercentiles)
+            addAll(p);
+        addAll(s.eventTimes);
+    }
+    return bits;
+}
+
+} // namespace
+
+// The selection's segments are shared out among the threads as they come
+// free; however they are shared, the sums are taken in segment order.
+TEST(HydrophonesStatistics, TheSameBitForBitOnOneCoreAsOnAll)
+{
+    THydrophones project;
+    fillProject(project);
+    TEventSettings events;
+    events.enabled = true;
+    events.threshold = 110;
+    events.slopeThreshold = 3;
+    // Large enough for its recorders' segments to be worked out on threads.
+    const TTimeRange tr{T0(-100), T0(40000)};
+    TWeighting table;
+    table.addAttenuation(TFreqAtten(12.5, -10)).addAttenuation(TFreqAtten(40, 2));
+    for (const TWeighting& weighting : {linearWeighting(), table}) {
+        const std::vector<std::uint64_t> allCores = bitsOf(statistics(project, tr, weighting, events));
+        ASSERT_GT(allCores.size(), 300u);
+        const OneCore oneCore;
+        EXPECT_EQ(bitsOf(statistics(project, tr, weighting, events)), allCores);
     }
 }
 

@@ -19,19 +19,10 @@ TLevFileReader::TLevFileReader(std::vector<std::string> files, TMedium medium, u
 {
     const std::size_t count = std::min<std::size_t>(threadsFor(workers), files_.size());
     lookAhead_ = 2 * std::max<std::size_t>(count, 1);
-    for (std::size_t w = 0; w < count; ++w)
-        threads_.emplace_back([this] { work(); });
+    workers_.start(static_cast<unsigned>(count), [this](unsigned) { work(); });
 }
 
-TLevFileReader::~TLevFileReader()
-{
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    changed_.notify_all();
-    threads_.clear(); // joins
-}
+TLevFileReader::~TLevFileReader() { workers_.stop(mutex_, changed_); }
 
 void TLevFileReader::work()
 {
@@ -40,26 +31,28 @@ void TLevFileReader::work()
         std::size_t i = 0;
         {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return stopping_ || (started_ < slots_.size() && started_ < taken_ + lookAhead_); });
-            if (stopping_ || started_ >= slots_.size())
+            changed_.wait(lock, [&] {
+                return workers_.stopRequested() || (started_ < slots_.size() && started_ < taken_ + lookAhead_);
+            });
+            if (workers_.stopRequested() || started_ >= slots_.size())
                 return;
             i = started_++;
         }
-        std::optional<TLevFileRead> read;
-        std::exception_ptr error;
-        try {
-            read = TLevFile::readXML(files_[i], medium_, &buffers);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        {
-            std::lock_guard lock(mutex_);
-            slots_[i].read = std::move(read);
-            slots_[i].error = error;
-            slots_[i].done = true;
-        }
-        changed_.notify_all();
+        read(i, buffers);
     }
+}
+
+void TLevFileReader::read(std::size_t i, TLevFileReadBuffers& buffers)
+{
+    std::optional<TLevFileRead> result;
+    std::exception_ptr error = captureError([&] { result = TLevFile::readXML(files_[i], medium_, &buffers); });
+    {
+        std::lock_guard lock(mutex_);
+        slots_[i].read = std::move(result);
+        slots_[i].error = std::move(error);
+        slots_[i].done = true;
+    }
+    changed_.notify_all();
 }
 
 std::optional<TLevFileRead> TLevFileReader::next(const std::function<void()>& whileWaiting)
@@ -68,6 +61,12 @@ std::optional<TLevFileRead> TLevFileReader::next(const std::function<void()>& wh
     if (taken_ >= slots_.size())
         return std::nullopt;
     TSlot& slot = slots_[taken_];
+    if (workers_.empty() && started_ == taken_) {
+        ++started_;
+        lock.unlock();
+        read(taken_, takerBuffers_);
+        lock.lock();
+    }
     while (!slot.done) {
         if (changed_.wait_for(lock, readerPollInterval, [&] { return slot.done; }))
             break;

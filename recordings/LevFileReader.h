@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Medium.h"
+#include "core/Parallel.h"
 #include "recordings/LevFile.h"
 
 #include <condition_variable>
@@ -10,7 +11,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace snv {
@@ -19,6 +19,7 @@ namespace snv {
 // A few worker threads live for the whole batch, each keeping its buffer
 // from file to file, so that many small files cost neither a thread nor
 // fresh memory each; at most a few files wait read ahead of the one taken.
+// Where no thread could be started, the taking thread reads each file.
 class TLevFileReader {
 public:
     // workers 0: one per processor.
@@ -30,7 +31,7 @@ public:
     TLevFileReader& operator=(const TLevFileReader&) = delete;
 
     std::size_t size() const { return slots_.size(); }
-    unsigned workers() const { return static_cast<unsigned>(threads_.size()); }
+    unsigned workers() const { return workers_.size(); }
 
     // The next file in order, as TLevFile::readXML gives it; none after the
     // last.  While it is read, whileWaiting (when given) is called every few
@@ -46,6 +47,8 @@ private:
     };
 
     void work();
+    // Reads file i into its slot, under no lock.
+    void read(std::size_t i, TLevFileReadBuffers& buffers);
 
     std::vector<std::string> files_;
     TMedium medium_;
@@ -55,8 +58,8 @@ private:
     std::size_t started_ = 0; // slots before this are started
     std::size_t taken_ = 0;   // slots before this are taken
     std::size_t lookAhead_ = 2;
-    bool stopping_ = false;
-    std::vector<std::jthread> threads_;
+    TLevFileReadBuffers takerBuffers_; // for the taking thread, when it reads
+    TWorkerGroup workers_;
 };
 
 } // namespace snv

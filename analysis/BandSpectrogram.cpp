@@ -3,8 +3,8 @@
 #include "analysis/PeriodBlocks.h"
 #include "core/ColumnItems.h"
 #include "core/NotANumber.h"
+#include "core/Parallel.h"
 #include "core/ThreadCount.h"
-#include "recordings/ParallelMap.h"
 
 #include <algorithm>
 #include <charconv>

@@ -4,9 +4,9 @@
 #include "analysis/PeriodBlocks.h"
 #include "core/Helper.h"
 #include "core/NotANumber.h"
+#include "core/Parallel.h"
 #include "core/ThreadCount.h"
 #include "recordings/LevelEnergy.h"
-#include "recordings/ParallelMap.h"
 
 #include <algorithm>
 #include <atomic>

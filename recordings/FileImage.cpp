@@ -1,8 +1,8 @@
 #include "recordings/FileImage.h"
 
 #include "core/Errors.h"
+#include "core/Parallel.h"
 #include "core/RegularFile.h"
-#include "recordings/ParallelMap.h"
 
 #include <algorithm>
 #include <vector>

@@ -8,11 +8,11 @@
 #include "core/MessageBox.h"
 #include "core/MyCompression.h"
 #include "core/MyCompressionError.h"
+#include "core/Parallel.h"
 #include "core/TextCase.h"
 #include "recordings/FileDateTime.h"
 #include "recordings/FileImage.h"
 #include "recordings/LevFileHead.h"
-#include "recordings/ParallelMap.h"
 #include "recordings/StoredLevels.h"
 #include "recordings/XMLElementText.h"
 

@@ -1,10 +1,10 @@
 #include "ui/project/LevelSeries.h"
 
 #include "core/Helper.h"
+#include "core/Parallel.h"
 #include "core/WrappedBool.h"
 #include "dsp/Weighting.h"
 #include "recordings/Hydrophone.h"
-#include "recordings/ParallelMap.h"
 
 #include <algorithm>
 #include <cmath>

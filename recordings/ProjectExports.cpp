@@ -133,9 +133,9 @@ std::string overallLine(const TLevelsStatistics& statistics, std::span<const dou
     return line + "\t" + levelText(scope.selection.totalSeconds(), scope.format);
 }
 
-// ---- Sample table ----------------------------------------------------------------
+// ---- Period table ----------------------------------------------------------------
 
-std::string sampleHeader(const THydrophone* widest, const TExportScope& scope)
+std::string periodTableHeader(const THydrophone* widest, const TExportScope& scope)
 {
     std::string line = "Time\tID\tWeighting\t" + levelTitle(scope.medium) + "\t Lpk\t";
     for (int b = 0; b < bandColumns(widest); ++b)
@@ -351,7 +351,7 @@ void writeSampleLevels(const THydrophones& project, std::span<const TLevelsStati
 {
     sink.write(overallLevelsText(project, statistics, scope));
     sink.write("\r\n\r\n");
-    sink.write(sampleHeader(bandColumnsPhone(project), scope));
+    sink.write(periodTableHeader(bandColumnsPhone(project), scope));
     if (progress) {
         progress->setPosition(0);
         progress->setMaximum(static_cast<double>(project.count()));

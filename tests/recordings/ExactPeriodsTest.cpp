@@ -140,8 +140,8 @@ TEST(ExactPeriods, EveryPeriodIsReadAtItsOwnTimeAtEveryLength)
             std::int64_t first = 0;
             std::int64_t last = 0;
             project.selectedPeriodRange(alone, first, last);
-            ASSERT_EQ(first, k + 1) << k; // project indices count from 1
-            ASSERT_EQ(last, k + 1) << k;
+            ASSERT_EQ(first, k) << k;
+            ASSERT_EQ(last, k) << k;
             const TTimeRange shown(alone.startTime, millisToDateTime(grid.startOf(k + 1) - 1));
             ASSERT_EQ(spectrogram.displayStartInd(shown), k);
             ASSERT_EQ(spectrogram.displayEndInd(shown), k);

@@ -500,7 +500,7 @@ std::vector<TLevelsStatistics> literalStatistics(THydrophones& project, const TT
     }
     std::int64_t n = 0;
     for (std::int64_t ind = startInd; ind <= endInd; ++ind) {
-        const TDateTime time = THelper::indexToOverallTime(ind - 1, project.dt(), project.startTime());
+        const TDateTime time = THelper::indexToOverallTime(ind, project.dt(), project.startTime());
         if (startInd != endInd && !tr.timeWithinBounds(time))
             continue;
         ++n;

@@ -45,7 +45,7 @@ public:
     static double minutesBetween(TDateTime t1, TDateTime t2);
     static double hoursBetween(TDateTime t1, TDateTime t2);
     static double daysBetween(TDateTime t1, TDateTime t2);
-    // Time of sample ind (1-based) of a series of period dt seconds.
+    // Start of period ind (0 the first) of a series of period dt seconds.
     static TDateTime indexToOverallTime(std::int64_t ind, double dt, TDateTime startTime);
     static TDateTimeDynArray indicesToOverallTimes(std::span<const std::int32_t> indices, double dt,
                                                    TDateTime startTime);

@@ -22,7 +22,7 @@ TDateTime THelper::indexToOverallTime(std::int64_t ind, double dt, TDateTime sta
     // Beyond this offset (some 300,000 years) the millisecond count would
     // overflow; only a corrupt period gets there.
     constexpr double largestOffsetSeconds = 1e13;
-    const double v = static_cast<double>(ind - 1) * dt;
+    const double v = static_cast<double>(ind) * dt;
     if (!(std::fabs(v) <= largestOffsetSeconds) || !std::isfinite(startTime))
         return std::nan("");
     const double w = roundHalfEven(v);

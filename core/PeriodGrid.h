@@ -11,7 +11,7 @@ namespace snv {
 // resolution of every time of the program).  Period k (0 the first, negative
 // before it) starts at startMs + the offset of k dt seconds, its whole
 // seconds and its rest rounded separately, halves to even: exactly where
-// THelper::indexToOverallTime(k + 1, dt, start) puts it.
+// THelper::indexToOverallTime(k, dt, start) puts it.
 //
 // The grid answers both ways and the two answers agree: startOf(k) is where
 // period k starts, periodAt(t) the period holding t (the last one that

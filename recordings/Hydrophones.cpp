@@ -226,43 +226,40 @@ std::int64_t THydrophones::startSampleForPhone(const THydrophone& phone) const
 void THydrophones::startEndIndexWithTimeRange(const TTimeRange& tr, std::int64_t& startInd,
                                               std::int64_t& endInd) const
 {
-    // Period 0 would start one period before the project: the first period
-    // is 1 and the last totalSamples, also for a selection reaching beyond
-    // either end of the project.
-    startInd = 1;
-    endInd = 0;
+    // The first period is 0 and the last totalSamples - 1, also for a
+    // selection reaching beyond either end of the project.
+    startInd = 0;
+    endInd = -1;
     const TPeriodGrid grid = periodGrid();
     if (!grid.usable() || std::isnan(tr.startTime) || std::isnan(tr.endTime))
         return;
     const TDateTime start = startTime();
-    // The whole periods before t: the index of the period before the one
-    // holding t.
-    const auto index = [&](TDateTime t) { return grid.periodsUntil(dateTimeToMillis(t)); };
+    // The last whole period before t: the one before the period holding t.
+    const auto index = [&](TDateTime t) { return grid.periodsUntil(dateTimeToMillis(t)) - 1; };
     if (start <= tr.startTime)
-        startInd = std::max<std::int64_t>(1, index(tr.startTime));
+        startInd = std::max<std::int64_t>(0, index(tr.startTime));
     // A selection to the project's end reaches its last period, also one
     // cut short by the end.
     if (dateTimeToMillis(endTime()) <= dateTimeToMillis(tr.endTime))
-        endInd = totalSamples();
+        endInd = totalSamples() - 1;
     else if (tr.endTime >= start)
         endInd = index(tr.endTime);
 }
 
 void THydrophones::selectedPeriodRange(const TTimeRange& tr, std::int64_t& first, std::int64_t& last) const
 {
-    std::int64_t startInd = 1;
-    std::int64_t endInd = 0;
+    std::int64_t startInd = 0;
+    std::int64_t endInd = -1;
     startEndIndexWithTimeRange(tr, startInd, endInd);
-    first = 1;
-    last = 0;
+    first = 0;
+    last = -1;
     const TPeriodGrid grid = periodGrid();
     if (!grid.usable() || std::isnan(tr.startTime) || std::isnan(tr.endTime))
         return;
     const std::int64_t trStart = dateTimeToMillis(tr.startTime);
     const std::int64_t trEnd = dateTimeToMillis(tr.endTime);
-    // Project index ind is the grid's period ind - 1.
     const auto within = [&](std::int64_t ind) {
-        const std::int64_t t = grid.startOf(ind - 1);
+        const std::int64_t t = grid.startOf(ind);
         return t != TPeriodGrid::noTime && trStart <= t && t < trEnd;
     };
     // The times rise with the index: only the ends of the range can lie outside.
@@ -277,8 +274,8 @@ void THydrophones::selectedPeriodRange(const TTimeRange& tr, std::int64_t& first
     // From the period holding the selection's start to the one holding the
     // last instant before its end, as the level chart draws them.
     const std::int64_t periods = totalSamples();
-    first = std::max<std::int64_t>(1, grid.periodAt(trStart) + 1);
-    last = std::min(periods, grid.periodAt(trEnd - 1) + 1);
+    first = std::max<std::int64_t>(0, grid.periodAt(trStart));
+    last = std::min(periods - 1, grid.periodAt(trEnd - 1));
 }
 
 TDateTime THydrophones::visibleLeqLpkStartTime() const

@@ -37,9 +37,9 @@ using TLevelMaps = std::map<std::string, std::vector<TLeqLpkSEL>>;
 // computes what the tables, charts and analysis windows show for a time
 // selection.
 //
-// The project's period index i (counted from 1) is the period that starts at
-// startTime + (i - 1) dt, period i - 1 of periodGrid(); the project's periods
-// are 1 ... totalSamples, those starting before endTime.  Every recorder is
+// The project's period index i (counted from 0) is the period that starts at
+// startTime + i dt, period i of periodGrid(); the project's periods are
+// 0 ... totalSamples - 1, those starting before endTime.  Every recorder is
 // read on that one grid, so a recorder that starts off the grid is read at
 // the project's periods its periods hold: its last one may lie in the
 // project's last period, which the end then cuts short.
@@ -117,9 +117,10 @@ public:
     // The project period holding the recorder's start, counted from 0.
     std::int64_t startSampleForPhone(const THydrophone& phone) const;
     // The project period indices of the first and last period of a
-    // selection, limited to the project's periods: the whole periods before
-    // each end of the selection, and the last period of the project for a
-    // selection reaching its end.  Loops from startInd to endInd keep the
+    // selection, limited to the project's periods: the period before the one
+    // holding each end of the selection (the last whole period before it),
+    // and the last period of the project for a selection reaching its end;
+    // endInd < startInd for none.  Loops from startInd to endInd keep the
     // periods whose time lies within the selection.
     void startEndIndexWithTimeRange(const TTimeRange& tr, std::int64_t& startInd, std::int64_t& endInd) const;
     // The project periods a selection reads, first ... last (first > last for

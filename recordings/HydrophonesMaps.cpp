@@ -43,16 +43,15 @@ bool THydrophones::mapPeriodRange(const TTimeRange& tr, std::int64_t& i, std::in
     if (phones_.empty() || !tr.exists())
         return false;
     startEndIndexWithTimeRange(tr, i, endInd);
-    // Project index ind is the grid's period ind - 1.
     const TPeriodGrid grid = periodGrid();
     const std::int64_t trStart = dateTimeToMillis(tr.startTime);
     const std::int64_t trEnd = dateTimeToMillis(tr.endTime);
     const auto within = [&](std::int64_t t) { return t != TPeriodGrid::noTime && trStart <= t && t < trEnd; };
-    while (i < endInd && !within(grid.startOf(i - 1)))
+    while (i < endInd && !within(grid.startOf(i)))
         ++i;
     if (i >= endInd)
         return false;
-    while (endInd > i && !within(grid.startOf(endInd - 1)))
+    while (endInd > i && !within(grid.startOf(endInd)))
         --endInd;
     return i < endInd;
 }
@@ -65,9 +64,8 @@ TPeriodLevelsMap THydrophones::periodLevelsWithTimeRange(const TTimeRange& tr) c
     if (!mapPeriodRange(tr, i, endInd))
         return result;
     const TPeriodGrid grid = periodGrid();
-    // Project index ind is the grid's period ind - 1.
     for (const auto& phone : phones_)
-        result[phone->id()] = TPeriodLevels::of(*phone, *phone->timeline(grid), i - 1, endInd - i + 1);
+        result[phone->id()] = TPeriodLevels::of(*phone, *phone->timeline(grid), i, endInd - i + 1);
     return result;
 }
 
@@ -78,7 +76,7 @@ TTimeRange THydrophones::levelsMapsSpan(const TTimeRange& tr) const
     if (!mapPeriodRange(tr, i, endInd))
         return {};
     const TPeriodGrid grid = periodGrid();
-    return {grid.timeOf(i - 1), grid.timeOf(endInd)};
+    return {grid.timeOf(i), grid.timeOf(endInd + 1)};
 }
 
 void THydrophones::levelsMapsWithTimeRange(const TTimeRange& tr, const TWeighting& /*weighting*/,
@@ -120,13 +118,12 @@ void THydrophones::levelsMapsWithTimeRange(const TTimeRange& tr, const TWeightin
     }
     std::int64_t steps = 0;
     for (std::int64_t ind = i; ind <= endInd; ++ind) {
-        const std::int64_t t = grid.startOf(ind - 1);
+        const std::int64_t t = grid.startOf(ind);
         if (!within(t))
             continue;
         for (std::size_t p = 0; p < phones_.size(); ++p)
-            fillPeriod(*phones_[p], *timelines[p], cursors[p], ind - 1, t,
-                       (*arrays[p])[static_cast<std::size_t>(ind - i)]);
-        if (ind % 1000 == 0) {
+            fillPeriod(*phones_[p], *timelines[p], cursors[p], ind, t, (*arrays[p])[static_cast<std::size_t>(ind - i)]);
+        if (ind % 1000 == 999) { // the last period of each thousand
             if (progressBar) {
                 progressBar->setPosition(static_cast<double>(++steps));
                 progressBar->processMessages();

@@ -353,7 +353,7 @@ std::vector<TLevelsStatistics> THydrophones::levelsWithTimeRange(const TTimeRang
             if (eventSettings.enabled) {
                 s.eventTimes.clear();
                 for (const std::int64_t ind : totals.eventPeriods)
-                    s.eventTimes.push_back(selection.grid.timeOf(ind - 1));
+                    s.eventTimes.push_back(selection.grid.timeOf(ind));
                 phone.eventTimes = s.eventTimes;
             }
             s.percentiles = totals.percentiles;

@@ -140,12 +140,12 @@ double TLevFile::spectrumAtTime(TDateTime time, int bandIndex, double calibratio
     return row[static_cast<std::size_t>(index)] + calibrationFactor;
 }
 
-double TLevFile::LeqWeighted(int sampleIndex, double calibrationFactor,
+double TLevFile::LeqWeighted(int periodIndex, double calibrationFactor,
                              std::span<const double> weightingArray) const
 {
-    if (!hasSpectrum() || sampleIndex < 0 || static_cast<std::size_t>(sampleIndex) >= bandRow(0).size())
+    if (!hasSpectrum() || periodIndex < 0 || static_cast<std::size_t>(periodIndex) >= bandRow(0).size())
         return nan;
-    const auto k = static_cast<std::size_t>(sampleIndex);
+    const auto k = static_cast<std::size_t>(periodIndex);
     const std::size_t numBands = std::min({static_cast<std::size_t>(bands.bandsLength()), bandRowCount(),
                                            weightingArray.size()});
     double sum = 0;

@@ -224,7 +224,7 @@ public:
     double spectrumAtTime(TDateTime time, int bandIndex, double calibrationFactor) const;
     // Energy sum of the period's band levels with weightingArray[i] (dB) and
     // the calibration factor added; NaN when no band has a value.
-    double LeqWeighted(int sampleIndex, double calibrationFactor, std::span<const double> weightingArray) const;
+    double LeqWeighted(int periodIndex, double calibrationFactor, std::span<const double> weightingArray) const;
     double LeqWeightedAtTime(TDateTime time, double calibrationFactor,
                              std::span<const double> weightingArray) const;
     // Energy mean of the periods of a selection given in seconds from the

@@ -133,9 +133,9 @@ std::string overallLine(const TLevelsStatistics& statistics, std::span<const dou
     return line + "\t" + levelText(scope.selection.totalSeconds(), scope.format);
 }
 
-// ---- Sample table ----------------------------------------------------------------
+// ---- Period table ----------------------------------------------------------------
 
-std::string sampleHeader(const THydrophone* widest, const TExportScope& scope)
+std::string periodTableHeader(const THydrophone* widest, const TExportScope& scope)
 {
     std::string line = "Time\tID\tWeighting\t" + levelTitle(scope.medium) + "\t Lpk\t";
     for (int b = 0; b < bandColumns(widest); ++b)
@@ -143,13 +143,13 @@ std::string sampleHeader(const THydrophone* widest, const TExportScope& scope)
     return line + std::string(crlf);
 }
 
-// The periods the table walks, as project period indices (counted from 1):
-// those the statistics of the selection read, or every period without one.
+// The periods the table walks, as project period indices: those the
+// statistics of the selection read, or every period without one.
 void periodsToExport(const THydrophones& project, const TTimeRange& selection, std::int64_t& first,
                      std::int64_t& last)
 {
-    first = 1;
-    last = project.totalSamples();
+    first = 0;
+    last = project.totalSamples() - 1;
     if (selection.exists())
         project.selectedPeriodRange(selection, first, last);
 }
@@ -158,7 +158,7 @@ void periodsToExport(const THydrophones& project, const TTimeRange& selection, s
 // (a gap between recordings) have no rows.
 constexpr std::int64_t longestRowlessStretch = 1 << 16;
 
-// The project periods (indices from 1) first ... last that have a row of a
+// The project periods first ... last that have a row of a
 // recorder: all but the stretches of more than longestRowlessStretch periods
 // that none of its files answers.
 std::vector<TPeriodSpan> rowSpans(const THydrophone& phone, const TPeriodGrid& grid, std::int64_t first,
@@ -174,10 +174,9 @@ std::vector<TPeriodSpan> rowSpans(const THydrophone& phone, const TPeriodGrid& g
             rows.push_back({from, to});
     };
     std::int64_t next = first; // the first index not yet placed
-    // Project index ind is the grid's period ind - 1.
     for (const TPeriodSpan& span : phone.periodSpans(grid, longestRowlessStretch)) {
-        const std::int64_t from = std::max(span.first + 1, first);
-        const std::int64_t to = std::min(span.last + 1, last);
+        const std::int64_t from = std::max(span.first, first);
+        const std::int64_t to = std::min(span.last, last);
         if (to < from)
             continue;
         if (from - next <= longestRowlessStretch)
@@ -194,8 +193,8 @@ std::vector<TPeriodSpan> rowSpans(const THydrophone& phone, const TPeriodGrid& g
 bool writeRecorderRows(const THydrophones& project, const THydrophone& phone, const TExportScope& scope,
                        ITextSink& sink, const TWrappedBool* cancel)
 {
-    std::int64_t first = 1;
-    std::int64_t last = 0;
+    std::int64_t first = 0;
+    std::int64_t last = -1;
     periodsToExport(project, scope.selection, first, last);
     const TPeriodGrid grid = project.periodGrid();
     const std::vector<TPeriodSpan> rows = rowSpans(phone, grid, first, last);
@@ -209,16 +208,15 @@ bool writeRecorderRows(const THydrophones& project, const THydrophone& phone, co
     TLevFileTimeline::Cursor cursor = timeline->periodCursor();
 
     std::string line;
-    // The row of project index ind (the grid's period ind - 1) into line;
-    // false for a period beyond reason.
+    // The row of project period ind into line; false for a period beyond
+    // reason.
     const auto rowOf = [&](std::int64_t ind) {
-        // Project index ind is the grid's period ind - 1.
-        const std::int64_t t = grid.startOf(ind - 1);
+        const std::int64_t t = grid.startOf(ind);
         if (t == TPeriodGrid::noTime)
             return false;
-        const int fileIndex = cursor.fileAt(ind - 1);
+        const int fileIndex = cursor.fileAt(ind);
         const TLevFile* file = fileIndex >= 0 ? &phone.levFile(static_cast<std::size_t>(fileIndex)) : nullptr;
-        const std::int64_t k = file ? timeline->span(fileIndex).periodOf(ind - 1, t) : -1;
+        const std::int64_t k = file ? timeline->span(fileIndex).periodOf(ind, t) : -1;
         const bool inData = file && k >= 0 && k < static_cast<std::int64_t>(file->data.size());
         const auto ku = static_cast<std::size_t>(std::max<std::int64_t>(k, 0));
 
@@ -249,7 +247,7 @@ bool writeRecorderRows(const THydrophones& project, const THydrophone& phone, co
         for (std::int64_t ind = span.first; ind <= span.last; ++ind) {
             if (rowOf(ind))
                 sink.write(line);
-            if (sink.full() || (cancel && (ind & 0xFFF) == 0 && cancel->isSet()))
+            if (sink.full() || (cancel && (ind & 0xFFF) == 0xFFF && cancel->isSet()))
                 return false;
         }
     return true;
@@ -351,7 +349,7 @@ void writeSampleLevels(const THydrophones& project, std::span<const TLevelsStati
 {
     sink.write(overallLevelsText(project, statistics, scope));
     sink.write("\r\n\r\n");
-    sink.write(sampleHeader(bandColumnsPhone(project), scope));
+    sink.write(periodTableHeader(bandColumnsPhone(project), scope));
     if (progress) {
         progress->setPosition(0);
         progress->setMaximum(static_cast<double>(project.count()));
@@ -498,14 +496,14 @@ TNewLevFileResult createNewLevFile(const THydrophones& project, const TTimeRange
 
     // The periods the statistics of the selection read, when at least two
     // of them start within it.
-    std::int64_t first = 1;
-    std::int64_t last = 0;
+    std::int64_t first = 0;
+    std::int64_t last = -1;
     periodsToExport(project, selection, first, last);
     const TPeriodGrid grid = project.periodGrid();
     const std::int64_t selStart = dateTimeToMillis(selection.startTime);
     const std::int64_t selEnd = dateTimeToMillis(selection.endTime);
     const auto within = [&](std::int64_t ind) {
-        const std::int64_t t = grid.startOf(ind - 1);
+        const std::int64_t t = grid.startOf(ind);
         return t != TPeriodGrid::noTime && selStart <= t && t < selEnd;
     };
     if (last <= first || !within(first) || !within(last))
@@ -531,14 +529,13 @@ TNewLevFileResult createNewLevFile(const THydrophones& project, const TTimeRange
     }
     std::size_t done = 0;
     bool cancelled = false;
-    // Project index ind is the grid's period ind - 1.
-    phone.timeline(grid)->forEachRun(first - 1, last - 1, [&](int fileIndex, std::int64_t k0, std::int64_t i0,
-                                                             std::int64_t length) {
+    phone.timeline(grid)->forEachRun(first, last, [&](int fileIndex, std::int64_t k0, std::int64_t i0,
+                                                     std::int64_t length) {
         if (cancelled)
             return;
         const TLevFile& file = phone.levFile(static_cast<std::size_t>(fileIndex));
         for (std::int64_t m = 0; m < length; ++m) {
-            const auto p = static_cast<std::size_t>(i0 + m - (first - 1));
+            const auto p = static_cast<std::size_t>(i0 + m - first);
             const auto ku = static_cast<std::size_t>(k0 + m);
             out.data[p] = file.data[ku].calibrated(factor);
             for (int b = 0; b < bandCount && b <= file.bands.maxBandInd(); ++b) {
@@ -577,7 +574,7 @@ TNewLevFileResult createNewLevFile(const THydrophones& project, const TTimeRange
     const TLevFile& model = phone.levFile(0);
     out.bands = phone.bands;
     out.hydrophoneID = trimmedOfWhitespace(newId);
-    out.startTime = grid.timeOf(first - 1);
+    out.startTime = grid.timeOf(first);
     out.dt = model.dt;
     out.bits = model.bits;
     out.audioFormat = model.audioFormat;

@@ -35,11 +35,10 @@ std::int64_t periodsWithinSpan(const THydrophones& hydrophones)
     std::int64_t si = 0;
     std::int64_t ei = 0;
     hydrophones.startEndIndexWithTimeRange(span, si, ei);
-    // Project index i is the grid's period i - 1.
     const TPeriodGrid grid = hydrophones.periodGrid();
-    if (!span.timeWithinBounds(grid.timeOf(si - 1)))
+    if (!span.timeWithinBounds(grid.timeOf(si)))
         ++si;
-    if (!span.timeWithinBounds(grid.timeOf(ei - 1)))
+    if (!span.timeWithinBounds(grid.timeOf(ei)))
         --ei;
     return si <= ei ? ei - si + 1 : 0;
 }

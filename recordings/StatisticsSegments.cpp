@@ -83,14 +83,13 @@ private:
                 if (progress_.stopRequested())
                     return false;
             }
-            const std::int64_t period = ind - 1;
-            const std::int64_t t = selection_.grid.startOf(period);
+            const std::int64_t t = selection_.grid.startOf(ind);
             if (t == TPeriodGrid::noTime || exclusion.excluded(t))
                 continue;
-            const int file = files.fileAt(period);
+            const int file = files.fileAt(ind);
             if (file < 0)
                 continue;
-            const std::int64_t k = timeline_.span(file).periodOf(period, t);
+            const std::int64_t k = timeline_.span(file).periodOf(ind, t);
             if (!runs.empty()) {
                 TRun& run = runs.back();
                 const auto length = static_cast<std::int64_t>(run.length);
@@ -219,7 +218,7 @@ private:
         for (const TRun& run : out.runs)
             for (std::size_t m = 0; m < run.length; ++m) {
                 const double sum = weightedSums_[run.j0 + m];
-                const bool day = startsInDaytime(dn, selection_.grid.startOf(run.ind0 + static_cast<std::int64_t>(m) - 1));
+                const bool day = startsInDaytime(dn, selection_.grid.startOf(run.ind0 + static_cast<std::int64_t>(m)));
                 out.dayNightEnergy += day ? sum : sum * nightFactor;
             }
     }
@@ -268,10 +267,9 @@ TBandRow bandLevels(const THydrophone& phone, const TRun& run, std::size_t b)
 std::vector<TSegment> recorderSegments(const THydrophone& phone, const TSelection& selection)
 {
     std::vector<TSegment> segments;
-    // Project index ind is the grid's period ind - 1.
     for (const TPeriodSpan& span : phone.periodSpans(selection.grid, segmentPeriods)) {
-        const std::int64_t from = std::max(selection.first, span.first + 1);
-        const std::int64_t to = std::min(selection.last, span.last + 1);
+        const std::int64_t from = std::max(selection.first, span.first);
+        const std::int64_t to = std::min(selection.last, span.last);
         for (std::int64_t first = from; first <= to; first += segmentPeriods)
             segments.push_back({first, std::min(to, first + segmentPeriods - 1)});
     }

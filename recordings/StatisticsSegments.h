@@ -41,9 +41,9 @@ std::vector<TMillisSpan> excludedSpans(const TTagList& tags);
 struct TSelection {
     explicit TSelection(const TPeriodGrid& grid) : grid(grid) {}
 
-    TPeriodGrid grid;       // the project's: index ind is its period ind - 1
-    std::int64_t first = 1; // project indices of the periods within the selection
-    std::int64_t last = 0;
+    TPeriodGrid grid;       // the project's
+    std::int64_t first = 0; // project indices of the periods within the selection
+    std::int64_t last = -1;
     std::vector<TMillisSpan> excluded;
     TDayNightDefinition dayNight;
     TEventSettings events;

@@ -241,7 +241,7 @@ TEST(HelperTime, IndexToOverallTimeLandsOnWholeMilliseconds)
 {
     const TDateTime start = encodeDateTime({2023, 1, 5, 12, 0, 0, 0});
     const std::int64_t startMillis = dateTimeToMillis(start);
-    EXPECT_EQ(THelper::indexToOverallTime(1, 0.125, start), start);
+    EXPECT_EQ(THelper::indexToOverallTime(0, 0.125, start), start);
 
     struct Case {
         std::int64_t ind;
@@ -249,12 +249,12 @@ TEST(HelperTime, IndexToOverallTimeLandsOnWholeMilliseconds)
         std::int64_t offsetMillis;
     };
     const Case cases[] = {
-        {11, 0.125, 1250},
-        {4, 0.3, 900},          // v = 0.8999...: whole part 1 s, then -100 ms
-        {6, 0.5, 2500},         // v = 2.5: the whole part rounds to 2, the rest adds 500 ms
-        {0, 1.0, -1000},
-        {2592001, 1.0, 2592000000}, // thirty days of seconds
-        {1000001, 0.001, 1000000},
+        {10, 0.125, 1250},
+        {3, 0.3, 900},          // v = 0.8999...: whole part 1 s, then -100 ms
+        {5, 0.5, 2500},         // v = 2.5: the whole part rounds to 2, the rest adds 500 ms
+        {-1, 1.0, -1000},
+        {2592000, 1.0, 2592000000}, // thirty days of seconds
+        {1000000, 0.001, 1000000},
     };
     for (const auto& c : cases) {
         const TDateTime t = THelper::indexToOverallTime(c.ind, c.dt, start);
@@ -264,9 +264,9 @@ TEST(HelperTime, IndexToOverallTimeLandsOnWholeMilliseconds)
     EXPECT_TRUE(std::isnan(THelper::indexToOverallTime(5, 1.0, NaN)));
     EXPECT_TRUE(std::isnan(THelper::indexToOverallTime(5, NaN, start)));
     // A corrupt period must not overflow the millisecond count.
-    EXPECT_TRUE(std::isnan(THelper::indexToOverallTime(2, 1e300, start)));
+    EXPECT_TRUE(std::isnan(THelper::indexToOverallTime(1, 1e300, start)));
 
-    const std::vector<std::int32_t> indices = {1, 11, 3};
+    const std::vector<std::int32_t> indices = {0, 10, 2};
     const TDateTimeDynArray times = THelper::indicesToOverallTimes(indices, 0.125, start);
     ASSERT_EQ(times.size(), 3u);
     EXPECT_EQ(times[0], start);

@@ -63,7 +63,7 @@ std::int64_t exactStart(std::int64_t k, std::int64_t micros, bool& tie)
 //   firstPeriodFrom              time -> the first period starting there or later
 //   periodsUntil                 time -> whole periods before it
 //   nearestPeriodStart           time -> the nearest period boundary
-//   THelper::indexToOverallTime  period -> time, as the level files count periods
+//   THelper::indexToOverallTime  period -> time
 TEST(PeriodGrid, EveryPeriodOfEveryLengthMapsBothWays)
 {
     const std::int64_t s = dateTimeToMillis(start());
@@ -92,7 +92,7 @@ TEST(PeriodGrid, EveryPeriodOfEveryLengthMapsBothWays)
             ASSERT_EQ(grid.nearestPeriodStart(static_cast<double>(first) + 0.25), k);
             if (k % 97 == 0) { // the date-time conversions cost more
                 const TDateTime at = grid.timeOf(k);
-                ASSERT_EQ(at, THelper::indexToOverallTime(k + 1, p.dt, start())) << k;
+                ASSERT_EQ(at, THelper::indexToOverallTime(k, p.dt, start())) << k;
                 ASSERT_EQ(grid.periodAtTime(at), k);
                 ASSERT_EQ(grid.periodAtTime(millisToDateTime(last)), k);
             }
@@ -168,14 +168,13 @@ TEST(PeriodGrid, UnusableGridsAndTimesBeyondReason)
     }
 }
 
-// The level files count their periods from 1 (indexToOverallTime); the grid
-// counts from 0, one before.
+// indexToOverallTime and the grid number the periods alike, 0 the first.
 TEST(PeriodGrid, PeriodTimesAreThoseOfIndexToOverallTime)
 {
     for (const double dt : {0.125, 0.1, 0.3, 1.0 / 3.0, 0.5, 1.0, 2.5, 60.0}) {
         SCOPED_TRACE(dt);
         const TPeriodGrid grid(start(), dt);
-        for (std::int64_t ind = -5; ind < 2000000; ind += ind < 1000 ? 1 : 997)
-            ASSERT_EQ(grid.startOf(ind - 1), dateTimeToMillis(THelper::indexToOverallTime(ind, dt, start()))) << ind;
+        for (std::int64_t ind = -6; ind < 1999999; ind += ind < 999 ? 1 : 997)
+            ASSERT_EQ(grid.startOf(ind), dateTimeToMillis(THelper::indexToOverallTime(ind, dt, start()))) << ind;
     }
 }

@@ -90,7 +90,7 @@ TEST(TimeRange, WithinBoundsIncludesStartExcludesEnd)
     const TTimeRange range(at(10, 0, 0), at(11, 0, 0));
     // The same instants reached by other arithmetic, which need not give the
     // same bits.
-    const TDateTime startByIndex = THelper::indexToOverallTime(3601, 1.0, at(9, 0, 0));
+    const TDateTime startByIndex = THelper::indexToOverallTime(3600, 1.0, at(9, 0, 0));
     const TDateTime startBySum = at(9, 0, 0) + 3600.0 / secsPerDay;
     const TDateTime endBySum = at(10, 0, 0) + 1.0 / 24.0;
     struct Case {

@@ -140,8 +140,8 @@ TEST(ExactPeriods, EveryPeriodIsReadAtItsOwnTimeAtEveryLength)
             std::int64_t first = 0;
             std::int64_t last = 0;
             project.selectedPeriodRange(alone, first, last);
-            ASSERT_EQ(first, k + 1) << k; // project indices count from 1
-            ASSERT_EQ(last, k + 1) << k;
+            ASSERT_EQ(first, k) << k;
+            ASSERT_EQ(last, k) << k;
             const TTimeRange shown(alone.startTime, millisToDateTime(grid.startOf(k + 1) - 1));
             ASSERT_EQ(spectrogram.displayStartInd(shown), k);
             ASSERT_EQ(spectrogram.displayEndInd(shown), k);
@@ -167,15 +167,15 @@ double energyMean(std::int64_t first, std::int64_t last)
     return 10 * std::log10(sum / static_cast<double>(last - first + 1));
 }
 
-// The level column and the times of the sample rows of the export text.
-struct SampleRows {
+// The level column and the times of the period rows of the export text.
+struct PeriodRows {
     std::vector<std::string> times;
     std::vector<std::string> levels;
 };
 
-SampleRows sampleRowsOf(const std::string& text)
+PeriodRows periodRowsOf(const std::string& text)
 {
-    SampleRows rows;
+    PeriodRows rows;
     std::istringstream lines(text);
     std::string line;
     bool table = false;
@@ -240,7 +240,7 @@ TEST(ExactPeriods, EveryPeriodOfAProjectIsReadOnceAtItsOwnTime)
         scope.selection = {project.startTime(), project.endTime()};
         scope.weighting = unweighted();
         scope.format = TFormatSettings::invariant();
-        const SampleRows rows = sampleRowsOf(sampleLevelsClipboardText(project, whole, scope).text);
+        const PeriodRows rows = periodRowsOf(sampleLevelsClipboardText(project, whole, scope).text);
         ASSERT_EQ(rows.levels.size(), 30u);
         for (std::size_t k = 0; k < 30; ++k) {
             EXPECT_EQ(rows.levels[k], std::to_string(40 + k)) << k;
@@ -386,7 +386,7 @@ TEST(ExactPeriods, FilesOfOneRecordingContinueTheGridAcrossTheirJoin)
         scope.selection = {grid.timeOf(periods - 200), grid.timeOf(periods + 200)};
         scope.weighting = unweighted();
         scope.format = TFormatSettings::invariant();
-        const SampleRows rows = sampleRowsOf(sampleLevelsClipboardText(project, {}, scope).text);
+        const PeriodRows rows = periodRowsOf(sampleLevelsClipboardText(project, {}, scope).text);
         ASSERT_EQ(rows.levels.size(), 400u);
         for (std::size_t i = 0; i < 400; ++i)
             ASSERT_EQ(rows.levels[i], levelText(level(periods - 200 + static_cast<std::int64_t>(i)), scope.format))

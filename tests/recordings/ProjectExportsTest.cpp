@@ -61,7 +61,7 @@ std::string sampleText(const THydrophones& project, const std::vector<TLevelsSta
 }
 
 constexpr const char* waterHeader3 = "\tAverage\tWeighting\tRMS dB\tLPeak dB\t12.5 Hz\t16 Hz\t20 Hz\tlength (s)\r\n";
-constexpr const char* sampleHeader3 = "Time\tID\tWeighting\tRMS dB\t Lpk\t12.5 Hz\t16 Hz\t20 Hz\t\r\n";
+constexpr const char* periodTableHeader3 = "Time\tID\tWeighting\tRMS dB\t Lpk\t12.5 Hz\t16 Hz\t20 Hz\t\r\n";
 
 } // namespace
 
@@ -74,7 +74,7 @@ TEST(ProjectExports, LinearTextFillsMissingBandsAndWalksOnlyTheSelection)
     EXPECT_EQ(sampleText(project, s, scope), std::string(waterHeader3) +
                                                  "\t\tLin\t63.4\t75\t40\t45\t50\t2\r\n"
                                                  "\r\n\r\n" +
-                                                 sampleHeader3 +
+                                                 periodTableHeader3 +
                                                  "2023/01/05 12:00:01:000\tA\tLin\t60\t70\t40\t45\t50\t\r\n"
                                                  "2023/01/05 12:00:02:000\tA\tLin\t-\t-\t40\t45\t50\t\r\n"
                                                  "\r\n\r\n");
@@ -94,7 +94,7 @@ TEST(ProjectExports, WeightedTextComputesTheWeightedLevelAndHasNoPeaks)
     EXPECT_EQ(sampleText(project, s, scope), std::string(waterHeader3) +
                                                  "\t\tW10\t40.4\tN/A\t30\t35\t40\t1\r\n"
                                                  "\r\n\r\n" +
-                                                 sampleHeader3 +
+                                                 periodTableHeader3 +
                                                  "2023/01/05 12:00:00:000\tA\tW10\t40.4\tN/A\t30\t35\t40\t\r\n"
                                                  "\r\n\r\n");
 }
@@ -149,7 +149,7 @@ TEST(ProjectExports, FirstRecorderWithoutBandsStillGetsTheHeaderFirst)
                                                  "\t\tLin\t50\t60\t40\t45\t50\t1\r\n"
                                                  "\r\n"
                                                  "\r\n\r\n" +
-                                                 sampleHeader3 +
+                                                 periodTableHeader3 +
                                                  "2023/01/05 12:00:00:000\tA\tLin\t50\t60\t\r\n"
                                                  "\r\n\r\n"
                                                  "2023/01/05 12:00:00:000\tB\tLin\t50\t60\t40\t45\t50\t\r\n"

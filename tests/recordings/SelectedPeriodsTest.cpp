@@ -49,9 +49,8 @@ TEST(SelectedPeriods, ASelectionReadsThePeriodsItHoldsOrElseThoseItOverlaps)
         project.selectedPeriodRange({T0(c.from), T0(c.to)}, first, last);
         const std::int64_t n = std::max(0, c.lastPeriod - c.firstPeriod + 1);
         if (n > 0) {
-            // The project index of period k is k + 1.
-            EXPECT_EQ(first, c.firstPeriod + 1);
-            EXPECT_EQ(last, c.lastPeriod + 1);
+            EXPECT_EQ(first, c.firstPeriod);
+            EXPECT_EQ(last, c.lastPeriod);
         } else {
             EXPECT_GT(first, last);
         }
@@ -78,15 +77,15 @@ TEST(SelectedPeriods, FractionalPeriodsOffTheWholeSecond)
     std::int64_t first = 0;
     std::int64_t last = 0;
     // Periods start at S+0.1, S+0.35, S+0.6, ...: [S+0.4, S+0.5] lies in the
-    // second period (index 2).
+    // second period (index 1).
     project.selectedPeriodRange({T0(0.4), T0(0.5)}, first, last);
-    EXPECT_EQ(first, 2);
-    EXPECT_EQ(last, 2);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(last, 1);
     // [S+0.5, S+0.7] crosses the start of the third period at S+0.6, which
     // the index range of the selection does not reach: the second and third.
     project.selectedPeriodRange({T0(0.5), T0(0.7)}, first, last);
-    EXPECT_EQ(first, 2);
-    EXPECT_EQ(last, 3);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(last, 2);
 }
 
 // Selecting the whole recording, as the level chart's select-all does from
@@ -109,8 +108,8 @@ TEST(SelectedPeriods, TheWholeRecordingReadsAllItsPeriods)
         std::int64_t first = 0;
         std::int64_t last = 0;
         project.selectedPeriodRange({project.startTime(), project.endTime()}, first, last);
-        EXPECT_EQ(first, 1);
-        EXPECT_EQ(last, c.periods);
+        EXPECT_EQ(first, 0);
+        EXPECT_EQ(last, c.periods - 1);
         const auto s = project.levelsWithTimeRange({project.startTime(), project.endTime()}, unweighted(), {}, {},
                                                    nullptr, nullptr);
         ASSERT_EQ(s.size(), 1u);

@@ -113,9 +113,9 @@ std::vector<std::string> fields(const std::string& line)
     return result;
 }
 
-// H1's sample line of period i (i below 40), worked out by hand: levels
+// H1's line of period i (i below 40), worked out by hand: levels
 // plus 170 dB, rounded to one decimal with halves to even.
-std::string h1SampleLine(int i, const std::string& weightingLabel)
+std::string h1PeriodLine(int i, const std::string& weightingLabel)
 {
     const auto tenths = [](int t) { return std::to_string(t / 10) + (t % 10 ? "." + std::to_string(t % 10) : ""); };
     // 10 x (110 + 0.25 i), halves to even.
@@ -233,7 +233,7 @@ private slots:
         QCOMPARE(rows[4], std::string());
         QVERIFY(rows[5].starts_with("Time\tID\tWeighting\tRMS dB\t Lpk\t12.5 Hz\t"));
         for (int i = 2; i < 7; ++i)
-            QCOMPARE(rows[static_cast<std::size_t>(4 + i)], h1SampleLine(i, label));
+            QCOMPARE(rows[static_cast<std::size_t>(4 + i)], h1PeriodLine(i, label));
         QCOMPARE(rows[11], std::string());
         QCOMPARE(rows[12], std::string());
         QVERIFY(rows[13].starts_with("2023/01/05 12:00:02:000\tH2\t" + label + "\t100\t120\t90\t90\t"));
@@ -278,7 +278,7 @@ private slots:
         openAndClick(test::control<QPushButton>(*panel, "btLevelsToClipboard"));
         QVERIFY(messages->messages.empty());
         const std::vector<std::string> rows = lines(clipboard->text);
-        QCOMPARE(rows[8], h1SampleLine(4, frame->weighting().weightingLabel));
+        QCOMPARE(rows[8], h1PeriodLine(4, frame->weighting().weightingLabel));
 
         clipboard->text = "kept";
         frame->exportCommands().clipboardLimit = 1000;

@@ -262,7 +262,7 @@ private slots:
         Project slow(60);
         const TTextTable warned = overviewTable({statistics(43), statistics(5)}, slow.phones,
                                                 overviewInputs(weighting, tags));
-        QCOMPARE(warned.rows[1][n - 1], std::string(sampleDurationWarning));
+        QCOMPARE(warned.rows[1][n - 1], std::string(longPeriodWarning));
     }
 
     void overviewInAirWeightedWithEventsAndDayNight()
@@ -441,7 +441,7 @@ private slots:
         QCOMPARE(t.rows[0][14], std::string("130.3"));
         QCOMPARE(t.rows[0][18], std::string("60"));
         QCOMPARE(t.rows[0][18 + 2], std::string("-"));
-        QCOMPARE(t.rows[2][17], std::string(sampleDurationWarning));
+        QCOMPARE(t.rows[2][17], std::string(longPeriodWarning));
         QCOMPARE(t.rows[2][16], std::string("Unweighted"));
         QCOMPARE(t.rows[2][18 + 5], std::string());
     }

@@ -15,7 +15,7 @@
 
 namespace snv {
 
-const char* const sampleDurationWarning =
+const char* const longPeriodWarning =
     "Warning: sample duration > 1 secs. Precentile Levels not in accordance with ISO 1996-2 2017.";
 
 namespace {
@@ -183,7 +183,7 @@ TTextTable overviewTable(const std::vector<TLevelsStatistics>& stats, const THyd
             row.push_back(levelText(s.average.Ldn, separator));
         row.push_back(weighting.toMWString());
         row.push_back(matchingTag ? matchingTag->comment : std::string());
-        row.push_back(phones[i].dt() > 1 ? sampleDurationWarning : "");
+        row.push_back(phones[i].dt() > 1 ? longPeriodWarning : "");
         table.rows.push_back(std::move(row));
     }
     return table;
@@ -228,7 +228,7 @@ TTextTable timePeriodTable(const std::vector<TPeriodStatistics>& periods, const 
                                          secondsText(period.range, separator)};
             addLevelCells(row, s, weighting, separator);
             row.push_back(weighting.toMWString());
-            row.push_back(phone.dt() > 1 ? sampleDurationWarning : "");
+            row.push_back(phone.dt() > 1 ? longPeriodWarning : "");
             const int phoneBands = std::min(phone.bands.maxBandInd() + 1, bandColumns);
             row.resize(table.columns.size());
             for (int j = 0; j < phoneBands; ++j) {

@@ -49,7 +49,7 @@ TTextTable bandTable(const std::vector<TLevelsStatistics>& stats, const THydroph
                      const TWeighting& weighting, TMedium medium, char decimalSeparator);
 
 // Duration warning of a recorder whose period exceeds a second.
-extern const char* const sampleDurationWarning;
+extern const char* const longPeriodWarning;
 
 struct TOverviewInputs {
     TTimeRange selection;

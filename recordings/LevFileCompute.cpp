@@ -14,6 +14,7 @@
 #include "recordings/FileProblemMessages.h"
 #include "recordings/LevFileBandMap.h"
 #include "recordings/LevFileComputation.h"
+#include "recordings/LevFileOptions.h"
 #include "recordings/WAVReader.h"
 
 #include <algorithm>
@@ -97,7 +98,7 @@ std::optional<TPreFilters> makePreFilters(double fs, double highF, double lowF, 
                                           int LPfilterOrder, IMessageBox& messages)
 {
     TPreFilters filters;
-    if (!std::isnan(highF)) {
+    if (!isFilterOff(highF)) {
         auto def = orderIsUsable(HPfilterOrder) && highF > 0 && highF < fs / 2
                        ? TDSP::biquadHPButter(fs, highF, HPfilterOrder)
                        : std::nullopt;
@@ -108,7 +109,7 @@ std::optional<TPreFilters> makePreFilters(double fs, double highF, double lowF, 
         }
         filters.highPass.emplace(std::move(def));
     }
-    if (!std::isnan(lowF) && lowF < fs / 2) {
+    if (!isFilterOff(lowF) && lowF < fs / 2) {
         auto def = orderIsUsable(LPfilterOrder) && lowF > 0 ? TDSP::biquadLPButter(fs, lowF, LPfilterOrder)
                                                            : std::nullopt;
         if (!def) {

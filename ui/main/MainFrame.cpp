@@ -2,6 +2,7 @@
 
 #include "core/EventLog.h"
 #include "core/Helper.h"
+#include "recordings/SampleWindowBudget.h"
 #include "ui/kit/QtDateTime.h"
 #include "ui/kit/SonivelApplication.h"
 #include "ui/main/BandChartPanel.h"
@@ -198,7 +199,7 @@ void TMainFrame::createCharts(QWidget* parent)
 
     chartButtons_ = new TChartButtons(*state_, *analysisLaunches_, pnMainChart_);
     column->addWidget(chartButtons_);
-    playback_ = new TPlaybackPanel(chartButtons_, services_.audio, services_.messages);
+    playback_ = new TPlaybackPanel(chartButtons_, services_.audio, services_.messages, defaultSampleWindowBudgetBytes);
     chartButtons_->addAudioControls(*playback_);
     playback_->connectTo(*state_);
 }

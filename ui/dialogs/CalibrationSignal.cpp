@@ -186,7 +186,7 @@ void TCalibrationForm::btLoadFileClick()
 
 bool TCalibrationForm::loadReference()
 {
-    const std::optional<std::string> fileName = userDialogs().openFileName(referenceOpenSpec());
+    const std::optional<std::string> fileName = dialogs_.openFileName(referenceOpenSpec());
     if (!fileName) {
         reject();
         return false;

@@ -55,7 +55,7 @@ void TProjectCommands::processRecordings()
     TFileDialogSpec spec;
     spec.title = "Process";
     spec.filter = "Wav files|*.wav|Mpeg 3 files|*.mp3;*.mpeg3|All files|*.*";
-    const std::vector<std::string> files = userDialogs().openFileNames(spec);
+    const std::vector<std::string> files = dialogs_.openFileNames(spec);
     if (files.empty())
         return;
 
@@ -117,7 +117,7 @@ std::optional<TLevFileBatchItem> TProjectCommands::chosenRecording(const std::st
     if (TWAVReader::hasHydrophoneFilename(fileName))
         return TLevFileBatchItem{fileName, std::nullopt};
 
-    TWAVImportParams* form = forms().WAVImportParams;
+    TWAVImportParams* form = forms_.WAVImportParams;
     if (!form) {
         steps_.cancelFlag().set(true);
         return std::nullopt;
@@ -131,7 +131,7 @@ std::optional<TLevFileBatchItem> TProjectCommands::chosenRecording(const std::st
     }
     form->setNumberOfChannels(info.channels);
     form->setFormat(state_.localFormat());
-    if (userDialogs().execModal(*form) != QDialog::Accepted) {
+    if (dialogs_.execModal(*form) != QDialog::Accepted) {
         steps_.cancelFlag().set(true);
         return std::nullopt;
     }

@@ -23,6 +23,13 @@ bool TFloatLeakyDifferentiator::State::operator==(const State& other) const
            std::bit_cast<std::uint64_t>(lastIn) == std::bit_cast<std::uint64_t>(other.lastIn);
 }
 
+void TFloatLeakyDifferentiator::prepare(const State& state)
+{
+    started_ = state.started;
+    lastOut_ = state.lastOut;
+    lastIn_ = state.lastIn;
+}
+
 void TFloatLeakyDifferentiator::process(std::span<float> x)
 {
     std::size_t i = 0;

@@ -60,11 +60,12 @@ public:
     };
 
     explicit TFloatLeakyDifferentiator(double p = 0.99998) : p_(p) {}
-    TFloatLeakyDifferentiator(double p, const State& state)
-        : p_(p), started_(state.started), lastOut_(state.lastOut), lastIn_(state.lastIn)
-    {
-    }
+    // Goes on from a state another run reached.
+    void prepare(const State& state);
+    // Filters x in place.
     void process(std::span<float> x);
+    // Back at rest, as constructed: the next sample starts a new signal.
+    void reset() { prepare(State{}); }
     State state() const { return {started_, lastOut_, lastIn_}; }
 
 private:

@@ -72,7 +72,8 @@ TParallelDCBlocker::Slot& TParallelDCBlocker::acceptBlock(std::int64_t block)
         std::rethrow_exception(slot.error);
     if (!(slot.startState == trueState_)) {
         reader_.readRange(block * layout_.blockSamples, slot.samples, scratch_);
-        TFloatLeakyDifferentiator filter(p_, trueState_);
+        TFloatLeakyDifferentiator filter(p_);
+        filter.prepare(trueState_);
         filter.process(slot.samples);
         slot.endState = filter.state();
         ++refiltered_;
@@ -85,7 +86,7 @@ TParallelDCBlocker::Slot& TParallelDCBlocker::acceptBlock(std::int64_t block)
 void TParallelDCBlocker::readDirect(std::int64_t first, std::span<float> out)
 {
     if (!directStarted_) {
-        direct_ = TFloatLeakyDifferentiator(p_, trueState_);
+        direct_.prepare(trueState_);
         directStarted_ = true;
     }
     reader_.readRange(first, out, scratch_);

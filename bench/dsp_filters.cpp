@@ -111,7 +111,7 @@ void BM_DcBlockerAndHighPass_Blocks(benchmark::State& state)
     const std::vector<double> x = noiseChunk();
     std::vector<double> y(x.size());
     for (auto _ : state) {
-        filter.filter(x, y);
+        filter.process(x, y);
         benchmark::DoNotOptimize(y.data());
         benchmark::ClobberMemory();
     }

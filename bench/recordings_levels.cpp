@@ -265,7 +265,7 @@ double filterAndTransform(std::uint32_t fs, std::int64_t samples)
         x = std::round(noise(random));
     double sum = 0;
     for (std::int64_t done = 0; done < samples; done += n) {
-        filter.filter(block, std::span<double>(spectrum).first(block.size()));
+        filter.process(block, std::span<double>(spectrum).first(block.size()));
         if (transform.forwardInPlace(spectrum) != 0)
             throw std::runtime_error("transform failed");
         sum += spectrum[2];

@@ -17,6 +17,7 @@
 #include "ui/analysis/BandsTimeForm.h"
 #include "ui/analysis/EnergyTimeForm.h"
 #include "ui/analysis/Spectrogram2Form.h"
+#include "ui/kit/UserDialogs.h"
 
 #include <benchmark/benchmark.h>
 
@@ -106,7 +107,8 @@ void BM_BandStatisticsWindow(benchmark::State& state)
 {
     MonthLevels& m = month();
     TStderrMessageBox messages;
-    TBandsTimeForm form(nullptr, messages);
+    TQtUserDialogs dialogs;
+    TBandsTimeForm form(nullptr, messages, dialogs);
     form.setInput(m.input); // lists "H1"
     form.resize(860, 592);
     openAndWait(state, form, [] {});
@@ -116,7 +118,8 @@ void BM_ExposureWindow(benchmark::State& state)
 {
     MonthLevels& m = month();
     TStderrMessageBox messages;
-    TEnergyTimeForm form(nullptr, messages);
+    TQtUserDialogs dialogs;
+    TEnergyTimeForm form(nullptr, messages, dialogs);
     form.setInput(m.input); // lists "H1"
     form.resize(978, 505);
     openAndWait(state, form, [] {});
@@ -126,7 +129,8 @@ void BM_BandSpectrogramWindow(benchmark::State& state)
 {
     MonthLevels& m = month();
     TStderrMessageBox messages;
-    TSpectrogram2Form form(nullptr, messages);
+    TQtUserDialogs dialogs;
+    TSpectrogram2Form form(nullptr, messages, dialogs);
     form.setInput(m.input); // lists "H1"
     form.resize(860, 528);
     openAndWait(state, form, [] {});

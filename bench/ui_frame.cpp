@@ -23,6 +23,8 @@
 #include "ui/main/BandChartPanel.h"
 #include "ui/main/BandTablePanel.h"
 #include "ui/main/LevelChartPanel.h"
+#include "ui/kit/Forms.h"
+#include "ui/kit/UserDialogs.h"
 #include "ui/main/MainFrame.h"
 #include "ui/main/OverviewPanel.h"
 #include "ui/main/ProcessingPanel.h"
@@ -59,7 +61,9 @@ struct FrameProject {
     BenchClipboard clipboard;
     TMyAudio audio{log};
     TStderrMessageBox messages;
-    TAppServices services{log, clipboard, audio, messages};
+    TQtUserDialogs dialogs;
+    TForms forms;
+    TAppServices services{log, clipboard, audio, messages, dialogs, forms};
     TProgramSettings settings; // outlives the frame
     QWidget window;
     BenchDelegate delegate;

@@ -32,6 +32,8 @@
 #include "recordings/MyAudio.h"
 #include "ui/analysis/BandsTimeForm.h"
 #include "ui/analysis/EnergyTimeForm.h"
+#include "ui/kit/Forms.h"
+#include "ui/kit/UserDialogs.h"
 #include "ui/main/MainFrame.h"
 #include "ui/project/ProjectCommands.h"
 #include "ui/project/ProjectState.h"
@@ -97,7 +99,9 @@ struct SurveyFrame {
     SurveyClipboard clipboard;
     TMyAudio audio{log};
     TStderrMessageBox messages;
-    TAppServices services{log, clipboard, audio, messages};
+    TQtUserDialogs dialogs;
+    TForms forms;
+    TAppServices services{log, clipboard, audio, messages, dialogs, forms};
     TProgramSettings settings;
     QWidget window;
     SurveyDelegate delegate;
@@ -216,12 +220,13 @@ void openAndStudy(benchmark::State& state, SurveyFrame& survey, const std::vecto
     project.setSelection(whole);
     const std::string id = phones[0].id();
     TStderrMessageBox messages;
-    TBandsTimeForm bands(nullptr, messages);
+    TQtUserDialogs dialogs;
+    TBandsTimeForm bands(nullptr, messages, dialogs);
     bands.resize(860, 592);
     meter.step("bands_window", [&] {
         showAndWait(bands, periodLevelsInput(phones, {whole, TMedium::Water, {}}, project.weighting()), id);
     });
-    TEnergyTimeForm exposure(nullptr, messages);
+    TEnergyTimeForm exposure(nullptr, messages, dialogs);
     exposure.resize(978, 505);
     meter.step("exposure_window", [&] {
         showAndWait(exposure, periodLevelsInput(phones, {whole, TMedium::Water, {}}, project.weighting()), id);

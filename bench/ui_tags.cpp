@@ -12,6 +12,8 @@
 #include "recordings/Calibration.h"
 #include "recordings/LevFile.h"
 #include "recordings/MyAudio.h"
+#include "ui/kit/Forms.h"
+#include "ui/kit/UserDialogs.h"
 #include "ui/main/MainFrame.h"
 #include "ui/main/TagsPanel.h"
 #include "ui/project/ProjectCommands.h"
@@ -80,7 +82,9 @@ void BM_FrameOpensTaggedLevFile(benchmark::State& state)
     TagsBenchClipboard clipboard;
     TMyAudio audio{log};
     TStderrMessageBox messages;
-    TAppServices services{log, clipboard, audio, messages};
+    TQtUserDialogs dialogs;
+    TForms forms;
+    TAppServices services{log, clipboard, audio, messages, dialogs, forms};
     TProgramSettings settings;
     TagsBenchDelegate delegate;
     QWidget window;

@@ -35,6 +35,8 @@ TBlockDecimator::TBlockDecimator(const std::vector<detail::TBiquadCoeffs>& secti
     next_.assign(stateRows_, 0.0);
 }
 
+void TBlockDecimator::reset() { std::fill(state_.begin(), state_.end(), 0.0); }
+
 double TBlockDecimator::step(double u)
 {
     const double* input = stepMatrix_.data() + stateRows_ * stateRows_;
@@ -51,7 +53,7 @@ double TBlockDecimator::step(double u)
     return y;
 }
 
-void TBlockDecimator::decimate(std::span<const double> x, std::span<double> result)
+void TBlockDecimator::process(std::span<const double> x, std::span<double> result)
 {
     if (!result.empty() && (result.size() - 1) * D_ >= x.size())
         throw std::invalid_argument("Decimated output longer than its chunk allows.");

@@ -29,7 +29,10 @@ public:
 
     // result[i] := the chain's output at x[i * D], for every i of result, which
     // must not reach past x.  Allocates nothing.
-    void decimate(std::span<const double> x, std::span<double> result);
+    void process(std::span<const double> x, std::span<double> result);
+
+    // Back at rest, as constructed: the next chunk starts a new signal.
+    void reset();
 
     std::size_t factor() const { return D_; }
 

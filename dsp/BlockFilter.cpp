@@ -46,11 +46,20 @@ TBlockFilter::TBlockFilter(std::vector<detail::TBiquadCoeffs> sections, detail::
     scratch_.assign(stateRows_, 0.0);
 }
 
-void TBlockFilter::startFrom(double x1)
+void TBlockFilter::prepare(double x1)
 {
     if (!differenced_)
         throw std::logic_error("This filter keeps no input history.");
     lastInput_ = x1;
+}
+
+void TBlockFilter::reset()
+{
+    lastInput_ = 0;
+    std::fill(state_.begin(), state_.end(), 0.0);
+    staging_.fill(0.0);
+    stagingOut_.fill(0.0);
+    pending_ = 0;
 }
 
 void TBlockFilter::runStaged(bool advance)
@@ -66,7 +75,7 @@ void TBlockFilter::runStaged(bool advance)
     kernel_(matrix_.data(), stateRows_, stateCols_, state, last, staging_.data(), stagingOut_.data(), 1);
 }
 
-void TBlockFilter::filter(std::span<const double> x, std::span<double> y)
+void TBlockFilter::process(std::span<const double> x, std::span<double> y)
 {
     if (x.size() != y.size())
         throw std::invalid_argument("Filter input and output differ in length.");

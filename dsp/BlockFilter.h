@@ -37,13 +37,16 @@ public:
     explicit TBlockFilter(std::vector<detail::TBiquadCoeffs> sections,
                           detail::TBlockFilterFn kernel = detail::blockFilter());
 
-    // As if the input before the first had been x1 (every output before it
-    // zero).  Before the first chunk, and only for a first section that takes
-    // differences (std::logic_error otherwise).
-    void startFrom(double x1);
+    // Starts as if the input before the first had been x1 (every output
+    // before it zero).  Before the first chunk, and only for a first section
+    // that takes differences (std::logic_error otherwise).
+    void prepare(double x1);
 
     // x into y (same length; y may be x itself).  Allocates nothing.
-    void filter(std::span<const double> x, std::span<double> y);
+    void process(std::span<const double> x, std::span<double> y);
+
+    // Back at rest, as constructed: the next chunk starts a new signal.
+    void reset();
 
 private:
     static constexpr std::size_t blockLength = 16;

@@ -41,7 +41,7 @@ void TStatefulDownsample::downsampleByN(std::span<const double> x, std::span<dou
 {
     if (x.size() > inLength_)
         throw std::invalid_argument("Chunk longer than the decimator was made for.");
-    decimator_.decimate(x, result);
+    decimator_.process(x, result);
 }
 
 } // namespace snv

@@ -202,11 +202,12 @@ public:
     // across as many recordings as it touches, gaps as silence.  Level files
     // whose recording is missing are added to wavFilePatches (a list that
     // refers to its files), when given, for the caller to locate them.  A
-    // window needing more memory than the sample-window budget is refused
-    // with a message in messages (error TReadFileError, no samples).
+    // window needing more than budgetBytes of memory (see
+    // SampleWindowBudget.h) is refused with a message in messages (error
+    // TReadFileError, no samples).
     void selectedSamples(TDateTime exportStart, TDateTime exportEnd, TDateTime& actualStart, TDateTime& actualEnd,
                          double& fs, std::vector<float>& result, TWAVReadError& error,
-                         TLevFileList* wavFilePatches, IMessageBox& messages);
+                         TLevFileList* wavFilePatches, IMessageBox& messages, std::size_t budgetBytes);
 
 private:
     // The file holding a period at time, with that period's index.

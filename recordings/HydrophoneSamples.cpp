@@ -100,7 +100,8 @@ bool THydrophone::exportSelectedAsWAV(TDateTime exportStart, TDateTime exportEnd
 
 void THydrophone::selectedSamples(TDateTime exportStart, TDateTime exportEnd, TDateTime& actualStart,
                                   TDateTime& actualEnd, double& fs, std::vector<float>& result,
-                                  TWAVReadError& error, TLevFileList* wavFilePatches, IMessageBox& messages)
+                                  TWAVReadError& error, TLevFileList* wavFilePatches, IMessageBox& messages,
+                                  std::size_t budgetBytes)
 {
     result.clear();
     error = TWAVReadError::TNone;
@@ -118,7 +119,7 @@ void THydrophone::selectedSamples(TDateTime exportStart, TDateTime exportEnd, TD
         const double frames = std::isfinite(millis) && largestFs > 0
                                   ? static_cast<double>(framesInMillis(static_cast<std::int64_t>(millis), largestFs))
                                   : 0.0;
-        if (const std::string message = sampleWindowBudgetMessage(frames, bytes); !message.empty()) {
+        if (const std::string message = sampleWindowBudgetMessage(frames, bytes, budgetBytes); !message.empty()) {
             messages.showMessage(message);
             fs = nan;
             error = TWAVReadError::TReadFileError;

@@ -319,7 +319,7 @@ double THydrophones::startDelay(const THydrophone& phone) const
 
 void THydrophones::selectedSamples(int phoneIndex, const TTimeRange& ts, TTimeRange& actualTimeRange, double& fs,
                                    std::string& hydrophoneId, std::vector<float>& result, TWAVReadError& error,
-                                   TLevFileList* wavFilePatches, IMessageBox& messages)
+                                   TLevFileList* wavFilePatches, IMessageBox& messages, std::size_t budgetBytes)
 {
     hydrophoneId.clear();
     result.clear();
@@ -328,7 +328,7 @@ void THydrophones::selectedSamples(int phoneIndex, const TTimeRange& ts, TTimeRa
     THydrophone& phone = *phones_[static_cast<std::size_t>(phoneIndex)];
     hydrophoneId = phone.id();
     phone.selectedSamples(ts.startTime, ts.endTime, actualTimeRange.startTime, actualTimeRange.endTime, fs, result,
-                          error, wavFilePatches, messages);
+                          error, wavFilePatches, messages, budgetBytes);
     TDSP::leakyDifferentiator(0.99998, std::span<float>(result));
 }
 

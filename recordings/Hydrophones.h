@@ -169,7 +169,7 @@ public:
     // THydrophone::selectedSamples.
     void selectedSamples(int phoneIndex, const TTimeRange& ts, TTimeRange& actualTimeRange, double& fs,
                          std::string& hydrophoneId, std::vector<float>& result, TWAVReadError& error,
-                         TLevFileList* wavFilePatches, IMessageBox& messages);
+                         TLevFileList* wavFilePatches, IMessageBox& messages, std::size_t budgetBytes);
     bool exportSelectedAsWAV(int phoneIndex, const TTimeRange& ts, const std::string& outFilename) const;
     // Rewrites every level file with the project's tags and its recorder's
     // calibration; the messages of the files that could not be written, one

@@ -28,8 +28,8 @@ TLevFileBandPath::TLevFileBandPath(std::span<const double> window, std::int64_t 
     energyOfUnitPower_ = static_cast<double>(n_) * (overlapSum / static_cast<double>(half)) / static_cast<double>(step_);
 }
 
-void TLevFileBandPath::push(std::span<const double> samples, TBlockTransform& transform,
-                            const TSamplePeriods& periods, TMatrix& energies)
+void TLevFileBandPath::process(std::span<const double> samples, TBlockTransform& transform,
+                               const TSamplePeriods& periods, TMatrix& energies)
 {
     if (finished_)
         throw std::logic_error("The band path's stream has ended.");

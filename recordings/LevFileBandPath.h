@@ -59,8 +59,8 @@ public:
 
     // Appends samples to the stream; every block they complete is
     // transformed and shared among the periods.  Allocates nothing.
-    void push(std::span<const double> samples, TBlockTransform& transform, const TSamplePeriods& periods,
-              TMatrix& energies);
+    void process(std::span<const double> samples, TBlockTransform& transform, const TSamplePeriods& periods,
+                 TMatrix& energies);
     // The recording ended after recordingSamples samples: the blocks that
     // reach beyond the stream so far are completed with zeros.
     void finish(std::int64_t recordingSamples, TBlockTransform& transform, const TSamplePeriods& periods,

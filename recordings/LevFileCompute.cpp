@@ -14,6 +14,7 @@
 #include "recordings/FileProblemMessages.h"
 #include "recordings/LevFileBandMap.h"
 #include "recordings/LevFileComputation.h"
+#include "recordings/LevFileOptions.h"
 #include "recordings/WAVReader.h"
 
 #include <algorithm>
@@ -97,7 +98,7 @@ std::optional<TPreFilters> makePreFilters(double fs, double highF, double lowF, 
                                           int LPfilterOrder, IMessageBox& messages)
 {
     TPreFilters filters;
-    if (!std::isnan(highF)) {
+    if (!isFilterOff(highF)) {
         auto def = orderIsUsable(HPfilterOrder) && highF > 0 && highF < fs / 2
                        ? TDSP::biquadHPButter(fs, highF, HPfilterOrder)
                        : std::nullopt;
@@ -108,7 +109,7 @@ std::optional<TPreFilters> makePreFilters(double fs, double highF, double lowF, 
         }
         filters.highPass.emplace(std::move(def));
     }
-    if (!std::isnan(lowF) && lowF < fs / 2) {
+    if (!isFilterOff(lowF) && lowF < fs / 2) {
         auto def = orderIsUsable(LPfilterOrder) && lowF > 0 ? TDSP::biquadLPButter(fs, lowF, LPfilterOrder)
                                                            : std::nullopt;
         if (!def) {
@@ -253,13 +254,13 @@ std::unique_ptr<TLevFile> TLevFile::createFromWavFilename(const std::string& fil
     THeldChunks held = readAhead(wr, N, static_cast<std::size_t>(primingSamples(fs)) + 1);
     const std::size_t leadIn = std::min(static_cast<std::size_t>(primingSamples(fs)),
                                         held.frames > 0 ? held.frames - 1 : 0);
-    inputFilter.startFrom(meanOf(held.samples.first(std::min(leadIn + 1, held.frames))));
+    inputFilter.prepare(meanOf(held.samples.first(std::min(leadIn + 1, held.frames))));
     for (std::size_t done = 0; done < leadIn;) {
         const std::size_t n = std::min(N, leadIn - done);
         for (std::size_t i = 0; i < n; ++i)
             chunk[i] = held.samples[leadIn - done - i];
         const std::span<double> piece(chunk.data(), n);
-        inputFilter.filter(piece, piece);
+        inputFilter.process(piece, piece);
         levFile->primeWithLeadIn(piece);
         done += n;
     }
@@ -269,7 +270,7 @@ std::unique_ptr<TLevFile> TLevFile::createFromWavFilename(const std::string& fil
     // Filters and feeds one chunk (frames < N: the final one); false when
     // the computation stops.
     auto feed = [&](std::span<const double> raw, std::size_t frames) {
-        inputFilter.filter(raw.first(frames), std::span<double>(chunk).first(frames));
+        inputFilter.process(raw.first(frames), std::span<double>(chunk).first(frames));
         if (frames == N)
             levFile->calcChunk(wr, chunk);
         else
@@ -477,8 +478,8 @@ void TLevFile::feedSamples(std::span<const double> samples, std::span<const doub
     }
     if (spectrum.empty())
         return;
-    c.fullRate->push(samples, c.transform, c.periods, spectrum);
-    c.decimated->push(decimated, c.transform, c.periods, spectrum);
+    c.fullRate->process(samples, c.transform, c.periods, spectrum);
+    c.decimated->process(decimated, c.transform, c.periods, spectrum);
     const std::int64_t settled = std::min(c.fullRate->settledBefore(), c.decimated->settledBefore());
     settleBands(std::min(c.lastOutSamp, c.periods.wholePeriodsIn(settled)));
 }

@@ -1,5 +1,6 @@
 #include "dsp/DSP.h"
 #include "dsp/Weighting.h"
+#include "recordings/LevFileOptions.h"
 #include "recordings/WAVReader.h"
 
 #include <cmath>
@@ -11,8 +12,8 @@ namespace {
 constexpr double leakCoefficient = 0.99998;
 constexpr double cornerQ = 0.707;
 
-// The high-pass and the low-pass of highAndLow; a NaN corner gives no filter,
-// a corner that cannot be designed clears ok.
+// The high-pass and the low-pass of highAndLow; a corner that is filterOff
+// gives no filter, a corner that cannot be designed clears ok.
 struct TCornerFilters {
     std::optional<TFilterDef> highPass;
     std::optional<TFilterDef> lowPass;
@@ -20,11 +21,11 @@ struct TCornerFilters {
 
     TCornerFilters(double fs, double highF, double lowF)
     {
-        if (!std::isnan(highF)) {
+        if (!isFilterOff(highF)) {
             highPass = TDSP::HPF(fs, highF, cornerQ);
             ok = ok && highPass.has_value();
         }
-        if (!std::isnan(lowF)) {
+        if (!isFilterOff(lowF)) {
             lowPass = TDSP::LPF(fs, lowF, cornerQ);
             ok = ok && lowPass.has_value();
         }

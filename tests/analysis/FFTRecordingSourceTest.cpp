@@ -2,6 +2,7 @@
 #include "analysis/FFTSelection.h"
 #include "dsp/DSP.h"
 #include "recordings/RecorderFixtures.h"
+#include "recordings/SampleWindowBudget.h"
 #include "support/RecordingFakes.h"
 #include "support/TempDir.h"
 #include "support/WavBytes.h"
@@ -60,7 +61,8 @@ std::vector<float> wholeWindow(THydrophones& project, const TTimeRange& selectio
     std::vector<float> samples;
     TWAVReadError error = TWAVReadError::TNone;
     TStderrMessageBox messages;
-    project.selectedSamples(0, selection, actual, fs, id, samples, error, nullptr, messages);
+    project.selectedSamples(0, selection, actual, fs, id, samples, error, nullptr, messages,
+                            defaultSampleWindowBudgetBytes);
     return samples;
 }
 

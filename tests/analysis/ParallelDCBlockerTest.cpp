@@ -86,6 +86,28 @@ std::size_t firstDifference(const std::vector<float>& a, const std::vector<float
     return std::min(a.size(), b.size());
 }
 
+// A filter prepared with the state another reached goes on as that one
+// would; after reset it starts a new signal as a new filter does.
+TEST(FloatLeakyDifferentiator, GoesOnFromAStateAndStartsAgainAfterReset)
+{
+    const std::vector<float> x = offsetSignal(3000, 11);
+    const std::vector<float> whole = onePass(x, 0);
+
+    TFloatLeakyDifferentiator head(p);
+    std::vector<float> first(x.begin(), x.begin() + 1234), rest(x.begin() + 1234, x.end());
+    head.process(first);
+    TFloatLeakyDifferentiator tail(p);
+    tail.prepare(head.state());
+    tail.process(rest);
+    first.insert(first.end(), rest.begin(), rest.end());
+    EXPECT_TRUE(sameBits(first, whole));
+
+    std::vector<float> again = x;
+    head.reset();
+    head.process(again);
+    EXPECT_TRUE(sameBits(again, whole));
+}
+
 TEST(ParallelDCBlocker, EqualsOnePassBitForBit)
 {
     constexpr std::size_t n = 300000;

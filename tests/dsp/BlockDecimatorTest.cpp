@@ -54,7 +54,7 @@ TEST(BlockDecimator, AgreesWithFilteringEverySampleAndPicking)
             std::vector<double> out((c.chunk + D - 1) / D);
             double worst = 0, worstExtended = 0;
             for (std::size_t start = 0; start < x.size(); start += c.chunk) {
-                decimator.decimate(std::span<const double>(x).subspan(start, c.chunk), out);
+                decimator.process(std::span<const double>(x).subspan(start, c.chunk), out);
                 for (std::size_t i = 0; i < out.size(); ++i) {
                     worst = std::max(worst, std::fabs(out[i] - filtered[start + i * D]));
                     worstExtended = std::max(
@@ -77,12 +77,31 @@ TEST(BlockDecimator, StateTakesEveryInputWhateverTheOutputsAskedFor)
     for (const std::size_t asked : {0u, 1u, 20u, 32u}) {
         TBlockDecimator decimator(coeffsOf(*def), 32);
         std::vector<double> first(asked), out(32);
-        decimator.decimate(std::span<const double>(x).first(1024), first);
-        decimator.decimate(std::span<const double>(x).subspan(1024, 1024), out);
+        decimator.process(std::span<const double>(x).first(1024), first);
+        decimator.process(std::span<const double>(x).subspan(1024, 1024), out);
         for (std::size_t i = 0; i < asked; ++i)
             EXPECT_NEAR(first[i], filtered[i * 32], 1e-11) << asked << " " << i;
         for (std::size_t i = 0; i < out.size(); ++i)
             EXPECT_NEAR(out[i], filtered[1024 + i * 32], 1e-11) << asked << " " << i;
+    }
+}
+
+// After reset the decimator forgets the signal before: a second signal
+// decimates to the bits a new decimator gives it.
+TEST(BlockDecimator, ResetStartsANewSignal)
+{
+    const auto def = TStatefulDownsample::antialiasForDownsampleBy(96000, 32);
+    const std::vector<double> first = noiseWithOffset(1000, 3);
+    const std::vector<double> second = noiseWithOffset(2048, 4);
+    for (const detail::TBlockDecimatorFn kernel : kernels()) {
+        TBlockDecimator fresh(coeffsOf(*def), 32, kernel);
+        TBlockDecimator reused(coeffsOf(*def), 32, kernel);
+        std::vector<double> expected(64), out(64), ignored(32);
+        fresh.process(second, expected);
+        reused.process(first, ignored);
+        reused.reset();
+        reused.process(second, out);
+        EXPECT_EQ(out, expected);
     }
 }
 

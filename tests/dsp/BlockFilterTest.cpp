@@ -93,13 +93,13 @@ std::vector<double> blockFiltered(const std::vector<detail::TBiquadCoeffs>& sect
                                   std::size_t chunk, detail::TBlockFilterFn kernel)
 {
     TBlockFilter filter(sections, kernel);
-    filter.startFrom(x[0]);
+    filter.prepare(x[0]);
     std::vector<double> y(x.size());
     for (std::size_t i = 0; i < x.size(); i += chunk) {
         const std::size_t n = std::min(chunk, x.size() - i);
         std::vector<double> piece(x.begin() + static_cast<std::ptrdiff_t>(i),
                                   x.begin() + static_cast<std::ptrdiff_t>(i + n));
-        filter.filter(piece, piece);  // in place
+        filter.process(piece, piece);  // in place
         std::copy(piece.begin(), piece.end(), y.begin() + static_cast<std::ptrdiff_t>(i));
     }
     return y;
@@ -171,15 +171,40 @@ TEST(BlockFilter, ConstantInputGivesExactZeros)
 TEST(BlockFilter, StartsFromTheInputBeforeTheFirst)
 {
     TBlockFilter filter({dcBlockerStage(0.5)});
-    filter.startFrom(2.0);
+    filter.prepare(2.0);
     std::vector<double> y(5);
-    filter.filter(std::vector<double>{3, 3, 3, 5, 5}, y);
+    filter.process(std::vector<double>{3, 3, 3, 5, 5}, y);
     const std::vector<double> expected{1, 0.5, 0.25, 2.125, 1.0625};
     for (std::size_t i = 0; i < y.size(); ++i)
         EXPECT_NEAR(y[i], expected[i], 1e-15) << i;
 
     TBlockFilter noHistory(coeffsOf(*TDSP::biquadLPButter(48000, 1000, 2)));
-    EXPECT_THROW(noHistory.startFrom(1.0), std::logic_error);
+    EXPECT_THROW(noHistory.prepare(1.0), std::logic_error);
+}
+
+// After reset the filter forgets the signal before, its open block
+// included: a second signal filters to the bits a new filter gives it.
+TEST(BlockFilter, ResetStartsANewSignal)
+{
+    const ChainCase& c = chainCases[0];
+    const std::vector<detail::TBiquadCoeffs> sections = sectionsOf(designsOf(c));
+    const std::vector<double> first = noiseWithOffset(1000 + 5, 3);
+    const std::vector<double> second = noiseWithOffset(3000, 4);
+    for (const detail::TBlockFilterFn kernel : kernels()) {
+        const std::vector<double> expected = blockFiltered(sections, second, 700, kernel);
+        TBlockFilter filter(sections, kernel);
+        filter.prepare(first[0]);
+        std::vector<double> y(first.size());
+        filter.process(first, y);
+        filter.reset();
+        filter.prepare(second[0]);
+        y.resize(second.size());
+        for (std::size_t i = 0; i < second.size(); i += 700) {
+            const std::size_t n = std::min<std::size_t>(700, second.size() - i);
+            filter.process(std::span<const double>(second).subspan(i, n), std::span<double>(y).subspan(i, n));
+        }
+        EXPECT_EQ(y, expected);
+    }
 }
 
 // Each kernel against the block form evaluated plainly in extended

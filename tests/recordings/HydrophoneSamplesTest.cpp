@@ -97,25 +97,17 @@ struct Window {
     std::vector<const TLevFile*> missing;
 };
 
-Window read(THydrophone& phone, TDateTime from, TDateTime to, IMessageBox& messages)
+Window read(THydrophone& phone, TDateTime from, TDateTime to, IMessageBox& messages,
+            std::size_t budgetBytes = defaultSampleWindowBudgetBytes)
 {
     Window w;
     TLevFileList missing(false);
-    phone.selectedSamples(from, to, w.actualStart, w.actualEnd, w.fs, w.samples, w.error, &missing, messages);
+    phone.selectedSamples(from, to, w.actualStart, w.actualEnd, w.fs, w.samples, w.error, &missing, messages,
+                          budgetBytes);
     for (const TLevFile& file : missing)
         w.missing.push_back(&file);
     return w;
 }
-
-// Restores the program-wide budget.
-class BudgetGuard {
-public:
-    BudgetGuard() : saved_(sampleWindowBudgetBytes()) {}
-    ~BudgetGuard() { setSampleWindowBudgetBytes(saved_); }
-
-private:
-    std::size_t saved_;
-};
 
 } // namespace
 
@@ -192,7 +184,6 @@ TEST(HydrophoneSamples, WindowsWithoutRecordingOrWithAMissingFile)
 
 TEST(HydrophoneSamples, WindowLargerThanTheBudgetIsRefusedWithAMessage)
 {
-    BudgetGuard budget;
     RecordingMessageBox messages;
     const Format& f = formats[1]; // 24 bits: 3 bytes read and 4 as a float per sample
     TempDir dir;
@@ -200,13 +191,13 @@ TEST(HydrophoneSamples, WindowLargerThanTheBudgetIsRefusedWithAMessage)
     auto a = recording(dir, f, "a", T0(0), 2, 1);
     ASSERT_TRUE(phone.addLevFile(a, messages));
 
-    setSampleWindowBudgetBytes(7 * fs); // exactly one second
-    EXPECT_EQ(read(phone, T0(0), T0(1), messages).samples.size(), std::size_t(fs));
-    EXPECT_EQ(read(phone, T0(0), T0(1.001), messages).error, TWAVReadError::TReadFileError);
+    const auto budget = static_cast<std::size_t>(7 * fs); // exactly one second
+    EXPECT_EQ(read(phone, T0(0), T0(1), messages, budget).samples.size(), std::size_t(fs));
+    EXPECT_EQ(read(phone, T0(0), T0(1.001), messages, budget).error, TWAVReadError::TReadFileError);
     messages.messages.clear();
     EXPECT_TRUE(messages.messages.empty());
 
-    const Window refused = read(phone, T0(0), T0(2), messages);
+    const Window refused = read(phone, T0(0), T0(2), messages, budget);
     EXPECT_EQ(refused.error, TWAVReadError::TReadFileError);
     EXPECT_TRUE(refused.samples.empty());
     EXPECT_TRUE(std::isnan(refused.fs));
@@ -228,20 +219,23 @@ TEST(HydrophonesSamples, ProjectSamplesHaveTheirOffsetRemoved)
     std::string id = "x";
     std::vector<float> samples;
     TWAVReadError error = TWAVReadError::TNone;
-    project.selectedSamples(0, {T0(0.5), T0(1)}, actual, rate, id, samples, error, nullptr, messages);
+    project.selectedSamples(0, {T0(0.5), T0(1)}, actual, rate, id, samples, error, nullptr, messages,
+                            defaultSampleWindowBudgetBytes);
     EXPECT_EQ(id, "H1");
     EXPECT_EQ(rate, fs);
     EXPECT_EQ(actual.startTime, T0(0.5));
     std::vector<float> raw;
     TDateTime s = 0, e = 0;
     double rawFs = 0;
-    project[0].selectedSamples(T0(0.5), T0(1), s, e, rawFs, raw, error, nullptr, messages);
+    project[0].selectedSamples(T0(0.5), T0(1), s, e, rawFs, raw, error, nullptr, messages,
+                               defaultSampleWindowBudgetBytes);
     TDSP::leakyDifferentiator(0.99998, std::span<float>(raw));
     EXPECT_EQ(samples, raw);
 
     rate = 7;
     error = TWAVReadError::TWAVHeaderError;
-    project.selectedSamples(1, {T0(0.5), T0(1)}, actual, rate, id, samples, error, nullptr, messages);
+    project.selectedSamples(1, {T0(0.5), T0(1)}, actual, rate, id, samples, error, nullptr, messages,
+                            defaultSampleWindowBudgetBytes);
     EXPECT_EQ(id, "");
     EXPECT_TRUE(samples.empty());
     EXPECT_EQ(rate, 7);

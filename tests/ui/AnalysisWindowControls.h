@@ -3,6 +3,8 @@
 // The controls of the analysis windows that tests drive and read, found by
 // their object names as a user finds them by their labels.
 
+#include "Controls.h"
+
 #include "ui/analysis/BandSpectrogramBox.h"
 #include "ui/analysis/BandsTimeForm.h"
 #include "ui/analysis/CalculatingOverlay.h"
@@ -24,27 +26,11 @@
 
 namespace snv::test {
 
-// The child of window named name, of type T, that belongs to window itself
-// and not to a window it opened; stops the test run when there is none.
-template <class T>
-T* named(const QWidget& window, const char* name)
-{
-    for (T* child : window.findChildren<T*>(QString::fromLatin1(name))) {
-        const QObject* owner = child;
-        while (owner && !(owner->isWidgetType() && static_cast<const QWidget*>(owner)->isWindow()))
-            owner = owner->parent();
-        if (owner == &window)
-            return child;
-    }
-    qFatal("%s has no %s named %s", window.metaObject()->className(), T::staticMetaObject.className(), name);
-    return nullptr;
-}
-
 // The check boxes of the FFT window's legend, in their order.
 inline std::vector<QCheckBox*> legendBoxes(const TFFTForm& form)
 {
     const QList<QCheckBox*> boxes =
-        named<QWidget>(form, "pnLegend")->findChildren<QCheckBox*>(Qt::FindDirectChildrenOnly);
+        control<QWidget>(form, "pnLegend")->findChildren<QCheckBox*>(Qt::FindDirectChildrenOnly);
     return {boxes.begin(), boxes.end()};
 }
 
@@ -68,21 +54,21 @@ struct TFFTFormControls {
 
 inline TFFTFormControls controls(const TFFTForm& form)
 {
-    return {named<QComboBox>(form, "cbHydrophones"),
-            named<QLabel>(form, "lbWeighting"),
-            named<QComboBox>(form, "cbLength"),
-            named<QComboBox>(form, "cbWindow"),
-            named<QCustomPlot>(form, "chSpectrum"),
-            named<QCPColorScale>(form, "colourBar"),
+    return {control<QComboBox>(form, "cbHydrophones"),
+            control<QLabel>(form, "lbWeighting"),
+            control<QComboBox>(form, "cbLength"),
+            control<QComboBox>(form, "cbWindow"),
+            control<QCustomPlot>(form, "chSpectrum"),
+            control<QCPColorScale>(form, "colourBar"),
             legendBoxes(form),
-            named<TCalculatingOverlay>(form, "lyCalculating"),
-            named<QPushButton>(form, "btCancel"),
-            named<QLabel>(form, "lbInfoText"),
-            named<QCheckBox>(form, "cbLogFreq"),
-            named<QLabel>(form, "lbWarning"),
-            named<QPushButton>(form, "btLevelsToFile"),
-            named<QPushButton>(form, "btSaveImage"),
-            named<QPushButton>(form, "btSpectrogram")};
+            control<TCalculatingOverlay>(form, "lyCalculating"),
+            control<QPushButton>(form, "btCancel"),
+            control<QLabel>(form, "lbInfoText"),
+            control<QCheckBox>(form, "cbLogFreq"),
+            control<QLabel>(form, "lbWarning"),
+            control<QPushButton>(form, "btLevelsToFile"),
+            control<QPushButton>(form, "btSaveImage"),
+            control<QPushButton>(form, "btSpectrogram")};
 }
 
 struct TSpectrogramFormControls {
@@ -98,10 +84,10 @@ struct TSpectrogramFormControls {
 
 inline TSpectrogramFormControls controls(const TSpectrogramForm& form)
 {
-    return {named<QComboBox>(form, "cbHydrophones"),     named<QLineEdit>(form, "edMinF"),
-            named<QLineEdit>(form, "edMaxF"),            named<QLineEdit>(form, "edMinLev"),
-            named<QLineEdit>(form, "edMaxLev"),          named<TFFTSpectrogramPaintBox>(form, "pb"),
-            named<QCheckBox>(form, "cbLogFreq"),         named<QPushButton>(form, "btLevelsToFile")};
+    return {control<QComboBox>(form, "cbHydrophones"),     control<QLineEdit>(form, "edMinF"),
+            control<QLineEdit>(form, "edMaxF"),            control<QLineEdit>(form, "edMinLev"),
+            control<QLineEdit>(form, "edMaxLev"),          control<TFFTSpectrogramPaintBox>(form, "pb"),
+            control<QCheckBox>(form, "cbLogFreq"),         control<QPushButton>(form, "btLevelsToFile")};
 }
 
 struct TBandsTimeFormControls {
@@ -116,10 +102,10 @@ struct TBandsTimeFormControls {
 
 inline TBandsTimeFormControls controls(const TBandsTimeForm& form)
 {
-    return {named<QComboBox>(form, "cbHydrophones"), named<QCustomPlot>(form, "chStats"),
-            named<QLabel>(form, "imColourBar"),      named<QCheckBox>(form, "cbShowLegend"),
-            named<QPushButton>(form, "btSaveImage"), named<QPushButton>(form, "btSpectrogram"),
-            named<TCalculatingOverlay>(form, "lyCalculating")};
+    return {control<QComboBox>(form, "cbHydrophones"), control<QCustomPlot>(form, "chStats"),
+            control<QLabel>(form, "imColourBar"),      control<QCheckBox>(form, "cbShowLegend"),
+            control<QPushButton>(form, "btSaveImage"), control<QPushButton>(form, "btSpectrogram"),
+            control<TCalculatingOverlay>(form, "lyCalculating")};
 }
 
 struct TSpectrogram2FormControls {
@@ -133,9 +119,9 @@ struct TSpectrogram2FormControls {
 
 inline TSpectrogram2FormControls controls(const TSpectrogram2Form& form)
 {
-    return {named<QComboBox>(form, "cbHydrophones"),      named<QLineEdit>(form, "edMinLev"),
-            named<QLineEdit>(form, "edMaxLev"),           named<TBandSpectrogramBox>(form, "pb"),
-            named<QPushButton>(form, "btLevelsToFile"),   named<TCalculatingOverlay>(form, "lyCalculating")};
+    return {control<QComboBox>(form, "cbHydrophones"),      control<QLineEdit>(form, "edMinLev"),
+            control<QLineEdit>(form, "edMaxLev"),           control<TBandSpectrogramBox>(form, "pb"),
+            control<QPushButton>(form, "btLevelsToFile"),   control<TCalculatingOverlay>(form, "lyCalculating")};
 }
 
 struct TEnergyTimeFormControls {
@@ -150,10 +136,10 @@ struct TEnergyTimeFormControls {
 
 inline TEnergyTimeFormControls controls(const TEnergyTimeForm& form)
 {
-    return {named<QComboBox>(form, "cbHydrophones"),      named<QCPGraph>(form, "srLevels"),
-            named<QCPGraph>(form, "srCumulative"),        named<QTableWidget>(form, "sgPercentages"),
-            named<QTableWidget>(form, "sgTimeBetween"),   named<QPushButton>(form, "btSaveImage"),
-            named<TCalculatingOverlay>(form, "lyCalculating")};
+    return {control<QComboBox>(form, "cbHydrophones"),      control<QCPGraph>(form, "srLevels"),
+            control<QCPGraph>(form, "srCumulative"),        control<QTableWidget>(form, "sgPercentages"),
+            control<QTableWidget>(form, "sgTimeBetween"),   control<QPushButton>(form, "btSaveImage"),
+            control<TCalculatingOverlay>(form, "lyCalculating")};
 }
 
 } // namespace snv::test

@@ -3,6 +3,8 @@
 // The dialogs' controls for tests, found by their object names: a dialog's
 // controls are its own, and a test reaches one as ui(dialog).btOk.
 
+#include "Controls.h"
+
 #include "ui/dialogs/AnalysisOptionsForm.h"
 #include "ui/dialogs/CalibrationForm.h"
 #include "ui/dialogs/ChangePhoneName.h"
@@ -38,58 +40,47 @@
 
 namespace snv::test {
 
-// The child of parent of type T named name.  A missing one stops the run
-// with its name: a test must never go on without the control it drives.
-template <typename T>
-T* named(const QObject& parent, const char* name)
-{
-    T* child = parent.findChild<T*>(QString::fromLatin1(name));
-    if (!child)
-        qFatal("%s has no %s named %s", parent.metaObject()->className(), T::staticMetaObject.className(), name);
-    return child;
-}
-
 struct CalibrationFormControls {
     explicit CalibrationFormControls(const TCalibrationForm& dialog) : form(dialog) {}
     const TCalibrationForm& form;
-    QTabWidget* tcTabs = named<QTabWidget>(form, "tcTabs");
-    QWidget* tiSignal = named<QWidget>(form, "tiSignal");
-    QPushButton* btLoadFile = named<QPushButton>(form, "btLoadFile");
-    QLabel* lbCalibration = named<QLabel>(form, "lbCalibration");
-    QCustomPlot* chSamples = named<QCustomPlot>(form, "chSamples");
-    QCPGraph* srSamples = named<QCPGraph>(form, "srSamples");
-    QCPItemRect* selectionShade = named<QCPItemRect>(form, "selectionShade");
-    QFrame* lyCalculating = named<QFrame>(form, "lyCalculating");
-    QLabel* lbCalculating = named<QLabel>(form, "lbCalculating");
-    QProgressBar* pbCalculating = named<QProgressBar>(form, "pbCalculating");
-    QWidget* lyInputs = named<QWidget>(form, "lyInputs");
-    QLabel* lbLevel = named<QLabel>(form, "lbLevel");
-    QDoubleSpinBox* nbLevel = named<QDoubleSpinBox>(form, "nbLevel");
-    QPushButton* btCreateCALFile = named<QPushButton>(form, "btCreateCALFile");
-    QLabel* lbCalibrationFreq = named<QLabel>(form, "lbCalibrationFreq");
-    QDoubleSpinBox* nbCalibrationFreq = named<QDoubleSpinBox>(form, "nbCalibrationFreq");
-    QLabel* lbInfo = named<QLabel>(form, "lbInfo");
-    QWidget* tiVals = named<QWidget>(form, "tiVals");
-    QDoubleSpinBox* nbWavLevel = named<QDoubleSpinBox>(form, "nbWavLevel");
-    QLabel* lbActualLevel = named<QLabel>(form, "lbActualLevel");
-    QDoubleSpinBox* nbActualLevel = named<QDoubleSpinBox>(form, "nbActualLevel");
-    QPushButton* btExplicitValues = named<QPushButton>(form, "btExplicitValues");
-    QLabel* lbExplicitInfo = named<QLabel>(form, "lbExplicitInfo");
-    QWidget* tiSoundTrap = named<QWidget>(form, "tiSoundTrap");
-    QLabel* lbEndToEnd = named<QLabel>(form, "lbEndToEnd");
-    QDoubleSpinBox* nbEndToEnd = named<QDoubleSpinBox>(form, "nbEndToEnd");
-    QPushButton* btSoundTrapFullScale = named<QPushButton>(form, "btSoundTrapFullScale");
-    QLabel* lbTrapInfo = named<QLabel>(form, "lbTrapInfo");
-    QWidget* tiSystem = named<QWidget>(form, "tiSystem");
-    QDoubleSpinBox* nbPhoneSensDB = named<QDoubleSpinBox>(form, "nbPhoneSensDB");
-    QDoubleSpinBox* nbAmpGaindB = named<QDoubleSpinBox>(form, "nbAmpGaindB");
-    QDoubleSpinBox* nbADCZeroToPeakVolt = named<QDoubleSpinBox>(form, "nbADCZeroToPeakVolt");
-    QPushButton* btCreateCALSysSpec = named<QPushButton>(form, "btCreateCALSysSpec");
-    QLabel* lbSystemSpec = named<QLabel>(form, "lbSystemSpec");
-    QPushButton* btOk = named<QPushButton>(form, "btOk");
-    QPushButton* btCancel = named<QPushButton>(form, "btCancel");
-    QFrame* copHints = named<QFrame>(form, "copHints");
-    QLabel* lbCallOutText = named<QLabel>(form, "lbCallOutText");
+    QTabWidget* tcTabs = control<QTabWidget>(form, "tcTabs");
+    QWidget* tiSignal = control<QWidget>(form, "tiSignal");
+    QPushButton* btLoadFile = control<QPushButton>(form, "btLoadFile");
+    QLabel* lbCalibration = control<QLabel>(form, "lbCalibration");
+    QCustomPlot* chSamples = control<QCustomPlot>(form, "chSamples");
+    QCPGraph* srSamples = control<QCPGraph>(form, "srSamples");
+    QCPItemRect* selectionShade = control<QCPItemRect>(form, "selectionShade");
+    QFrame* lyCalculating = control<QFrame>(form, "lyCalculating");
+    QLabel* lbCalculating = control<QLabel>(form, "lbCalculating");
+    QProgressBar* pbCalculating = control<QProgressBar>(form, "pbCalculating");
+    QWidget* lyInputs = control<QWidget>(form, "lyInputs");
+    QLabel* lbLevel = control<QLabel>(form, "lbLevel");
+    QDoubleSpinBox* nbLevel = control<QDoubleSpinBox>(form, "nbLevel");
+    QPushButton* btCreateCALFile = control<QPushButton>(form, "btCreateCALFile");
+    QLabel* lbCalibrationFreq = control<QLabel>(form, "lbCalibrationFreq");
+    QDoubleSpinBox* nbCalibrationFreq = control<QDoubleSpinBox>(form, "nbCalibrationFreq");
+    QLabel* lbInfo = control<QLabel>(form, "lbInfo");
+    QWidget* tiVals = control<QWidget>(form, "tiVals");
+    QDoubleSpinBox* nbWavLevel = control<QDoubleSpinBox>(form, "nbWavLevel");
+    QLabel* lbActualLevel = control<QLabel>(form, "lbActualLevel");
+    QDoubleSpinBox* nbActualLevel = control<QDoubleSpinBox>(form, "nbActualLevel");
+    QPushButton* btExplicitValues = control<QPushButton>(form, "btExplicitValues");
+    QLabel* lbExplicitInfo = control<QLabel>(form, "lbExplicitInfo");
+    QWidget* tiSoundTrap = control<QWidget>(form, "tiSoundTrap");
+    QLabel* lbEndToEnd = control<QLabel>(form, "lbEndToEnd");
+    QDoubleSpinBox* nbEndToEnd = control<QDoubleSpinBox>(form, "nbEndToEnd");
+    QPushButton* btSoundTrapFullScale = control<QPushButton>(form, "btSoundTrapFullScale");
+    QLabel* lbTrapInfo = control<QLabel>(form, "lbTrapInfo");
+    QWidget* tiSystem = control<QWidget>(form, "tiSystem");
+    QDoubleSpinBox* nbPhoneSensDB = control<QDoubleSpinBox>(form, "nbPhoneSensDB");
+    QDoubleSpinBox* nbAmpGaindB = control<QDoubleSpinBox>(form, "nbAmpGaindB");
+    QDoubleSpinBox* nbADCZeroToPeakVolt = control<QDoubleSpinBox>(form, "nbADCZeroToPeakVolt");
+    QPushButton* btCreateCALSysSpec = control<QPushButton>(form, "btCreateCALSysSpec");
+    QLabel* lbSystemSpec = control<QLabel>(form, "lbSystemSpec");
+    QPushButton* btOk = control<QPushButton>(form, "btOk");
+    QPushButton* btCancel = control<QPushButton>(form, "btCancel");
+    QFrame* copHints = control<QFrame>(form, "copHints");
+    QLabel* lbCallOutText = control<QLabel>(form, "lbCallOutText");
 };
 inline CalibrationFormControls ui(const TCalibrationForm& dialog)
 {
@@ -99,36 +90,36 @@ inline CalibrationFormControls ui(const TCalibrationForm& dialog)
 struct UserWeightingsFormControls {
     explicit UserWeightingsFormControls(const TUserWeightingsForm& dialog) : form(dialog) {}
     const TUserWeightingsForm& form;
-    QLineEdit* edWeightLabel = named<QLineEdit>(form, "edWeightLabel");
-    QLineEdit* edCategory = named<QLineEdit>(form, "edCategory");
-    QLineEdit* edUnitName = named<QLineEdit>(form, "edUnitName");
-    QLabel* cpUnitNameHint = named<QLabel>(form, "cpUnitNameHint");
-    QPlainTextEdit* mmDescription = named<QPlainTextEdit>(form, "mmDescription");
-    QTabWidget* tcInputMethod = named<QTabWidget>(form, "tcInputMethod");
-    QWidget* tiFormula = named<QWidget>(form, "tiFormula");
-    QWidget* tiTabular = named<QWidget>(form, "tiTabular");
-    QWidget* lyNOAAEqu = named<QWidget>(form, "lyNOAAEqu");
-    QDoubleSpinBox* nbParam_a = named<QDoubleSpinBox>(form, "nbParam_a");
-    QDoubleSpinBox* nbParam_b = named<QDoubleSpinBox>(form, "nbParam_b");
-    QDoubleSpinBox* nbParam_f1 = named<QDoubleSpinBox>(form, "nbParam_f1");
-    QDoubleSpinBox* nbParam_f2 = named<QDoubleSpinBox>(form, "nbParam_f2");
-    QDoubleSpinBox* nbParam_C = named<QDoubleSpinBox>(form, "nbParam_C");
-    QDoubleSpinBox* nbParam_K = named<QDoubleSpinBox>(form, "nbParam_K");
-    QLabel* lbCalcWarning = named<QLabel>(form, "lbCalcWarning");
-    QCustomPlot* chAttenPlotFormula = named<QCustomPlot>(form, "chAttenPlotFormula");
-    QCustomPlot* chExpFuncFormula = named<QCustomPlot>(form, "chExpFuncFormula");
-    QCPGraph* psAudWeight = named<QCPGraph>(form, "psAudWeight");
-    QCPGraph* psExposure = named<QCPGraph>(form, "psExposure");
-    QTableWidget* sgTabularDef = named<QTableWidget>(form, "sgTabularDef");
-    QWidget* lbExpOffset = named<QWidget>(form, "lbExpOffset");
-    QDoubleSpinBox* nbExpGain = named<QDoubleSpinBox>(form, "nbExpGain");
-    QCustomPlot* chAttenPlotTabular = named<QCustomPlot>(form, "chAttenPlotTabular");
-    QCustomPlot* chExpFuncTabular = named<QCustomPlot>(form, "chExpFuncTabular");
-    QCPGraph* psAttenPlotTabular = named<QCPGraph>(form, "psAttenPlotTabular");
-    QCPGraph* psExpFuncTabular = named<QCPGraph>(form, "psExpFuncTabular");
-    QPushButton* btSave = named<QPushButton>(form, "btSave");
-    QPushButton* btSaveAs = named<QPushButton>(form, "btSaveAs");
-    QPushButton* btImport = named<QPushButton>(form, "btImport");
+    QLineEdit* edWeightLabel = control<QLineEdit>(form, "edWeightLabel");
+    QLineEdit* edCategory = control<QLineEdit>(form, "edCategory");
+    QLineEdit* edUnitName = control<QLineEdit>(form, "edUnitName");
+    QLabel* cpUnitNameHint = control<QLabel>(form, "cpUnitNameHint");
+    QPlainTextEdit* mmDescription = control<QPlainTextEdit>(form, "mmDescription");
+    QTabWidget* tcInputMethod = control<QTabWidget>(form, "tcInputMethod");
+    QWidget* tiFormula = control<QWidget>(form, "tiFormula");
+    QWidget* tiTabular = control<QWidget>(form, "tiTabular");
+    QWidget* lyNOAAEqu = control<QWidget>(form, "lyNOAAEqu");
+    QDoubleSpinBox* nbParam_a = control<QDoubleSpinBox>(form, "nbParam_a");
+    QDoubleSpinBox* nbParam_b = control<QDoubleSpinBox>(form, "nbParam_b");
+    QDoubleSpinBox* nbParam_f1 = control<QDoubleSpinBox>(form, "nbParam_f1");
+    QDoubleSpinBox* nbParam_f2 = control<QDoubleSpinBox>(form, "nbParam_f2");
+    QDoubleSpinBox* nbParam_C = control<QDoubleSpinBox>(form, "nbParam_C");
+    QDoubleSpinBox* nbParam_K = control<QDoubleSpinBox>(form, "nbParam_K");
+    QLabel* lbCalcWarning = control<QLabel>(form, "lbCalcWarning");
+    QCustomPlot* chAttenPlotFormula = control<QCustomPlot>(form, "chAttenPlotFormula");
+    QCustomPlot* chExpFuncFormula = control<QCustomPlot>(form, "chExpFuncFormula");
+    QCPGraph* psAudWeight = control<QCPGraph>(form, "psAudWeight");
+    QCPGraph* psExposure = control<QCPGraph>(form, "psExposure");
+    QTableWidget* sgTabularDef = control<QTableWidget>(form, "sgTabularDef");
+    QWidget* lbExpOffset = control<QWidget>(form, "lbExpOffset");
+    QDoubleSpinBox* nbExpGain = control<QDoubleSpinBox>(form, "nbExpGain");
+    QCustomPlot* chAttenPlotTabular = control<QCustomPlot>(form, "chAttenPlotTabular");
+    QCustomPlot* chExpFuncTabular = control<QCustomPlot>(form, "chExpFuncTabular");
+    QCPGraph* psAttenPlotTabular = control<QCPGraph>(form, "psAttenPlotTabular");
+    QCPGraph* psExpFuncTabular = control<QCPGraph>(form, "psExpFuncTabular");
+    QPushButton* btSave = control<QPushButton>(form, "btSave");
+    QPushButton* btSaveAs = control<QPushButton>(form, "btSaveAs");
+    QPushButton* btImport = control<QPushButton>(form, "btImport");
 };
 inline UserWeightingsFormControls ui(const TUserWeightingsForm& dialog)
 {
@@ -138,28 +129,28 @@ inline UserWeightingsFormControls ui(const TUserWeightingsForm& dialog)
 struct AnalysisOptionsFormControls {
     explicit AnalysisOptionsFormControls(const TAnalysisOptionsForm& dialog) : form(dialog) {}
     const TAnalysisOptionsForm& form;
-    QWidget* lySamplingInterval = named<QWidget>(form, "lySamplingInterval");
-    TPeriodBox* nbPeriod = named<TPeriodBox>(form, "nbPeriod");
-    QWidget* lyFilterSettings = named<QWidget>(form, "lyFilterSettings");
-    QLabel* lbSignalFilter = named<QLabel>(form, "lbSignalFilter");
-    QCheckBox* cbHighPass = named<QCheckBox>(form, "cbHighPass");
-    QDoubleSpinBox* nbHighPass = named<QDoubleSpinBox>(form, "nbHighPass");
-    TEvenSpinBox* sbHPFilterOrder = named<TEvenSpinBox>(form, "sbHPFilterOrder");
-    QCheckBox* cbLowPass = named<QCheckBox>(form, "cbLowPass");
-    QDoubleSpinBox* nbLowPass = named<QDoubleSpinBox>(form, "nbLowPass");
-    TEvenSpinBox* sbLPFilterOrder = named<TEvenSpinBox>(form, "sbLPFilterOrder");
-    QWidget* lyMinFFTLinesPerBand = named<QWidget>(form, "lyMinFFTLinesPerBand");
-    QSpinBox* nbMinFFTLinesInBand = named<QSpinBox>(form, "nbMinFFTLinesInBand");
-    QWidget* lyEvent = named<QWidget>(form, "lyEvent");
-    QCheckBox* cbEnableEventDetection = named<QCheckBox>(form, "cbEnableEventDetection");
-    QComboBox* cbTriggerSlope = named<QComboBox>(form, "cbTriggerSlope");
-    QDoubleSpinBox* nbDetectionThreshold = named<QDoubleSpinBox>(form, "nbDetectionThreshold");
-    QDoubleSpinBox* nbDetectionSlope = named<QDoubleSpinBox>(form, "nbDetectionSlope");
-    QComboBox* cbDetectionType = named<QComboBox>(form, "cbDetectionType");
-    QCheckBox* cbCalcSpectra = named<QCheckBox>(form, "cbCalcSpectra");
-    QWidget* lyBottom = named<QWidget>(form, "lyBottom");
-    QPushButton* btOK = named<QPushButton>(form, "btOK");
-    QPushButton* btCancel = named<QPushButton>(form, "btCancel");
+    QWidget* lySamplingInterval = control<QWidget>(form, "lySamplingInterval");
+    TPeriodBox* nbPeriod = control<TPeriodBox>(form, "nbPeriod");
+    QWidget* lyFilterSettings = control<QWidget>(form, "lyFilterSettings");
+    QLabel* lbSignalFilter = control<QLabel>(form, "lbSignalFilter");
+    QCheckBox* cbHighPass = control<QCheckBox>(form, "cbHighPass");
+    QDoubleSpinBox* nbHighPass = control<QDoubleSpinBox>(form, "nbHighPass");
+    TEvenSpinBox* sbHPFilterOrder = control<TEvenSpinBox>(form, "sbHPFilterOrder");
+    QCheckBox* cbLowPass = control<QCheckBox>(form, "cbLowPass");
+    QDoubleSpinBox* nbLowPass = control<QDoubleSpinBox>(form, "nbLowPass");
+    TEvenSpinBox* sbLPFilterOrder = control<TEvenSpinBox>(form, "sbLPFilterOrder");
+    QWidget* lyMinFFTLinesPerBand = control<QWidget>(form, "lyMinFFTLinesPerBand");
+    QSpinBox* nbMinFFTLinesInBand = control<QSpinBox>(form, "nbMinFFTLinesInBand");
+    QWidget* lyEvent = control<QWidget>(form, "lyEvent");
+    QCheckBox* cbEnableEventDetection = control<QCheckBox>(form, "cbEnableEventDetection");
+    QComboBox* cbTriggerSlope = control<QComboBox>(form, "cbTriggerSlope");
+    QDoubleSpinBox* nbDetectionThreshold = control<QDoubleSpinBox>(form, "nbDetectionThreshold");
+    QDoubleSpinBox* nbDetectionSlope = control<QDoubleSpinBox>(form, "nbDetectionSlope");
+    QComboBox* cbDetectionType = control<QComboBox>(form, "cbDetectionType");
+    QCheckBox* cbCalcSpectra = control<QCheckBox>(form, "cbCalcSpectra");
+    QWidget* lyBottom = control<QWidget>(form, "lyBottom");
+    QPushButton* btOK = control<QPushButton>(form, "btOK");
+    QPushButton* btCancel = control<QPushButton>(form, "btCancel");
 };
 inline AnalysisOptionsFormControls ui(const TAnalysisOptionsForm& dialog)
 {
@@ -169,20 +160,20 @@ inline AnalysisOptionsFormControls ui(const TAnalysisOptionsForm& dialog)
 struct UserOptionsFormControls {
     explicit UserOptionsFormControls(const TUserOptionsForm& dialog) : form(dialog) {}
     const TUserOptionsForm& form;
-    QWidget* pnShowHints = named<QWidget>(form, "pnShowHints");
-    QCheckBox* cbShowHints = named<QCheckBox>(form, "cbShowHints");
-    QWidget* pnSelectWeightingsPath = named<QWidget>(form, "pnSelectWeightingsPath");
-    QPushButton* btSelectWeightingsPath = named<QPushButton>(form, "btSelectWeightingsPath");
-    QWidget* pnMedium = named<QWidget>(form, "pnMedium");
-    QLabel* lbMedium = named<QLabel>(form, "lbMedium");
-    QComboBox* cbMedium = named<QComboBox>(form, "cbMedium");
-    QWidget* pnDayNightSettings = named<QWidget>(form, "pnDayNightSettings");
-    QCheckBox* cbShowDayNightLevel = named<QCheckBox>(form, "cbShowDayNightLevel");
-    QDoubleSpinBox* nbNightPenalty = named<QDoubleSpinBox>(form, "nbNightPenalty");
-    QTimeEdit* teNightStartTime = named<QTimeEdit>(form, "teNightStartTime");
-    QTimeEdit* teNightEndTime = named<QTimeEdit>(form, "teNightEndTime");
-    QPushButton* btCancel = named<QPushButton>(form, "btCancel");
-    QPushButton* btOK = named<QPushButton>(form, "btOK");
+    QWidget* pnShowHints = control<QWidget>(form, "pnShowHints");
+    QCheckBox* cbShowHints = control<QCheckBox>(form, "cbShowHints");
+    QWidget* pnSelectWeightingsPath = control<QWidget>(form, "pnSelectWeightingsPath");
+    QPushButton* btSelectWeightingsPath = control<QPushButton>(form, "btSelectWeightingsPath");
+    QWidget* pnMedium = control<QWidget>(form, "pnMedium");
+    QLabel* lbMedium = control<QLabel>(form, "lbMedium");
+    QComboBox* cbMedium = control<QComboBox>(form, "cbMedium");
+    QWidget* pnDayNightSettings = control<QWidget>(form, "pnDayNightSettings");
+    QCheckBox* cbShowDayNightLevel = control<QCheckBox>(form, "cbShowDayNightLevel");
+    QDoubleSpinBox* nbNightPenalty = control<QDoubleSpinBox>(form, "nbNightPenalty");
+    QTimeEdit* teNightStartTime = control<QTimeEdit>(form, "teNightStartTime");
+    QTimeEdit* teNightEndTime = control<QTimeEdit>(form, "teNightEndTime");
+    QPushButton* btCancel = control<QPushButton>(form, "btCancel");
+    QPushButton* btOK = control<QPushButton>(form, "btOK");
 };
 inline UserOptionsFormControls ui(const TUserOptionsForm& dialog)
 {
@@ -192,13 +183,13 @@ inline UserOptionsFormControls ui(const TUserOptionsForm& dialog)
 struct WAVImportParamsControls {
     explicit WAVImportParamsControls(const TWAVImportParams& dialog) : form(dialog) {}
     const TWAVImportParams& form;
-    QComboBox* ceSourceID = named<QComboBox>(form, "ceSourceID");
-    QDateTimeEdit* deStart = named<QDateTimeEdit>(form, "deStart");
-    QDateTimeEdit* teStart = named<QDateTimeEdit>(form, "teStart");
-    QWidget* lyChannel = named<QWidget>(form, "lyChannel");
-    QLabel* lbChannel = named<QLabel>(form, "lbChannel");
-    QPushButton* btOK = named<QPushButton>(form, "btOK");
-    QPushButton* btCancel = named<QPushButton>(form, "btCancel");
+    QComboBox* ceSourceID = control<QComboBox>(form, "ceSourceID");
+    QDateTimeEdit* deStart = control<QDateTimeEdit>(form, "deStart");
+    QDateTimeEdit* teStart = control<QDateTimeEdit>(form, "teStart");
+    QWidget* lyChannel = control<QWidget>(form, "lyChannel");
+    QLabel* lbChannel = control<QLabel>(form, "lbChannel");
+    QPushButton* btOK = control<QPushButton>(form, "btOK");
+    QPushButton* btCancel = control<QPushButton>(form, "btCancel");
 };
 inline WAVImportParamsControls ui(const TWAVImportParams& dialog)
 {
@@ -208,12 +199,12 @@ inline WAVImportParamsControls ui(const TWAVImportParams& dialog)
 struct TagFormControls {
     explicit TagFormControls(const TTagForm& dialog) : form(dialog) {}
     const TTagForm& form;
-    QLabel* lbTime = named<QLabel>(form, "lbTime");
-    QLineEdit* edName = named<QLineEdit>(form, "edName");
-    QCheckBox* cbExcludeFromCalcs = named<QCheckBox>(form, "cbExcludeFromCalcs");
-    QPlainTextEdit* mmComment = named<QPlainTextEdit>(form, "mmComment");
-    QPushButton* btOk = named<QPushButton>(form, "btOk");
-    QPushButton* btCancel = named<QPushButton>(form, "btCancel");
+    QLabel* lbTime = control<QLabel>(form, "lbTime");
+    QLineEdit* edName = control<QLineEdit>(form, "edName");
+    QCheckBox* cbExcludeFromCalcs = control<QCheckBox>(form, "cbExcludeFromCalcs");
+    QPlainTextEdit* mmComment = control<QPlainTextEdit>(form, "mmComment");
+    QPushButton* btOk = control<QPushButton>(form, "btOk");
+    QPushButton* btCancel = control<QPushButton>(form, "btCancel");
 };
 inline TagFormControls ui(const TTagForm& dialog)
 {
@@ -223,10 +214,10 @@ inline TagFormControls ui(const TTagForm& dialog)
 struct ToolsFormControls {
     explicit ToolsFormControls(const TToolsForm& dialog) : form(dialog) {}
     const TToolsForm& form;
-    QPushButton* btExtract01dBAudio = named<QPushButton>(form, "btExtract01dBAudio");
-    QPushButton* btExtract01dBLevelsAudio = named<QPushButton>(form, "btExtract01dBLevelsAudio");
-    QPushButton* btCancel = named<QPushButton>(form, "btCancel");
-    QPushButton* btOK = named<QPushButton>(form, "btOK");
+    QPushButton* btExtract01dBAudio = control<QPushButton>(form, "btExtract01dBAudio");
+    QPushButton* btExtract01dBLevelsAudio = control<QPushButton>(form, "btExtract01dBLevelsAudio");
+    QPushButton* btCancel = control<QPushButton>(form, "btCancel");
+    QPushButton* btOK = control<QPushButton>(form, "btOK");
 };
 inline ToolsFormControls ui(const TToolsForm& dialog)
 {
@@ -236,10 +227,10 @@ inline ToolsFormControls ui(const TToolsForm& dialog)
 struct ChangePhoneNameControls {
     explicit ChangePhoneNameControls(const TChangePhoneName& dialog) : form(dialog) {}
     const TChangePhoneName& form;
-    QComboBox* cbHydrophones = named<QComboBox>(form, "cbHydrophones");
-    QLineEdit* edNewName = named<QLineEdit>(form, "edNewName");
-    QPushButton* btOK = named<QPushButton>(form, "btOK");
-    QPushButton* btCancel = named<QPushButton>(form, "btCancel");
+    QComboBox* cbHydrophones = control<QComboBox>(form, "cbHydrophones");
+    QLineEdit* edNewName = control<QLineEdit>(form, "edNewName");
+    QPushButton* btOK = control<QPushButton>(form, "btOK");
+    QPushButton* btCancel = control<QPushButton>(form, "btCancel");
 };
 inline ChangePhoneNameControls ui(const TChangePhoneName& dialog)
 {
@@ -249,9 +240,9 @@ inline ChangePhoneNameControls ui(const TChangePhoneName& dialog)
 struct SelectPhoneFormControls {
     explicit SelectPhoneFormControls(const TSelectPhoneForm& dialog) : form(dialog) {}
     const TSelectPhoneForm& form;
-    QComboBox* cbHydrophones = named<QComboBox>(form, "cbHydrophones");
-    QPushButton* btCancel = named<QPushButton>(form, "btCancel");
-    QPushButton* btOK = named<QPushButton>(form, "btOK");
+    QComboBox* cbHydrophones = control<QComboBox>(form, "cbHydrophones");
+    QPushButton* btCancel = control<QPushButton>(form, "btCancel");
+    QPushButton* btOK = control<QPushButton>(form, "btOK");
 };
 inline SelectPhoneFormControls ui(const TSelectPhoneForm& dialog)
 {
@@ -261,9 +252,9 @@ inline SelectPhoneFormControls ui(const TSelectPhoneForm& dialog)
 struct ColorPickerFormControls {
     explicit ColorPickerFormControls(const TColorPickerForm& dialog) : form(dialog) {}
     const TColorPickerForm& form;
-    QColorDialog* cp = named<QColorDialog>(form, "cp");
-    QPushButton* btCancel = named<QPushButton>(form, "btCancel");
-    QPushButton* btOK = named<QPushButton>(form, "btOK");
+    QColorDialog* cp = control<QColorDialog>(form, "cp");
+    QPushButton* btCancel = control<QPushButton>(form, "btCancel");
+    QPushButton* btOK = control<QPushButton>(form, "btOK");
 };
 inline ColorPickerFormControls ui(const TColorPickerForm& dialog)
 {

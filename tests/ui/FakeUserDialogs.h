@@ -14,14 +14,28 @@ namespace snv::test {
 
 // Answers every modal question at once from queues filled by the test, and
 // records what was asked; modal dialogs are shown while they are answered.
-// An empty queue answers as a cancelled dialog.
-// Installs itself for its lifetime.
+// An empty queue answers as a cancelled dialog.  Handed to the windows as
+// the program hands its Qt dialogs: through the services or a constructor.
 class FakeUserDialogs final : public IUserDialogs {
 public:
-    FakeUserDialogs() { installUserDialogs(this); }
-    ~FakeUserDialogs() override { installUserDialogs(nullptr); }
+    FakeUserDialogs() = default;
     FakeUserDialogs(const FakeUserDialogs&) = delete;
     FakeUserDialogs& operator=(const FakeUserDialogs&) = delete;
+
+    // Forgets the answers left and what was asked, for the next test.
+    void clear()
+    {
+        modalAnswers.clear();
+        openFileAnswers.clear();
+        fileAnswers.clear();
+        directoryAnswers.clear();
+        inputAnswers.clear();
+        shownDialogs.clear();
+        fileSpecs.clear();
+        directoryTitles.clear();
+        directoryStarts.clear();
+        inputCaptions.clear();
+    }
 
     // Each answer may change the dialog's controls and returns its result.
     std::deque<std::function<int(QDialog&)>> modalAnswers;

@@ -41,13 +41,13 @@ protected:
 
     void createFrame(int width = 1200, int height = 800)
     {
-        dialogs = std::make_unique<FakeUserDialogs>();
         window = std::make_unique<QWidget>();
         window->resize(width, height);
         delegate = std::make_unique<WindowDelegate>(*window);
         if (!services)
             services = std::make_unique<AppTestServices>();
         services->clearMessages();
+        dialogs = &services->freshDialogs();
         messages = &services->messages;
         frame = new TMainFrame(window.get(), delegate.get(), services->services, programSettings);
         frame->setGeometry(0, 0, width, height);
@@ -85,7 +85,7 @@ protected:
         window.reset();
         frame = nullptr;
         delegate.reset();
-        dialogs.reset();
+        dialogs = nullptr;
         messages = nullptr;
         folder.reset();
         programSettings = TProgramSettings{};
@@ -96,7 +96,7 @@ protected:
     TProgramSettings programSettings;
     std::unique_ptr<TempDir> folder;
     RecordingMessageBox* messages = nullptr; // the services' message boxes
-    std::unique_ptr<FakeUserDialogs> dialogs;
+    FakeUserDialogs* dialogs = nullptr;       // the services' dialogs
     std::unique_ptr<QWidget> window;
     std::unique_ptr<WindowDelegate> delegate;
     TMainFrame* frame = nullptr; // owned by window

@@ -194,7 +194,7 @@ private slots:
     {
         FakeUserDialogs dialogs;
         TempDir dir;
-        TBandsTimeForm form(nullptr, messages);
+        TBandsTimeForm form(nullptr, messages, dialogs);
         showSelection(form, TMedium::Water);
         const std::string chartFile = dir.file("bands.jpg");
         dialogs.fileAnswers.push_back(chartFile);
@@ -274,7 +274,7 @@ private slots:
         TempDir dir;
         TFormatSettings comma;
         comma.decimalSeparator = ',';
-        TBandsTimeForm bands(nullptr, messages);
+        TBandsTimeForm bands(nullptr, messages, dialogs);
         showSelection(bands, TMedium::Water, comma);
         const std::string levelsFile = dir.file("levels.txt");
         dialogs.fileAnswers.push_back(levelsFile);
@@ -347,7 +347,7 @@ private slots:
         FakeUserDialogs dialogs;
         TFormatSettings format;
         format.decimalSeparator = static_cast<char>(locale.decimalPoint().at(0).unicode());
-        TBandsTimeForm bands(nullptr, messages);
+        TBandsTimeForm bands(nullptr, messages, dialogs);
         showSelection(bands, TMedium::Water, format);
         bool checked = false;
         dialogs.modalAnswers.push_back(openSpectrogramOnceSettled(bands));
@@ -376,7 +376,7 @@ private slots:
     {
         FakeUserDialogs dialogs;
         TempDir dir;
-        TEnergyTimeForm form(nullptr, messages);
+        TEnergyTimeForm form(nullptr, messages, dialogs);
         showSelection(form);
         const std::string chartFile = dir.file("exposure.png");
         dialogs.fileAnswers.push_back(chartFile);
@@ -429,7 +429,7 @@ private slots:
     void bandStatisticsOnAWorker()
     {
         FakeUserDialogs dialogs;
-        TBandsTimeForm form(nullptr, messages);
+        TBandsTimeForm form(nullptr, messages, dialogs);
         showSelection(form);
         auto gate = std::make_unique<TGate>(form.backgroundJob());
         int completed = 0;
@@ -490,8 +490,8 @@ private slots:
     void closingDuringARunWaits()
     {
         FakeUserDialogs dialogs;
-        auto bands = std::make_unique<TBandsTimeForm>(nullptr, messages);
-        auto exposure = std::make_unique<TEnergyTimeForm>(nullptr, messages);
+        auto bands = std::make_unique<TBandsTimeForm>(nullptr, messages, dialogs);
+        auto exposure = std::make_unique<TEnergyTimeForm>(nullptr, messages, dialogs);
         showSelection(*bands);
         showSelection(*exposure);
         int completed = 0;
@@ -535,7 +535,7 @@ private slots:
     void exposureAndSpectrogramOnAWorker()
     {
         FakeUserDialogs dialogs;
-        TEnergyTimeForm exposure(nullptr, messages);
+        TEnergyTimeForm exposure(nullptr, messages, dialogs);
         showSelection(exposure);
         auto gate = std::make_unique<TGate>(exposure.backgroundJob());
         bool checked = false;
@@ -562,9 +562,9 @@ private slots:
         exposure.execute();
         QVERIFY(checked);
 
-        TBandsTimeForm bands(nullptr, messages);
+        TBandsTimeForm bands(nullptr, messages, dialogs);
         showSelection(bands);
-        TSpectrogram2Form spectrogram(nullptr, messages);
+        TSpectrogram2Form spectrogram(nullptr, messages, dialogs);
         spectrogram.setInput(bands.input()); // H1, H2, H3, the levels shared
         QCOMPARE(spectrogram.input().levels.get(), bands.input().levels.get());
         QCOMPARE(controls(spectrogram).cbHydrophones->count(), 3);
@@ -604,8 +604,8 @@ private slots:
     void inputOutlivesTheProject()
     {
         FakeUserDialogs dialogs;
-        TBandsTimeForm bands(nullptr, messages);
-        TEnergyTimeForm exposure(nullptr, messages);
+        TBandsTimeForm bands(nullptr, messages, dialogs);
+        TEnergyTimeForm exposure(nullptr, messages, dialogs);
         {
             auto gone = std::make_unique<THydrophones>();
             buildProject(*gone); // the same levels as project's
@@ -652,7 +652,7 @@ private slots:
         day[0].calibration.actualLevel = 160;
         day[0].calibration.wavFileLevel = 0;
         FakeUserDialogs dialogs;
-        TEnergyTimeForm form(nullptr, messages);
+        TEnergyTimeForm form(nullptr, messages, dialogs);
         form.setInput(periodLevelsInput(day, {TTimeRange(T0(0), T0(86400)), TMedium::Water, {}}, weighting));
         bool checked = false;
         dialogs.modalAnswers.push_back(answer([&](QDialog&) {

@@ -104,7 +104,7 @@ private slots:
         folder = std::make_unique<test::TempDir>();
         dialogs = std::make_unique<test::FakeUserDialogs>();
         box = std::make_unique<test::RecordingMessageBox>();
-        form = std::make_unique<TCalibrationForm>(nullptr, *box);
+        form = std::make_unique<TCalibrationForm>(nullptr, *box, *dialogs);
         form->resize(760, 520);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
@@ -645,7 +645,7 @@ private slots:
         auto* frame = new TMainFrame(&window, &delegate, services.services, settings);
         test::control<QPushButton>(frame->commandBar(), "btCalibrate")->click();
         test::control<QPushButton>(frame->commandBar(), "btCalibrate")->click();
-        QCOMPARE(dialogs->shownDialogs, (std::vector<std::string>{"Calibrate", "Calibrate"}));
+        QCOMPARE(services.dialogs.shownDialogs, (std::vector<std::string>{"Calibrate", "Calibrate"}));
         QCOMPARE(window.findChildren<TCalibrationForm*>().size(), qsizetype(1));
     }
 

@@ -699,7 +699,8 @@ private slots:
         QFETCH(bool, start);
         QFETCH(QTime, typed);
         QFETCH(QTime, kept);
-        TUserOptionsForm form;
+        test::FakeUserDialogs dialogs;
+        TUserOptionsForm form(nullptr, dialogs);
         QTimeEdit* edit = start ? ui(form).teNightStartTime : ui(form).teNightEndTime;
         edit->setTime(typed);
         emit edit->editingFinished();
@@ -712,7 +713,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QLocale, locale);
         QFETCH(double, meaning);
-        TUserOptionsForm form;
+        test::FakeUserDialogs dialogs;
+        TUserOptionsForm form(nullptr, dialogs);
         ui(form).nbNightPenalty->setLocale(locale);
         test::checkDoubleBox(*ui(form).nbNightPenalty, "nbNightPenalty", text, meaning);
         test::checkDoubleBoxLimits(*ui(form).nbNightPenalty, "nbNightPenalty");
@@ -725,7 +727,8 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QLocale, locale);
-        TUserOptionsForm form;
+        test::FakeUserDialogs dialogs;
+        TUserOptionsForm form(nullptr, dialogs);
         for (QTimeEdit* edit : {ui(form).teNightStartTime, ui(form).teNightEndTime}) {
             edit->setLocale(locale);
             edit->setTime(QTime(22, 30));
@@ -751,7 +754,7 @@ private slots:
         QFETCH(QString, path);
         test::FakeUserDialogs dialogs;
         dialogs.directoryAnswers.push_back(chosen ? std::optional(path.toStdString()) : std::nullopt);
-        TUserOptionsForm form;
+        TUserOptionsForm form(nullptr, dialogs);
         TUserOptions options;
         options.weightingsPath = "/home/u/weightings";
         form.setValues(options);
@@ -763,7 +766,8 @@ private slots:
 
     void userOptionsReadBack()
     {
-        TUserOptionsForm form;
+        test::FakeUserDialogs dialogs;
+        TUserOptionsForm form(nullptr, dialogs);
         QCOMPARE(form.windowTitle(), QString("User Options"));
         QVERIFY(ui(form).pnDayNightSettings->isHidden());
         QVERIFY(ui(form).pnMedium->isHidden());
@@ -902,7 +906,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&setUp));
         test::saveScreenshot(setUp, "analysis_setup.png");
 
-        TUserOptionsForm options;
+        test::FakeUserDialogs optionsDialogs;
+        TUserOptionsForm options(nullptr, optionsDialogs);
         TUserOptions values;
         values.weightingsPath = "/data/weightings";
         options.setValues(values);

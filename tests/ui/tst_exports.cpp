@@ -139,8 +139,8 @@ private slots:
         createFrame();
         clipboard = &services->clipboard;
         clipboard->text.clear();
-        forms().ChangePhoneName = new TChangePhoneName(window.get());
-        forms().SelectPhoneForm = new TSelectPhoneForm(window.get());
+        services->forms.ChangePhoneName = new TChangePhoneName(window.get());
+        services->forms.SelectPhoneForm = new TSelectPhoneForm(window.get());
         QVERIFY(showFrame());
 
         THydrophones& phones = frame->state().hydrophones();
@@ -169,8 +169,8 @@ private slots:
 
     void cleanup()
     {
-        forms().ChangePhoneName = nullptr;
-        forms().SelectPhoneForm = nullptr;
+        services->forms.ChangePhoneName = nullptr;
+        services->forms.SelectPhoneForm = nullptr;
         dropFrame();
         clipboard = nullptr;
     }

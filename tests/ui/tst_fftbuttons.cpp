@@ -110,15 +110,15 @@ private slots:
         settings.fileLocations.SonivelDataPath = folder->path().string();
         settings.fileLocations.WeightingsPath = (folder->path() / "Weightings").string();
         messages.clear();
-        dialogs = std::make_unique<test::FakeUserDialogs>();
+        dialogs = &services.freshDialogs();
         window = std::make_unique<QWidget>();
         window->resize(1100, 750);
-        fftForm = new TFFTForm(window.get(), messages);
-        forms().FFTForm = fftForm;
-        bandsForm = new TBandsTimeForm(window.get(), messages);
-        forms().BandsTimeForm = bandsForm;
-        exposureForm = new TEnergyTimeForm(window.get(), messages);
-        forms().EnergyTimeForm = exposureForm;
+        fftForm = new TFFTForm(window.get(), messages, *dialogs);
+        services.forms.FFTForm = fftForm;
+        bandsForm = new TBandsTimeForm(window.get(), messages, *dialogs);
+        services.forms.BandsTimeForm = bandsForm;
+        exposureForm = new TEnergyTimeForm(window.get(), messages, *dialogs);
+        services.forms.EnergyTimeForm = exposureForm;
         delegate = std::make_unique<WindowDelegate>(*window);
         frame = new TMainFrame(window.get(), delegate.get(), frameServices, settings);
         frame->setGeometry(0, 0, 1100, 750);
@@ -129,11 +129,11 @@ private slots:
 
     void cleanup()
     {
-        forms().FFTForm = nullptr;
-        forms().BandsTimeForm = nullptr;
-        forms().EnergyTimeForm = nullptr;
+        services.forms.FFTForm = nullptr;
+        services.forms.BandsTimeForm = nullptr;
+        services.forms.EnergyTimeForm = nullptr;
         window.reset();
-        dialogs.reset();
+        dialogs = nullptr;
         messages.clear();
         folder.reset();
         settings = TProgramSettings{};
@@ -416,11 +416,12 @@ private:
 
     TProgramSettings settings; // outlives the frame
     std::unique_ptr<test::TempDir> folder;
-    std::unique_ptr<test::FakeUserDialogs> dialogs;
+    test::FakeUserDialogs* dialogs = nullptr; // the services' dialogs
     test::AppTestServices services;
     QueuedMessageBox messages;
     // The test's services with the queued answers in place of the recording box.
-    TAppServices frameServices{services.log, services.clipboard, services.audio, messages};
+    TAppServices frameServices{services.log, services.clipboard, services.audio, messages, services.dialogs,
+                               services.forms};
     std::unique_ptr<QWidget> window;
     std::unique_ptr<WindowDelegate> delegate;
     TFFTForm* fftForm = nullptr;

@@ -136,8 +136,8 @@ private slots:
         selection = TTimeRange(T0(0), T0(seconds));
         messages = std::make_unique<RecordingMessageBox>(true);
         dialogs = std::make_unique<FakeUserDialogs>();
-        spectrogram = std::make_unique<TSpectrogramForm>(nullptr, *messages);
-        form = std::make_unique<TFFTForm>(nullptr, *messages);
+        spectrogram = std::make_unique<TSpectrogramForm>(nullptr, *messages, *dialogs);
+        form = std::make_unique<TFFTForm>(nullptr, *messages, *dialogs);
         form->setSpectrogramForm(spectrogram.get());
     }
 

@@ -110,7 +110,7 @@ private slots:
 
     void cleanup()
     {
-        forms().ColorPickerForm = nullptr;
+        services->forms.ColorPickerForm = nullptr;
         dropFrame();
     }
 
@@ -474,7 +474,7 @@ private slots:
 
         // Name: the colour dialog; only OK changes the colour and redraws.
         auto* picker = new TColorPickerForm(window.get());
-        forms().ColorPickerForm = picker;
+        services->forms.ColorPickerForm = picker;
         const TAlphaColorF before = phones[1].color;
         frame->recorderCommands().legendPressed(1, 3);
         QCOMPARE(phones[1].color, before);
@@ -616,7 +616,7 @@ private slots:
         QVERIFY(std::abs(h1->data()->at(0)->value - 100.0) < 1e-6);
 
         auto* picker = new TColorPickerForm(window.get());
-        forms().ColorPickerForm = picker;
+        services->forms.ColorPickerForm = picker;
         dialogs->modalAnswers.push_back([](QDialog& d) {
             static_cast<TColorPickerForm&>(d).setColor(0xFF102030);
             return int(QDialog::Accepted);

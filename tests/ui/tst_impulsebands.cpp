@@ -134,7 +134,7 @@ private slots:
         FakeUserDialogs dialogs;
         TWeighting linear = unweighted();
         const TTimeRange all(phones->startTime(), (*phones)[0].levFile(0).endTime());
-        TSpectrogram2Form form(nullptr, messages);
+        TSpectrogram2Form form(nullptr, messages, dialogs);
         form.setInput(periodLevelsInput(*phones, {all, TMedium::Water, {}}, linear));
         bool checked = false;
         dialogs.modalAnswers.push_back(answer([&](QDialog&) {

@@ -292,7 +292,7 @@ private slots:
 
     void processButtonIsReleased()
     {
-        test::FakeUserDialogs dialogs; // the file dialog is cancelled
+        test::FakeUserDialogs& dialogs = services.freshDialogs(); // the file dialog is cancelled
         test::control<QPushButton>(frame->commandBar(), "btOpenMultipleWAV")->click();
         QVERIFY(!test::control<QPushButton>(frame->commandBar(), "btOpenMultipleWAV")->isChecked());
         QCOMPARE(dialogs.fileSpecs.size(), std::size_t(1));
@@ -301,9 +301,9 @@ private slots:
 
     void setUpOkSavesTheOptions()
     {
-        test::FakeUserDialogs dialogs;
+        test::FakeUserDialogs& dialogs = services.freshDialogs();
         TAnalysisOptionsForm form;
-        forms().AnalysisOptionsForm = &form;
+        services.forms.AnalysisOptionsForm = &form;
         TAnalysisOptions options = frame->state().analysisOptions();
         options.HPfilterOrder = 8;
         frame->state().setAnalysisOptions(options);
@@ -316,7 +316,7 @@ private slots:
             ui(setUp).nbLowPass->setValue(20000);
         }));
         test::control<QPushButton>(frame->commandBar(), "btAnalysisOptions")->click();
-        forms().AnalysisOptionsForm = nullptr;
+        services.forms.AnalysisOptionsForm = nullptr;
 
         QCOMPARE(dialogs.shownDialogs, std::vector<std::string>{"Set up"});
         QCOMPARE(frame->state().analysisOptions().timePeriod, 1.0);
@@ -331,15 +331,15 @@ private slots:
 
     void setUpCancelChangesNothing()
     {
-        test::FakeUserDialogs dialogs;
+        test::FakeUserDialogs& dialogs = services.freshDialogs();
         TAnalysisOptionsForm form;
-        forms().AnalysisOptionsForm = &form;
+        services.forms.AnalysisOptionsForm = &form;
         dialogs.modalAnswers.push_back([](QDialog& dialog) {
             ui(dynamic_cast<TAnalysisOptionsForm&>(dialog)).nbPeriod->setValue(5);
             return int(QDialog::Rejected);
         });
         test::control<QPushButton>(frame->commandBar(), "btAnalysisOptions")->click();
-        forms().AnalysisOptionsForm = nullptr;
+        services.forms.AnalysisOptionsForm = nullptr;
         QCOMPARE(frame->state().analysisOptions().timePeriod, 0.1);
         QCOMPARE(settings.defaultAnalysisOptions.timePeriod, 0.1);
         QVERIFY(!std::filesystem::exists(settingsFileName(settings.fileLocations)));
@@ -348,9 +348,9 @@ private slots:
     // Options: the hints switch and the folder change; the medium stays.
     void optionsOkSavesHintsAndFolder()
     {
-        test::FakeUserDialogs dialogs;
-        TUserOptionsForm form;
-        forms().UserOptionsForm = &form;
+        test::FakeUserDialogs& dialogs = services.freshDialogs();
+        TUserOptionsForm form(nullptr, dialogs);
+        services.forms.UserOptionsForm = &form;
         settings.currentMedium = TMedium::Air;
         dialogs.directoryAnswers.push_back("/data/my weightings");
         dialogs.modalAnswers.push_back(test::acceptAfter([](QDialog& dialog) {
@@ -360,7 +360,7 @@ private slots:
             ui(options).btSelectWeightingsPath->click();
         }));
         test::control<QAction>(frame->commandBar(), "miOptions")->trigger();
-        forms().UserOptionsForm = nullptr;
+        services.forms.UserOptionsForm = nullptr;
 
         QVERIFY(!settings.showHints);
         QCOMPARE(settings.fileLocations.WeightingsPath, std::string("/data/my weightings"));
@@ -375,9 +375,9 @@ private slots:
     // list and its tree are rebuilt from it.
     void optionsOkRebuildsTheWeightingList()
     {
-        test::FakeUserDialogs dialogs;
-        TUserOptionsForm form;
-        forms().UserOptionsForm = &form;
+        test::FakeUserDialogs& dialogs = services.freshDialogs();
+        TUserOptionsForm form(nullptr, dialogs);
+        services.forms.UserOptionsForm = &form;
         const test::TempDir other;
         TWeighting seal;
         seal.init("Seal", TMedium::Water);
@@ -402,7 +402,7 @@ private slots:
         dialogs.modalAnswers.push_back(test::acceptAfter(
             [](QDialog& dialog) { ui(dynamic_cast<TUserOptionsForm&>(dialog)).btSelectWeightingsPath->click(); }));
         test::control<QAction>(frame->commandBar(), "miOptions")->trigger();
-        forms().UserOptionsForm = nullptr;
+        services.forms.UserOptionsForm = nullptr;
 
         QCOMPARE(frame->state().weightingList().size(), before + 1);
         QVERIFY(treeLabels().contains("Seal"));

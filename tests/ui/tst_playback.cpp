@@ -73,15 +73,6 @@ void onAudioThread(F f)
     QCoreApplication::processEvents();
 }
 
-class BudgetGuard {
-public:
-    BudgetGuard() : saved_(sampleWindowBudgetBytes()) {}
-    ~BudgetGuard() { setSampleWindowBudgetBytes(saved_); }
-
-private:
-    std::size_t saved_;
-};
-
 } // namespace
 
 class TestPlayback : public QObject {
@@ -94,7 +85,13 @@ private slots:
         project = std::make_unique<THydrophones>();
         player = std::make_unique<test::FakeAudioPlayer>();
         now.store(0);
-        panel = std::make_unique<TPlaybackPanel>(nullptr, player.get(), *box, [this] { return now.load(); });
+        makePanel(defaultSampleWindowBudgetBytes);
+    }
+    void makePanel(std::size_t sampleWindowBudgetBytes)
+    {
+        panel.reset();
+        panel = std::make_unique<TPlaybackPanel>(nullptr, player.get(), *box, sampleWindowBudgetBytes,
+                                                 [this] { return now.load(); });
         panel->setProject(project.get());
         panel->setSelection(TTimeRange(test::T0(2), test::T0(5)));
     }
@@ -269,11 +266,11 @@ private slots:
         QTest::addColumn<QString>("startError");
         QTest::addColumn<QStringList>("messages");
         QTest::newRow("recording missing")
-            << false << sampleWindowBudgetBytes() << QString() << QStringList{"Unable to play sound, no .wav files were located."};
+            << false << defaultSampleWindowBudgetBytes << QString() << QStringList{"Unable to play sound, no .wav files were located."};
         QTest::newRow("over the sample budget")
             << true << std::size_t(50000) << QString() << QStringList{budgetMessage};
         QTest::newRow("stream does not start")
-            << true << sampleWindowBudgetBytes() << QString("Device unavailable (Code:-9985)")
+            << true << defaultSampleWindowBudgetBytes << QString("Device unavailable (Code:-9985)")
             << QStringList{"Unable to play sound. Device unavailable (Code:-9985)"};
     }
     void failuresAreTold()
@@ -282,13 +279,12 @@ private slots:
         QFETCH(std::size_t, budget);
         QFETCH(QString, startError);
         QFETCH(QStringList, messages);
-        BudgetGuard guard;
         addRecording(*project, *folder, "H1", 0, 10, withWav);
-        setSampleWindowBudgetBytes(budget);
+        makePanel(budget);
         player->startError = startError.toStdString();
         // Only the budget's own message, which the samples' reader shows.
         if (messages == QStringList{budgetMessage})
-            messages = QStringList{QString::fromStdString(sampleWindowBudgetMessage(3.0 * fs, 2))};
+            messages = QStringList{QString::fromStdString(sampleWindowBudgetMessage(3.0 * fs, 2, budget))};
         QVERIFY(!messages.first().isEmpty());
         test::control<QPushButton>(*panel, "btPlay")->click();
         QCOMPARE(shown(*box), messages);
@@ -320,7 +316,7 @@ private slots:
         QCOMPARE(test::control<QPushButton>(*panel, "btLoop")->text(), QString::fromUtf8("\u21E5"));
         // A new panel shows the player's looping as it is.
         player->setLooping(true);
-        TPlaybackPanel other(nullptr, player.get(), *box);
+        TPlaybackPanel other(nullptr, player.get(), *box, defaultSampleWindowBudgetBytes);
         QCOMPARE(test::control<QPushButton>(other, "btLoop")->text(), QString::fromUtf8("\u21BB"));
     }
 
@@ -353,7 +349,7 @@ private slots:
         TMyAudio audio(log);
         {
             TMyAudioPlayer real(audio);
-            TPlaybackPanel own(nullptr, &real, *box);
+            TPlaybackPanel own(nullptr, &real, *box, defaultSampleWindowBudgetBytes);
             own.setProject(project.get());
             own.setSelection(TTimeRange(test::T0(2), test::T0(5)));
             test::control<QPushButton>(own, "btPlay")->click();

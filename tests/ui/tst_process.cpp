@@ -142,13 +142,13 @@ private slots:
         prepareFolders();
         createFrame(1100, 750);
         importForm = new TWAVImportParams(window.get(), *messages);
-        forms().WAVImportParams = importForm;
+        services->forms.WAVImportParams = importForm;
         QVERIFY(showFrame());
     }
 
     void cleanup()
     {
-        forms().WAVImportParams = nullptr;
+        services->forms.WAVImportParams = nullptr;
         dropFrame();
     }
 

@@ -13,6 +13,7 @@
 #include "ui/main/QtServices.h"
 #include "ui/kit/QtDateTime.h"
 #include "ui/kit/SonivelApplication.h"
+#include "ui/kit/Forms.h"
 #include "ui/kit/UserDialogs.h"
 
 #include <QLabel>
@@ -212,7 +213,8 @@ private slots:
     // with the program's name.
     void messageBoxIcons()
     {
-        TQtMessageBox box;
+        const TForms forms; // no splash to hide
+        TQtMessageBox box(forms);
         QList<QMessageBox::Icon> icons;
         QStringList texts;
         QStringList titles;

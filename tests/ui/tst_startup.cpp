@@ -87,15 +87,15 @@ private slots:
     {
         services = std::make_unique<test::AppTestServices>();
         messages = &services->messages;
-        dialogs = std::make_unique<test::FakeUserDialogs>();
+        dialogs = &services->dialogs;
         program = std::make_unique<TProgram>(services->services);
     }
 
     void cleanupTestCase()
     {
         program.reset();
-        QCOMPARE(forms().MainForm, nullptr);
-        QCOMPARE(forms().MessagesForm, nullptr);
+        QCOMPARE(services->forms.MainForm, nullptr);
+        QCOMPARE(services->forms.MessagesForm, nullptr);
     }
 
     // The whole start-up: splash, list, wait, creation.
@@ -104,7 +104,7 @@ private slots:
         QVERIFY(!fs::exists(dataHome()));
 
         program->showSplash();
-        TSplashForm* splash = forms().SplashForm;
+        TSplashForm* splash = services->forms.SplashForm;
         QVERIFY(splash);
         QVERIFY(splash->isVisible());
         QVERIFY(!splash->completed());
@@ -128,7 +128,7 @@ private slots:
                                                 "UserOptionsForm", "ChangePhoneName",     "ToolsForm",
                                                 "SelectPhoneForm"};
         QCOMPARE(program->registry().builtNames(), built);
-        QCOMPARE(forms().MainForm, nullptr); // listing creates nothing
+        QCOMPARE(services->forms.MainForm, nullptr); // listing creates nothing
 
         program->waitForSplash();
         QVERIFY(splash->completed());
@@ -136,19 +136,19 @@ private slots:
         QVERIFY(!fs::exists(dataHome())); // nothing created before the windows
 
         program->createForms();
-        TMainForm* main = forms().MainForm;
+        TMainForm* main = services->forms.MainForm;
         QVERIFY(main);
         QVERIFY(QTest::qWaitForWindowExposed(main));
-        QCOMPARE(forms().SplashForm, nullptr); // freed once the main window shows
-        for (void* form : {static_cast<void*>(forms().ColorPickerForm), static_cast<void*>(forms().TagForm),
-                           static_cast<void*>(forms().WAVImportParams),
-                           static_cast<void*>(forms().AnalysisOptionsForm),
-                           static_cast<void*>(forms().MessagesForm), static_cast<void*>(forms().UserOptionsForm),
-                           static_cast<void*>(forms().ChangePhoneName), static_cast<void*>(forms().SelectPhoneForm),
-                           static_cast<void*>(forms().ToolsForm)})
+        QCOMPARE(services->forms.SplashForm, nullptr); // freed once the main window shows
+        for (void* form : {static_cast<void*>(services->forms.ColorPickerForm), static_cast<void*>(services->forms.TagForm),
+                           static_cast<void*>(services->forms.WAVImportParams),
+                           static_cast<void*>(services->forms.AnalysisOptionsForm),
+                           static_cast<void*>(services->forms.MessagesForm), static_cast<void*>(services->forms.UserOptionsForm),
+                           static_cast<void*>(services->forms.ChangePhoneName), static_cast<void*>(services->forms.SelectPhoneForm),
+                           static_cast<void*>(services->forms.ToolsForm)})
             QVERIFY(form);
-        QCOMPARE(forms().TagForm->parentWidget(), main);
-        QCOMPARE(forms().ToolsForm->parentWidget(), main);
+        QCOMPARE(services->forms.TagForm->parentWidget(), main);
+        QCOMPARE(services->forms.ToolsForm->parentWidget(), main);
     }
 
     void foldersLogAndSettings()
@@ -191,7 +191,7 @@ private slots:
 
     void mainWindow()
     {
-        TMainForm* main = forms().MainForm;
+        TMainForm* main = services->forms.MainForm;
         QCOMPARE(main->windowTitle(), QString("Sonivel [Ver 1.4.2] "));
         QCOMPARE(QCoreApplication::applicationName(), QString("Sonivel"));
         QVERIFY(main->isMaximized());
@@ -213,7 +213,7 @@ private slots:
     // joined by CRLF.
     void messagesWindow()
     {
-        TMainForm* main = forms().MainForm;
+        TMainForm* main = services->forms.MainForm;
         main->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(main));
 
@@ -242,7 +242,7 @@ private slots:
 
     void screenshots()
     {
-        TMainForm* main = forms().MainForm;
+        TMainForm* main = services->forms.MainForm;
         main->resize(1280, 800);
         QVERIFY(QTest::qWaitForWindowExposed(main));
         QCoreApplication::processEvents();
@@ -254,22 +254,22 @@ private slots:
             QVERIFY(test::screenshotWritten(*main, "main-window-processing.png"));
         }
 
-        forms().WAVImportParams->setNumberOfChannels(4);
-        forms().WAVImportParams->FormShow();
-        QVERIFY(test::screenshotWritten(*forms().WAVImportParams, "wav-import.png"));
-        QVERIFY(test::screenshotWritten(*forms().AnalysisOptionsForm, "set-up.png"));
+        services->forms.WAVImportParams->setNumberOfChannels(4);
+        services->forms.WAVImportParams->FormShow();
+        QVERIFY(test::screenshotWritten(*services->forms.WAVImportParams, "wav-import.png"));
+        QVERIFY(test::screenshotWritten(*services->forms.AnalysisOptionsForm, "set-up.png"));
         TTag tag{43536.5, 43536.6, "Ship passing", "A ship passes close to the recorder.", true};
-        forms().TagForm->setTag(&tag);
-        forms().TagForm->FormShow();
-        QVERIFY(test::screenshotWritten(*forms().TagForm, "tag.png"));
-        forms().TagForm->setTag(nullptr);
+        services->forms.TagForm->setTag(&tag);
+        services->forms.TagForm->FormShow();
+        QVERIFY(test::screenshotWritten(*services->forms.TagForm, "tag.png"));
+        services->forms.TagForm->setTag(nullptr);
     }
 
     // Process through the program's own windows: two calibrated recorders
     // of a vessel passing, drawn on the level chart and listed in the legend.
     void processAndScreenshot()
     {
-        TMainForm* main = forms().MainForm;
+        TMainForm* main = services->forms.MainForm;
         TMainFrame* frame = main->activeFrame();
         main->resize(1400, 860);
         const test::TempDir recordings;
@@ -301,7 +301,7 @@ private slots:
     // the main window.)
     void closingDuringABatchStopsItThenCloses()
     {
-        TMainForm* main = forms().MainForm;
+        TMainForm* main = services->forms.MainForm;
         TMainFrame* frame = main->activeFrame();
         const test::TempDir recordings;
         const std::vector<std::string> files = {recordings.file("C1_20230105_123000.wav"),
@@ -384,7 +384,7 @@ private:
 
     std::unique_ptr<test::AppTestServices> services;
     test::RecordingMessageBox* messages = nullptr; // the services' message boxes
-    std::unique_ptr<test::FakeUserDialogs> dialogs;
+    test::FakeUserDialogs* dialogs = nullptr; // the services' dialogs
     std::unique_ptr<TProgram> program;
 };
 

@@ -42,9 +42,10 @@ class TestStartupMessage : public QObject {
 private slots:
     void aStartUpMessageNeitherEndsTheProgramNorHidesBehindTheSplash()
     {
-        TQtServices qtServices; // real message boxes
         test::AppTestServices services;
-        TAppServices appServices{services.log, services.clipboard, services.audio, qtServices.messages()};
+        TQtServices qtServices(services.forms); // real message boxes
+        TAppServices appServices{services.log, services.clipboard, services.audio, qtServices.messages(),
+                                 services.dialogs, services.forms};
         QStringList boxTexts;
         bool splashVisibleUnderABox = false;
         bool quitOnClosingTheBox = false;
@@ -55,7 +56,7 @@ private slots:
         connect(&watcher, &QTimer::timeout, this, [&] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 boxTexts << box->text();
-                if (forms().SplashForm && forms().SplashForm->isVisible())
+                if (services.forms.SplashForm && services.forms.SplashForm->isVisible())
                     splashVisibleUnderABox = true;
                 // Closing the box must not count as closing the last window.
                 if (QApplication::quitOnLastWindowClosed())
@@ -63,7 +64,7 @@ private slots:
                 QTest::keyClick(box, Qt::Key_Return);
                 return;
             }
-            if (!mainWindowShown && forms().MainForm && forms().MainForm->isVisible()) {
+            if (!mainWindowShown && services.forms.MainForm && services.forms.MainForm->isVisible()) {
                 mainWindowShown = true;
                 // Long enough for a quit posted by the box's closing to arrive first.
                 QTimer::singleShot(200, [] { QCoreApplication::exit(42); });
@@ -81,12 +82,12 @@ private slots:
         QVERIFY2(boxTexts[0].startsWith("Logs directory create at "), qPrintable(boxTexts[0]));
         QVERIFY(!splashVisibleUnderABox);
         QVERIFY(!quitOnClosingTheBox);
-        QCOMPARE(forms().SplashForm, nullptr);
+        QCOMPARE(services.forms.SplashForm, nullptr);
         // The main window is up: closing it ends the program again.
         QVERIFY(QApplication::quitOnLastWindowClosed());
 
         // No desktop folder: the home folder serves, without a message.
-        QCOMPARE(forms().MainForm->settings().fileLocations.userDesktop, home->path().string());
+        QCOMPARE(services.forms.MainForm->settings().fileLocations.userDesktop, home->path().string());
         bool logged = false;
         for (const std::string& line : services.log.lines())
             logged = logged || line.find("the home folder " + home->path().string() + " serves instead") !=

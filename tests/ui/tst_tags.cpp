@@ -175,7 +175,7 @@ private slots:
     {
         prepareFolders();
         createFrame();
-        forms().TagForm = new TTagForm(window.get(), *messages);
+        services->forms.TagForm = new TTagForm(window.get(), *messages);
         QVERIFY(showFrame());
 
         // H1 records 12:00:00 to 12:02:00 at 110 dB, then 120 dB from
@@ -213,7 +213,7 @@ private slots:
 
     void cleanup()
     {
-        forms().TagForm = nullptr;
+        services->forms.TagForm = nullptr;
         dropFrame();
     }
 
@@ -624,7 +624,7 @@ private slots:
         frame->tagsPanel().btEditTagClick();
         QVERIFY(dialogs->shownDialogs.empty());
         QVERIFY(messages->messages.empty());
-        QVERIFY(forms().TagForm->tag() == nullptr);
+        QVERIFY(services->forms.TagForm->tag() == nullptr);
     }
 
     // The hidden "Save" rewrites every level file with the tags.

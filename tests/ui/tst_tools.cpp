@@ -78,7 +78,7 @@ private slots:
 
     void controls()
     {
-        TToolsForm form(nullptr, *box);
+        TToolsForm form(nullptr, *box, *dialogs);
         form.setFileLocations(locations);
         QCOMPARE(form.windowTitle(), QString("Tools"));
         QCOMPARE(ui(form).btExtract01dBAudio->text(), QString("Extract and Convert 01dB mpeg3 Audio"));
@@ -89,7 +89,7 @@ private slots:
 
     void levelsAndAudioWithButtonsDisabledWhileRunning()
     {
-        TToolsForm form(nullptr, *box);
+        TToolsForm form(nullptr, *box, *dialogs);
         form.setFileLocations(locations);
         form.show();
         dialogs->directoryAnswers = {root.string(), destination.string()};
@@ -124,7 +124,7 @@ private slots:
 
     void audioOnly()
     {
-        TToolsForm form(nullptr, *box);
+        TToolsForm form(nullptr, *box, *dialogs);
         form.setFileLocations(locations);
         dialogs->directoryAnswers = {root.string(), destination.string()};
         ui(form).btExtract01dBAudio->click();
@@ -133,7 +133,7 @@ private slots:
 
     void emptyRootAndFailuresAreReported()
     {
-        TToolsForm form(nullptr, *box);
+        TToolsForm form(nullptr, *box, *dialogs);
         form.setFileLocations(locations);
         const fs::path empty = folder->path() / "empty";
         fs::create_directories(empty);
@@ -152,7 +152,7 @@ private slots:
 
     void cancelledFolderDialogsConvertNothing()
     {
-        TToolsForm form(nullptr, *box);
+        TToolsForm form(nullptr, *box, *dialogs);
         form.setFileLocations(locations);
         ui(form).btExtract01dBLevelsAudio->click(); // root dialog cancelled
         dialogs->directoryAnswers = {root.string()};

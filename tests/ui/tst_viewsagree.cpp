@@ -119,10 +119,10 @@ private slots:
     {
         prepareFolders();
         createFrame();
-        bandsForm = new TBandsTimeForm(window.get(), *messages);
-        forms().BandsTimeForm = bandsForm;
-        exposureForm = new TEnergyTimeForm(window.get(), *messages);
-        forms().EnergyTimeForm = exposureForm;
+        bandsForm = new TBandsTimeForm(window.get(), *messages, *dialogs);
+        services->forms.BandsTimeForm = bandsForm;
+        exposureForm = new TEnergyTimeForm(window.get(), *messages, *dialogs);
+        services->forms.EnergyTimeForm = exposureForm;
         QVERIFY(showFrame());
         THydrophones& phones = frame->state().hydrophones();
         const TDateTime start = test::fixtureStart();
@@ -136,8 +136,8 @@ private slots:
 
     void cleanup()
     {
-        forms().BandsTimeForm = nullptr;
-        forms().EnergyTimeForm = nullptr;
+        services->forms.BandsTimeForm = nullptr;
+        services->forms.EnergyTimeForm = nullptr;
         dropFrame();
     }
 

@@ -85,6 +85,7 @@ class TestWeightingEditor : public QObject {
 
     std::unique_ptr<test::TempDir> folder;
     test::RecordingMessageBox messages; // handed to the editor
+    test::FakeUserDialogs dialogs; // the editor's, fresh for each test
     std::unique_ptr<TUserWeightingsForm> form;
     int rebuilds = 0;
     // What the weightings panel would list after each rebuild.
@@ -120,7 +121,8 @@ private slots:
         folder = std::make_unique<test::TempDir>();
         std::filesystem::create_directories(folder->path() / "Weightings");
         std::filesystem::create_directories(folder->path() / "Desktop");
-        form = std::make_unique<TUserWeightingsForm>(nullptr, messages);
+        dialogs.clear();
+        form = std::make_unique<TUserWeightingsForm>(nullptr, messages, dialogs);
         TFileLocations locations;
         locations.WeightingsPath = (folder->path() / "Weightings").string();
         locations.userDesktop = (folder->path() / "Desktop").string();
@@ -293,7 +295,6 @@ private slots:
 
     void addInWaterShowsTheFormulaDefaults()
     {
-        test::FakeUserDialogs dialogs;
         bool checked = false;
         dialogs.modalAnswers.push_back([&](QDialog&) -> int {
             [&] {
@@ -334,7 +335,6 @@ private slots:
     // parameters even though the boxes held another weighting's before.
     void openingKeepsTheWeightingsOwnValues()
     {
-        test::FakeUserDialogs dialogs;
         form->addWeighting(TMedium::Water);
         const TWeighting lf = preset("NOAA-LF", TMedium::Water);
         dialogs.modalAnswers.push_back([&](QDialog&) -> int {
@@ -531,7 +531,6 @@ private slots:
 
     void presetIsSavedOnlyUnderAnotherCategory()
     {
-        test::FakeUserDialogs dialogs;
         test::RecordingMessageBox& box = freshMessages();
         dialogs.modalAnswers.push_back([&](QDialog&) -> int {
             [&] {
@@ -560,7 +559,6 @@ private slots:
 
     void saveAsksBeforeOverwriting()
     {
-        test::FakeUserDialogs dialogs;
         TWeighting w;
         w.init("Test", TMedium::Water);
         open(w, TMedium::Water);
@@ -605,7 +603,6 @@ private slots:
     void namesThatAreNoFileNamesAreRefused()
     {
         QFETCH(QString, name);
-        test::FakeUserDialogs dialogs;
         test::RecordingMessageBox& box = freshMessages();
         TWeighting w;
         w.init("x", TMedium::Water);
@@ -623,7 +620,6 @@ private slots:
 
     void saveAsWritesTheChosenFile()
     {
-        test::FakeUserDialogs dialogs;
         TWeighting w;
         w.init("Seal", TMedium::Water);
         open(w, TMedium::Water);
@@ -668,7 +664,6 @@ private slots:
 
     void airWeightingIsEditedAndSavedAsATable()
     {
-        test::FakeUserDialogs dialogs;
         dialogs.modalAnswers.push_back([&](QDialog&) -> int {
             [&] {
                 QCOMPARE(ui(*form).tcInputMethod->currentIndex(), int(TUserWeightingsForm::tablePage));
@@ -725,7 +720,6 @@ private slots:
 
     void importRefreshesTheEditor()
     {
-        test::FakeUserDialogs dialogs;
         test::RecordingMessageBox& box = freshMessages();
         open(preset("NOAA-LF", TMedium::Water), TMedium::Water);
 
@@ -758,7 +752,6 @@ private slots:
 
     void importOfABadFileChangesNothing()
     {
-        test::FakeUserDialogs dialogs;
         test::RecordingMessageBox& box = freshMessages();
         open(preset("NOAA-LF", TMedium::Water), TMedium::Water);
         const TWeighting before = form->weighting();

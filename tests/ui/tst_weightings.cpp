@@ -171,7 +171,7 @@ private slots:
 
     void cleanup()
     {
-        forms() = TForms{};
+        services->forms = TForms{};
         dropFrame();
     }
 
@@ -274,10 +274,10 @@ private slots:
     void legendPeakColumnFollowsTheWeighting()
     {
         addRecorders();
-        TUserWeightingsForm editor(nullptr, *messages);
-        forms().UserWeightingsForm = &editor;
-        TUserOptionsForm options;
-        forms().UserOptionsForm = &options;
+        TUserWeightingsForm editor(nullptr, *messages, *dialogs);
+        services->forms.UserWeightingsForm = &editor;
+        TUserOptionsForm options(nullptr, *dialogs);
+        services->forms.UserOptionsForm = &options;
         openColumn();
         const auto peakCells = [this] {
             return QStringList{cellText(*test::control<QTableWidget>(frame->overview(), "sgLegend"), 0, 1),
@@ -389,8 +389,8 @@ private slots:
     void optionsOkRecomputesTheChartLikeTheTables()
     {
         addRecorders();
-        TUserOptionsForm options;
-        forms().UserOptionsForm = &options;
+        TUserOptionsForm options(nullptr, *dialogs);
+        services->forms.UserOptionsForm = &options;
         openColumn();
         clickNode(*tree, nodeWithText(*tree, "NOAA-HF"));
         QVERIFY(std::abs(chartMean(*frame, "H1") - weightedLevel(-70, hfGain)) < chartTolerance);
@@ -415,8 +415,8 @@ private slots:
     // weightings and the settings file still says air.
     void optionsKeepAir()
     {
-        TUserOptionsForm options;
-        forms().UserOptionsForm = &options;
+        TUserOptionsForm options(nullptr, *dialogs);
+        services->forms.UserOptionsForm = &options;
         programSettings.currentMedium = TMedium::Air;
         frame->weightings().updateWeightingList();
         dialogs->modalAnswers.push_back(test::acceptAfter());
@@ -441,8 +441,8 @@ private slots:
     void editorAddAndEditRefreshTheTree()
     {
         addRecorders();
-        TUserWeightingsForm editor(nullptr, *messages);
-        forms().UserWeightingsForm = &editor;
+        TUserWeightingsForm editor(nullptr, *messages, *dialogs);
+        services->forms.UserWeightingsForm = &editor;
         openColumn();
         clickNode(*tree, nodeWithText(*tree, "NOAA-HF"));
         QCOMPARE(cellText(*test::control<QTableWidget>(frame->overview(), "sgLevelsOverall"), 0,
@@ -518,7 +518,7 @@ private slots:
     void analysisSetUp()
     {
         TAnalysisOptionsForm setUp;
-        forms().AnalysisOptionsForm = &setUp;
+        services->forms.AnalysisOptionsForm = &setUp;
         const TAnalysisOptions before = frame->state().analysisOptions();
         const std::filesystem::path settings = std::filesystem::path(settingsFileName(programSettings.fileLocations));
         std::filesystem::remove(settings);
@@ -543,7 +543,7 @@ private slots:
     void settingsThatCannotBeSavedAreReported()
     {
         TAnalysisOptionsForm setUp;
-        forms().AnalysisOptionsForm = &setUp;
+        services->forms.AnalysisOptionsForm = &setUp;
         const std::filesystem::path settings = std::filesystem::path(settingsFileName(programSettings.fileLocations));
         std::filesystem::remove(settings);
         std::filesystem::create_directory(settings);
@@ -642,8 +642,8 @@ private slots:
     {
         QVERIFY(!test::control<QAction>(frame->commandBar(), "miTools")->isVisible());
         QCOMPARE(test::control<QAction>(frame->commandBar(), "miTools")->text(), QString("Tools"));
-        TToolsForm tools(window.get(), *messages);
-        forms().ToolsForm = &tools;
+        TToolsForm tools(window.get(), *messages, *dialogs);
+        services->forms.ToolsForm = &tools;
         bool modal = false;
         dialogs->modalAnswers.push_back([&](QDialog& d) {
             modal = &d == &tools && d.isVisible();

@@ -10,8 +10,8 @@
 
 namespace snv {
 
-TAnalysisWindowBase::TAnalysisWindowBase(QWidget* owner, IMessageBox& messages)
-    : QDialog(owner), job_(new TBackgroundJob(this)), messages_(messages)
+TAnalysisWindowBase::TAnalysisWindowBase(QWidget* owner, IMessageBox& messages, IUserDialogs& dialogs)
+    : QDialog(owner), job_(new TBackgroundJob(this)), messages_(messages), dialogs_(dialogs)
 {
     job_->onProgress = [this](std::int64_t done, std::int64_t total) {
         if (overlay_)
@@ -28,7 +28,7 @@ TAnalysisWindowBase::~TAnalysisWindowBase() = default;
 
 int TAnalysisWindowBase::execute()
 {
-    return userDialogs().execModal(*this);
+    return dialogs_.execModal(*this);
 }
 
 bool TAnalysisWindowBase::calculating() const

@@ -10,6 +10,7 @@ class QShowEvent;
 namespace snv {
 
 class IMessageBox;
+class IUserDialogs;
 class TBackgroundJob;
 class TCalculatingOverlay;
 
@@ -36,8 +37,9 @@ signals:
     void calculationCompleted();
 
 protected:
-    // Messages and questions go to messages, which outlives the window.
-    TAnalysisWindowBase(QWidget* owner, IMessageBox& messages);
+    // Messages and Yes/No questions go to messages, the modal showing and
+    // file choices to dialogs; both outlive the window.
+    TAnalysisWindowBase(QWidget* owner, IMessageBox& messages, IUserDialogs& dialogs);
 
     // Puts the "Calculating..." panel over chart; called once, as the window
     // is built.  A failed computation hides it and shows its message.
@@ -45,6 +47,7 @@ protected:
     TCalculatingOverlay& overlay() const { return *overlay_; }
     TBackgroundJob& job() const { return *job_; }
     IMessageBox& messages() const { return messages_; }
+    IUserDialogs& dialogs() const { return dialogs_; }
     // Stops the running computation and waits for its worker.
     void dropCalculation();
 
@@ -61,6 +64,7 @@ private:
     TBackgroundJob* job_;
     TCalculatingOverlay* overlay_ = nullptr;
     IMessageBox& messages_;
+    IUserDialogs& dialogs_;
 };
 
 // An analysis window over what it was opened on, TInput, handed over in one

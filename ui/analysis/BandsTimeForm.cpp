@@ -10,7 +10,6 @@
 #include "ui/analysis/WidgetImageFile.h"
 #include "ui/analysis/Spectrogram2Form.h"
 #include "ui/kit/ChartHelper.h"
-#include "ui/kit/Forms.h"
 #include "ui/kit/HouseColours.h"
 
 #include <QCheckBox>
@@ -67,8 +66,8 @@ QCPLayoutGrid* keepLegendAtTop(QCustomPlot& chart)
 
 } // namespace
 
-TBandsTimeForm::TBandsTimeForm(QWidget* owner, IMessageBox& messages)
-    : TAnalysisWindow(owner, messages), colourMaps_(TColourMap::defaultColourMaps())
+TBandsTimeForm::TBandsTimeForm(QWidget* owner, IMessageBox& messages, IUserDialogs& dialogs)
+    : TAnalysisWindow(owner, messages, dialogs), colourMaps_(TColourMap::defaultColourMaps())
 {
     setWindowTitle("Bands");
     buildControls();
@@ -390,17 +389,17 @@ void TBandsTimeForm::showLegendChanged()
 
 void TBandsTimeForm::saveImage()
 {
-    saveWidgetImage(*lyGraphs, "Save Image", messages());
+    saveWidgetImage(*lyGraphs, "Save Image", messages(), dialogs());
 }
 
 void TBandsTimeForm::openSpectrogram()
 {
     if (!selectedRecorder_)
         return;
-    TSpectrogram2Form* form = forms().Spectrogram2Form;
+    TSpectrogram2Form* form = spectrogramForm_;
     if (!form) {
         if (!ownSpectrogram_)
-            ownSpectrogram_ = std::make_unique<TSpectrogram2Form>(this, messages());
+            ownSpectrogram_ = std::make_unique<TSpectrogram2Form>(this, messages(), dialogs());
         form = ownSpectrogram_.get();
     }
     form->setInput(input_);

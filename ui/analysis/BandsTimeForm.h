@@ -37,12 +37,16 @@ class TSpectrogram2Form;
 class TBandsTimeForm : public TAnalysisWindow<TPeriodLevelsInput> {
     Q_OBJECT
 public:
-    // Messages and questions go to messages, which outlives the window.
-    TBandsTimeForm(QWidget* owner, IMessageBox& messages);
+    // Messages and Yes/No questions go to messages, the modal showing and
+    // file choices to dialogs; both outlive the window.
+    TBandsTimeForm(QWidget* owner, IMessageBox& messages, IUserDialogs& dialogs);
     ~TBandsTimeForm() override;
 
     // The recorder shown; nullptr when none has band levels to show.
     const TAnalysisRecorder* selectedRecorder() const { return selectedRecorder_; }
+    // The window "Spectrogram" opens; a window of its own when none is
+    // given.  Not owned.
+    void setSpectrogramForm(TSpectrogram2Form* form) { spectrogramForm_ = form; }
 
     // Clears the chart and starts computing the statistics of the selected
     // recorder; they are drawn when they arrive.
@@ -91,7 +95,8 @@ private:
     QImage densityImage_;
     bool updateFromCode_ = false;
     QCPLayoutGrid* legendColumn_ = nullptr; // the legend's column of the chart
-    std::unique_ptr<TSpectrogram2Form> ownSpectrogram_; // when the program lists none
+    TSpectrogram2Form* spectrogramForm_ = nullptr;
+    std::unique_ptr<TSpectrogram2Form> ownSpectrogram_; // when none is given
 };
 
 } // namespace snv

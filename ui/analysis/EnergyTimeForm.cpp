@@ -69,7 +69,7 @@ struct TEnergyTimeForm::TComputed {
     bool thinned = false; // more periods than the line has points
 };
 
-TEnergyTimeForm::TEnergyTimeForm(QWidget* owner, IMessageBox& messages) : TAnalysisWindow(owner, messages)
+TEnergyTimeForm::TEnergyTimeForm(QWidget* owner, IMessageBox& messages, IUserDialogs& dialogs) : TAnalysisWindow(owner, messages, dialogs)
 {
     setWindowTitle("Exposure");
     buildControls();
@@ -151,7 +151,7 @@ void TEnergyTimeForm::buildControls()
 
     connect(cbHydrophones, &QComboBox::currentIndexChanged, this, [this] { updateExposure(); });
     connect(btSaveImage, &QPushButton::clicked, this,
-            [this] { saveWidgetImage(*lyScreenshot, "Save Image", messages()); });
+            [this] { saveWidgetImage(*lyScreenshot, "Save Image", messages(), dialogs()); });
 }
 
 void TEnergyTimeForm::buildOverlay()

@@ -35,8 +35,9 @@ class IMessageBox;
 class TEnergyTimeForm : public TAnalysisWindow<TPeriodLevelsInput> {
     Q_OBJECT
 public:
-    // Messages and questions go to messages, which outlives the window.
-    TEnergyTimeForm(QWidget* owner, IMessageBox& messages);
+    // Messages and Yes/No questions go to messages, the modal showing and
+    // file choices to dialogs; both outlive the window.
+    TEnergyTimeForm(QWidget* owner, IMessageBox& messages, IUserDialogs& dialogs);
 
     // The recorder shown; nullptr when none has levels to show.
     const TAnalysisRecorder* selectedRecorder() const { return selectedRecorder_; }

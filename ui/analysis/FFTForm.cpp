@@ -12,7 +12,6 @@
 #include "ui/analysis/SpectrogramForm.h"
 #include "ui/analysis/WidgetImageFile.h"
 #include "ui/kit/ChartHelper.h"
-#include "ui/kit/Forms.h"
 #include "ui/kit/UserDialogs.h"
 
 #include <QCheckBox>
@@ -94,8 +93,8 @@ QComboBox* combo(const QStringList& items, const QString& selected, QWidget* par
 
 } // namespace
 
-TFFTForm::TFFTForm(QWidget* owner, IMessageBox& messages)
-    : TAnalysisWindow(owner, messages), colourMaps_(TColourMap::defaultColourMaps())
+TFFTForm::TFFTForm(QWidget* owner, IMessageBox& messages, IUserDialogs& dialogs)
+    : TAnalysisWindow(owner, messages, dialogs), colourMaps_(TColourMap::defaultColourMaps())
 {
     setWindowTitle("FFT");
     resize(938, 630);
@@ -388,7 +387,7 @@ void TFFTForm::updateRecalculateState()
 
 TSpectrogramForm* TFFTForm::spectrogram() const
 {
-    return spectrogramForm_ ? spectrogramForm_ : forms().SpectrogramForm;
+    return spectrogramForm_;
 }
 
 const TColourMap& TFFTForm::chosenColourMap() const
@@ -527,7 +526,7 @@ void TFFTForm::levelsToFileClick()
     spec.filter = "Text files|*.txt|All files|*.*";
     spec.defaultExt = "txt";
     spec.overwritePrompt = true;
-    const std::optional<std::string> file = userDialogs().saveFileName(spec);
+    const std::optional<std::string> file = dialogs().saveFileName(spec);
     if (!file)
         return;
     setEnabled(false);
@@ -545,7 +544,7 @@ void TFFTForm::levelsToFileClick()
 
 void TFFTForm::saveImageClick()
 {
-    saveWidgetImage(*lyScreenshot, "Save to Image File", messages());
+    saveWidgetImage(*lyScreenshot, "Save to Image File", messages(), dialogs());
 }
 
 void TFFTForm::spectrogramClick()

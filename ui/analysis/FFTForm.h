@@ -36,15 +36,16 @@ class TSpectrogramForm;
 class TFFTForm : public TAnalysisWindow<TFFTWindowInput> {
     Q_OBJECT
 public:
-    // Messages and questions go to messages, which outlives the window.
-    TFFTForm(QWidget* owner, IMessageBox& messages);
+    // Messages and Yes/No questions go to messages, the modal showing and
+    // file choices to dialogs; both outlive the window.
+    TFFTForm(QWidget* owner, IMessageBox& messages, IUserDialogs& dialogs);
 
     // Whether a recorder has samples to analyse.
     bool canShowAndInit() const;
 
     // The window that shows the frame levels of the held results as a
-    // spectrogram, opened by "Spectrogram"; the program's own when null.
-    // Not owned.
+    // spectrogram, opened by "Spectrogram"; none (the button does nothing)
+    // until the program gives its own.  Not owned.
     void setSpectrogramForm(TSpectrogramForm* form) { spectrogramForm_ = form; }
 
     // What is held and shown, for tests and the spectrogram window.

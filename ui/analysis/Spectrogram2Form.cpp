@@ -59,8 +59,8 @@ struct TSpectrogram2Form::TComputed {
     bool cancelled = false;
 };
 
-TSpectrogram2Form::TSpectrogram2Form(QWidget* owner, IMessageBox& messages)
-    : TAnalysisWindow(owner, messages), colourMaps_(TColourMap::defaultColourMaps())
+TSpectrogram2Form::TSpectrogram2Form(QWidget* owner, IMessageBox& messages, IUserDialogs& dialogs)
+    : TAnalysisWindow(owner, messages, dialogs), colourMaps_(TColourMap::defaultColourMaps())
 {
     setWindowTitle("Spectrogram");
     buildControls();
@@ -144,7 +144,7 @@ void TSpectrogram2Form::buildControls()
     pb->onMouseMove = [this](double x, double y) { mouseMoved(x, y); };
     pb->onMouseLeave = [this] { hint->hide(); };
     connect(btSaveImage, &QPushButton::clicked, this,
-            [this] { saveWidgetImage(*lyScreenshot, "Save Image", messages()); });
+            [this] { saveWidgetImage(*lyScreenshot, "Save Image", messages(), dialogs()); });
     connect(btLevelsToFile, &QPushButton::clicked, this, [this] { saveLevels(); });
 }
 
@@ -331,7 +331,7 @@ void TSpectrogram2Form::saveLevels()
     spec.filter = "Text files|*.txt|All files|*.*";
     spec.defaultExt = "txt";
     spec.overwritePrompt = true;
-    const std::optional<std::string> fileName = userDialogs().saveFileName(spec);
+    const std::optional<std::string> fileName = dialogs().saveFileName(spec);
     if (!fileName)
         return;
     // A month of periods makes a file of some hundred megabytes: written away

@@ -39,8 +39,9 @@ class TMyCalloutPanel;
 class TSpectrogram2Form : public TAnalysisWindow<TPeriodLevelsInput> {
     Q_OBJECT
 public:
-    // Messages and questions go to messages, which outlives the window.
-    TSpectrogram2Form(QWidget* owner, IMessageBox& messages);
+    // Messages and Yes/No questions go to messages, the modal showing and
+    // file choices to dialogs; both outlive the window.
+    TSpectrogram2Form(QWidget* owner, IMessageBox& messages, IUserDialogs& dialogs);
 
     // Starts building the picture for the paint box's size; it is shown when
     // it arrives.  Shows an empty one at once when there is nothing to draw.

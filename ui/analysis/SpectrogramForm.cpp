@@ -44,8 +44,8 @@ QLineEdit* limitEdit(const QString& name, QWidget* parent)
 
 } // namespace
 
-TSpectrogramForm::TSpectrogramForm(QWidget* owner, IMessageBox& messages)
-    : TAnalysisWindow(owner, messages), colourMaps_(TColourMap::defaultColourMaps())
+TSpectrogramForm::TSpectrogramForm(QWidget* owner, IMessageBox& messages, IUserDialogs& dialogs)
+    : TAnalysisWindow(owner, messages, dialogs), colourMaps_(TColourMap::defaultColourMaps())
 {
     setWindowTitle("Spectrogram");
     resize(860, 528);
@@ -301,7 +301,7 @@ void TSpectrogramForm::levelsToFileClick()
     spec.filter = "Text files|*.txt|All files|*.*";
     spec.defaultExt = "txt";
     spec.overwritePrompt = true;
-    const std::optional<std::string> file = userDialogs().saveFileName(spec);
+    const std::optional<std::string> file = dialogs().saveFileName(spec);
     if (!file)
         return;
     const std::optional<TFrequencyLimits> f = frequencyLimits(*trace);
@@ -321,7 +321,7 @@ void TSpectrogramForm::levelsToFileClick()
 
 void TSpectrogramForm::saveImageClick()
 {
-    saveWidgetImage(*lyScreenshot, "Save Image to File", messages());
+    saveWidgetImage(*lyScreenshot, "Save Image to File", messages(), dialogs());
 }
 
 } // namespace snv

@@ -31,8 +31,9 @@ class TFFTSpectrogramPaintBox;
 class TSpectrogramForm : public TAnalysisWindow<TFFTSpectrogramInput> {
     Q_OBJECT
 public:
-    // Messages and questions go to messages, which outlives the window.
-    TSpectrogramForm(QWidget* owner, IMessageBox& messages);
+    // Messages and Yes/No questions go to messages, the modal showing and
+    // file choices to dialogs; both outlive the window.
+    TSpectrogramForm(QWidget* owner, IMessageBox& messages, IUserDialogs& dialogs);
 
     // The results to show; nullptr empties the window.
     void setResults(TFFTResultSetPtr results);

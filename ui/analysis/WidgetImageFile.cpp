@@ -25,14 +25,15 @@ void saveWidgetImage(QWidget& widget, const std::string& fileName)
     writeFileAtomically(fileName, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
-std::optional<std::string> saveWidgetImage(QWidget& widget, const char* title, IMessageBox& messages)
+std::optional<std::string> saveWidgetImage(QWidget& widget, const char* title, IMessageBox& messages,
+                                           IUserDialogs& dialogs)
 {
     TFileDialogSpec spec;
     spec.title = title;
     spec.filter = "jpg images|*.jpg|All files|*.*";
     spec.defaultExt = "jpg";
     spec.overwritePrompt = true;
-    const std::optional<std::string> fileName = userDialogs().saveFileName(spec);
+    const std::optional<std::string> fileName = dialogs.saveFileName(spec);
     if (!fileName)
         return std::nullopt;
     try {

@@ -119,8 +119,8 @@ QPushButton* createCalFileButton(QWidget* parent)
     return button;
 }
 
-TCalibrationForm::TCalibrationForm(QWidget* owner, IMessageBox& messages)
-    : QDialog(owner), messages_(messages)
+TCalibrationForm::TCalibrationForm(QWidget* owner, IMessageBox& messages, IUserDialogs& dialogs)
+    : QDialog(owner), messages_(messages), dialogs_(dialogs)
 {
     setWindowTitle(QStringLiteral("Calibrate"));
     tcTabs = new QTabWidget(this);
@@ -306,7 +306,7 @@ void TCalibrationForm::writeShortForm(const TCalibrationLevels& levels, QLabel* 
         messages_.showError(levels.problem);
         return;
     }
-    const std::optional<std::string> fileName = userDialogs().saveFileName(calFileSaveSpec());
+    const std::optional<std::string> fileName = dialogs_.saveFileName(calFileSaveSpec());
     if (!fileName)
         return;
     try {

@@ -24,6 +24,7 @@ class QTabWidget;
 namespace snv {
 
 class IMessageBox;
+class IUserDialogs;
 struct TCalibrationLevels;
 
 // Writes calibration files four ways: from a recording of a reference signal
@@ -38,8 +39,9 @@ struct TCalibrationLevels;
 class TCalibrationForm : public QDialog {
     Q_OBJECT
 public:
-    // Messages and questions go to messages, which outlives the window.
-    TCalibrationForm(QWidget* owner, IMessageBox& messages);
+    // Messages and Yes/No questions go to messages, file and folder choices
+    // to dialogs; both outlive the window.
+    TCalibrationForm(QWidget* owner, IMessageBox& messages, IUserDialogs& dialogs);
     ~TCalibrationForm() override;
 
     void FormShow();
@@ -139,6 +141,7 @@ private:
     bool toggleLoadClear = true;
     bool computing_ = false;
     IMessageBox& messages_;
+    IUserDialogs& dialogs_;
 };
 
 // "Calibration file written: " and the file's name.

@@ -4,6 +4,7 @@
 #include "ui/dialogs/CalibrationForm.h"
 
 #include "core/MessageBox.h"
+#include "recordings/LevFileOptions.h"
 #include "ui/kit/ChartHelper.h"
 #include "ui/kit/FailureReports.h"
 #include "ui/kit/ProgressBarProgress.h"
@@ -24,7 +25,6 @@
 
 #include <cmath>
 #include <functional>
-#include <limits>
 #include <stdexcept>
 
 namespace snv {
@@ -32,7 +32,6 @@ namespace snv {
 namespace {
 
 constexpr double referencePeriod = 0.01; // s
-constexpr double noFilter = std::numeric_limits<double>::quiet_NaN();
 constexpr int filterOrder = 6;
 constexpr int minimumLinesInBand = 9;
 // dB: a steady tone is drawn as the flat line it is, not as magnified noise.
@@ -44,8 +43,8 @@ TLevFileOptions referenceOptions(const TFormatSettings& format)
     TLevFileOptions options;
     options.format = format;
     options.dt = referencePeriod;
-    options.highF = noFilter;
-    options.lowF = noFilter;
+    options.highF = filterOff;
+    options.lowF = filterOff;
     options.HPfilterOrder = filterOrder;
     options.LPfilterOrder = filterOrder;
     options.calcSpectra = false;
@@ -187,7 +186,7 @@ void TCalibrationForm::btLoadFileClick()
 
 bool TCalibrationForm::loadReference()
 {
-    const std::optional<std::string> fileName = userDialogs().openFileName(referenceOpenSpec());
+    const std::optional<std::string> fileName = dialogs_.openFileName(referenceOpenSpec());
     if (!fileName) {
         reject();
         return false;

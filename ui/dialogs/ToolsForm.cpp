@@ -18,8 +18,8 @@
 
 namespace snv {
 
-TToolsForm::TToolsForm(QWidget* owner, IMessageBox& messages)
-    : QDialog(owner), messages_(messages)
+TToolsForm::TToolsForm(QWidget* owner, IMessageBox& messages, IUserDialogs& dialogs)
+    : QDialog(owner), messages_(messages), dialogs_(dialogs)
 {
     setWindowTitle(QStringLiteral("Tools"));
     btExtract01dBAudio = new QPushButton(QStringLiteral("Extract and Convert 01dB mpeg3 Audio"), this);
@@ -48,11 +48,11 @@ TToolsForm::TToolsForm(QWidget* owner, IMessageBox& messages)
 bool TToolsForm::chooseFolders(std::string& root, std::string& destination)
 {
     const std::optional<std::string> chosenRoot =
-        userDialogs().existingDirectory("Select 01dB Files Root Directory", fileLocations_.SonivelDataPath);
+        dialogs_.existingDirectory("Select 01dB Files Root Directory", fileLocations_.SonivelDataPath);
     if (!chosenRoot)
         return false;
     const std::optional<std::string> chosenDestination =
-        userDialogs().existingDirectory("Select Destination Directory", *chosenRoot);
+        dialogs_.existingDirectory("Select Destination Directory", *chosenRoot);
     if (!chosenDestination)
         return false;
     root = *chosenRoot;

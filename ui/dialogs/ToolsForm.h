@@ -9,6 +9,7 @@ class QPushButton;
 namespace snv {
 
 class IMessageBox;
+class IUserDialogs;
 
 // Converts the measurement folders of 01dB/ACOEM sound level meters found
 // below a chosen root folder into level files and WAV files (or the audio
@@ -17,8 +18,9 @@ class IMessageBox;
 class TToolsForm : public QDialog {
     Q_OBJECT
 public:
-    // Messages and questions go to messages, which outlives the window.
-    TToolsForm(QWidget* owner, IMessageBox& messages);
+    // Messages and Yes/No questions go to messages, file and folder choices
+    // to dialogs; both outlive the window.
+    TToolsForm(QWidget* owner, IMessageBox& messages, IUserDialogs& dialogs);
 
     void btExtract01dBAudioClick();
     void btExtract01dBLevelsAudioClick();
@@ -50,6 +52,7 @@ private:
     TFileLocations fileLocations_;
     bool running_ = false;
     IMessageBox& messages_;
+    IUserDialogs& dialogs_;
 };
 
 } // namespace snv

@@ -31,8 +31,8 @@ QHBoxLayout* rowLayout(QWidget* widget)
 
 } // namespace
 
-TUserOptionsForm::TUserOptionsForm(QWidget* owner)
-    : QDialog(owner)
+TUserOptionsForm::TUserOptionsForm(QWidget* owner, IUserDialogs& dialogs)
+    : QDialog(owner), dialogs_(dialogs)
 {
     setWindowTitle(QStringLiteral("User Options"));
 
@@ -137,7 +137,7 @@ void TUserOptionsForm::hideMediumChoice()
 
 void TUserOptionsForm::btSelectWeightingsPathClick()
 {
-    if (const auto folder = userDialogs().existingDirectory("Select Directory", weightingsPath_))
+    if (const auto folder = dialogs_.existingDirectory("Select Directory", weightingsPath_))
         weightingsPath_ = *folder;
 }
 

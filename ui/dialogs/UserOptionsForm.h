@@ -16,6 +16,8 @@
 
 namespace snv {
 
+class IUserDialogs;
+
 // What the user options dialog shows and gives back.
 struct TUserOptions {
     bool showHints = true;
@@ -29,7 +31,8 @@ struct TUserOptions {
 class TUserOptionsForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TUserOptionsForm(QWidget* owner = nullptr);
+    // dialogs asks for the weightings folder; it must outlive the window.
+    TUserOptionsForm(QWidget* owner, IUserDialogs& dialogs);
 
     void setValues(const TUserOptions& options);
     TUserOptions values() const;
@@ -58,6 +61,7 @@ private:
     QPushButton* btOK;
 
     std::string weightingsPath_;
+    IUserDialogs& dialogs_;
 
     void FormCreate();
 };

@@ -62,9 +62,9 @@ QString formulaText()
 
 } // namespace
 
-TUserWeightingsForm::TUserWeightingsForm(QWidget* owner, IMessageBox& messages)
+TUserWeightingsForm::TUserWeightingsForm(QWidget* owner, IMessageBox& messages, IUserDialogs& dialogs)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      messages_(messages)
+      messages_(messages), dialogs_(dialogs)
 {
     setWindowTitle(QStringLiteral("Create New User Defined Weighting"));
     buildControls();

@@ -25,6 +25,7 @@ class QWidget;
 namespace snv {
 
 class IMessageBox;
+class IUserDialogs;
 
 // The editor of user-defined weightings: a weighting is defined by the
 // parameters of the marine-mammal auditory function (water) or by a table of
@@ -37,8 +38,9 @@ class IMessageBox;
 class TUserWeightingsForm : public QDialog {
     Q_OBJECT
 public:
-    // Messages and questions go to messages, which outlives the window.
-    TUserWeightingsForm(QWidget* owner, IMessageBox& messages);
+    // Messages and Yes/No questions go to messages, file and folder choices
+    // to dialogs; both outlive the window.
+    TUserWeightingsForm(QWidget* owner, IMessageBox& messages, IUserDialogs& dialogs);
 
     // The weightings panel's Add: a new user-defined weighting of the medium
     // ("UserWeighting"), the editor shown modally.  True when a weighting
@@ -149,6 +151,7 @@ private:
     bool writeWeighting(const std::string& path);
     void showUnitHint(bool show);
     IMessageBox& messages_;
+    IUserDialogs& dialogs_;
 };
 
 // The message for a weighting name that cannot be saved under its own file

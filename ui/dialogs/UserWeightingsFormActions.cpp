@@ -72,7 +72,7 @@ bool TUserWeightingsForm::openModally(const char* caption)
 {
     setWindowTitle(QString::fromLatin1(caption));
     savedSinceOpening = false;
-    userDialogs().execModal(*this);
+    dialogs_.execModal(*this);
     return savedSinceOpening;
 }
 
@@ -328,7 +328,7 @@ void TUserWeightingsForm::btSaveAsClick()
     spec.initialDir = fileLocations_.WeightingsPath;
     spec.fileName = formWeighting.weightingLabel;
     spec.overwritePrompt = true;
-    if (const auto file = userDialogs().saveFileName(spec))
+    if (const auto file = dialogs_.saveFileName(spec))
         writeWeighting(*file);
 }
 
@@ -339,7 +339,7 @@ void TUserWeightingsForm::btImportClick()
     spec.filter = weightingFilter;
     spec.defaultExt = "snvw";
     spec.initialDir = fileLocations_.userDesktop;
-    const auto file = userDialogs().openFileName(spec);
+    const auto file = dialogs_.openFileName(spec);
     if (!file)
         return;
     TWeighting imported = formWeighting;

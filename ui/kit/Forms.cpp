@@ -2,12 +2,6 @@
 
 namespace snv {
 
-TForms& forms()
-{
-    static TForms instance;
-    return instance;
-}
-
 TFormRegistry::~TFormRegistry()
 {
     destroyAll();

@@ -27,9 +27,10 @@ class TEnergyTimeForm;
 class TSpectrogram2Form;
 class TToolsForm;
 
-// The program's windows, one global reference each; a reference is set while
-// its window exists.  The splash window is owned by the program's start-up,
-// every other window by the form registry.
+// The program's windows, one reference each; a reference is set while its
+// window exists.  The program's entry owns the one set and hands it to the
+// windows through its services.  The splash window is owned by the program's
+// start-up, every other window by the form registry.
 struct TForms {
     TSplashForm* SplashForm = nullptr;
     TMainForm* MainForm = nullptr;
@@ -49,8 +50,6 @@ struct TForms {
     TSpectrogram2Form* Spectrogram2Form = nullptr;
     TToolsForm* ToolsForm = nullptr;
 };
-
-TForms& forms();
 
 // The windows to create at start-up, in the order listed.  Listing creates
 // nothing; createAll creates each listed window once, the first (the main

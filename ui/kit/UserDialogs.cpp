@@ -7,13 +7,9 @@
 #include <QInputDialog>
 #include <QStringList>
 
-#include <atomic>
-
 namespace snv {
 
 namespace {
-
-std::atomic<IUserDialogs*> installedDialogs{nullptr};
 
 QWidget* fileDialogParent()
 {
@@ -93,18 +89,6 @@ std::optional<std::string> TQtUserDialogs::inputText(const std::string& caption,
     if (!ok)
         return std::nullopt;
     return str(text);
-}
-
-void installUserDialogs(IUserDialogs* dialogs)
-{
-    installedDialogs.store(dialogs);
-}
-
-IUserDialogs& userDialogs()
-{
-    static TQtUserDialogs qtDialogs;
-    IUserDialogs* dialogs = installedDialogs.load();
-    return dialogs ? *dialogs : qtDialogs;
 }
 
 QString qtFileFilter(const std::string& filter)

@@ -22,7 +22,8 @@ struct TFileDialogSpec {
 
 // Every modal question the windows ask the user: modal dialogs, file and
 // folder dialogs and input boxes.  The program answers them with Qt's
-// dialogs; tests install a fake that answers at once.
+// dialogs, handed to the windows through its services; tests hand in a fake
+// that answers at once.
 class IUserDialogs {
 public:
     virtual ~IUserDialogs() = default;
@@ -47,11 +48,6 @@ public:
     std::optional<std::string> inputText(const std::string& caption, const std::string& prompt,
                                          const std::string& defaultText) override;
 };
-
-// Installs the dialogs the windows use (nullptr restores Qt's).  The caller
-// keeps ownership and keeps the object alive while installed.
-void installUserDialogs(IUserDialogs* dialogs);
-IUserDialogs& userDialogs();
 
 // "Wav files|*.wav|All files|*.*" as Qt's "Wav files (*.wav);;All files (*)".
 QString qtFileFilter(const std::string& filter);

@@ -33,8 +33,10 @@ auto command(F f)
 } // namespace
 
 TCommandBar::TCommandBar(TProjectState& state, TProjectCommands& project, TSettingsCommands& settings,
-                         IMyForm& delegate, IMessageBox& messages, QWidget* parent)
-    : QWidget(parent), state_(state), project_(project), delegate_(delegate), messages_(messages)
+                         IMyForm& delegate, IMessageBox& messages, IUserDialogs& dialogs, TForms& forms,
+                         QWidget* parent)
+    : QWidget(parent), state_(state), project_(project), delegate_(delegate), messages_(messages), dialogs_(dialogs),
+      forms_(forms)
 {
     setObjectName(QStringLiteral("lyTopButtons"));
     setAttribute(Qt::WA_StyledBackground);
@@ -115,9 +117,9 @@ void TCommandBar::btCalibrateClick()
     QWidget* owner = window();
     auto* form = owner->findChild<TCalibrationForm*>(QString(), Qt::FindDirectChildrenOnly);
     if (!form)
-        form = new TCalibrationForm(owner, messages_);
+        form = new TCalibrationForm(owner, messages_, dialogs_);
     form->setFormat(state_.localFormat());
-    userDialogs().execModal(*form);
+    dialogs_.execModal(*form);
 }
 
 void TCommandBar::btBurgerClick()
@@ -142,9 +144,9 @@ void TCommandBar::miPercentilesClick()
 void TCommandBar::miToolsClick()
 {
     // The converter keeps nothing between runs; its result means nothing here.
-    if (TToolsForm* form = forms().ToolsForm) {
+    if (TToolsForm* form = forms_.ToolsForm) {
         form->setFileLocations(state_.programSettings().fileLocations);
-        userDialogs().execModal(*form);
+        dialogs_.execModal(*form);
     }
 }
 

@@ -12,9 +12,11 @@ class QPushButton;
 namespace snv {
 
 class IMessageBox;
+class IUserDialogs;
 class IMyForm;
 class TProjectCommands;
 class TSettingsCommands;
+struct TForms;
 
 // The frame's command bar along its top: "Set up", "Process", "Calibrate",
 // "Open", "Clear", the medium label (kept hidden) and the menu button "☰"
@@ -24,7 +26,7 @@ class TCommandBar : public QWidget {
 public:
     // delegate: the window holding the frame, which places the menu.
     TCommandBar(TProjectState& state, TProjectCommands& project, TSettingsCommands& settings, IMyForm& delegate,
-                IMessageBox& messages, QWidget* parent);
+                IMessageBox& messages, IUserDialogs& dialogs, TForms& forms, QWidget* parent);
 
     // "Process" stays pressed when clicked; its command releases it.
     void btOpenMultipleWAVClick();
@@ -58,6 +60,8 @@ private:
     TProjectCommands& project_;
     IMyForm& delegate_;
     IMessageBox& messages_;
+    IUserDialogs& dialogs_;
+    TForms& forms_;
 };
 
 } // namespace snv

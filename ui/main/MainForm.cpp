@@ -311,11 +311,11 @@ void TMainForm::closeProject(TButtonFrame* button)
 
 void TMainForm::acShowPropertiesExecute()
 {
-    TMessagesForm* messages = forms().MessagesForm;
+    TMessagesForm* messages = services_.forms.MessagesForm;
     if (!messages)
         return;
     messages->setStrings(services_.log.lines());
-    userDialogs().execModal(*messages);
+    services_.dialogs.execModal(*messages);
 }
 
 void TMainForm::showEvent(QShowEvent* event)
@@ -329,9 +329,9 @@ void TMainForm::showEvent(QShowEvent* event)
 
 void TMainForm::FormShow()
 {
-    if (TSplashForm* splash = forms().SplashForm) {
+    if (TSplashForm* splash = services_.forms.SplashForm) {
         splash->hide();
-        forms().SplashForm = nullptr;
+        services_.forms.SplashForm = nullptr;
         delete splash;
     }
     lyButtons->hide();
@@ -409,7 +409,7 @@ void TMainForm::miRenameProjectClick()
     if (!buttonToEdit_)
         return;
     const std::optional<std::string> name =
-        userDialogs().inputText("Rename Project", "New Project Name", str(buttonToEdit_->text()));
+        services_.dialogs.inputText("Rename Project", "New Project Name", str(buttonToEdit_->text()));
     if (!name)
         return;
     activeFrame_ = buttonToEdit_->frame;

@@ -2,6 +2,7 @@
 
 #include "core/EventLog.h"
 #include "core/Helper.h"
+#include "recordings/SampleWindowBudget.h"
 #include "ui/kit/QtDateTime.h"
 #include "ui/kit/SonivelApplication.h"
 #include "ui/main/BandChartPanel.h"
@@ -139,10 +140,14 @@ void TMainFrame::createModel()
     processing_ = new TProcessingPanel(this, lyContent_);
 
     statistics_ = std::make_unique<TSelectionStatistics>(*state_, *processing_);
-    projectCommands_ = std::make_unique<TProjectCommands>(*state_, *processing_, services_.log, services_.messages);
-    settingsCommands_ = std::make_unique<TSettingsCommands>(*state_, services_.messages);
-    tagCommands_ = std::make_unique<TTagCommands>(*state_, *processing_, services_.messages);
-    analysisLaunches_ = std::make_unique<TAnalysisLaunches>(*state_, *processing_, services_.messages);
+    projectCommands_ = std::make_unique<TProjectCommands>(*state_, *processing_, services_.log, services_.messages,
+                                                          services_.dialogs, services_.forms);
+    settingsCommands_ = std::make_unique<TSettingsCommands>(*state_, services_.messages, services_.dialogs,
+                                                            services_.forms);
+    tagCommands_ = std::make_unique<TTagCommands>(*state_, *processing_, services_.messages, services_.dialogs,
+                                                  services_.forms);
+    analysisLaunches_ = std::make_unique<TAnalysisLaunches>(*state_, *processing_, services_.messages,
+                                                            services_.dialogs, services_.forms);
 }
 
 void TMainFrame::createPanels()
@@ -151,7 +156,7 @@ void TMainFrame::createPanels()
     content->setContentsMargins(0, 0, 0, 0);
     content->setSpacing(0);
     commandBar_ = new TCommandBar(*state_, *projectCommands_, *settingsCommands_, *delegate_, services_.messages,
-                                  lyContent_);
+                                  services_.dialogs, services_.forms, lyContent_);
     content->addWidget(commandBar_);
 
     auto* body = new QHBoxLayout;
@@ -198,7 +203,7 @@ void TMainFrame::createCharts(QWidget* parent)
 
     chartButtons_ = new TChartButtons(*state_, *analysisLaunches_, pnMainChart_);
     column->addWidget(chartButtons_);
-    playback_ = new TPlaybackPanel(chartButtons_, services_.audio, services_.messages);
+    playback_ = new TPlaybackPanel(chartButtons_, services_.audio, services_.messages, defaultSampleWindowBudgetBytes);
     chartButtons_->addAudioControls(*playback_);
     playback_->connectTo(*state_);
 }
@@ -212,9 +217,10 @@ void TMainFrame::createTabs(QWidget* parent)
     // The band chart first: the exports save its image.
     bandChart_ = new TBandChartPanel(*state_, *statistics_, tcAnalysis_);
     exportCommands_ = std::make_unique<TExportCommands>(*state_, *statistics_, *processing_, *bandChart_,
-                                                       services_.clipboard, services_.messages);
+                                                       services_.clipboard, services_.messages, services_.dialogs,
+                                                       services_.forms);
     recorderCommands_ = std::make_unique<TRecorderCommands>(*state_, *projectCommands_, *exportCommands_,
-                                                            services_.messages);
+                                                            services_.messages, services_.dialogs, services_.forms);
     overview_ = new TOverviewPanel(*state_, *statistics_, tcAnalysis_);
     bandTable_ = new TBandTablePanel(*state_, *statistics_, tcAnalysis_);
     timePeriods_ = new TTimePeriodPanel(*state_, *processing_, services_.clipboard, services_.messages, tcAnalysis_);
@@ -234,7 +240,7 @@ void TMainFrame::createSideColumns(QWidget* parent)
     side->setContentsMargins(0, 0, 0, 0);
     tagsPanel_ = new TTagsPanel(*state_, *tagCommands_, lyTagsWeightings_);
     side->addWidget(tagsPanel_);
-    weightings_ = new TWeightingsPanel(*state_, this, lyTagsWeightings_);
+    weightings_ = new TWeightingsPanel(*state_, services_.forms, this, lyTagsWeightings_);
     side->addWidget(weightings_);
 }
 

@@ -51,9 +51,10 @@ double levelBarFraction(double levelDb)
     return std::clamp((db - silentLevelDb) / -silentLevelDb, 0.0, 1.0);
 }
 
-TPlaybackController::TPlaybackController(IAudioPlayer& player, IMessageBox& messages, TMillisClock clock,
-                                         TPost post)
-    : player_(player), messages_(messages), clock_(clock ? std::move(clock) : TMillisClock(&steadyMillis)),
+TPlaybackController::TPlaybackController(IAudioPlayer& player, IMessageBox& messages,
+                                         std::size_t sampleWindowBudgetBytes, TMillisClock clock, TPost post)
+    : player_(player), messages_(messages), sampleWindowBudgetBytes_(sampleWindowBudgetBytes),
+      clock_(clock ? std::move(clock) : TMillisClock(&steadyMillis)),
       post_(std::move(post)), lastAudioCallbackTime_(clock_())
 {
 }
@@ -114,7 +115,7 @@ bool TPlaybackController::playPhone(const THydrophone* phone)
     // because it can list level files whose recording is missing, which is
     // not asked for here.
     const_cast<THydrophones*>(project_)->selectedSamples(index, selection_, actual, fs, hydrophoneId, samples,
-                                                        error, nullptr, watch);
+                                                        error, nullptr, watch, sampleWindowBudgetBytes_);
     if (samples.empty()) {
         if (!watch.shown)
             messages_.showError("Unable to play sound, no .wav files were located.");

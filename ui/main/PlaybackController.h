@@ -5,6 +5,7 @@
 #include "recordings/AudioPlayer.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -45,8 +46,10 @@ public:
     // The progress throttle: at most one update per this many milliseconds.
     static constexpr std::int64_t progressIntervalMillis = 300;
 
-    // Failures to play are told in messages.
-    TPlaybackController(IAudioPlayer& player, IMessageBox& messages, TMillisClock clock, TPost post);
+    // Failures to play are told in messages.  A selection whose samples need
+    // more than sampleWindowBudgetBytes is refused.
+    TPlaybackController(IAudioPlayer& player, IMessageBox& messages, std::size_t sampleWindowBudgetBytes,
+                        TMillisClock clock, TPost post);
     // Stops a stream and silences the player's events, so that nothing
     // reaches a controller (or panel) that is gone.
     ~TPlaybackController();
@@ -85,6 +88,7 @@ private:
 
     IAudioPlayer& player_;
     IMessageBox& messages_;
+    std::size_t sampleWindowBudgetBytes_;
     TMillisClock clock_;
     TPost post_;
     const THydrophones* project_ = nullptr;

@@ -41,27 +41,31 @@ QPushButton* glyphButton(QWidget* parent, const QString& hint)
 
 } // namespace
 
-TPlaybackPanel::TPlaybackPanel(QWidget* parent, TMyAudio& audio, IMessageBox& messages)
+TPlaybackPanel::TPlaybackPanel(QWidget* parent, TMyAudio& audio, IMessageBox& messages,
+                               std::size_t sampleWindowBudgetBytes)
     : QWidget(parent), ownPlayer_(std::make_unique<TMyAudioPlayer>(audio))
 {
-    setUp(*ownPlayer_, messages, {});
+    setUp(*ownPlayer_, messages, sampleWindowBudgetBytes, {});
 }
 
-TPlaybackPanel::TPlaybackPanel(QWidget* parent, IAudioPlayer* player, IMessageBox& messages, TMillisClock clock)
+TPlaybackPanel::TPlaybackPanel(QWidget* parent, IAudioPlayer* player, IMessageBox& messages,
+                               std::size_t sampleWindowBudgetBytes, TMillisClock clock)
     : QWidget(parent)
 {
     if (player == nullptr)
         throw std::invalid_argument("The playback panel needs a player");
-    setUp(*player, messages, std::move(clock));
+    setUp(*player, messages, sampleWindowBudgetBytes, std::move(clock));
 }
 
-void TPlaybackPanel::setUp(IAudioPlayer& player, IMessageBox& messages, TMillisClock clock)
+void TPlaybackPanel::setUp(IAudioPlayer& player, IMessageBox& messages, std::size_t sampleWindowBudgetBytes,
+                           TMillisClock clock)
 {
     // Queued to this panel: what is still queued when it goes is dropped.
     auto post = [this](std::function<void()> update) {
         QMetaObject::invokeMethod(this, std::move(update), Qt::QueuedConnection);
     };
-    controller_ = std::make_unique<TPlaybackController>(player, messages, std::move(clock), std::move(post));
+    controller_ = std::make_unique<TPlaybackController>(player, messages, sampleWindowBudgetBytes, std::move(clock),
+                                                       std::move(post));
     controller_->onProgress = [this](double fraction, TDateTime headTime) { showProgress(fraction, headTime); };
     controller_->onStopped = [this] { showPlaying(false); };
     createControls();

@@ -37,10 +37,12 @@ class TPlaybackPanel : public QWidget {
     Q_OBJECT
 public:
     // Plays on audio, which must outlive the panel; failures to play are
-    // told in messages.
-    TPlaybackPanel(QWidget* parent, TMyAudio& audio, IMessageBox& messages);
+    // told in messages.  A selection whose samples need more than
+    // sampleWindowBudgetBytes is refused.
+    TPlaybackPanel(QWidget* parent, TMyAudio& audio, IMessageBox& messages, std::size_t sampleWindowBudgetBytes);
     // Plays on player (not null, outliving the panel).  clock empty: a steady clock.
-    TPlaybackPanel(QWidget* parent, IAudioPlayer* player, IMessageBox& messages, TMillisClock clock = {});
+    TPlaybackPanel(QWidget* parent, IAudioPlayer* player, IMessageBox& messages, std::size_t sampleWindowBudgetBytes,
+                   TMillisClock clock = {});
     ~TPlaybackPanel() override;
 
     // Follows the state: its recorders and selection; the play head goes to
@@ -72,7 +74,7 @@ private:
     QProgressBar* pbLevel; // hidden except while playing
     QMenu* puPhoneSelect;
 
-    void setUp(IAudioPlayer& player, IMessageBox& messages, TMillisClock clock);
+    void setUp(IAudioPlayer& player, IMessageBox& messages, std::size_t sampleWindowBudgetBytes, TMillisClock clock);
     void createControls();
     void updateEnabled();
     void showPlaying(bool playing);

@@ -35,26 +35,26 @@ TProgram::TProgram(TAppServices& services) : services_(services) {}
 TProgram::~TProgram()
 {
     registry_.destroyAll();
-    delete forms().SplashForm;
-    forms().SplashForm = nullptr;
+    delete services_.forms.SplashForm;
+    services_.forms.SplashForm = nullptr;
 }
 
 void TProgram::showSplash()
 {
-    if (forms().SplashForm)
+    if (services_.forms.SplashForm)
         return;
     // Qt does not count the splash as a window: a start-up message box
     // would be the last window, and answering it would end the program.
     QApplication::setQuitOnLastWindowClosed(false);
-    forms().SplashForm = new TSplashForm();
-    forms().SplashForm->show();
+    services_.forms.SplashForm = new TSplashForm();
+    services_.forms.SplashForm->show();
 }
 
 void TProgram::listForms()
 {
     // Every window of the program, in creation order; the windows not built
     // yet hold their places by name.
-    TForms& f = forms();
+    TForms& f = services_.forms;
     registry_.add("MainForm", f.MainForm, services_);
     registry_.addPlaceholder("CalibrationForm");
     registry_.add("ColorPickerForm", f.ColorPickerForm);
@@ -62,30 +62,36 @@ void TProgram::listForms()
     registry_.addPlaceholder("DebugPlotsForm");
     registry_.add("TagForm", f.TagForm, services_.messages);
     registry_.add("WAVImportParams", f.WAVImportParams, services_.messages);
-    registry_.add("BandsTimeForm", f.BandsTimeForm, services_.messages);
+    registry_.add("BandsTimeForm", f.BandsTimeForm, services_.messages, services_.dialogs);
     registry_.add("AnalysisOptionsForm", f.AnalysisOptionsForm);
-    registry_.add("EnergyTimeForm", f.EnergyTimeForm, services_.messages);
+    registry_.add("EnergyTimeForm", f.EnergyTimeForm, services_.messages, services_.dialogs);
     registry_.add("MessagesForm", f.MessagesForm, services_.clipboard);
-    registry_.add("FFTForm", f.FFTForm, services_.messages);
-    registry_.add("SpectrogramForm", f.SpectrogramForm, services_.messages);
-    registry_.add("Spectrogram2Form", f.Spectrogram2Form, services_.messages);
-    registry_.add("UserWeightingsForm", f.UserWeightingsForm, services_.messages);
-    registry_.add("UserOptionsForm", f.UserOptionsForm);
+    registry_.add("FFTForm", f.FFTForm, services_.messages, services_.dialogs);
+    registry_.add("SpectrogramForm", f.SpectrogramForm, services_.messages, services_.dialogs);
+    registry_.add("Spectrogram2Form", f.Spectrogram2Form, services_.messages, services_.dialogs);
+    registry_.add("UserWeightingsForm", f.UserWeightingsForm, services_.messages, services_.dialogs);
+    registry_.add("UserOptionsForm", f.UserOptionsForm, services_.dialogs);
     registry_.add("ChangePhoneName", f.ChangePhoneName);
-    registry_.add("ToolsForm", f.ToolsForm, services_.messages);
+    registry_.add("ToolsForm", f.ToolsForm, services_.messages, services_.dialogs);
     registry_.add("SelectPhoneForm", f.SelectPhoneForm);
 }
 
 void TProgram::waitForSplash()
 {
-    while (forms().SplashForm && !forms().SplashForm->completed())
+    while (services_.forms.SplashForm && !services_.forms.SplashForm->completed())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void TProgram::createForms()
 {
     registry_.createAll();
-    if (TMainForm* main = forms().MainForm) {
+    // The spectrograms the analysis windows open are the program's listed ones.
+    const TForms& f = services_.forms;
+    if (f.FFTForm)
+        f.FFTForm->setSpectrogramForm(f.SpectrogramForm);
+    if (f.BandsTimeForm)
+        f.BandsTimeForm->setSpectrogramForm(f.Spectrogram2Form);
+    if (TMainForm* main = services_.forms.MainForm) {
         // A window manager maximises the window; a bare X server ignores the
         // request, so the window first takes the screen's free area itself.
         if (const QScreen* screen = main->screen())
@@ -102,7 +108,7 @@ int TProgram::run()
     waitForSplash();
     QTimer::singleShot(0, [this] {
         guarded([this] { createForms(); });
-        if (!forms().MainForm)
+        if (!services_.forms.MainForm)
             QCoreApplication::exit(1); // reported already; nothing to show
     });
     return QApplication::exec();
@@ -112,13 +118,14 @@ int runSonivel(int argc, char* argv[])
 {
     // The event log first: it takes what escapes everything else.
     TEventLog log;
-    TQtServices qtServices; // used once the application object exists
+    TForms forms;
+    TQtServices qtServices(forms); // used once the application object exists
     TUnhandledErrorLog unhandledErrors(log, qtServices.messages());
     TSonivelApplication app(argc, argv);
     // Stamps in the user's locale from here on, as the main window's settings take it.
     log.setFormat(formatSettingsFromLocale(QLocale::system()));
     TMyAudio audio(log);
-    TAppServices services{log, qtServices.clipboard(), audio, qtServices.messages()};
+    TAppServices services{log, qtServices.clipboard(), audio, qtServices.messages(), qtServices.dialogs(), forms};
     TProgram program(services);
     return program.run();
 }

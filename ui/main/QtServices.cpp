@@ -26,16 +26,16 @@ auto onUiThread(F&& f)
     return result;
 }
 
-QWidget* dialogParent()
+} // namespace
+
+QWidget* TQtMessageBox::dialogParent() const
 {
     // A message during start-up: the splash stays on top of every other
     // window and would hide the box.
-    if (TSplashForm* splash = forms().SplashForm; splash && splash->isVisible())
+    if (TSplashForm* splash = forms_.SplashForm; splash && splash->isVisible())
         splash->hide();
     return QApplication::activeWindow();
 }
-
-} // namespace
 
 QString messageBoxTitle()
 {

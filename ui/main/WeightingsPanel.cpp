@@ -55,8 +55,8 @@ TWeightingTreeViewItem::TWeightingTreeViewItem(QTreeWidgetItem* category, const 
     setData(0, Qt::UserRole, static_cast<int>(index));
 }
 
-TWeightingsPanel::TWeightingsPanel(TProjectState& state, QWidget* calloutHost, QWidget* parent)
-    : QWidget(parent), state_(state), calloutHost_(calloutHost)
+TWeightingsPanel::TWeightingsPanel(TProjectState& state, TForms& forms, QWidget* calloutHost, QWidget* parent)
+    : QWidget(parent), state_(state), forms_(forms), calloutHost_(calloutHost)
 {
     setObjectName(QStringLiteral("lyWeightings"));
     auto* row = new QHBoxLayout(this);
@@ -220,7 +220,7 @@ void TWeightingsPanel::tvWeightingsMouseLeave()
 template <class Open>
 void TWeightingsPanel::runEditor(Open open)
 {
-    TUserWeightingsForm* form = forms().UserWeightingsForm;
+    TUserWeightingsForm* form = forms_.UserWeightingsForm;
     if (!form)
         return;
     weightingDesc->hide();

@@ -16,6 +16,7 @@ class QTreeWidget;
 namespace snv {
 
 class TMyCalloutPanel;
+struct TForms;
 
 // A node of the weightings tree: a category (no weighting) or one weighting,
 // held as its index in the state's weighting list.
@@ -36,8 +37,9 @@ class TWeightingsPanel : public QWidget {
     Q_OBJECT
 public:
     // The weighting description hangs in calloutHost (the frame), so that a
-    // long name is not cut by the narrow tree.
-    TWeightingsPanel(TProjectState& state, QWidget* calloutHost, QWidget* parent);
+    // long name is not cut by the narrow tree.  The editor is the program's
+    // listed one, from forms.
+    TWeightingsPanel(TProjectState& state, TForms& forms, QWidget* calloutHost, QWidget* parent);
 
     // The weightings of the current medium, built-in then the weightings
     // folder's; the first becomes current; the tree is rebuilt.
@@ -87,6 +89,7 @@ private:
     void dragHandle(int globalX);
 
     TProjectState& state_;
+    TForms& forms_;
     QWidget* calloutHost_;
     std::optional<int> dragStartX_;
     int dragStartWidth_ = 0;

@@ -28,8 +28,9 @@ constexpr double longSelectionSeconds = 600;
 
 } // namespace
 
-TAnalysisLaunches::TAnalysisLaunches(TProjectState& state, ILongSteps& steps, IMessageBox& messages)
-    : state_(state), steps_(steps), messages_(messages)
+TAnalysisLaunches::TAnalysisLaunches(TProjectState& state, ILongSteps& steps, IMessageBox& messages,
+                                     IUserDialogs& dialogs, TForms& forms)
+    : state_(state), steps_(steps), messages_(messages), dialogs_(dialogs), forms_(forms)
 {
 }
 
@@ -58,7 +59,7 @@ void TAnalysisLaunches::fft()
 
 void TAnalysisLaunches::showFFTForm(TFFTSelection found)
 {
-    TFFTForm* form = forms().FFTForm;
+    TFFTForm* form = forms_.FFTForm;
     if (!form)
         return;
     form->setInput(fftWindowInput({state_.selection(), state_.medium(), state_.localFormat()}, std::move(found)));
@@ -78,7 +79,7 @@ bool TAnalysisLaunches::locateMissingWAVFiles(TLevFileList& levFiles)
         TFileDialogSpec spec;
         spec.title = "Locate WAV file " + levFile.WAVFilename;
         spec.filter = "WAV files|*.wav|All files|*.*";
-        const std::optional<std::string> chosen = userDialogs().openFileName(spec);
+        const std::optional<std::string> chosen = dialogs_.openFileName(spec);
         if (!chosen) {
             allChosen = false;
             continue;
@@ -128,12 +129,12 @@ void TAnalysisLaunches::showLevelsForm(TLevelsForm* form, bool periodsSpan)
 
 void TAnalysisLaunches::bands()
 {
-    showLevelsForm(forms().BandsTimeForm, true);
+    showLevelsForm(forms_.BandsTimeForm, true);
 }
 
 void TAnalysisLaunches::exposure()
 {
-    showLevelsForm(forms().EnergyTimeForm, false);
+    showLevelsForm(forms_.EnergyTimeForm, false);
 }
 
 } // namespace snv

@@ -4,6 +4,8 @@ namespace snv {
 
 class ILongSteps;
 class IMessageBox;
+class IUserDialogs;
+struct TForms;
 class TLevFileList;
 class TProjectState;
 struct TFFTSelection;
@@ -14,7 +16,8 @@ struct TFFTSelection;
 // the selection, transferred behind the processing panel).
 class TAnalysisLaunches {
 public:
-    TAnalysisLaunches(TProjectState& state, ILongSteps& steps, IMessageBox& messages);
+    TAnalysisLaunches(TProjectState& state, ILongSteps& steps, IMessageBox& messages,
+                      IUserDialogs& dialogs, TForms& forms);
 
     // "FFT": asks about a selection longer than 10 minutes before anything is
     // read, offers to locate recordings that have moved, then opens the FFT
@@ -37,6 +40,8 @@ private:
     TProjectState& state_;
     ILongSteps& steps_;
     IMessageBox& messages_;
+    IUserDialogs& dialogs_;
+    TForms& forms_;
 };
 
 } // namespace snv

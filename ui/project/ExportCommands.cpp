@@ -43,9 +43,10 @@ std::string chartImageTitle(const std::string& parameterText, const TWeighting& 
 }
 
 TExportCommands::TExportCommands(TProjectState& state, TSelectionStatistics& statistics, ILongSteps& steps,
-                                 IBandChartImage& chart, IClipboard& clipboard, IMessageBox& messages)
+                                 IBandChartImage& chart, IClipboard& clipboard, IMessageBox& messages,
+                                 IUserDialogs& dialogs, TForms& forms)
     : state_(state), statistics_(statistics), steps_(steps), chart_(chart), clipboard_(clipboard),
-      messages_(messages)
+      messages_(messages), dialogs_(dialogs), forms_(forms)
 {
 }
 
@@ -100,7 +101,7 @@ void TExportCommands::saveChartImage()
 
 std::optional<std::string> TExportCommands::chooseExportFileName(const TFileDialogSpec& spec)
 {
-    const std::optional<std::string> fileName = userDialogs().saveFileName(spec);
+    const std::optional<std::string> fileName = dialogs_.saveFileName(spec);
     if (!fileName)
         return std::nullopt;
     if (const std::string refusal = projectFileRefusal(state_.hydrophones(), *fileName); !refusal.empty()) {
@@ -154,7 +155,7 @@ void TExportCommands::sampleLevelsToFile()
 
 std::optional<std::pair<std::string, std::string>> TExportCommands::chooseNewLevFileRecorder()
 {
-    TChangePhoneName* form = forms().ChangePhoneName;
+    TChangePhoneName* form = forms_.ChangePhoneName;
     if (!form)
         return std::nullopt;
     const THydrophones& phones = state_.hydrophones();
@@ -162,7 +163,7 @@ std::optional<std::pair<std::string, std::string>> TExportCommands::chooseNewLev
     for (std::size_t i = 0; i < phones.count(); ++i)
         ids.push_back(phones[i].id());
     form->setRecorderIds(ids);
-    if (userDialogs().execModal(*form) != QDialog::Accepted)
+    if (dialogs_.execModal(*form) != QDialog::Accepted)
         return std::nullopt;
     return std::make_pair(form->chosenId().value_or(std::string()), form->newName());
 }
@@ -174,7 +175,7 @@ std::optional<std::string> TExportCommands::chooseNewLevFileName(const std::stri
     spec.title = "Create New LVX from Selection";
     spec.filter = "LVX|*.lvx";
     spec.defaultExt = "lvx";
-    const std::optional<std::string> fileName = userDialogs().saveFileName(spec);
+    const std::optional<std::string> fileName = dialogs_.saveFileName(spec);
     if (!fileName)
         return std::nullopt;
     const THydrophones& phones = state_.hydrophones();
@@ -225,7 +226,7 @@ void TExportCommands::writeWAV(int phoneIndex, const std::string& fileName)
 
 void TExportCommands::exportWAVFile()
 {
-    TSelectPhoneForm* form = forms().SelectPhoneForm;
+    TSelectPhoneForm* form = forms_.SelectPhoneForm;
     if (!form)
         return;
     const THydrophones& phones = state_.hydrophones();
@@ -233,12 +234,12 @@ void TExportCommands::exportWAVFile()
     for (std::size_t i = 0; i < phones.count(); ++i)
         recorders.push_back({phones[i].id(), argbOf(phones[i].color)});
     form->setRecorders(recorders);
-    if (userDialogs().execModal(*form) != QDialog::Accepted)
+    if (dialogs_.execModal(*form) != QDialog::Accepted)
         return;
     const std::optional<std::string> id = form->chosenId();
     if (!id)
         return;
-    if (const std::optional<std::string> fileName = userDialogs().saveFileName(wavFileSpec()))
+    if (const std::optional<std::string> fileName = dialogs_.saveFileName(wavFileSpec()))
         writeWAV(phones.phoneIndexMatchingId(*id), *fileName);
 }
 
@@ -247,7 +248,7 @@ void TExportCommands::exportPhoneWAV(int index)
     const THydrophones& phones = state_.hydrophones();
     if (index < 0 || static_cast<std::size_t>(index) >= phones.count() || !state_.selection().exists())
         return;
-    if (const std::optional<std::string> fileName = userDialogs().saveFileName(wavFileSpec()))
+    if (const std::optional<std::string> fileName = dialogs_.saveFileName(wavFileSpec()))
         writeWAV(index, *fileName);
 }
 

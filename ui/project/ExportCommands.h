@@ -16,6 +16,8 @@ struct TFileDialogSpec;
 
 class IBandChartImage;
 class IMessageBox;
+class IUserDialogs;
+struct TForms;
 class ILongSteps;
 class TProjectState;
 class TSelectionStatistics;
@@ -35,7 +37,8 @@ std::string chartImageTitle(const std::string& parameterText, const TWeighting& 
 class TExportCommands {
 public:
     TExportCommands(TProjectState& state, TSelectionStatistics& statistics, ILongSteps& steps,
-                    IBandChartImage& chart, IClipboard& clipboard, IMessageBox& messages);
+                    IBandChartImage& chart, IClipboard& clipboard, IMessageBox& messages,
+                    IUserDialogs& dialogs, TForms& forms);
 
     void overviewTableToClipboard();
     void bandTableToClipboard();
@@ -70,6 +73,8 @@ private:
     IBandChartImage& chart_;
     IClipboard& clipboard_;
     IMessageBox& messages_;
+    IUserDialogs& dialogs_;
+    TForms& forms_;
 };
 
 } // namespace snv

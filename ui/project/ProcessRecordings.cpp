@@ -24,14 +24,11 @@
 
 #include <exception>
 #include <filesystem>
-#include <limits>
 #include <string>
 
 namespace snv {
 
 namespace {
-
-constexpr double filterOff = std::numeric_limits<double>::quiet_NaN();
 
 // A recording the computation can read whose name carries recorder id and
 // start time.
@@ -58,12 +55,12 @@ void TProjectCommands::processRecordings()
     TFileDialogSpec spec;
     spec.title = "Process";
     spec.filter = "Wav files|*.wav|Mpeg 3 files|*.mp3;*.mpeg3|All files|*.*";
-    const std::vector<std::string> files = userDialogs().openFileNames(spec);
+    const std::vector<std::string> files = dialogs_.openFileNames(spec);
     if (files.empty())
         return;
 
     THydrophones& phones = state_.hydrophones();
-    const double period = state_.analysisOptions().timePeriod;
+    const double dt = state_.analysisOptions().timePeriod;
     TBusyGuard busy(steps_);
     TStateBatch batch(state_);
     // Recordings whose names carry recorder id and start time are computed at
@@ -74,7 +71,7 @@ void TProjectCommands::processRecordings()
     TLevFileBatch levFiles(files.size(), levFileOptions(true));
     std::vector<bool> submitted(files.size(), false);
     for (std::size_t i = 0; i < files.size(); ++i)
-        if (namedAndReadable(files[i]) && phones.canTakeLevFile(lvxFileNameOf(files[i]), period, nullptr)) {
+        if (namedAndReadable(files[i]) && phones.canTakeLevFile(lvxFileNameOf(files[i]), dt, nullptr)) {
             levFiles.submit(i, {files[i], std::nullopt});
             submitted[i] = true;
         }
@@ -84,7 +81,7 @@ void TProjectCommands::processRecordings()
             return; // the window closes; the batch cancels what still runs
         if (!submitted[i]) {
             std::optional<TLevFileBatchItem> item;
-            if (phones.canTakeLevFile(lvxFileNameOf(files[i]), period, &failures_))
+            if (phones.canTakeLevFile(lvxFileNameOf(files[i]), dt, &failures_))
                 item = chosenRecording(files[i]);
             if (!item) {
                 lastComputed = false;
@@ -120,7 +117,7 @@ std::optional<TLevFileBatchItem> TProjectCommands::chosenRecording(const std::st
     if (TWAVReader::hasHydrophoneFilename(fileName))
         return TLevFileBatchItem{fileName, std::nullopt};
 
-    TWAVImportParams* form = forms().WAVImportParams;
+    TWAVImportParams* form = forms_.WAVImportParams;
     if (!form) {
         steps_.cancelFlag().set(true);
         return std::nullopt;
@@ -134,7 +131,7 @@ std::optional<TLevFileBatchItem> TProjectCommands::chosenRecording(const std::st
     }
     form->setNumberOfChannels(info.channels);
     form->setFormat(state_.localFormat());
-    if (userDialogs().execModal(*form) != QDialog::Accepted) {
+    if (dialogs_.execModal(*form) != QDialog::Accepted) {
         steps_.cancelFlag().set(true);
         return std::nullopt;
     }
@@ -143,18 +140,7 @@ std::optional<TLevFileBatchItem> TProjectCommands::chosenRecording(const std::st
 
 TLevFileOptions TProjectCommands::levFileOptions(bool calcSpectra) const
 {
-    const TAnalysisOptions& options = state_.analysisOptions();
-    TLevFileOptions o;
-    o.dt = options.timePeriod;
-    o.highF = options.highPass ? options.highPassFreq : filterOff;
-    o.lowF = options.lowPass ? options.lowPassFreq : filterOff;
-    o.HPfilterOrder = options.HPfilterOrder;
-    o.LPfilterOrder = options.LPfilterOrder;
-    o.calcSpectra = calcSpectra;
-    o.minNumFreqsInBand = options.minNumFFTLinesInBand;
-    o.medium = state_.medium();
-    o.format = state_.localFormat();
-    return o;
+    return snv::levFileOptions(state_.analysisOptions(), calcSpectra, state_.medium(), state_.localFormat());
 }
 
 THydrophone* TProjectCommands::processWAVFile(const std::string& fileName, bool calcSpectra, const TWAVMeta* meta)

@@ -52,8 +52,9 @@ bool isThere(const std::string& fileName)
 
 } // namespace
 
-TProjectCommands::TProjectCommands(TProjectState& state, ILongSteps& steps, TEventLog& log, IMessageBox& messages)
-    : state_(state), steps_(steps), log_(log), messages_(messages), failures_(messages)
+TProjectCommands::TProjectCommands(TProjectState& state, ILongSteps& steps, TEventLog& log, IMessageBox& messages,
+                                   IUserDialogs& dialogs, TForms& forms)
+    : state_(state), steps_(steps), log_(log), messages_(messages), dialogs_(dialogs), forms_(forms), failures_(messages)
 {
 }
 
@@ -64,7 +65,7 @@ void TProjectCommands::openLevelFiles()
     TFileDialogSpec spec;
     spec.title = "Open";
     spec.filter = "lvx files|*.lvx";
-    const std::vector<std::string> files = userDialogs().openFileNames(spec);
+    const std::vector<std::string> files = dialogs_.openFileNames(spec);
     TStateBatch batch(state_);
     if (!files.empty())
         loadLVXFiles(files);
@@ -198,7 +199,7 @@ void TProjectCommands::chooseCalFile(int index)
     spec.title = "Calibration file";
     spec.filter = "cal files|*.cal";
     spec.defaultExt = "cal";
-    if (const std::optional<std::string> file = userDialogs().openFileName(spec))
+    if (const std::optional<std::string> file = dialogs_.openFileName(spec))
         calibratePhone(&phones[static_cast<std::size_t>(index)], *file);
 }
 

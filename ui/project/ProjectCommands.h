@@ -12,6 +12,8 @@ namespace snv {
 
 class ILongSteps;
 class IMessageBox;
+class IUserDialogs;
+struct TForms;
 class TEventLog;
 class THydrophone;
 class TProjectState;
@@ -24,7 +26,8 @@ class TProjectState;
 class TProjectCommands {
 public:
     // Replaced level files are noted in log.
-    TProjectCommands(TProjectState& state, ILongSteps& steps, TEventLog& log, IMessageBox& messages);
+    TProjectCommands(TProjectState& state, ILongSteps& steps, TEventLog& log, IMessageBox& messages,
+                     IUserDialogs& dialogs, TForms& forms);
 
     // "Process": the chosen recordings become level files beside them, added
     // in the order chosen, then shown, unless the last one was refused or
@@ -78,6 +81,8 @@ private:
     ILongSteps& steps_;
     TEventLog& log_;
     IMessageBox& messages_;
+    IUserDialogs& dialogs_;
+    TForms& forms_;
     TFailureReports failures_; // messages_, for the reports of the files read and written
 };
 

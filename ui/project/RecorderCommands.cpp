@@ -14,8 +14,9 @@
 namespace snv {
 
 TRecorderCommands::TRecorderCommands(TProjectState& state, TProjectCommands& project, TExportCommands& exports,
-                                     IMessageBox& messages)
-    : state_(state), project_(project), exports_(exports), messages_(messages)
+                                     IMessageBox& messages,
+                                     IUserDialogs& dialogs, TForms& forms)
+    : state_(state), project_(project), exports_(exports), messages_(messages), dialogs_(dialogs), forms_(forms)
 {
 }
 
@@ -79,12 +80,12 @@ void TRecorderCommands::toggleSpectrogram(int row)
 
 void TRecorderCommands::choosePhoneColour(int row)
 {
-    TColorPickerForm* form = forms().ColorPickerForm;
+    TColorPickerForm* form = forms_.ColorPickerForm;
     if (!form)
         return;
     THydrophone& phone = state_.hydrophones()[static_cast<std::size_t>(row)];
     form->setColor(argbOf(phone.color));
-    if (userDialogs().execModal(*form) != QDialog::Accepted)
+    if (dialogs_.execModal(*form) != QDialog::Accepted)
         return;
     phone.color = alphaColorOf(form->color());
     state_.notifyRecorderLooksChanged();

@@ -3,6 +3,8 @@
 namespace snv {
 
 class IMessageBox;
+class IUserDialogs;
+struct TForms;
 class TExportCommands;
 class TProjectCommands;
 class TProjectState;
@@ -15,7 +17,8 @@ class TProjectState;
 class TRecorderCommands {
 public:
     TRecorderCommands(TProjectState& state, TProjectCommands& project, TExportCommands& exports,
-                      IMessageBox& messages);
+                      IMessageBox& messages,
+                      IUserDialogs& dialogs, TForms& forms);
 
     // A press on the legend's row and column; below the last row nothing.
     void legendPressed(int row, int column);
@@ -30,6 +33,8 @@ private:
     TProjectCommands& project_;
     TExportCommands& exports_;
     IMessageBox& messages_;
+    IUserDialogs& dialogs_;
+    TForms& forms_;
 };
 
 } // namespace snv

@@ -15,18 +15,19 @@
 
 namespace snv {
 
-TSettingsCommands::TSettingsCommands(TProjectState& state, IMessageBox& messages)
-    : state_(state), messages_(messages)
+TSettingsCommands::TSettingsCommands(TProjectState& state, IMessageBox& messages,
+                                     IUserDialogs& dialogs, TForms& forms)
+    : state_(state), messages_(messages), dialogs_(dialogs), forms_(forms)
 {
 }
 
 void TSettingsCommands::analysisSetUp()
 {
-    TAnalysisOptionsForm* form = forms().AnalysisOptionsForm;
+    TAnalysisOptionsForm* form = forms_.AnalysisOptionsForm;
     if (!form)
         return;
     form->setValues(state_.analysisOptions(), state_.eventSettings());
-    if (userDialogs().execModal(*form) != QDialog::Accepted)
+    if (dialogs_.execModal(*form) != QDialog::Accepted)
         return;
     TStateBatch batch(state_);
     state_.setAnalysisOptions(form->analysisOptions());
@@ -40,7 +41,7 @@ void TSettingsCommands::analysisSetUp()
 
 void TSettingsCommands::userOptions()
 {
-    TUserOptionsForm* form = forms().UserOptionsForm;
+    TUserOptionsForm* form = forms_.UserOptionsForm;
     if (!form)
         return;
     TProgramSettings settings = state_.programSettings();
@@ -51,7 +52,7 @@ void TSettingsCommands::userOptions()
     options.dayNight = settings.dayNightDefinition;
     form->setValues(options);
     form->hideMediumChoice();
-    if (userDialogs().execModal(*form) != QDialog::Accepted)
+    if (dialogs_.execModal(*form) != QDialog::Accepted)
         return;
     options = form->values();
     settings.showHints = options.showHints;

@@ -3,6 +3,8 @@
 namespace snv {
 
 class IMessageBox;
+class IUserDialogs;
+struct TForms;
 struct TProgramSettings;
 class TProjectState;
 
@@ -14,7 +16,8 @@ class TProjectState;
 // program ends, and messages says so.
 class TSettingsCommands {
 public:
-    TSettingsCommands(TProjectState& state, IMessageBox& messages);
+    TSettingsCommands(TProjectState& state, IMessageBox& messages,
+                      IUserDialogs& dialogs, TForms& forms);
 
     // The analysis options and event settings; OK also makes them the
     // program's defaults.  They apply to the next "Process".
@@ -29,6 +32,8 @@ private:
 
     TProjectState& state_;
     IMessageBox& messages_;
+    IUserDialogs& dialogs_;
+    TForms& forms_;
 };
 
 } // namespace snv

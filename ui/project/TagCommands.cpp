@@ -17,19 +17,20 @@ TTagText textOf(const TTag& tag)
 }
 
 // Shows the tag dialog over tag; true when it was closed with OK.
-bool runTagForm(TTagForm& form, TTag& tag, const TFormatSettings& format)
+bool runTagForm(IUserDialogs& dialogs, TTagForm& form, TTag& tag, const TFormatSettings& format)
 {
     form.setTag(&tag);
     form.setFormat(format);
-    const int answer = userDialogs().execModal(form);
+    const int answer = dialogs.execModal(form);
     form.setTag(nullptr);
     return answer == QDialog::Accepted;
 }
 
 } // namespace
 
-TTagCommands::TTagCommands(TProjectState& state, ILongSteps& steps, IMessageBox& messages)
-    : state_(state), steps_(steps), messages_(messages)
+TTagCommands::TTagCommands(TProjectState& state, ILongSteps& steps, IMessageBox& messages,
+                           IUserDialogs& dialogs, TForms& forms)
+    : state_(state), steps_(steps), messages_(messages), dialogs_(dialogs), forms_(forms)
 {
 }
 
@@ -37,7 +38,7 @@ bool TTagCommands::addTag()
 {
     const TTimeRange selection = state_.selection();
     THydrophones& phones = state_.hydrophones();
-    TTagForm* form = forms().TagForm;
+    TTagForm* form = forms_.TagForm;
     if (!selection.exists() || !phones.anyCalibrated() || !form)
         return false;
     // Refused before the dialog: overlap, or no level file to hold the tag.
@@ -48,7 +49,7 @@ bool TTagCommands::addTag()
     TTag tag;
     tag.startTime = selection.startTime;
     tag.endTime = selection.endTime;
-    if (!runTagForm(*form, tag, state_.localFormat()))
+    if (!runTagForm(dialogs_, *form, tag, state_.localFormat()))
         return false;
 
     TTagChange change;
@@ -67,14 +68,14 @@ bool TTagCommands::addTag()
 
 void TTagCommands::editTag(const TTagRef& ref)
 {
-    TTagForm* form = forms().TagForm;
+    TTagForm* form = forms_.TagForm;
     THydrophones& phones = state_.hydrophones();
     const std::optional<std::size_t> index = ref.resolve(phones.tags);
     if (!form || !index)
         return;
     // The dialog edits a copy: the tag's times are not its to change.
     TTag edited = phones.tags[*index];
-    if (!runTagForm(*form, edited, state_.localFormat()))
+    if (!runTagForm(dialogs_, *form, edited, state_.localFormat()))
         return;
 
     TTagChange change;

@@ -6,6 +6,8 @@ namespace snv {
 
 class ILongSteps;
 class IMessageBox;
+class IUserDialogs;
+struct TForms;
 class TProjectState;
 
 // The project's tags as commands over its state: adding over the time
@@ -16,7 +18,8 @@ class TProjectState;
 // file that could not be written is reported.
 class TTagCommands {
 public:
-    TTagCommands(TProjectState& state, ILongSteps& steps, IMessageBox& messages);
+    TTagCommands(TProjectState& state, ILongSteps& steps, IMessageBox& messages,
+                 IUserDialogs& dialogs, TForms& forms);
 
     // "Add": names the selection in the tag dialog, one tag per level file it
     // meets; refused before the dialog (overlap, no level file) with a
@@ -36,6 +39,8 @@ private:
     TProjectState& state_;
     ILongSteps& steps_;
     IMessageBox& messages_;
+    IUserDialogs& dialogs_;
+    TForms& forms_;
 };
 
 } // namespace snv

@@ -4,6 +4,7 @@
 // plain conjugate mirror to the direct call, the least the library's output
 // costs.
 
+#include "fftlib/FFTWisdom.inc"
 #include "fftlib/PlannerFlags.h"
 #include "fftlib/snvdsp.h"
 
@@ -42,13 +43,22 @@ void libraryTransform(benchmark::State& state)
     snvFFTFree();
 }
 
-// A plan made as the library makes its own, run on the caller's arrays.
+// A plan made as the library makes its own (from the wisdom it carries,
+// else by estimate), run on the caller's arrays.
+fftw_plan planAsTheLibrary(std::int32_t n, double* in, fftw_complex* out)
+{
+    fftw_import_wisdom_from_string(snv::carriedWisdom);
+    if (fftw_plan plan = fftw_plan_dft_r2c_1d(n, in, out, snv::fftwWisdomPlannerFlags))
+        return plan;
+    return fftw_plan_dft_r2c_1d(n, in, out, snv::fftwPlannerFlags);
+}
+
 class DirectPlan {
 public:
     explicit DirectPlan(std::int32_t n)
         : in_(fftw_alloc_real(static_cast<std::size_t>(n)))
         , out_(fftw_alloc_complex(static_cast<std::size_t>(n) / 2 + 1))
-        , plan_(fftw_plan_dft_r2c_1d(n, in_, out_, snv::fftwPlannerFlags))
+        , plan_(planAsTheLibrary(n, in_, out_))
     {
     }
     ~DirectPlan()

@@ -1,6 +1,7 @@
 #define SNV_DSP_BUILDING
 #include "fftlib/snvdsp.h"
 
+#include "fftlib/FFTWisdom.inc"
 #include "fftlib/PlannerFlags.h"
 
 #include <cmath>
@@ -18,6 +19,25 @@ std::mutex& plannerMutex()
 {
     static std::mutex mutex;
     return mutex;
+}
+
+// The carried wisdom goes into FFTW's tables before the first plan, once per
+// process; the caller holds the planner's lock.  Wisdom of another FFTW
+// release is refused as a whole, and then every plan is an estimated one.
+void importCarriedWisdom()
+{
+    static const bool imported = fftw_import_wisdom_from_string(snv::carriedWisdom) != 0;
+    (void)imported;
+}
+
+// The plan from the carried wisdom where it holds one that this processor
+// runs, else the estimated one.  The caller holds the planner's lock.
+fftw_plan makePlan(std::int32_t len, double* input, fftw_complex* output)
+{
+    importCarriedWisdom();
+    if (fftw_plan plan = fftw_plan_dft_r2c_1d(len, input, output, snv::fftwWisdomPlannerFlags))
+        return plan;
+    return fftw_plan_dft_r2c_1d(len, input, output, snv::fftwPlannerFlags);
 }
 
 // The prepared transform of the calling thread.  Each thread has its own, so
@@ -177,7 +197,7 @@ SNV_DSP_EXPORT std::int32_t snvFFTInitAlloc(std::int32_t len, std::int32_t flag)
     g_plan.output = fftw_alloc_complex(n / 2 + 1);
     if (g_plan.input && g_plan.output) {
         std::lock_guard lock(plannerMutex());
-        g_plan.plan = fftw_plan_dft_r2c_1d(len, g_plan.input, g_plan.output, snv::fftwPlannerFlags);
+        g_plan.plan = makePlan(len, g_plan.input, g_plan.output);
     }
     if (!g_plan.plan) {
         releasePlan();

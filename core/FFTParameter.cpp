@@ -1,5 +1,6 @@
 #include "core/FFTParameter.h"
 
+#include <algorithm>
 #include <array>
 
 namespace snv {
@@ -37,6 +38,15 @@ std::int32_t TFFTParameter::FFTlength(std::int32_t fs)
         if (sampleRateTable[i].rate <= fs && fs < sampleRateTable[i + 1].rate)
             return sampleRateTable[i].fftLength;
     return 0;
+}
+
+std::vector<std::int32_t> TFFTParameter::FFTlengths()
+{
+    std::vector<std::int32_t> lengths;
+    for (std::size_t i = 1; i <= 11; ++i)
+        lengths.push_back(sampleRateTable[i].fftLength);
+    lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
+    return lengths;
 }
 
 std::int32_t TFFTParameter::DecimateFactor(std::int32_t fs)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace snv {
 
@@ -11,6 +12,8 @@ namespace snv {
 struct TFFTParameter {
     static std::int32_t FFTlength(std::int32_t fs);
     static std::int32_t DecimateFactor(std::int32_t fs);
+    // Every length FFTlength gives, ascending, each once.
+    static std::vector<std::int32_t> FFTlengths();
 };
 
 } // namespace snv

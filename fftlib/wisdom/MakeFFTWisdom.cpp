@@ -16,20 +16,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <set>
 #include <string>
+#include <vector>
 
 namespace {
-
-// Every length the rate table gives, over all the rates it covers.
-std::set<std::int32_t> tableLengths()
-{
-    std::set<std::int32_t> lengths;
-    for (std::int32_t fs = 1; fs <= 1'000'000; ++fs)
-        if (const std::int32_t n = snv::TFFTParameter::FFTlength(fs); n > 0)
-            lengths.insert(n);
-    return lengths;
-}
 
 // A plan over arrays from FFTW's allocator, as the library makes its own.
 bool plan(std::int32_t n, unsigned flags)
@@ -58,7 +48,7 @@ std::string processorName()
 
 int main()
 {
-    const std::set<std::int32_t> lengths = tableLengths();
+    const std::vector<std::int32_t> lengths = snv::TFFTParameter::FFTlengths();
     std::string lengthList;
     for (const std::int32_t n : lengths) {
         if (!plan(n, snv::fftwWisdomMakingFlags)) {

@@ -10,20 +10,9 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
-#include <set>
 #include <vector>
 
 namespace {
-
-// Every transform length of the level computation's rate table.
-std::set<std::int32_t> tableLengths()
-{
-    std::set<std::int32_t> lengths;
-    for (std::int32_t fs = 1; fs <= 1'000'000; ++fs)
-        if (const std::int32_t n = snv::TFFTParameter::FFTlength(fs); n > 0)
-            lengths.insert(n);
-    return lengths;
-}
 
 // Arrays from FFTW's allocator, as the library plans on.
 struct TPlanArrays {
@@ -92,8 +81,8 @@ TEST_F(CarriedWisdom, PlansEveryLengthOfTheRateTable)
         GTEST_SKIP() << "the processor runs none of the wisdom's vector code";
     fftw_forget_wisdom();
     ASSERT_EQ(fftw_import_wisdom_from_string(snv::carriedWisdom), 1);
-    const std::set<std::int32_t> lengths = tableLengths();
-    EXPECT_EQ(lengths, (std::set<std::int32_t>{1024, 2048, 4096, 8192, 16384, 32768}));
+    const std::vector<std::int32_t> lengths = snv::TFFTParameter::FFTlengths();
+    EXPECT_EQ(lengths, (std::vector<std::int32_t>{1024, 2048, 4096, 8192, 16384, 32768}));
     for (const std::int32_t n : lengths)
         EXPECT_TRUE(plansFromWisdomAlone(n)) << n;
 }
@@ -104,7 +93,7 @@ TEST_F(CarriedWisdom, LibraryTransformAgreesWithTheEstimatedPlanToRounding)
 {
     std::mt19937_64 random(17);
     std::normal_distribution<double> noise(0.0, 1.0);
-    for (const std::int32_t n : tableLengths()) {
+    for (const std::int32_t n : snv::TFFTParameter::FFTlengths()) {
         SCOPED_TRACE(n);
         std::vector<double> x(static_cast<std::size_t>(n));
         double sumAbs = 0;

@@ -3,6 +3,7 @@
 #include "core/ColourMap.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 
 namespace snv {
@@ -20,6 +21,20 @@ QComboBox* fixedWidthCombo(QWidget* parent)
     box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return box;
+}
+
+TSourceControls addSourceControls(QHBoxLayout& row, QWidget* parent)
+{
+    row.addWidget(fixedWidthLabel("Source", parent));
+    auto* hydrophones = fixedWidthCombo(parent);
+    hydrophones->setObjectName("cbHydrophones");
+    hydrophones->setMinimumContentsLength(12);
+    row.addWidget(hydrophones);
+    row.addSpacing(20);
+    auto* weighting = fixedWidthLabel("All Levels are Linear Weighting", parent);
+    weighting->setObjectName("lbWeighting");
+    row.addWidget(weighting);
+    return {hydrophones, weighting};
 }
 
 void fillColourMapBox(QComboBox& box, const TColourMaps& maps)

@@ -119,15 +119,9 @@ QWidget* TFFTForm::makeTopPanel()
     auto* rows = new QVBoxLayout(panel);
     rows->setContentsMargins(0, 0, 0, 0);
     auto* top = new QHBoxLayout;
-    top->addWidget(fixedWidthLabel("Source", panel));
-    cbHydrophones = fixedWidthCombo(panel);
-    cbHydrophones->setObjectName("cbHydrophones");
-    cbHydrophones->setMinimumContentsLength(12);
-    top->addWidget(cbHydrophones);
-    top->addSpacing(20);
-    lbWeighting = fixedWidthLabel("All Levels are Linear Weighting", panel);
-    lbWeighting->setObjectName("lbWeighting");
-    top->addWidget(lbWeighting);
+    const TSourceControls source = addSourceControls(*top, panel);
+    cbHydrophones = source.hydrophones;
+    lbWeighting = source.weighting;
     top->addStretch(1);
     btRecalculate = new QPushButton("Recalculate", panel);
     btRecalculate->setObjectName("btRecalculate");

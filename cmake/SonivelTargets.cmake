@@ -95,6 +95,16 @@ function(sonivel_unity_build target batch_size)
   endif()
 endfunction()
 
+# The same for test and benchmark executables.  A fixture in a test file's
+# anonymous namespace is the base of the file's tests; in a batch, GCC takes
+# the included file for a header and warns of that.
+function(sonivel_unity_build_tests target batch_size)
+  sonivel_unity_build(${target} ${batch_size})
+  if(SONIVEL_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
 # Collects every .cpp of a folder into one static library.  The folder's
 # headers are reached as "<folder>/<Name>.h" from the repository root.
 function(sonivel_folder_library target)
@@ -113,6 +123,7 @@ function(sonivel_test_executable target folder)
   add_executable(${target} ${_sources})
   target_link_libraries(${target} PRIVATE sonivel_test_support ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   sonivel_precompile_headers(${target} ${SONIVEL_ENGINE_PCH} <gtest/gtest.h>)
+  sonivel_unity_build_tests(${target} 8)
   gtest_discover_tests(${target}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60

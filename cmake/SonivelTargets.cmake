@@ -17,6 +17,15 @@ target_compile_definitions(sonivel_options INTERFACE
   SONIVEL_VERSION_PATCH=${PROJECT_VERSION_PATCH}
   SONIVEL_VERSION_TWEAK=${PROJECT_VERSION_TWEAK})
 
+# LLVM's linker where it is installed: the test executables, the program and
+# the benchmarks each link several megabytes of static libraries with line
+# tables, in half the CPU time ld.bfd takes.
+option(SONIVEL_LLD "Link with lld when it is installed" ON)
+find_program(SONIVEL_LLD_PROGRAM ld.lld)
+if(SONIVEL_LLD AND SONIVEL_LLD_PROGRAM)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # Line tables only in the optimised build with debug information (the
 # default, the tests' and the fuzzers'): backtraces and sanitizer reports
 # keep their files and lines, and each file compiles a quarter faster than

@@ -116,7 +116,7 @@ double processCpuSeconds()
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-double peakMegabytes()
+double statisticsPeakMegabytes()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -172,7 +172,7 @@ void runStatistics(benchmark::State& state, double seconds, double fs, bool dcBl
     }
     state.counters["frames"] = static_cast<double>(frames);
     state.counters["all_threads_cpu_s"] = (processCpuSeconds() - cpuBefore) / static_cast<double>(state.iterations());
-    state.counters["peak_MB"] = peakMegabytes();
+    state.counters["peak_MB"] = statisticsPeakMegabytes();
 }
 
 void BM_FFTStatistics_1h_96kHz(benchmark::State& state) { runStatistics(state, 3600, 96000); }
@@ -263,7 +263,7 @@ void BM_FFTStatistics_1h_96kHz_WAVFile(benchmark::State& state)
         benchmark::DoNotOptimize(result.results->traces[0].statistics.L50.data());
     }
     state.counters["all_threads_cpu_s"] = (processCpuSeconds() - cpuBefore) / static_cast<double>(state.iterations());
-    state.counters["peak_MB"] = peakMegabytes();
+    state.counters["peak_MB"] = statisticsPeakMegabytes();
 }
 
 // The statistics alone (counts, percentiles, density rows) over the levels

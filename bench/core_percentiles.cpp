@@ -9,7 +9,7 @@ namespace {
 
 // Ten million period levels spread like a long recording: a background
 // around 95 dB with passing sources up to 160 dB.
-std::vector<double> levels(std::size_t n)
+std::vector<double> percentileLevels(std::size_t n)
 {
     std::mt19937_64 rng(20190312);
     std::normal_distribution<double> background(95.0, 6.0);
@@ -23,7 +23,7 @@ std::vector<double> levels(std::size_t n)
 
 void BM_Percentiles(benchmark::State& state)
 {
-    const std::vector<double> source = levels(static_cast<std::size_t>(state.range(0)));
+    const std::vector<double> source = percentileLevels(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         snv::TDoubleList list(source);
@@ -37,7 +37,7 @@ BENCHMARK(BM_Percentiles)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 // The same list once sorted: what percentiles costs beyond the sort.
 void BM_PercentilesOfSortedList(benchmark::State& state)
 {
-    snv::TDoubleList list(levels(static_cast<std::size_t>(state.range(0))));
+    snv::TDoubleList list(percentileLevels(static_cast<std::size_t>(state.range(0))));
     list.sort();
     for (auto _ : state)
         benchmark::DoNotOptimize(list.percentiles());
@@ -46,7 +46,7 @@ BENCHMARK(BM_PercentilesOfSortedList)->Arg(10'000'000)->Unit(benchmark::kMillise
 
 void BM_Sort(benchmark::State& state)
 {
-    const std::vector<double> source = levels(static_cast<std::size_t>(state.range(0)));
+    const std::vector<double> source = percentileLevels(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         snv::TDoubleList list(source);

@@ -27,7 +27,7 @@ using namespace snv::bench;
 
 namespace {
 
-THydrophones& project()
+THydrophones& statisticsProject()
 {
     static const std::unique_ptr<THydrophones> p = [] {
         auto made = std::make_unique<THydrophones>();
@@ -86,7 +86,7 @@ double plainPass(THydrophones& p, int recorders, std::int64_t hours)
 
 void runStatistics(benchmark::State& state, int calibratedRecorders)
 {
-    THydrophones& p = project();
+    THydrophones& p = statisticsProject();
     for (int r = 0; r < recorderCount; ++r) {
         TCalibration& c = p[static_cast<std::size_t>(r)].calibration;
         c.actualLevel = r < calibratedRecorders ? 170 : std::numeric_limits<double>::quiet_NaN();

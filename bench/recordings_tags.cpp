@@ -26,7 +26,7 @@ using namespace snv;
 namespace {
 
 constexpr int periods = 3600;
-constexpr int bandCount = 43;
+constexpr int tagBandCount = 43;
 
 TDateTime tagsFileStart() { return encodeDateTime({2023, 3, 1, 0, 0, 0, 0}); }
 
@@ -68,8 +68,8 @@ std::string writeTagsFile(const std::string& what, std::int64_t n, bool equal)
     file.data.resize(periods);
     for (int p = 0; p < periods; ++p)
         file.data[static_cast<std::size_t>(p)] = {-60.0 + (p % 97) * 0.1, -40.0 + (p % 89) * 0.1};
-    file.spectrum.assign(bandCount, std::vector<double>(periods));
-    for (int b = 0; b < bandCount; ++b)
+    file.spectrum.assign(tagBandCount, std::vector<double>(periods));
+    for (int b = 0; b < tagBandCount; ++b)
         for (int p = 0; p < periods; ++p)
             file.spectrum[static_cast<std::size_t>(b)][static_cast<std::size_t>(p)] = -80.0 + ((p * 7 + b) % 301) * 0.1;
     const TTagList tags = benchTags(n, equal);

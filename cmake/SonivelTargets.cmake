@@ -17,6 +17,15 @@ target_compile_definitions(sonivel_options INTERFACE
   SONIVEL_VERSION_PATCH=${PROJECT_VERSION_PATCH}
   SONIVEL_VERSION_TWEAK=${PROJECT_VERSION_TWEAK})
 
+# LLVM's linker where it is installed: the test executables, the program and
+# the benchmarks each link several megabytes of static libraries with line
+# tables, in half the CPU time ld.bfd takes.
+option(SONIVEL_LLD "Link with lld when it is installed" ON)
+find_program(SONIVEL_LLD_PROGRAM ld.lld)
+if(SONIVEL_LLD AND SONIVEL_LLD_PROGRAM)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # Line tables only in the optimised build with debug information (the
 # default, the tests' and the fuzzers'): backtraces and sanitizer reports
 # keep their files and lines, and each file compiles a quarter faster than
@@ -95,6 +104,16 @@ function(sonivel_unity_build target batch_size)
   endif()
 endfunction()
 
+# The same for test and benchmark executables.  A fixture in a test file's
+# anonymous namespace is the base of the file's tests; in a batch, GCC takes
+# the included file for a header and warns of that.
+function(sonivel_unity_build_tests target batch_size)
+  sonivel_unity_build(${target} ${batch_size})
+  if(SONIVEL_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
 # Collects every .cpp of a folder into one static library.  The folder's
 # headers are reached as "<folder>/<Name>.h" from the repository root.
 function(sonivel_folder_library target)
@@ -113,6 +132,7 @@ function(sonivel_test_executable target folder)
   add_executable(${target} ${_sources})
   target_link_libraries(${target} PRIVATE sonivel_test_support ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   sonivel_precompile_headers(${target} ${SONIVEL_ENGINE_PCH} <gtest/gtest.h>)
+  sonivel_unity_build_tests(${target} 8)
   gtest_discover_tests(${target}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60

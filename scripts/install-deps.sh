@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   qt6-base-dev libqcustomplot-dev libxkbcommon-dev
   libfftw3-dev portaudio19-dev libasound2-dev
   libspdlog-dev libpugixml-dev nlohmann-json3-dev zlib1g-dev

@@ -14,7 +14,7 @@ using snv::test::periodsOf;
 
 namespace {
 
-constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double bandStatisticsInf = std::numeric_limits<double>::infinity();
 
 // The band statistics by sorting a list per band, as the level lists do.
 std::vector<TPercentileResult> naiveStatistics(const std::vector<std::vector<double>>& levels,
@@ -100,7 +100,7 @@ std::vector<std::vector<double>> randomLevels(std::size_t periods, std::size_t b
             if ((i * bands + b) % 29 == 7)
                 v = missingLevel;
             else if ((i * bands + b) % 211 == 3)
-                v = (i % 2 ? inf : -inf);
+                v = (i % 2 ? bandStatisticsInf : -bandStatisticsInf);
             levels[i][b] = v;
         }
     return levels;
@@ -165,7 +165,7 @@ TEST(BandStatistics, DensityCountsEveryLevelInABin)
 
 TEST(BandStatistics, BandsWithoutLevels)
 {
-    const auto periods = periodsOf({{missingLevel, 70}, {inf, 71}, {missingLevel}});
+    const auto periods = periodsOf({{missingLevel, 70}, {bandStatisticsInf, 71}, {missingLevel}});
     const TBandStatistics s = computeBandStatistics(periods, std::vector<double>{0, 0, 0});
     for (double v : s.bands[0])
         EXPECT_TRUE(std::isnan(v));

@@ -22,7 +22,7 @@ using namespace snv::test;
 namespace {
 
 constexpr double p = 0.99998;
-constexpr float inf = std::numeric_limits<float>::infinity();
+constexpr float parallelDCBlockerInf = std::numeric_limits<float>::infinity();
 
 // Noise and a tone on a large DC offset, so a filter started late differs
 // from the one pass for many samples.
@@ -73,7 +73,7 @@ std::vector<float> readAll(TParallelDCBlocker& blocker, std::size_t total, std::
     return out;
 }
 
-bool sameBits(const std::vector<float>& a, const std::vector<float>& b)
+bool parallelDCBlockerSameBits(const std::vector<float>& a, const std::vector<float>& b)
 {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
@@ -100,12 +100,12 @@ TEST(FloatLeakyDifferentiator, GoesOnFromAStateAndStartsAgainAfterReset)
     tail.prepare(head.state());
     tail.process(rest);
     first.insert(first.end(), rest.begin(), rest.end());
-    EXPECT_TRUE(sameBits(first, whole));
+    EXPECT_TRUE(parallelDCBlockerSameBits(first, whole));
 
     std::vector<float> again = x;
     head.reset();
     head.process(again);
-    EXPECT_TRUE(sameBits(again, whole));
+    EXPECT_TRUE(parallelDCBlockerSameBits(again, whole));
 }
 
 TEST(ParallelDCBlocker, EqualsOnePassBitForBit)
@@ -117,12 +117,12 @@ TEST(ParallelDCBlocker, EqualsOnePassBitForBit)
     // NaN run across a start, and one in the first sample of the last block.
     x[block] = NAN;
     x[2 * block - 1] = NAN;
-    x[3 * block + 1] = inf;
-    x[4 * block] = -inf;
+    x[3 * block + 1] = parallelDCBlockerInf;
+    x[4 * block] = -parallelDCBlockerInf;
     for (std::int64_t i = 5 * block - 3; i < 5 * block + 3; ++i)
         x[static_cast<std::size_t>(i)] = NAN;
     x[7 * block] = NAN;
-    x[123457] = inf;
+    x[123457] = parallelDCBlockerInf;
     const MemoryRangeReader reader(x);
     struct Case {
         std::int64_t block, leadIn;
@@ -141,7 +141,7 @@ TEST(ParallelDCBlocker, EqualsOnePassBitForBit)
             TParallelDCBlocker blocker(shortReader, 2000, p, c.threads, {c.block, c.leadIn});
             const auto got = readAll(blocker, 2100, 700);
             const auto want = onePass(shortX, 100);
-            EXPECT_TRUE(sameBits(got, want)) << "first difference at " << firstDifference(got, want);
+            EXPECT_TRUE(parallelDCBlockerSameBits(got, want)) << "first difference at " << firstDifference(got, want);
             continue;
         }
         TParallelDCBlocker blocker(reader, n, p, c.threads, {c.block, c.leadIn});
@@ -149,7 +149,7 @@ TEST(ParallelDCBlocker, EqualsOnePassBitForBit)
         const std::size_t total = c.readSize == 1 ? n : n + 5000;
         const auto got = readAll(blocker, total, c.readSize);
         const auto want = onePass(x, total - n);
-        EXPECT_TRUE(sameBits(got, want)) << "first difference at " << firstDifference(got, want);
+        EXPECT_TRUE(parallelDCBlockerSameBits(got, want)) << "first difference at " << firstDifference(got, want);
     }
 }
 
@@ -159,12 +159,12 @@ TEST(ParallelDCBlocker, ShortLeadInTakesTheRefilteringPath)
     const MemoryRangeReader reader(x);
     TParallelDCBlocker shortLead(reader, 200000, p, 4, {25000, 10});
     const auto got = readAll(shortLead, 200000, 30000);
-    EXPECT_TRUE(sameBits(got, onePass(x, 0)));
+    EXPECT_TRUE(parallelDCBlockerSameBits(got, onePass(x, 0)));
     EXPECT_EQ(shortLead.refilteredBlocks(), 7); // every block but the first
 
     // A lead-in reaching the start of the samples is exact without it.
     TParallelDCBlocker fromStart(reader, 200000, p, 4, {25000, 200000});
-    EXPECT_TRUE(sameBits(readAll(fromStart, 200000, 30000), onePass(x, 0)));
+    EXPECT_TRUE(parallelDCBlockerSameBits(readAll(fromStart, 200000, 30000), onePass(x, 0)));
     EXPECT_EQ(fromStart.refilteredBlocks(), 0);
 }
 
@@ -175,7 +175,7 @@ TEST(ParallelDCBlocker, SamplesShorterThanOneBlock)
     const MemoryRangeReader reader(x);
     for (const unsigned threads : {0u, 1u, 4u}) {
         TParallelDCBlocker blocker(reader, 1000, p, threads, {4096, 2048});
-        EXPECT_TRUE(sameBits(readAll(blocker, 1500, 256), onePass(x, 500))) << threads;
+        EXPECT_TRUE(parallelDCBlockerSameBits(readAll(blocker, 1500, 256), onePass(x, 500))) << threads;
     }
 }
 
@@ -218,7 +218,7 @@ TEST(ParallelDCBlocker, StatisticsOfARecordingAreTheSameOnAnyNumberOfThreads)
     constexpr int fs = 8000;
     std::vector<float> x = offsetSignal(30 * fs, 11);
     x[100000] = NAN;
-    x[150001] = inf;
+    x[150001] = parallelDCBlockerInf;
     TempDir dir;
     THydrophones project;
     THydrophone& phone = floatRecording(project, dir, x, fs);

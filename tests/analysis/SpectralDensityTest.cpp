@@ -15,7 +15,7 @@ namespace {
 
 // A recorder whose lines hold the given levels (one vector per line, NaN
 // for none), calibration 0.
-TFFTTraceResult traceOf(const std::vector<std::vector<float>>& lineLevels, double fs, std::int64_t frames)
+TFFTTraceResult spectralDensityTraceOf(const std::vector<std::vector<float>>& lineLevels, double fs, std::int64_t frames)
 {
     TFFTTraceResult t;
     t.hydrophoneId = "HP-07";
@@ -46,7 +46,7 @@ TEST(DensityLevelRange, HoldsTheLowestLevelAndRoundsTheHighest)
         {-3.5f, 55.0f, -10, 70},
     };
     for (const Case& c : cases) {
-        const auto t = traceOf({{c.lowest, c.highest}}, 48000, 2);
+        const auto t = spectralDensityTraceOf({{c.lowest, c.highest}}, 48000, 2);
         const auto r = densityLevelRange(t.statistics);
         ASSERT_TRUE(r);
         EXPECT_EQ(r->lo, c.lo) << c.lowest;
@@ -54,12 +54,12 @@ TEST(DensityLevelRange, HoldsTheLowestLevelAndRoundsTheHighest)
         EXPECT_LE(r->lo, c.lowest);
         EXPECT_GT(r->hi, c.highest);
     }
-    EXPECT_FALSE(densityLevelRange(traceOf({{NAN}, {NAN}}, 48000, 1).statistics));
+    EXPECT_FALSE(densityLevelRange(spectralDensityTraceOf({{NAN}, {NAN}}, 48000, 1).statistics));
 }
 
 TEST(SpectralDensityMap, CountsEveryLevelOnceAndIntegratesToOne)
 {
-    const auto t = traceOf({{46.2f, 47.9f, 47.1f}, {60.0f, NAN, 60.5f}, {NAN, NAN, NAN}, {85.0f, 70.25f, 46.0f}},
+    const auto t = spectralDensityTraceOf({{46.2f, 47.9f, 47.1f}, {60.0f, NAN, 60.5f}, {NAN, NAN, NAN}, {85.0f, 70.25f, 46.0f}},
                            8000, 3);
     const auto map = spectralDensityMap(t, 8);
     ASSERT_TRUE(map);
@@ -115,7 +115,7 @@ TEST(PercentileSeries, EnergyMeanOfEachGroupAndNoPointForAMissingLevel)
     lines[1] = {60.0f};
     lines[2] = {70.0f};
     lines[3] = {NAN};
-    const auto t = traceOf(lines, 1024, 1);
+    const auto t = spectralDensityTraceOf(lines, 1024, 1);
     const auto points = percentileSeries(t.statistics, TPercentile::Leq, 1024, 1024, false);
     ASSERT_FALSE(points.empty());
     EXPECT_DOUBLE_EQ(points[0].x, 2.0); // lines 1, 2 at line 2 (1 Hz apart)
@@ -137,7 +137,7 @@ TEST(DensityPicture, ColumnsAndRows)
     const auto linLines = densityColumnLines(4096, false);
     EXPECT_EQ(linLines[5], 5);
 
-    const auto t = traceOf({{NAN}, {41.5f}, {43.5f}, {NAN}}, 8, 1);
+    const auto t = spectralDensityTraceOf({{NAN}, {41.5f}, {43.5f}, {NAN}}, 8, 1);
     const auto map = *spectralDensityMap(t, 8);
     TColourMap grey("Greyscale");
     grey.add(0, opaqueRGB(0, 0, 0));
@@ -177,7 +177,7 @@ TEST(ColourBar, PlacedBesideThePlotAndEmptyWhenTooLow)
 TEST(SpectralDensityExport, GoldenTextWithCommaSeparator)
 {
     // N = 8 at 8 Hz: lines 1 Hz apart, lines 1 ... 3 written.
-    const auto t = traceOf({{50.0f, 52.0f}, {61.3f, 62.0f, 63.6f}, {}, {70.0f, 71.5f, 74.0f}}, 8, 3);
+    const auto t = spectralDensityTraceOf({{50.0f, 52.0f}, {61.3f, 62.0f, 63.6f}, {}, {70.0f, 71.5f, 74.0f}}, 8, 3);
     TFFTAnalysisSettings settings;
     settings.N = 8;
     settings.windowType = TWindowType::Hann;
@@ -221,7 +221,7 @@ TEST(SpectralDensityExport, GoldenTextWithCommaSeparator)
 
 TEST(SpectralDensityExport, FileEndsWithAnExtraLineBreakAndReportsProgress)
 {
-    const auto t = traceOf({{50.0f}, {60.0f}, {70.0f}, {80.0f}}, 8, 1);
+    const auto t = spectralDensityTraceOf({{50.0f}, {60.0f}, {70.0f}, {80.0f}}, 8, 1);
     TFFTAnalysisSettings settings;
     settings.N = 8;
     const auto map = *spectralDensityMap(t, 8);

@@ -11,7 +11,7 @@ using namespace snv;
 
 namespace {
 
-const double notANumber = std::numeric_limits<double>::quiet_NaN();
+const double colourMapNotANumber = std::numeric_limits<double>::quiet_NaN();
 const double inf = std::numeric_limits<double>::infinity();
 
 struct Sample {
@@ -39,7 +39,7 @@ TEST(ColourMap, BuiltInMapsAtEndsStopsAndBetween)
         {"Greyscale", 1, 0xFFFFFFFF},
         {"Greyscale", 2, 0xFFFFFFFF},
         {"Greyscale", inf, 0xFFFFFFFF},
-        {"Greyscale", notANumber, 0xFF000000},
+        {"Greyscale", colourMapNotANumber, 0xFF000000},
         // Reverse: white at 0 (as every map), black at 1; 255 + round(-63.75) = 191.
         {"Greyscale reverse", 1, 0xFF000000},
         {"Greyscale reverse", 0.25, 0xFFBFBFBF},
@@ -87,7 +87,7 @@ TEST(ColourMap, MapsWithoutStopsOrWithOne)
     const TColourMap empty("empty");
     TColourMap single("single");
     single.add(0.3, 0xFF123456);
-    for (const double v : {0.0, 0.3, 0.7, 1.0, -5.0, notANumber}) {
+    for (const double v : {0.0, 0.3, 0.7, 1.0, -5.0, colourMapNotANumber}) {
         EXPECT_EQ(empty.colour(v), 0xFF000000u) << v;
         EXPECT_EQ(single.colour(v), 0xFF123456u) << v;
     }

@@ -12,7 +12,7 @@ using namespace snv;
 namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double doubleListInf = std::numeric_limits<double>::infinity();
 
 TDoubleList oneToHundred()
 {
@@ -115,17 +115,17 @@ TEST(DoubleList, LeqAverageIsTheEnergyMean)
 
 TEST(DoubleList, NaNSortsFirst)
 {
-    TDoubleList list(std::vector<double>{3, NaN, -inf, 1, NaN, 2, inf});
+    TDoubleList list(std::vector<double>{3, NaN, -doubleListInf, 1, NaN, 2, doubleListInf});
     list.sort();
     EXPECT_TRUE(std::isnan(list[0]));
     EXPECT_TRUE(std::isnan(list[1]));
-    EXPECT_EQ(list[2], -inf);
+    EXPECT_EQ(list[2], -doubleListInf);
     EXPECT_EQ(list[3], 1);
     EXPECT_EQ(list[4], 2);
     EXPECT_EQ(list[5], 3);
-    EXPECT_EQ(list[6], inf);
+    EXPECT_EQ(list[6], doubleListInf);
     EXPECT_TRUE(list.isSorted());
-    EXPECT_EQ(list.max(), inf);
+    EXPECT_EQ(list.max(), doubleListInf);
     EXPECT_TRUE(std::isnan(list.min()));
     EXPECT_TRUE(std::isnan(list.LeqAverage()));
 }
@@ -223,7 +223,7 @@ TEST(DoubleList, LongListsSortLikeAComparisonSort)
     std::mt19937_64 rng(11);
     std::normal_distribution<double> level(95, 20);
     std::uniform_int_distribution<int> pick(0, 19);
-    const double special[] = {0.0, -0.0, inf, -inf, NaN, 4.9e-324, -4.9e-324, 1e308, -1e308, 120.0};
+    const double special[] = {0.0, -0.0, doubleListInf, -doubleListInf, NaN, 4.9e-324, -4.9e-324, 1e308, -1e308, 120.0};
     for (std::size_t n : {600u, 5000u, 100000u}) {
         std::vector<double> values(n);
         for (double& x : values) {

@@ -15,7 +15,7 @@ using namespace snv;
 
 namespace {
 
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double helperNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double Inf = std::numeric_limits<double>::infinity();
 
 // Every assertion on a double that may be NaN goes through this.
@@ -38,8 +38,8 @@ TEST(HelperDecibels, ConversionsInDoubleThenSingle)
     EXPECT_DOUBLE_EQ(THelper::undB20(20.0f), 10.0);
     // -3 dB in single precision widened before the power: 10^(-0.3).
     EXPECT_NEAR(THelper::undB10(-3.0f), 0.501187233627, 1e-12);
-    EXPECT_TRUE(std::isnan(THelper::dB10(NaN)));
-    EXPECT_TRUE(std::isnan(THelper::dB20(NaN)));
+    EXPECT_TRUE(std::isnan(THelper::dB10(helperNaN)));
+    EXPECT_TRUE(std::isnan(THelper::dB20(helperNaN)));
     EXPECT_TRUE(std::isnan(THelper::undB10(std::numeric_limits<float>::quiet_NaN())));
     EXPECT_EQ(THelper::dB10(0.0), -std::numeric_limits<float>::infinity());
 }
@@ -67,8 +67,8 @@ TEST(HelperNumberText, StrAnyToFloatReadsPointOrFirstComma)
         // negative exponent: the magnitude decides, not the exponent's sign.
         {"0." + longZeros + "1", 0},
         {"1" + longZeros + "e-5", Inf},
-        {"NAN", NaN},
-        {"nan", NaN},
+        {"NAN", helperNaN},
+        {"nan", helperNaN},
         {"INF", Inf},
         {"-INF", -Inf},
     };
@@ -129,7 +129,7 @@ TEST(HelperNumberText, FloatToStrPntIsShortestGeneralText)
         {4.42615029219009e-5, "4.42615029219009E-5"},
         {1.5e-7, "1.5E-7"},
         {-2.5e-300, "-2.5E-300"},
-        {NaN, "NAN"},
+        {helperNaN, "NAN"},
         {Inf, "INF"},
         {-Inf, "-INF"},
     };
@@ -141,7 +141,7 @@ TEST(HelperNumberText, WrittenTextReadsBackToFifteenDigits)
 {
     for (double v : {0.0, 1.5, -97.123456789012, 1e-5, 3.3e-9, 1e15, 6.02214076e23, 120.00000000000001})
         EXPECT_NEAR(THelper::strAnyToFloat(THelper::floatToStrPnt(v)), v, std::fabs(v) * 1e-14) << v;
-    for (double v : {NaN, Inf, -Inf})
+    for (double v : {helperNaN, Inf, -Inf})
         expectSameNumber(v, THelper::strAnyToFloat(THelper::floatToStrPnt(v)), "special value");
 }
 
@@ -153,8 +153,8 @@ TEST(HelperNumberText, Round1TakesHalvesToEven)
     };
     const Case cases[] = {
         {2.25, 2.2}, {2.35, 2.4},  {0.25, 0.2},  {0.35, 0.4},   {-2.25, -2.2}, {0.05, 0.0},
-        {0.15, 0.2}, {1.04, 1.0},  {1.06, 1.1},  {-0.06, -0.1}, {100, 100},    {NaN, NaN},
-        {Inf, NaN},  {-Inf, NaN},
+        {0.15, 0.2}, {1.04, 1.0},  {1.06, 1.1},  {-0.06, -0.1}, {100, 100},    {helperNaN, helperNaN},
+        {Inf, helperNaN},  {-Inf, helperNaN},
     };
     for (const auto& c : cases)
         expectSameNumber(c.expected, THelper::round1(c.value), "round1(" + std::to_string(c.value) + ")");
@@ -224,8 +224,8 @@ TEST(HelperTime, DifferencesCountRoundedMilliseconds)
     EXPECT_DOUBLE_EQ(THelper::hoursBetween(later, day), 36.0);
     EXPECT_DOUBLE_EQ(THelper::daysBetween(day, later), 1.5);
 
-    EXPECT_TRUE(std::isnan(THelper::millisBetween(NaN, day)));
-    EXPECT_TRUE(std::isnan(THelper::secsBetween(day, NaN)));
+    EXPECT_TRUE(std::isnan(THelper::millisBetween(helperNaN, day)));
+    EXPECT_TRUE(std::isnan(THelper::secsBetween(day, helperNaN)));
 }
 
 TEST(HelperTime, DifferencesBeforeTheEpochFollowTheCalendar)
@@ -261,8 +261,8 @@ TEST(HelperTime, IndexToOverallTimeLandsOnWholeMilliseconds)
         EXPECT_EQ(dateTimeToMillis(t) - startMillis, c.offsetMillis) << c.ind << " x " << c.dt;
         EXPECT_EQ(t, millisToDateTime(startMillis + c.offsetMillis)) << "not on a millisecond";
     }
-    EXPECT_TRUE(std::isnan(THelper::indexToOverallTime(5, 1.0, NaN)));
-    EXPECT_TRUE(std::isnan(THelper::indexToOverallTime(5, NaN, start)));
+    EXPECT_TRUE(std::isnan(THelper::indexToOverallTime(5, 1.0, helperNaN)));
+    EXPECT_TRUE(std::isnan(THelper::indexToOverallTime(5, helperNaN, start)));
     // A corrupt period must not overflow the millisecond count.
     EXPECT_TRUE(std::isnan(THelper::indexToOverallTime(1, 1e300, start)));
 
@@ -291,7 +291,7 @@ TEST(HelperTime, DateIsNullWithinOneMillisecond)
     EXPECT_TRUE(THelper::dateIsNull(nullDate + 0.5 / millisPerDay));
     EXPECT_FALSE(THelper::dateIsNull(nullDate + 2.0 / millisPerDay));
     EXPECT_FALSE(THelper::dateIsNull(0.0));
-    EXPECT_FALSE(THelper::dateIsNull(NaN));
+    EXPECT_FALSE(THelper::dateIsNull(helperNaN));
 }
 
 TEST(HelperSamples, Integer24IsSignExtended)

@@ -14,7 +14,7 @@ using namespace snv;
 
 namespace {
 
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double periodGridNaN = std::numeric_limits<double>::quiet_NaN();
 
 TDateTime start() { return encodeDateTime({2023, 3, 26, 1, 59, 58, 250}); }
 
@@ -141,7 +141,7 @@ TEST(PeriodGrid, NearestPeriodStartRoundsHalvesToTheEvenPeriod)
 TEST(PeriodGrid, UnusableGridsAndTimesBeyondReason)
 {
     for (const TPeriodGrid& grid : {TPeriodGrid(), TPeriodGrid(start(), 0), TPeriodGrid(start(), -1),
-                                    TPeriodGrid(start(), NaN), TPeriodGrid(NaN, 0.1)}) {
+                                    TPeriodGrid(start(), periodGridNaN), TPeriodGrid(periodGridNaN, 0.1)}) {
         EXPECT_FALSE(grid.usable());
         EXPECT_EQ(grid.startOf(3), TPeriodGrid::noTime);
         EXPECT_TRUE(std::isnan(grid.timeOf(3)));

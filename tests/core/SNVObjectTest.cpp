@@ -11,13 +11,13 @@ using namespace snv;
 
 namespace {
 
-const double NaN = std::numeric_limits<double>::quiet_NaN();
-const double Inf = std::numeric_limits<double>::infinity();
+const double snvObjectNaN = std::numeric_limits<double>::quiet_NaN();
+const double snvObjectInf = std::numeric_limits<double>::infinity();
 
 class TPoint : public TSNVObject {
 public:
-    double freq = NaN;
-    double atten = NaN;
+    double freq = snvObjectNaN;
+    double atten = snvObjectNaN;
 
 protected:
     const TJSONFieldTable& jsonFields() const override
@@ -86,7 +86,7 @@ TExample filledExample()
     TExample e;
     e.label = "NOAA-LF";
     e.count = -3;
-    e.level = NaN;
+    e.level = snvObjectNaN;
     e.gain = 0.5f;
     e.enabled = true;
     e.medium = TMedium::Air;
@@ -117,7 +117,7 @@ TEST(SNVObject, NumbersUseTheGeneralFormat)
         {1000, "1000"},         {-3.5, "-3.5"},       {0.1 + 0.2, "0.3"},
         {0.13, "0.13"},         {179, "179"},         {1e20, "1E20"},
         {1.5e-7, "1.5E-7"},     {-0.0, "0"},          {123456.789, "123456.789"},
-        {NaN, "\"NaN\""},       {Inf, "\"INF\""},     {-Inf, "\"-INF\""},
+        {snvObjectNaN, "\"NaN\""},       {snvObjectInf, "\"INF\""},     {-snvObjectInf, "\"-INF\""},
     };
     TPoint p;
     for (const Case& c : cases) {
@@ -144,7 +144,7 @@ TEST(SNVObject, TextIsEscaped)
 TEST(SNVObject, RoundTripsThroughText)
 {
     const TExample source = filledExample();
-    for (double level : {NaN, Inf, -Inf, 1e-300, 94.123456789012}) {
+    for (double level : {snvObjectNaN, snvObjectInf, -snvObjectInf, 1e-300, 94.123456789012}) {
         TExample written = source;
         written.level = level;
         TExample read;
@@ -167,10 +167,10 @@ TEST(SNVObject, UpdateReadsDoublesLikeFiles)
         double expected;
     };
     const Case cases[] = {
-        {R"({"freq":"NaN"})", NaN},   {R"({"freq":"-nan"})", NaN},  {R"({"freq":"word"})", NaN},
+        {R"({"freq":"NaN"})", snvObjectNaN},   {R"({"freq":"-nan"})", snvObjectNaN},  {R"({"freq":"word"})", snvObjectNaN},
         {R"({"freq":"2,5"})", 2.5},   {R"({"freq":" 2.5 "})", 2.5}, {R"({"freq":2.5})", 2.5},
-        {R"({"freq":12})", 12},       {R"({"freq":"1E3"})", 1000},  {R"({"freq":"INF"})", Inf},
-        {R"({"freq":true})", NaN},    {R"({"freq":null})", NaN},    {R"({"freq":[1]})", NaN},
+        {R"({"freq":12})", 12},       {R"({"freq":"1E3"})", 1000},  {R"({"freq":"INF"})", snvObjectInf},
+        {R"({"freq":true})", snvObjectNaN},    {R"({"freq":null})", snvObjectNaN},    {R"({"freq":[1]})", snvObjectNaN},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);

@@ -13,38 +13,38 @@ using namespace snv;
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using synLZBytes = std::vector<std::uint8_t>;
 
-Bytes bytesOf(std::initializer_list<int> values)
+synLZBytes synLZBytesOf(std::initializer_list<int> values)
 {
-    Bytes out;
+    synLZBytes out;
     for (int v : values)
         out.push_back(static_cast<std::uint8_t>(v));
     return out;
 }
 
-Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
+synLZBytes synLZBytesOf(const std::string& text) { return synLZBytes(text.begin(), text.end()); }
 
-Bytes compressed(const Bytes& data)
+synLZBytes compressed(const synLZBytes& data)
 {
-    Bytes out(SynLZ::compressBound(data.size()));
+    synLZBytes out(SynLZ::compressBound(data.size()));
     out.resize(SynLZ::compress(data, out));
     return out;
 }
 
-Bytes decompressed(const Bytes& stream)
+synLZBytes decompressed(const synLZBytes& stream)
 {
-    Bytes out(SynLZ::decompressedSize(stream));
+    synLZBytes out(SynLZ::decompressedSize(stream));
     EXPECT_EQ(SynLZ::decompress(stream, out), out.size());
     return out;
 }
 
 // The compressor written out step by step as the format describes it, with
 // no shortcuts, to check the real one byte for byte.
-Bytes referenceCompress(const Bytes& src)
+synLZBytes referenceCompress(const synLZBytes& src)
 {
     const std::size_t n = src.size();
-    Bytes out;
+    synLZBytes out;
     auto put16 = [&](std::uint32_t v) {
         out.push_back(std::uint8_t(v & 0xFF));
         out.push_back(std::uint8_t(v >> 8 & 0xFF));
@@ -114,9 +114,9 @@ Bytes referenceCompress(const Bytes& src)
 }
 
 template <class T>
-Bytes rawBytes(const std::vector<T>& values)
+synLZBytes rawBytes(const std::vector<T>& values)
 {
-    Bytes out(values.size() * sizeof(T));
+    synLZBytes out(values.size() * sizeof(T));
     if (!out.empty())
         std::memcpy(out.data(), values.data(), out.size());
     return out;
@@ -139,31 +139,31 @@ TEST(SynLZ, WorkedStreams)
 {
     struct Case {
         const char* name;
-        Bytes input;
-        Bytes stream;
+        synLZBytes input;
+        synLZBytes stream;
     };
-    const Bytes zeros32(32, 0);
-    Bytes fourZerosStream = bytesOf({0x20, 0x00, 0, 0, 0, 0});
+    const synLZBytes zeros32(32, 0);
+    synLZBytes fourZerosStream = synLZBytesOf({0x20, 0x00, 0, 0, 0, 0});
     fourZerosStream.insert(fourZerosStream.end(), 32, 0);
     fourZerosStream.insert(fourZerosStream.end(), 4, 0);
 
     const Case cases[] = {
-        {"empty", {}, bytesOf({0x00, 0x00})},
+        {"empty", {}, synLZBytesOf({0x00, 0x00})},
         // One double 1.5: fewer than 11 bytes, so literals only.
         {"double 1.5", rawBytes(std::vector<double>{1.5}),
-         bytesOf({0x08, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F})},
+         synLZBytesOf({0x08, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F})},
         // A run at distance 1 never matches: 32 literals, then a fresh
         // control word after the 32nd item.
         {"four zero doubles", zeros32, fourZerosStream},
         // Six literals, a 17-byte match from slot 457h six bytes back, one literal.
-        {"abcdef x4", bytesOf("abcdefabcdefabcdefabcdef"),
-         bytesOf({0x18, 0x00, 0x40, 0, 0, 0, 'a', 'b', 'c', 'd', 'e', 'f', 0x7F, 0x45, 'f'})},
+        {"abcdef x4", synLZBytesOf("abcdefabcdefabcdefabcdef"),
+         synLZBytesOf({0x18, 0x00, 0x40, 0, 0, 0, 'a', 'b', 'c', 'd', 'e', 'f', 0x7F, 0x45, 'f'})},
         // A match overlapping its own output (distance 3, 11 bytes).
-        {"abc x5", bytesOf("abcabcabcabcabc"),
-         bytesOf({0x0F, 0x00, 0x08, 0, 0, 0, 'a', 'b', 'c', 0x79, 0x45, 'c'})},
+        {"abc x5", synLZBytesOf("abcabcabcabcabc"),
+         synLZBytesOf({0x0F, 0x00, 0x08, 0, 0, 0, 'a', 'b', 'c', 0x79, 0x45, 'c'})},
         // A long match: 31 bytes, written as 70 45 and the extra byte 31 - 18.
-        {"abcdefgh x5", bytesOf("abcdefghabcdefghabcdefghabcdefghabcdefgh"),
-         bytesOf({0x28, 0x00, 0x00, 0x01, 0, 0, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0x70, 0x45,
+        {"abcdefgh x5", synLZBytesOf("abcdefghabcdefghabcdefghabcdefghabcdefgh"),
+         synLZBytesOf({0x28, 0x00, 0x00, 0x01, 0, 0, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0x70, 0x45,
                   0x0D, 'h'})},
     };
     for (const Case& c : cases) {
@@ -176,17 +176,17 @@ TEST(SynLZ, WorkedStreams)
 
 TEST(SynLZ, LengthHeaderSwitchesToFourBytesAt32768)
 {
-    const Bytes below(32767, 7);
-    const Bytes at(4096 * sizeof(double), 0);
-    const Bytes large(0x12345, 1);
-    auto header = [](const Bytes& data, std::size_t size) {
-        const Bytes stream = compressed(data);
-        return Bytes(stream.begin(), stream.begin() + std::ptrdiff_t(size));
+    const synLZBytes below(32767, 7);
+    const synLZBytes at(4096 * sizeof(double), 0);
+    const synLZBytes large(0x12345, 1);
+    auto header = [](const synLZBytes& data, std::size_t size) {
+        const synLZBytes stream = compressed(data);
+        return synLZBytes(stream.begin(), stream.begin() + std::ptrdiff_t(size));
     };
-    EXPECT_EQ(header(below, 2), bytesOf({0xFF, 0x7F}));
-    EXPECT_EQ(header(at, 4), bytesOf({0x00, 0x80, 0x01, 0x00}));
+    EXPECT_EQ(header(below, 2), synLZBytesOf({0xFF, 0x7F}));
+    EXPECT_EQ(header(at, 4), synLZBytesOf({0x00, 0x80, 0x01, 0x00}));
     // 0x12345 = 0x2345 | 0x8000, then 0x12345 >> 15 = 2.
-    EXPECT_EQ(header(large, 4), bytesOf({0x45, 0xA3, 0x02, 0x00}));
+    EXPECT_EQ(header(large, 4), synLZBytesOf({0x45, 0xA3, 0x02, 0x00}));
     EXPECT_EQ(SynLZ::decompressedSize(compressed(large)), 0x12345u);
 }
 
@@ -194,7 +194,7 @@ TEST(SynLZ, MatchesTheReferenceAndRoundTrips)
 {
     std::mt19937_64 rng(20240611);
     auto randomBytes = [&](std::size_t n, int alphabet) {
-        Bytes out(n);
+        synLZBytes out(n);
         for (auto& b : out)
             b = std::uint8_t(rng() % unsigned(alphabet));
         return out;
@@ -220,7 +220,7 @@ TEST(SynLZ, MatchesTheReferenceAndRoundTrips)
         return rawBytes(v);
     };
     auto periodic = [](std::size_t n, std::size_t period) {
-        Bytes out(n);
+        synLZBytes out(n);
         for (std::size_t i = 0; i < n; ++i)
             out[i] = std::uint8_t((i % period) * 37 + 11);
         return out;
@@ -230,18 +230,18 @@ TEST(SynLZ, MatchesTheReferenceAndRoundTrips)
 
     struct Case {
         const char* name;
-        Bytes data;
+        synLZBytes data;
     };
     std::vector<Case> cases = {
         {"one double", rawBytes(std::vector<double>{-0.0})},
         {"ten bytes", randomBytes(10, 256)},
-        {"eleven bytes", bytesOf("aaaaaaaaaaa")},
+        {"eleven bytes", synLZBytesOf("aaaaaaaaaaa")},
         {"special values",
          rawBytes(std::vector<double>{inf, -inf, denormal, -denormal, 0.0, -0.0, inf, -inf, denormal})},
         {"NaN payloads",
          rawBytes(doublesOf({0x7FF8000000000001, 0xFFF8000000000000, 0x7FF0000000000001,
                              0x7FF8DEADBEEF0001, 0x7FF8000000000001, 0xFFFFFFFFFFFFFFFF}))},
-        {"long constant run", Bytes(100000, 0xAB)},
+        {"long constant run", synLZBytes(100000, 0xAB)},
         {"constant doubles", rawBytes(std::vector<double>(20000, 97.25))},
         {"ramp", ramp(50000)},
         {"quantised levels", quantisedSeries(40000)},
@@ -258,7 +258,7 @@ TEST(SynLZ, MatchesTheReferenceAndRoundTrips)
 
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.data.size()) + " bytes");
-        const Bytes stream = compressed(c.data);
+        const synLZBytes stream = compressed(c.data);
         EXPECT_LE(stream.size(), SynLZ::compressBound(c.data.size()));
         EXPECT_EQ(stream, referenceCompress(c.data));
         EXPECT_EQ(decompressed(stream), c.data);
@@ -269,43 +269,43 @@ TEST(SynLZ, CorruptStreamsAreRefused)
 {
     struct Case {
         const char* name;
-        Bytes stream;
+        synLZBytes stream;
     };
-    const Bytes abc = bytesOf({0x0F, 0x00, 0x08, 0, 0, 0, 'a', 'b', 'c', 0x79, 0x45, 'c'});
-    Bytes fourZeros = compressed(Bytes(32, 0));
-    Bytes controlCut(fourZeros.begin(), fourZeros.end() - 2);
-    Bytes longer = abc;
+    const synLZBytes abc = synLZBytesOf({0x0F, 0x00, 0x08, 0, 0, 0, 'a', 'b', 'c', 0x79, 0x45, 'c'});
+    synLZBytes fourZeros = compressed(synLZBytes(32, 0));
+    synLZBytes controlCut(fourZeros.begin(), fourZeros.end() - 2);
+    synLZBytes longer = abc;
     longer[0] = 0x10; // claims 16 bytes, holds 15
-    Bytes shorter = abc;
+    synLZBytes shorter = abc;
     shorter[0] = 0x0C; // claims 12 bytes, the match runs to 14
-    Bytes trailing = compressed(Bytes(8, 1));
+    synLZBytes trailing = compressed(synLZBytes(8, 1));
     trailing.push_back(0x55);
-    Bytes emptySlot = abc;
+    synLZBytes emptySlot = abc;
     emptySlot[2] = 0x01; // the first item becomes a match: no slot is set yet
 
     const Case cases[] = {
         {"no bytes", {}},
-        {"one byte", bytesOf({0x08})},
-        {"long header cut", bytesOf({0x00, 0x80, 0x01})},
-        {"header alone", bytesOf({0x08, 0x00})},
-        {"control word alone", bytesOf({0x08, 0x00, 0, 0, 0, 0})},
+        {"one byte", synLZBytesOf({0x08})},
+        {"long header cut", synLZBytesOf({0x00, 0x80, 0x01})},
+        {"header alone", synLZBytesOf({0x08, 0x00})},
+        {"control word alone", synLZBytesOf({0x08, 0x00, 0, 0, 0, 0})},
         {"control word cut", controlCut},
-        {"literals cut", bytesOf({0x08, 0x00, 0, 0, 0, 0, 1, 2, 3, 4})},
-        {"more literals than stored", bytesOf({0x02, 0x00, 0, 0, 0, 0, 1, 2, 3})},
+        {"literals cut", synLZBytesOf({0x08, 0x00, 0, 0, 0, 0, 1, 2, 3, 4})},
+        {"more literals than stored", synLZBytesOf({0x02, 0x00, 0, 0, 0, 0, 1, 2, 3})},
         {"trailing byte", trailing},
         {"stored length too long", longer},
         {"match past stored length", shorter},
         {"match to an empty slot", emptySlot},
-        {"match word cut", Bytes(abc.begin(), abc.begin() + 10)},
+        {"match word cut", synLZBytes(abc.begin(), abc.begin() + 10)},
         {"long match without its extra byte",
-         bytesOf({0x28, 0x00, 0x00, 0x01, 0, 0, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0x70, 0x45})},
-        {"length no stream this size can hold", bytesOf({0x00, 0x80, 0xFF, 0xFF, 0, 0, 0, 0, 1})},
+         synLZBytesOf({0x28, 0x00, 0x00, 0x01, 0, 0, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0x70, 0x45})},
+        {"length no stream this size can hold", synLZBytesOf({0x00, 0x80, 0xFF, 0xFF, 0, 0, 0, 0, 1})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_THROW(
             {
-                Bytes out(SynLZ::decompressedSize(c.stream));
+                synLZBytes out(SynLZ::decompressedSize(c.stream));
                 SynLZ::decompress(c.stream, out);
             },
             ECompressedDataError);
@@ -314,10 +314,10 @@ TEST(SynLZ, CorruptStreamsAreRefused)
 
 TEST(SynLZ, RefusesMisusedBuffers)
 {
-    const Bytes data(100, 3);
-    Bytes small(SynLZ::compressBound(data.size()) - 1);
+    const synLZBytes data(100, 3);
+    synLZBytes small(SynLZ::compressBound(data.size()) - 1);
     EXPECT_THROW(SynLZ::compress(data, small), std::invalid_argument);
-    const Bytes stream = compressed(data);
-    Bytes wrong(99);
+    const synLZBytes stream = compressed(data);
+    synLZBytes wrong(99);
     EXPECT_THROW(SynLZ::decompress(stream, wrong), std::invalid_argument);
 }

@@ -12,7 +12,7 @@ using namespace snv;
 
 namespace {
 
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double tagNaN = std::numeric_limits<double>::quiet_NaN();
 
 TDateTime at(int hour, int minute, int second = 0, int millis = 0)
 {
@@ -64,11 +64,11 @@ TEST(Tag, ContainsTimeIncludesBothEnds)
         {at(10, 0) + 1.0 / 24, true, "end by sum"},
         {at(9, 59, 59, 999), false, "millisecond before"},
         {at(11, 0, 0, 1), false, "millisecond after"},
-        {NaN, false, "NaN"},
+        {tagNaN, false, "NaN"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(t.containsTime(c.time), c.contained) << c.what;
-    EXPECT_FALSE(tag(NaN, at(11, 0)).containsTime(at(10, 30)));
+    EXPECT_FALSE(tag(tagNaN, at(11, 0)).containsTime(at(10, 30)));
 }
 
 TEST(Tag, MatchesComparesStartsOnly)
@@ -77,7 +77,7 @@ TEST(Tag, MatchesComparesStartsOnly)
     EXPECT_TRUE(t.matches(tag(at(10, 0), at(12, 0))));
     EXPECT_TRUE(t.matches(tag(at(9, 0) + 1.0 / 24, at(10, 0))));
     EXPECT_FALSE(t.matches(tag(at(10, 0, 0, 1), at(11, 0))));
-    EXPECT_FALSE(tag(NaN, NaN).matches(tag(NaN, NaN)));
+    EXPECT_FALSE(tag(tagNaN, tagNaN).matches(tag(tagNaN, tagNaN)));
 }
 
 TEST(Tag, OverlapRulesAgainstAnExistingTag)
@@ -130,7 +130,7 @@ TEST(Tag, TagAtTimeGivesTheFirstAdded)
     EXPECT_EQ(list.tagAtTime(at(11, 30)), &second);
     EXPECT_EQ(list.tagAtTime(at(12, 0)), &second);
     EXPECT_EQ(list.tagAtTime(at(12, 0, 0, 1)), nullptr);
-    EXPECT_EQ(list.tagAtTime(NaN), nullptr);
+    EXPECT_EQ(list.tagAtTime(tagNaN), nullptr);
 
     ASSERT_TRUE(list.remove(&first));
     EXPECT_EQ(list.tagAtTime(at(10, 45)), &second);
@@ -146,7 +146,7 @@ TEST(Tag, ExcludedTagsMarkTheirTime)
     EXPECT_TRUE(list.isExcludedAtTime(at(10, 30)));
     EXPECT_TRUE(list.isExcludedAtTime(at(12, 0)));
     EXPECT_FALSE(list.isExcludedAtTime(at(12, 0, 0, 1)));
-    EXPECT_FALSE(list.isExcludedAtTime(NaN));
+    EXPECT_FALSE(list.isExcludedAtTime(tagNaN));
 }
 
 TEST(Tag, MatchesExistingFindsTheSameStart)
@@ -222,8 +222,8 @@ TEST(Tag, StoredTagsOfManyFilesFollowTheRuleTagByTag)
         t.comment = i % 5 ? "" : "loud";
         pool.push_back(t);
     }
-    pool.push_back(tag(NaN, at(11, 0), "no start"));
-    pool.push_back(tag(NaN, at(11, 0), "no start"));
+    pool.push_back(tag(tagNaN, at(11, 0), "no start"));
+    pool.push_back(tag(tagNaN, at(11, 0), "no start"));
     TTag later = pool[4];
     later.startTime = at(10, 0, 0, 1); // a millisecond after pool[4]
     pool.push_back(later);

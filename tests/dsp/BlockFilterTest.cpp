@@ -42,7 +42,7 @@ const ChainCase chainCases[] = {
     {96000, none, 0, none, 0}, {44100, 20, 4, 8000, 8}, {96000, 100, 20, 20000, 2},
 };
 
-std::vector<detail::TBlockFilterFn> kernels()
+std::vector<detail::TBlockFilterFn> blockFilterKernels()
 {
     return runnableKernels(detail::blockFilterGeneric, detail::blockFilterAvx2, detail::blockFilterAvx512);
 }
@@ -120,7 +120,7 @@ TEST(BlockFilter, AgreesWithTheRecursionAndWithExtendedPrecision)
         const std::vector<double> recursion = doubleRecursion(d, x);
         const std::vector<long double> extended = extendedRecursion(sections, x, x[0]);
         const double scale = rms(recursion);
-        for (const detail::TBlockFilterFn kernel : kernels()) {
+        for (const detail::TBlockFilterFn kernel : blockFilterKernels()) {
             const std::vector<double> y = blockFiltered(sections, x, x.size(), kernel);
             double worstRecursion = 0, worstExtended = 0;
             for (std::size_t i = 0; i < x.size(); ++i) {
@@ -140,7 +140,7 @@ TEST(BlockFilter, ChunksGiveTheOutputsOfOnePiece)
     for (const ChainCase& c : chainCases) {
         const std::vector<detail::TBiquadCoeffs> sections = sectionsOf(designsOf(c));
         const std::vector<double> x = noiseWithOffset(20000, 7);
-        for (const detail::TBlockFilterFn kernel : kernels()) {
+        for (const detail::TBlockFilterFn kernel : blockFilterKernels()) {
             const std::vector<double> whole = blockFiltered(sections, x, x.size(), kernel);
             for (const std::size_t chunk : {8192u, 1000u, 17u, 16u, 7u, 3u, 1u}) {
                 const std::vector<double> y = blockFiltered(sections, x, chunk, kernel);
@@ -159,7 +159,7 @@ TEST(BlockFilter, ConstantInputGivesExactZeros)
 {
     for (const ChainCase& c : chainCases)
         for (const double value : {0.0, 0.5, -0.25, 1.0 / 3})
-            for (const detail::TBlockFilterFn kernel : kernels()) {
+            for (const detail::TBlockFilterFn kernel : blockFilterKernels()) {
                 const std::vector<double> x(5000, value);
                 const std::vector<double> y = blockFiltered(sectionsOf(designsOf(c)), x, 1000, kernel);
                 EXPECT_EQ(std::count(y.begin(), y.end(), 0.0), 5000) << c.fs << " Hz, " << value;
@@ -190,7 +190,7 @@ TEST(BlockFilter, ResetStartsANewSignal)
     const std::vector<detail::TBiquadCoeffs> sections = sectionsOf(designsOf(c));
     const std::vector<double> first = noiseWithOffset(1000 + 5, 3);
     const std::vector<double> second = noiseWithOffset(3000, 4);
-    for (const detail::TBlockFilterFn kernel : kernels()) {
+    for (const detail::TBlockFilterFn kernel : blockFilterKernels()) {
         const std::vector<double> expected = blockFiltered(sections, second, 700, kernel);
         TBlockFilter filter(sections, kernel);
         filter.prepare(first[0]);
@@ -250,7 +250,7 @@ TEST(BlockFilterKernels, AgreeWithThePlainProduct)
                 }
                 s = next;
             }
-            for (const detail::TBlockFilterFn kernel : kernels())
+            for (const detail::TBlockFilterFn kernel : blockFilterKernels())
                 for (const bool inPlace : {false, true}) {
                     std::vector<double> state = state0, data = in, out(in.size(), -7.0);
                     double last = before;

@@ -21,7 +21,7 @@ using namespace snv::test;
 
 namespace {
 
-const double NaN = std::numeric_limits<double>::quiet_NaN();
+const double weightingFileNaN = std::numeric_limits<double>::quiet_NaN();
 
 TWeighting tableWeighting()
 {
@@ -30,7 +30,7 @@ TWeighting tableWeighting()
     w.isFormula = false;
     w.weightedThreshold = 100;
     w.freqAttenList.clear();
-    w.addAttenuation({1000, -3.5}).addAttenuation({2000, NaN});
+    w.addAttenuation({1000, -3.5}).addAttenuation({2000, weightingFileNaN});
     return w;
 }
 
@@ -119,7 +119,7 @@ TEST(WeightingFile, SavedAndReadBackIsIdentical)
     exact.isFormula = false;
     exact.fullName = "Line one\r\nLine two ✓";
     exact.a = 1.0 / 3.0;
-    exact.K = NaN;
+    exact.K = weightingFileNaN;
     exact.weightedThreshold = -1e-300;
     exact.freqAttenList[3].atten = -7.123456789012345;
     weightings.push_back(exact);

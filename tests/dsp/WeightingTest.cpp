@@ -12,10 +12,10 @@ using namespace snv;
 
 namespace {
 
-const double NaN = std::numeric_limits<double>::quiet_NaN();
+const double weightingNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Exact base-ten band centre, band n counted from 1 kHz.
-double bandCentre(int n) { return 1000.0 * std::pow(10.0, n / 10.0); }
+double weightingBandCentre(int n) { return 1000.0 * std::pow(10.0, n / 10.0); }
 
 TWeighting builtIn(const std::string& label, TMedium medium)
 {
@@ -74,7 +74,7 @@ TEST(WeightingFormula, AAndCMatchThePublishedTable)
     const TWeighting A = builtIn("A", TMedium::Air);
     const TWeighting C = builtIn("C", TMedium::Air);
     for (const Row& row : rows) {
-        const double f = bandCentre(row.band);
+        const double f = weightingBandCentre(row.band);
         EXPECT_NEAR(A.weighting(f), row.A, 0.06) << f << " Hz";
         EXPECT_NEAR(C.weighting(f), row.C, 0.06) << f << " Hz";
     }
@@ -102,7 +102,7 @@ TEST(WeightingFormula, MarineMammalWeightingsFollowTheAuditoryFunction)
         EXPECT_EQ(w.category, "Preset");
         EXPECT_EQ(w.unitLabel, "dB");
         for (int band = -19; band <= 23; ++band) {
-            const double f = bandCentre(band);
+            const double f = weightingBandCentre(band);
             const double level = auditoryLevel(f / 1000, c.a, c.b, c.f1, c.f2);
             EXPECT_NEAR(w.weighting(f), c.C + level, 1e-9) << f << " Hz";
             EXPECT_NEAR(w.exposure(f), c.K - level, 1e-9) << f << " Hz";
@@ -230,11 +230,11 @@ TEST(WeightingTable, EmptyOrUnsortedTablesGiveZero)
 
     TWeighting gap;
     gap.weightedThreshold = 100;
-    gap.addAttenuation({1000, -1}).addAttenuation({NaN, -5}).addAttenuation({3000, -3});
+    gap.addAttenuation({1000, -1}).addAttenuation({weightingNaN, -5}).addAttenuation({3000, -3});
     EXPECT_EQ(gap.weighting(2000), 0);
     EXPECT_EQ(gap.exposure(2000), 0);
     EXPECT_EQ(gap.exposure(3000), 103);
-    EXPECT_EQ(gap.weighting(NaN), 0);
+    EXPECT_EQ(gap.weighting(weightingNaN), 0);
 }
 
 TEST(WeightingTable, NewUserWeightingHasAZeroPointPerBand)
@@ -249,7 +249,7 @@ TEST(WeightingTable, NewUserWeightingHasAZeroPointPerBand)
         w.init("UserWeighting", c.medium);
         ASSERT_EQ(w.freqAttenList.size(), std::size_t(c.count));
         for (int i = 0; i < c.count; ++i) {
-            EXPECT_NEAR(w.freqAttenList[i].freq, bandCentre(c.first + i), 1e-9 * bandCentre(c.first + i));
+            EXPECT_NEAR(w.freqAttenList[i].freq, weightingBandCentre(c.first + i), 1e-9 * weightingBandCentre(c.first + i));
             EXPECT_EQ(w.freqAttenList[i].atten, 0);
         }
         EXPECT_EQ(w.medium, c.medium);

@@ -21,7 +21,7 @@ using namespace snv::test;
 
 namespace {
 
-constexpr double noLevel = std::numeric_limits<double>::quiet_NaN();
+constexpr double calibrationNoLevel = std::numeric_limits<double>::quiet_NaN();
 
 std::string calFixture(const std::string& name) { return testDataFile("cal", name); }
 
@@ -84,15 +84,15 @@ INSTANTIATE_TEST_SUITE_P(
         // A file that is there starts from empty values: a faulty or partial
         // one leaves the calibration missing, never an older level mixed in,
         // and says why.
-        ReadCase{"version3.cal", false, "Calibration file {file} is incorrect version, try recreating", noLevel, noLevel, noLevel},
-        ReadCase{"version_text.cal", false, "Calibration file {file} is incorrect version, try recreating", noLevel, noLevel, noLevel},
-        ReadCase{"no_version.cal", false, "Calibration file {file} is incorrect version, try recreating", noLevel, noLevel, noLevel},
-        ReadCase{"version_only.cal", false, "Calibration file {file} holds no actualSoundLevel, try recreating", noLevel, noLevel, noLevel},
-        ReadCase{"actual_only_v1.cal", false, "Calibration file {file} holds no wavFileLevel, try recreating", noLevel, noLevel, noLevel},
-        ReadCase{"level_not_a_number.cal", false, "Calibration level wavFileLevel in {file} is not a number, try recreating", noLevel, noLevel, noLevel},
-        ReadCase{"wrong_root.cal", false, "Unable to find file header in {file}, check file type", noLevel, noLevel, noLevel},
-        ReadCase{"truncated.cal", false, "Unable to find file header in {file}, check file type", noLevel, noLevel, noLevel},
-        ReadCase{"not_xml.cal", false, "Unable to find file header in {file}, check file type", noLevel, noLevel, noLevel},
+        ReadCase{"version3.cal", false, "Calibration file {file} is incorrect version, try recreating", calibrationNoLevel, calibrationNoLevel, calibrationNoLevel},
+        ReadCase{"version_text.cal", false, "Calibration file {file} is incorrect version, try recreating", calibrationNoLevel, calibrationNoLevel, calibrationNoLevel},
+        ReadCase{"no_version.cal", false, "Calibration file {file} is incorrect version, try recreating", calibrationNoLevel, calibrationNoLevel, calibrationNoLevel},
+        ReadCase{"version_only.cal", false, "Calibration file {file} holds no actualSoundLevel, try recreating", calibrationNoLevel, calibrationNoLevel, calibrationNoLevel},
+        ReadCase{"actual_only_v1.cal", false, "Calibration file {file} holds no wavFileLevel, try recreating", calibrationNoLevel, calibrationNoLevel, calibrationNoLevel},
+        ReadCase{"level_not_a_number.cal", false, "Calibration level wavFileLevel in {file} is not a number, try recreating", calibrationNoLevel, calibrationNoLevel, calibrationNoLevel},
+        ReadCase{"wrong_root.cal", false, "Unable to find file header in {file}, check file type", calibrationNoLevel, calibrationNoLevel, calibrationNoLevel},
+        ReadCase{"truncated.cal", false, "Unable to find file header in {file}, check file type", calibrationNoLevel, calibrationNoLevel, calibrationNoLevel},
+        ReadCase{"not_xml.cal", false, "Unable to find file header in {file}, check file type", calibrationNoLevel, calibrationNoLevel, calibrationNoLevel},
         // No file at all changes nothing.
         ReadCase{"missing.cal", false, "", 100, 0, 100}));
 
@@ -105,7 +105,7 @@ TEST(Calibration, StatesAndFactor)
     cal.zero();
     EXPECT_TRUE(cal.isOK());
     EXPECT_EQ(cal.calibrationFactor(), 0);
-    cal = calibration(94, noLevel);
+    cal = calibration(94, calibrationNoLevel);
     EXPECT_FALSE(cal.isOK());
     cal.clear();
     EXPECT_FALSE(cal.isOK());
@@ -119,7 +119,7 @@ TEST(Calibration, EmbeddedFragment)
     EXPECT_EQ(calibration(94.25, -80).simpleXML(),
               "<calibration><version>2</version><actualSoundLevel>94.25</actualSoundLevel>"
               "<wavFileLevel>-80</wavFileLevel></calibration>");
-    EXPECT_EQ(calibration(94, noLevel).simpleXML(), "");
+    EXPECT_EQ(calibration(94, calibrationNoLevel).simpleXML(), "");
     EXPECT_EQ(TCalibration().simpleXML(), "");
     TCalibration zero;
     zero.zero();
@@ -327,7 +327,7 @@ TEST(Calibration, NothingNotFiniteIsWrittenOrEmbedded)
     // The level of a silent selection is -inf dB.
     EXPECT_THROW(TCalibration::writeCALFile(lev, 94, -inf, TFormatSettings{}), EFileError);
     EXPECT_THROW(TCalibration::writeCALFile(lev, inf, -80, TFormatSettings{}), EFileError);
-    EXPECT_THROW(TCalibration::writeDefaultCALFile(name, 94, noLevel), EFileError);
+    EXPECT_THROW(TCalibration::writeDefaultCALFile(name, 94, calibrationNoLevel), EFileError);
     EXPECT_EQ(readBytes(name), before);
 }
 

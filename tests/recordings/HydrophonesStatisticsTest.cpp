@@ -255,7 +255,7 @@ TEST(HydrophonesStatistics, WeightedOverallLevelAveragesTheWeightedBandEnergyOfT
 namespace {
 
 // Level of the mean of the energies of the levels; NaN for none.
-double energyMean(const std::vector<double>& levels)
+double hydrophonesStatisticsEnergyMean(const std::vector<double>& levels)
 {
     double e = 0;
     for (double l : levels)
@@ -348,17 +348,17 @@ TEST(HydrophonesStatistics, OverallLevelsAreEnergyMeansOfThePeriodsRead)
         ASSERT_EQ(stats.size(), 4u);
         const TLevelsStatistics& a = stats[0];
         EXPECT_DOUBLE_EQ(a.average.duration, 7.0);
-        EXPECT_NEAR(a.average.Leq, energyMean(readA), 1e-9);
+        EXPECT_NEAR(a.average.Leq, hydrophonesStatisticsEnergyMean(readA), 1e-9);
         EXPECT_NEAR(a.average.SEL, energySum(readA) - 10, 1e-9);
-        EXPECT_NEAR(a.average.spect[0], energyMean(band0A), 1e-9);
-        EXPECT_NEAR(a.average.spect[1], energyMean(band1ARead), 1e-9);
+        EXPECT_NEAR(a.average.spect[0], hydrophonesStatisticsEnergyMean(band0A), 1e-9);
+        EXPECT_NEAR(a.average.spect[1], hydrophonesStatisticsEnergyMean(band1ARead), 1e-9);
         EXPECT_NEAR(a.average.spectSEL[1], energySum(band1ARead) - 10, 1e-9);
-        EXPECT_NEAR(a.average.LeqWeighted, energyMean(weightedA) + gain, 1e-9);
+        EXPECT_NEAR(a.average.LeqWeighted, hydrophonesStatisticsEnergyMean(weightedA) + gain, 1e-9);
         EXPECT_NEAR(a.weightedSEL, energySum(weightedA) + gain - 10, 1e-9);
         EXPECT_NEAR(a.average.Lpk, *std::max_element(readA.begin(), readA.end()) + 10, 1e-12);
 
         const TLevelsStatistics& b = stats[1];
-        EXPECT_NEAR(b.average.Leq, energyMean(readB), 1e-9); // 71.04
+        EXPECT_NEAR(b.average.Leq, hydrophonesStatisticsEnergyMean(readB), 1e-9); // 71.04
         EXPECT_NEAR(b.average.SEL, energySum(readB) - 10, 1e-9);
         EXPECT_EQ(b.average.Lpk, 82);
 

@@ -12,7 +12,7 @@ using namespace snv::test;
 
 namespace {
 
-constexpr double fullScaleSineLeq = -3.0102999566398121;  // 10 log10(1/2)
+constexpr double levFileComputeFullScaleSineLeq = -3.0102999566398121;  // 10 log10(1/2)
 
 double meanLevel(const std::vector<double>& row, std::size_t from, std::size_t to)
 {
@@ -39,9 +39,9 @@ TEST(LevFileCompute, FullScaleSineReadsItsLevelInLeqPeakAndItsBand)
     const int k1 = lev->bands.thousHzInd();
     for (int p = 0; p < 10; ++p) {
         SCOPED_TRACE(p);
-        EXPECT_NEAR(lev->data[p].Leq, fullScaleSineLeq, 0.002);
+        EXPECT_NEAR(lev->data[p].Leq, levFileComputeFullScaleSineLeq, 0.002);
         EXPECT_NEAR(lev->data[p].Lpk, 0.0, 0.003);
-        EXPECT_NEAR(lev->spectrum[k1][p], fullScaleSineLeq, 0.02);
+        EXPECT_NEAR(lev->spectrum[k1][p], levFileComputeFullScaleSineLeq, 0.02);
         // Away from the ends, where the tone is cut short.
         if (p > 0 && p < 9) {
             EXPECT_LT(lev->spectrum[k1 - 1][p], -80);
@@ -150,7 +150,7 @@ TEST(LevFileCompute, RecordingShorterThanOnePeriodIsRefusedNamingIt)
     auto lev = computeLevels(file, run);
     ASSERT_TRUE(lev);
     ASSERT_EQ(lev->dataLength(), 1);
-    EXPECT_NEAR(lev->spectrum[lev->bands.thousHzInd()][0], 20 * std::log10(0.5) + fullScaleSineLeq, 0.1);
+    EXPECT_NEAR(lev->spectrum[lev->bands.thousHzInd()][0], 20 * std::log10(0.5) + levFileComputeFullScaleSineLeq, 0.1);
 }
 
 TEST(LevFileCompute, SilenceAndDCGiveMissingLevels)
@@ -193,7 +193,7 @@ TEST_P(LevFileLowBandTones, ToneReadsItsLevelInItsBand)
     const int band = bandIndexOf(lev->bands, c.freq);
     ASSERT_GE(band, 0);
     EXPECT_EQ(band < lev->fftCrossoverInd(), c.fromDecimatedPath);
-    const double expected = 20 * std::log10(amplitude) + fullScaleSineLeq;
+    const double expected = 20 * std::log10(amplitude) + levFileComputeFullScaleSineLeq;
     // Periods 3 .. 20 lie well inside the decimated blocks' span.
     for (std::size_t p = 3; p <= 20; ++p) {
         SCOPED_TRACE(p);
@@ -290,9 +290,9 @@ TEST(LevFileCompute, PreFiltersShapeTheSpectrum)
     // The periods away from the recording's ends, where the tones are cut
     // short and spread into the neighbouring bands.
     for (int p = 1; p + 1 < lev->dataLength(); ++p) {
-        EXPECT_NEAR(lev->spectrum[k1][p], 20 * std::log10(0.5) + fullScaleSineLeq, 0.05);
+        EXPECT_NEAR(lev->spectrum[k1][p], 20 * std::log10(0.5) + levFileComputeFullScaleSineLeq, 0.05);
         // 8th-order Butterworth, 1.7 octaves above its corner: about -82 dB.
-        EXPECT_LT(lev->spectrum[k10][p], 20 * std::log10(0.5) + fullScaleSineLeq - 75);
+        EXPECT_LT(lev->spectrum[k10][p], 20 * std::log10(0.5) + levFileComputeFullScaleSineLeq - 75);
     }
 
     // A low-pass corner at or above half the rate means no low-pass filter.
@@ -396,7 +396,7 @@ TEST(LevFileCompute, RateAboveTheDecimationTableUsesItsTopFactor)
     EXPECT_EQ(lev->decimateFactor(), 64);
     EXPECT_EQ(lev->bands.nominalFreq(lev->bands.maxBandInd()), 200000);
     ASSERT_EQ(lev->dataLength(), 3);
-    EXPECT_NEAR(lev->spectrum[lev->bands.thousHzInd()][1], 20 * std::log10(0.5) + fullScaleSineLeq, 0.02);
+    EXPECT_NEAR(lev->spectrum[lev->bands.thousHzInd()][1], 20 * std::log10(0.5) + levFileComputeFullScaleSineLeq, 0.02);
 }
 
 TEST(LevFileCompute, WithoutSpectraOnlyLevelsAreComputed)
@@ -410,15 +410,15 @@ TEST(LevFileCompute, WithoutSpectraOnlyLevelsAreComputed)
     ASSERT_TRUE(lev);
     EXPECT_FALSE(lev->hasSpectrum());
     ASSERT_EQ(lev->dataLength(), 100);
-    EXPECT_NEAR(lev->data[50].Leq, fullScaleSineLeq, 0.001);
+    EXPECT_NEAR(lev->data[50].Leq, levFileComputeFullScaleSineLeq, 0.001);
 }
 
 namespace {
 
 // Sets the cancel flag when asked to process messages for the n-th time.
-class CancellingProgress final : public IProgress {
+class levFileComputeCancellingProgress final : public IProgress {
 public:
-    CancellingProgress(TWrappedBool& cancel, int cancelAt) : cancel_(cancel), cancelAt_(cancelAt) {}
+    levFileComputeCancellingProgress(TWrappedBool& cancel, int cancelAt) : cancel_(cancel), cancelAt_(cancelAt) {}
     void setMaximum(double m) override { maximum = m; }
     void setPosition(double p) override { positions.push_back(p); }
     void setStepText(const std::string& t) override { texts.push_back(t); }
@@ -447,7 +447,7 @@ TEST(LevFileCompute, ProgressEveryFortyChunksWithTheUsersDecimalSeparator)
     TFormatSettings comma;
     comma.decimalSeparator = ',';
     TWrappedBool cancel;
-    CancellingProgress progress(cancel, -1);
+    levFileComputeCancellingProgress progress(cancel, -1);
     LevelRun run;
     run.spectra = false;
     run.format = comma;
@@ -478,7 +478,7 @@ TEST(LevFileCompute, CancelEndsAfterTheChunkInWhichItWasSeen)
 
     // Set while messages are processed after chunk 40: chunk 41 is analysed.
     TWrappedBool cancel2;
-    CancellingProgress progress(cancel2, 1);
+    levFileComputeCancellingProgress progress(cancel2, 1);
     auto second = computeLevels(file, run, nullptr, &progress, &cancel2);
     ASSERT_TRUE(second);
     EXPECT_EQ(second->dataLength(), static_cast<int>((41 * N - 1) / 480));

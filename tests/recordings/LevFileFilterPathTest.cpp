@@ -134,7 +134,7 @@ private:
 };
 
 template <class Filters>
-std::unique_ptr<TLevFile> referenceLevels(const std::string& file, const LevelRun& r)
+std::unique_ptr<TLevFile> levFileFilterPathReferenceLevels(const std::string& file, const LevelRun& r)
 {
     TStderrMessageBox messages;
     TWAVReader wr;
@@ -253,7 +253,7 @@ void expectAgreementWith(const char* name, bool extended)
         const std::string file = writePcm16Wav(dir, "rec" + std::to_string(c.fs) + ".wav", c.fs,
                                                noisyTone(static_cast<std::size_t>(c.fs * c.seconds), c.fs, c.fs));
         const auto fast = computeLevels(file, c.run);
-        const auto reference = referenceLevels<Filters>(file, c.run);
+        const auto reference = levFileFilterPathReferenceLevels<Filters>(file, c.run);
         ASSERT_TRUE(fast && reference);
         ASSERT_EQ(fast->data.size(), reference->data.size());
         ASSERT_EQ(fast->spectrum.size(), reference->spectrum.size());

@@ -15,7 +15,7 @@ using namespace snv::test;
 
 namespace {
 
-TDateTime at(int h, int n, int s) { return encodeDateTime({2023, 1, 5, h, n, s, 0}); }
+TDateTime levFileReaderAt(int h, int n, int s) { return encodeDateTime({2023, 1, 5, h, n, s, 0}); }
 
 // The threads of the process now.
 int threadCount()
@@ -33,7 +33,7 @@ std::string writeFile(const TempDir& dir, int i)
 {
     TLevFile lev;
     lev.hydrophoneID = "H1";
-    lev.startTime = at(10, i, 0);
+    lev.startTime = levFileReaderAt(10, i, 0);
     lev.dt = 1;
     lev.LVXFilename = dir.file("f" + std::to_string(i) + ".lvx");
     lev.bands.init(TMedium::Water);

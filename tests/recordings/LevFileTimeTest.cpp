@@ -11,13 +11,13 @@ namespace {
 
 constexpr double missing = std::numeric_limits<double>::quiet_NaN();
 
-TDateTime at(int h, int n, int s, int ms = 0) { return encodeDateTime({2023, 1, 5, h, n, s, ms}); }
+TDateTime levFileTimeAt(int h, int n, int s, int ms = 0) { return encodeDateTime({2023, 1, 5, h, n, s, ms}); }
 
 // Nine periods of 0.5 s from 12:00:00, Leq -10 - p, Lpk -p, two bands.
 TLevFile nineHalfSeconds()
 {
     TLevFile lev;
-    lev.startTime = at(12, 0, 0);
+    lev.startTime = levFileTimeAt(12, 0, 0);
     lev.dt = 0.5;
     for (int p = 0; p < 9; ++p)
         lev.data.push_back({-10.0 - p, -1.0 * p});
@@ -34,7 +34,7 @@ TLevFile nineHalfSeconds()
 TEST(LevFileTime, EndTimeIsTheEndOfTheLastPeriod)
 {
     const TLevFile lev = nineHalfSeconds();
-    EXPECT_EQ(lev.endTime(), at(12, 0, 4, 500));
+    EXPECT_EQ(lev.endTime(), levFileTimeAt(12, 0, 4, 500));
     EXPECT_DOUBLE_EQ(lev.totalTimeSeconds(), 4.5);
     TLevFile noDt = nineHalfSeconds();
     noDt.dt = missing;
@@ -44,22 +44,22 @@ TEST(LevFileTime, EndTimeIsTheEndOfTheLastPeriod)
 TEST(LevFileTime, ContainmentAndPeriodLookUps)
 {
     const TLevFile lev = nineHalfSeconds();
-    EXPECT_TRUE(lev.containsTime(at(12, 0, 0)));
-    EXPECT_TRUE(lev.containsTime(at(12, 0, 4, 500)));
-    EXPECT_FALSE(lev.containsTime(at(12, 0, 4, 501)));
-    EXPECT_FALSE(lev.containsTime(at(11, 59, 59, 999)));
+    EXPECT_TRUE(lev.containsTime(levFileTimeAt(12, 0, 0)));
+    EXPECT_TRUE(lev.containsTime(levFileTimeAt(12, 0, 4, 500)));
+    EXPECT_FALSE(lev.containsTime(levFileTimeAt(12, 0, 4, 501)));
+    EXPECT_FALSE(lev.containsTime(levFileTimeAt(11, 59, 59, 999)));
     EXPECT_FALSE(lev.containsTime(missing));
-    EXPECT_TRUE(lev.isBetween(at(11, 0, 0), at(13, 0, 0)));
-    EXPECT_FALSE(lev.isBetween(at(12, 0, 0), at(13, 0, 0)));
+    EXPECT_TRUE(lev.isBetween(levFileTimeAt(11, 0, 0), levFileTimeAt(13, 0, 0)));
+    EXPECT_FALSE(lev.isBetween(levFileTimeAt(12, 0, 0), levFileTimeAt(13, 0, 0)));
 
-    EXPECT_EQ(lev.getSample(at(12, 0, 1, 499)).Leq, -12);
-    EXPECT_EQ(lev.getSample(at(12, 0, 1, 500)).Lpk, -3);
-    EXPECT_TRUE(std::isnan(lev.getSample(at(12, 0, 5)).Leq));
+    EXPECT_EQ(lev.getSample(levFileTimeAt(12, 0, 1, 499)).Leq, -12);
+    EXPECT_EQ(lev.getSample(levFileTimeAt(12, 0, 1, 500)).Lpk, -3);
+    EXPECT_TRUE(std::isnan(lev.getSample(levFileTimeAt(12, 0, 5)).Leq));
 
-    EXPECT_EQ(lev.spectrumAtTime(at(12, 0, 0), 1, 100), 70);
-    EXPECT_TRUE(std::isnan(lev.spectrumAtTime(at(12, 0, 0), 2, 100)));
-    EXPECT_TRUE(std::isnan(lev.spectrumAtTime(at(12, 0, 0), -1, 100)));
-    EXPECT_TRUE(std::isnan(lev.spectrumAtTime(at(13, 0, 0), 0, 100)));
+    EXPECT_EQ(lev.spectrumAtTime(levFileTimeAt(12, 0, 0), 1, 100), 70);
+    EXPECT_TRUE(std::isnan(lev.spectrumAtTime(levFileTimeAt(12, 0, 0), 2, 100)));
+    EXPECT_TRUE(std::isnan(lev.spectrumAtTime(levFileTimeAt(12, 0, 0), -1, 100)));
+    EXPECT_TRUE(std::isnan(lev.spectrumAtTime(levFileTimeAt(13, 0, 0), 0, 100)));
 }
 
 TEST(LevFileTime, WeightedLevelIsTheEnergySumOfWeightedBands)
@@ -71,8 +71,8 @@ TEST(LevFileTime, WeightedLevelIsTheEnergySumOfWeightedBands)
     EXPECT_TRUE(std::isnan(lev.LeqWeighted(3, 100, w)));  // every band NaN
     EXPECT_TRUE(std::isnan(lev.LeqWeighted(9, 100, w)));
     EXPECT_TRUE(std::isnan(lev.LeqWeighted(-1, 100, w)));
-    EXPECT_NEAR(lev.LeqWeightedAtTime(at(12, 0, 0, 700), 0, w), 10 * std::log10(1e-2 + 1e-4), 1e-12);
-    EXPECT_TRUE(std::isnan(lev.LeqWeightedAtTime(at(12, 1, 0), 0, w)));
+    EXPECT_NEAR(lev.LeqWeightedAtTime(levFileTimeAt(12, 0, 0, 700), 0, w), 10 * std::log10(1e-2 + 1e-4), 1e-12);
+    EXPECT_TRUE(std::isnan(lev.LeqWeightedAtTime(levFileTimeAt(12, 1, 0), 0, w)));
 }
 
 TEST(LevFileTime, AverageOfASelectionInSeconds)
@@ -118,32 +118,32 @@ TEST(LevFileTime, SamplesAndExcerptsOfTheRecording)
         x[i] = static_cast<std::int16_t>(i % 1000);
     TLevFile lev;
     lev.WAVFilename = writePcm16Wav(dir, "rec.wav", 48000, x);
-    lev.startTime = at(12, 0, 0);
+    lev.startTime = levFileTimeAt(12, 0, 0);
     lev.dt = 1;
     lev.data.assign(3, TLeqLpk{-20, -10});
 
     double fs = 0;
     std::vector<std::int16_t> samples;
     TWAVReadError error = TWAVReadError::TNone;
-    lev.selectedSamples16(at(12, 0, 1), at(12, 0, 1, 10), fs, samples, error);
+    lev.selectedSamples16(levFileTimeAt(12, 0, 1), levFileTimeAt(12, 0, 1, 10), fs, samples, error);
     EXPECT_EQ(error, TWAVReadError::TNone);
     EXPECT_EQ(fs, 48000);
     ASSERT_EQ(samples.size(), 480u);
     EXPECT_EQ(samples[0], 48000 % 1000);
 
-    lev.selectedSamples16(at(13, 0, 0), at(13, 0, 1), fs, samples, error);
+    lev.selectedSamples16(levFileTimeAt(13, 0, 0), levFileTimeAt(13, 0, 1), fs, samples, error);
     EXPECT_EQ(error, TWAVReadError::TNotInTimeRange);
     EXPECT_TRUE(samples.empty());
     EXPECT_TRUE(std::isnan(fs));
 
-    EXPECT_TRUE(lev.exportSelectedAsWAV(at(12, 0, 1), at(12, 0, 2), dir.file("cut.wav")));
-    EXPECT_FALSE(lev.exportSelectedAsWAV(at(12, 0, 1), at(12, 0, 5), dir.file("cut2.wav")));
+    EXPECT_TRUE(lev.exportSelectedAsWAV(levFileTimeAt(12, 0, 1), levFileTimeAt(12, 0, 2), dir.file("cut.wav")));
+    EXPECT_FALSE(lev.exportSelectedAsWAV(levFileTimeAt(12, 0, 1), levFileTimeAt(12, 0, 5), dir.file("cut2.wav")));
 
     lev.WAVFilename = dir.file("gone.wav");
     error = TWAVReadError::TNone;
-    lev.selectedSamples16(at(12, 0, 1), at(12, 0, 2), fs, samples, error);
+    lev.selectedSamples16(levFileTimeAt(12, 0, 1), levFileTimeAt(12, 0, 2), fs, samples, error);
     EXPECT_EQ(error, TWAVReadError::TFileNotFound);
-    EXPECT_FALSE(lev.exportSelectedAsWAV(at(12, 0, 1), at(12, 0, 2), dir.file("cut3.wav")));
+    EXPECT_FALSE(lev.exportSelectedAsWAV(levFileTimeAt(12, 0, 1), levFileTimeAt(12, 0, 2), dir.file("cut3.wav")));
 }
 
 TEST(LevFileTime, EndTimeOfAnEndlessPeriodStaysAMeaningfulDate)

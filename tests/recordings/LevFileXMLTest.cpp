@@ -20,11 +20,11 @@ using namespace snv::test;
 
 namespace {
 
-constexpr double missing = std::numeric_limits<double>::quiet_NaN();
+constexpr double levFileXMLMissing = std::numeric_limits<double>::quiet_NaN();
 
 std::string lvxFixture(const std::string& name) { return snv::test::testDataFile("lvx", name); }
 
-TDateTime at(int h, int n, int s) { return encodeDateTime({2023, 1, 5, h, n, s, 0}); }
+TDateTime levFileXMLAt(int h, int n, int s) { return encodeDateTime({2023, 1, 5, h, n, s, 0}); }
 
 // The process's peak resident memory (VmHWM), in KiB; reset first sets the
 // peak to the present use.
@@ -51,7 +51,7 @@ TLevFile sampleLevFile(const std::string& lvxName, int periods)
 {
     TLevFile lev;
     lev.hydrophoneID = "Bjørn & <Ü>";
-    lev.startTime = at(12, 30, 0);
+    lev.startTime = levFileXMLAt(12, 30, 0);
     lev.dt = 0.1;
     lev.bits = 24;
     lev.audioFormat = TWAVAudioFormat::PCM;
@@ -73,11 +73,11 @@ TLevFile sampleLevFile(const std::string& lvxName, int periods)
         for (double& v : row)
             v = u(rng);
     if (periods >= 5) {
-        lev.data[0].Leq = missing;
+        lev.data[0].Leq = levFileXMLMissing;
         lev.data[1].Lpk = -0.0;
         lev.data[2].Leq = std::numeric_limits<double>::infinity();
         lev.data[3].Lpk = std::numeric_limits<double>::denorm_min();
-        lev.spectrum[0][4] = missing;
+        lev.spectrum[0][4] = levFileXMLMissing;
         lev.spectrum[1][0] = -0.0;
     }
     return lev;
@@ -101,7 +101,7 @@ TEST(LevFileXML, WrittenAndReadBackIsIdentical)
     const std::string name = dir.file("Bjørn_20230105_123000.lvx");
     const TLevFile lev = sampleLevFile(name, 1000);
     TTagList tags;
-    tags.add({at(12, 30, 5), at(12, 30, 9), "Ship & <tug>", "passing\tslowly", true});
+    tags.add({levFileXMLAt(12, 30, 5), levFileXMLAt(12, 30, 9), "Ship & <tug>", "passing\tslowly", true});
     TCalibration cal;
     cal.actualLevel = 94.25;
     cal.wavFileLevel = -80;
@@ -143,7 +143,7 @@ TEST(LevFileXML, WrittenAndReadBackIsIdentical)
     EXPECT_EQ(readTags[0].name, "Ship & <tug>");
     EXPECT_EQ(readTags[0].comment, "passing\tslowly");
     EXPECT_TRUE(readTags[0].exclude);
-    EXPECT_EQ(readTags[0].startTime, at(12, 30, 5));
+    EXPECT_EQ(readTags[0].startTime, levFileXMLAt(12, 30, 5));
 
     // Written again from what was read: the same bytes.
     const std::string first = readBytes(name);
@@ -204,7 +204,7 @@ TEST(LevFileXML, HeaderFieldsInTheirFileForm)
     TempDir dir;
     TLevFile lev;
     lev.hydrophoneID = "H1";
-    lev.startTime = at(12, 30, 0);
+    lev.startTime = levFileXMLAt(12, 30, 0);
     lev.dt = 1;
     lev.bits = 16;
     lev.audioFormat = TWAVAudioFormat::PCM;
@@ -237,7 +237,7 @@ TEST(LevFileXML, HeaderFieldsInTheirFileForm)
 TEST(LevFileXML, FixtureWrittenByHandReads)
 {
     TTagList tags;
-    tags.add({at(12, 30, 3), at(12, 30, 4), "existing", "", false});
+    tags.add({levFileXMLAt(12, 30, 3), levFileXMLAt(12, 30, 4), "existing", "", false});
     std::vector<std::string> messages;
     auto lev = readLevFile(lvxFixture("v2_small.lvx"), tags, &messages);
     EXPECT_TRUE(messages.empty());
@@ -245,7 +245,7 @@ TEST(LevFileXML, FixtureWrittenByHandReads)
     EXPECT_EQ(lev->dt, 0.5);
     EXPECT_EQ(lev->bits, 24);
     EXPECT_EQ(lev->audioFormat, TWAVAudioFormat::PCM);
-    EXPECT_EQ(lev->startTime, at(12, 30, 0));
+    EXPECT_EQ(lev->startTime, levFileXMLAt(12, 30, 0));
     EXPECT_EQ(lev->channel, 1);
     EXPECT_EQ(lev->WAVFilename, "D:\\Survey\\H1_20230105_123000.wav");
     EXPECT_EQ(lev->LVXFilename, lvxFixture("v2_small.lvx"));
@@ -265,7 +265,7 @@ TEST(LevFileXML, FixtureWrittenByHandReads)
     EXPECT_TRUE(std::isnan(rows[1][1]));
     EXPECT_TRUE(rows[2].empty());
     EXPECT_EQ(rows[3][2], -52);
-    EXPECT_EQ(lev->endTime(), incMilliSecond(at(12, 30, 1), 500)); // three periods of 0.5 s
+    EXPECT_EQ(lev->endTime(), incMilliSecond(levFileXMLAt(12, 30, 1), 500)); // three periods of 0.5 s
     // The tag without comment is dropped; the one starting with the first
     // differs from it otherwise and is kept.
     ASSERT_EQ(tags.size(), 4u);
@@ -359,12 +359,12 @@ TEST(LevFileXML, TagsAreStoredInEveryFileTheyMeet)
 {
     TempDir dir;
     TTagList project;
-    project.add({at(10, 59, 0), at(11, 1, 0), "across", "", false});
-    project.add({at(9, 0, 0), at(13, 0, 0), "covering", "", false});
-    project.add({at(13, 30, 0), at(13, 40, 0), "later", "", false});
+    project.add({levFileXMLAt(10, 59, 0), levFileXMLAt(11, 1, 0), "across", "", false});
+    project.add({levFileXMLAt(9, 0, 0), levFileXMLAt(13, 0, 0), "covering", "", false});
+    project.add({levFileXMLAt(13, 30, 0), levFileXMLAt(13, 40, 0), "later", "", false});
     for (const int hour : {10, 11}) {
         TLevFile lev;
-        lev.startTime = at(hour, 0, 0);
+        lev.startTime = levFileXMLAt(hour, 0, 0);
         lev.dt = 1;
         lev.data.assign(3600, TLeqLpk{-20, -10});
         lev.LVXFilename = dir.file(std::to_string(hour) + ".lvx");
@@ -402,7 +402,7 @@ TEST(LevFileXML, APeriodTheReaderRefusesIsNotWritten)
     TLevFile lev = sampleLevFile(dir.file("x.lvx"), 10);
     lev.writeXML(nullptr, "");
     const std::string before = readBytes(lev.LVXFilename);
-    for (double dt : {0.0, -1.0, missing, std::numeric_limits<double>::infinity(), 1e300, 5e-324, 0.000999, 2e6}) {
+    for (double dt : {0.0, -1.0, levFileXMLMissing, std::numeric_limits<double>::infinity(), 1e300, 5e-324, 0.000999, 2e6}) {
         SCOPED_TRACE(dt);
         lev.dt = dt;
         EXPECT_THROW(lev.writeXML(nullptr, ""), EFileError);
@@ -452,7 +452,7 @@ TEST_P(LevFileCorrupt, ShowsItsMessageAndLoadsNothing)
     const std::string file = dir.file("bad.lvx");
     writeBytes(file, c.make(good));
     TTagList tags;
-    tags.add({at(1, 0, 0), at(2, 0, 0), "kept", "", false});
+    tags.add({levFileXMLAt(1, 0, 0), levFileXMLAt(2, 0, 0), "kept", "", false});
     std::vector<std::string> messages;
     auto lev = readLevFile(file, tags, &messages);
     ASSERT_EQ(messages.size(), 1u) << c.what;

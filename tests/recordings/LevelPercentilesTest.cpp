@@ -11,8 +11,8 @@ using namespace snv;
 
 namespace {
 
-constexpr double missing = std::numeric_limits<double>::quiet_NaN();
-constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double levelPercentilesMissing = std::numeric_limits<double>::quiet_NaN();
+constexpr double levelPercentilesInf = std::numeric_limits<double>::infinity();
 
 double energyOf(const std::vector<double>& values)
 {
@@ -53,7 +53,7 @@ TEST(LevelPercentiles, SameStatisticsAsSortingTheWholeList)
         for (std::size_t i = 0; i < n; ++i) {
             smooth[i] = level(random);
             steps[i] = coarse(random); // many equal values
-            withNaN[i] = i % 17 == 3 ? missing : level(random);
+            withNaN[i] = i % 17 == 3 ? levelPercentilesMissing : level(random);
         }
         expectSameStatistics(smooth);
         expectSameStatistics(steps);
@@ -65,7 +65,7 @@ TEST(LevelPercentiles, SameStatisticsAsSortingTheWholeList)
     expectSameStatistics(crowd);
     std::vector<double> infinite(10000);
     for (std::size_t i = 0; i < infinite.size(); ++i)
-        infinite[i] = i % 100 == 0 ? -inf : i % 101 == 0 ? inf : level(random);
+        infinite[i] = i % 100 == 0 ? -levelPercentilesInf : i % 101 == 0 ? levelPercentilesInf : level(random);
     expectSameStatistics(infinite);
     expectSameStatistics(std::vector<double>(5000, 61.5));
 }

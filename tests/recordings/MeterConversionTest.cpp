@@ -32,8 +32,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // 2019-03-12 is day 43536 counted from 1899-12-30 (43466 is 2019-01-01).
-constexpr double day20190312 = 43536;
-constexpr double oneSecond = 1.0 / 86400;
+constexpr double meterConversionDay20190312 = 43536;
+constexpr double meterConversionOneSecond = 1.0 / 86400;
 
 // Store values chosen so that every interval i and band b can be checked by hand.
 double leqAt(std::int64_t i) { return i / 100.0; }
@@ -156,7 +156,7 @@ TEST(MeterConversion, WritesTheLevelsOfEachAudioFileAndItsWAV)
     const auto levels = readLevelFile(c.out("SITE_20190312120500.lvx"), c.box);
     ASSERT_EQ(levels->dataLength(), 300);
     EXPECT_EQ(levels->hydrophoneID, "SITE");
-    EXPECT_NEAR(levels->startTime, day20190312 + (12 * 3600 + 300) * oneSecond, 1e-9);
+    EXPECT_NEAR(levels->startTime, meterConversionDay20190312 + (12 * 3600 + 300) * meterConversionOneSecond, 1e-9);
     EXPECT_EQ(levels->dt, 1.0);
     EXPECT_EQ(levels->bits, 16);
     EXPECT_EQ(levels->WAVFilename, c.out("SITE_20190312120500.wav"));
@@ -396,7 +396,7 @@ const MendCase mendCases[] = {
          EXPECT_TRUE(c.box.messages.empty()) << c.box.messages.front();
          // 01:30 on the 13th is 3.5 h = 12600 s after 22:00 on the 12th.
          const auto night = readLevelFile(c.out("SITE_20190313013000.lvx"), c.box);
-         EXPECT_NEAR(night->startTime, day20190312 + 1 + 1.5 / 24, 1e-9);
+         EXPECT_NEAR(night->startTime, meterConversionDay20190312 + 1 + 1.5 / 24, 1e-9);
          ASSERT_EQ(night->dataLength(), 600);
          EXPECT_DOUBLE_EQ(night->data[0].Leq, leqAt(12600));
          // 23:55 to 00:05 crosses midnight: 600 intervals from 6900.

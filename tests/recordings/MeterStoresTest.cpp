@@ -37,7 +37,7 @@ bool sameLevels(const std::vector<double>& actual, const std::vector<double>& ex
     return true;
 }
 
-constexpr double noLevel = std::numeric_limits<double>::quiet_NaN();
+constexpr double meterStoresNoLevel = std::numeric_limits<double>::quiet_NaN();
 
 ::testing::AssertionResult startsWith(const std::string& text, const std::string& start)
 {
@@ -62,7 +62,7 @@ TEST(ProcessBinaryFile, DecodesHundredthsOfADecibel)
         // 5 bytes: 2.5 values round to 2 (halves to even), the odd byte is ignored.
         {"odd size rounding down", values16({100, 200}) + "\x01", {1.0, 2.0}, false},
         // 7 bytes: 3.5 values round to 4; the fourth cannot be read and is missing.
-        {"odd size rounding up", values16({100, 200, 300}) + "\x01", {1.0, 2.0, 3.0, noLevel}, true},
+        {"odd size rounding up", values16({100, 200, 300}) + "\x01", {1.0, 2.0, 3.0, meterStoresNoLevel}, true},
         {"one byte", std::string("\x05", 1), {}, false},
     };
     TempDir dir;
@@ -146,15 +146,15 @@ TEST(MeterStore, ReadsAWindowAnywhereInALargeStore)
     EXPECT_EQ(broadband.records(), values);
     const auto window = broadband.read(values - 4, 6, box);
     ASSERT_EQ(window.size(), 1u);
-    EXPECT_TRUE(sameLevels(window[0], {0.0, 65.0, -1.5, 0.12, noLevel, noLevel}));
-    EXPECT_TRUE(sameLevels(broadband.read(-2, 3, box)[0], {noLevel, noLevel, 0.0}));
+    EXPECT_TRUE(sameLevels(window[0], {0.0, 65.0, -1.5, 0.12, meterStoresNoLevel, meterStoresNoLevel}));
+    EXPECT_TRUE(sameLevels(broadband.read(-2, 3, box)[0], {meterStoresNoLevel, meterStoresNoLevel, 0.0}));
 
     const TMeterStore spectral = TMeterStore::open(bands, TMeterStore::TKind::ThirdOctave, box);
     EXPECT_EQ(spectral.records(), records);
     const auto last = spectral.read(records - 1, 2, box);
     ASSERT_EQ(last.size(), 36u);
     for (int b = 0; b < 36; ++b)
-        EXPECT_TRUE(sameLevels(last[static_cast<std::size_t>(b)], {b * 1.0, noLevel})) << b;
+        EXPECT_TRUE(sameLevels(last[static_cast<std::size_t>(b)], {b * 1.0, meterStoresNoLevel})) << b;
     EXPECT_TRUE(box.messages.empty()) << box.messages.front();
 }
 
@@ -225,8 +225,8 @@ TEST(TimeOfDayFromToken, ReadsSixDigits)
         double seconds; // NaN: not a time
     } cases[] = {
         {"120500", 12 * 3600 + 5 * 60}, {"000000", 0}, {"235959", 86399}, {"063000", 6.5 * 3600},
-        {"12050", 0},                   {"1205000", 0}, {"", 0},          {"12h500", noLevel},
-        {"250000", noLevel},                {"126000", noLevel},
+        {"12050", 0},                   {"1205000", 0}, {"", 0},          {"12h500", meterStoresNoLevel},
+        {"250000", meterStoresNoLevel},                {"126000", meterStoresNoLevel},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.token);

@@ -17,7 +17,7 @@ using namespace snv::test;
 namespace {
 
 // 2023-01-05 at hh:mm.
-TDateTime at(int hour, int minute = 0)
+TDateTime projectTagsAt(int hour, int minute = 0)
 {
     return encodeDateTime({2023, 1, 5, hour, minute, 0, 0});
 }
@@ -32,8 +32,8 @@ protected:
     void SetUp() override
     {
         for (int h = 10; h <= 12; ++h)
-            addCalibrated(project, levFile("A", at(h), 60, std::vector<double>(60, 50.0), {}, dir.file("a" + std::to_string(h) + ".lvx")));
-        addCalibrated(project, levFile("B", at(11), 60, std::vector<double>(60, 40.0), {}, dir.file("b11.lvx")));
+            addCalibrated(project, levFile("A", projectTagsAt(h), 60, std::vector<double>(60, 50.0), {}, dir.file("a" + std::to_string(h) + ".lvx")));
+        addCalibrated(project, levFile("B", projectTagsAt(11), 60, std::vector<double>(60, 40.0), {}, dir.file("b11.lvx")));
     }
 
     TTagList tagsInFile(const std::string& name) const
@@ -56,7 +56,7 @@ protected:
     {
         for (const char* id : {"A", "B"})
             for (int h : {10, 11})
-                addCalibrated(project, levFile(id, at(h), 60, std::vector<double>(60, id[0] == 'A' ? 50.0 : 40.0), {},
+                addCalibrated(project, levFile(id, projectTagsAt(h), 60, std::vector<double>(60, id[0] == 'A' ? 50.0 : 40.0), {},
                                                fileName(id, h)));
     }
 
@@ -92,18 +92,18 @@ TEST_F(ThreeHourlyFiles, TagCoversTheSelectionsPartOfEachFile)
 {
     const std::vector<SplitCase> cases = {
         {"across three files of A and B's file", 10, 30, 12, 30,
-         {{at(10, 30), at(11)}, {at(11), at(12)}, {at(12), at(12, 30)}, {at(11), at(12)}}},
-        {"exactly one file of each recorder", 11, 0, 12, 0, {{at(11), at(12)}, {at(11), at(12)}}},
-        {"inside one file", 10, 15, 10, 45, {{at(10, 15), at(10, 45)}}},
+         {{projectTagsAt(10, 30), projectTagsAt(11)}, {projectTagsAt(11), projectTagsAt(12)}, {projectTagsAt(12), projectTagsAt(12, 30)}, {projectTagsAt(11), projectTagsAt(12)}}},
+        {"exactly one file of each recorder", 11, 0, 12, 0, {{projectTagsAt(11), projectTagsAt(12)}, {projectTagsAt(11), projectTagsAt(12)}}},
+        {"inside one file", 10, 15, 10, 45, {{projectTagsAt(10, 15), projectTagsAt(10, 45)}}},
         {"two recorders at once, not to the file end", 11, 30, 11, 45,
-         {{at(11, 30), at(11, 45)}, {at(11, 30), at(11, 45)}}},
-        {"reaching past the last file", 12, 30, 14, 0, {{at(12, 30), at(13)}}},
+         {{projectTagsAt(11, 30), projectTagsAt(11, 45)}, {projectTagsAt(11, 30), projectTagsAt(11, 45)}}},
+        {"reaching past the last file", 12, 30, 14, 0, {{projectTagsAt(12, 30), projectTagsAt(13)}}},
         {"no file", 13, 30, 14, 0, {}},
     };
     for (const SplitCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<TTag> tags =
-            tagsForSelection(project, {at(c.fromHour, c.fromMinute), at(c.toHour, c.toMinute)}, {"n", "c", true});
+            tagsForSelection(project, {projectTagsAt(c.fromHour, c.fromMinute), projectTagsAt(c.toHour, c.toMinute)}, {"n", "c", true});
         ASSERT_EQ(tags.size(), c.tags.size());
         for (std::size_t i = 0; i < tags.size(); ++i) {
             EXPECT_EQ(ms(tags[i].startTime), ms(c.tags[i].first)) << i;
@@ -118,7 +118,7 @@ TEST_F(ThreeHourlyFiles, AddedTagsAreWrittenAndReadBackOncePerPart)
 {
     TStderrMessageBox messages;
     RecordingProgress progress;
-    const TTagChange change = addTag(project, {at(10, 30), at(12, 30)}, {"ship", "passing", true}, &progress);
+    const TTagChange change = addTag(project, {projectTagsAt(10, 30), projectTagsAt(12, 30)}, {"ship", "passing", true}, &progress);
     EXPECT_TRUE(change.changed);
     EXPECT_EQ(change.message, "");
     EXPECT_EQ(change.added, (std::vector<std::size_t>{0, 1, 2, 3}));
@@ -136,11 +136,11 @@ TEST_F(ThreeHourlyFiles, AddedTagsAreWrittenAndReadBackOncePerPart)
         EXPECT_EQ(tag.comment, "passing");
         EXPECT_TRUE(tag.exclude);
     }
-    EXPECT_EQ(all.countSame(TTag{at(11), at(12), "ship", "passing", true}), 2u);
-    const TTag* first = all.tagAtTime(at(10, 40));
+    EXPECT_EQ(all.countSame(TTag{projectTagsAt(11), projectTagsAt(12), "ship", "passing", true}), 2u);
+    const TTag* first = all.tagAtTime(projectTagsAt(10, 40));
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(ms(first->startTime), ms(at(10, 30)));
-    EXPECT_EQ(ms(first->endTime), ms(at(11)));
+    EXPECT_EQ(ms(first->startTime), ms(projectTagsAt(10, 30)));
+    EXPECT_EQ(ms(first->endTime), ms(projectTagsAt(11)));
 }
 
 // The sequence a user ran: one selection over both recorders gives a part
@@ -149,7 +149,7 @@ TEST_F(ThreeHourlyFiles, AddedTagsAreWrittenAndReadBackOncePerPart)
 // share their start; each must come back as it was.
 TEST_F(TwoRecordersAtOnce, ReopeningGivesBackEveryTagAndTheSameStatistics)
 {
-    const TTimeRange tagged(at(10, 30), at(11, 30));
+    const TTimeRange tagged(projectTagsAt(10, 30), projectTagsAt(11, 30));
     const auto expectReadBackEqual = [&](const char* step) {
         SCOPED_TRACE(step);
         EXPECT_EQ(tagTexts(reopened()->tags), tagTexts(project.tags));
@@ -158,7 +158,7 @@ TEST_F(TwoRecordersAtOnce, ReopeningGivesBackEveryTagAndTheSameStatistics)
     ASSERT_EQ(addTag(project, tagged, {"ship", "passing", false}).added.size(), 4u);
     // Parts in project order: A 10:30-11:00, A 11:00-11:30, B 10:30-11:00, B 11:00-11:30.
     expectReadBackEqual("added");
-    ASSERT_EQ(ms(project.tags[2].startTime), ms(at(10, 30)));
+    ASSERT_EQ(ms(project.tags[2].startTime), ms(projectTagsAt(10, 30)));
     ASSERT_TRUE(editTag(project, TTagRef::of(project.tags, 2), {"ferry", "loud", true}).changed);
     expectReadBackEqual("edited");
     ASSERT_TRUE(deleteTag(project, TTagRef::of(project.tags, 1)).changed);
@@ -195,9 +195,9 @@ TEST_F(TwoRecordersAtOnce, ReopeningGivesBackEveryTagAndTheSameStatistics)
 // and a reopened project lists them in the order its files are read.
 TEST_F(TwoRecordersAtOnce, SavingAgainAndAfterAReopenGivesTheSameFiles)
 {
-    ASSERT_TRUE(addTag(project, {at(11, 20), at(11, 40)}, {"Ærø ferry", "", true}).changed);
-    ASSERT_TRUE(addTag(project, {at(10, 50), at(11, 10)}, {"ship", "slow <5 kn>", false}).changed);
-    ASSERT_TRUE(addTag(project, {at(10, 5), at(10, 6)}, {"knock", "", true}).changed);
+    ASSERT_TRUE(addTag(project, {projectTagsAt(11, 20), projectTagsAt(11, 40)}, {"Ærø ferry", "", true}).changed);
+    ASSERT_TRUE(addTag(project, {projectTagsAt(10, 50), projectTagsAt(11, 10)}, {"ship", "slow <5 kn>", false}).changed);
+    ASSERT_TRUE(addTag(project, {projectTagsAt(10, 5), projectTagsAt(10, 6)}, {"knock", "", true}).changed);
     std::vector<std::string> names;
     for (const char* id : {"A", "B"})
         for (int h : {10, 11})
@@ -256,27 +256,27 @@ TEST(ProjectTagTimes, ASubSecondSelectionIsTaggedAsMade)
         if (k < 105 || k > 200)
             energy += std::pow(10.0, levels.back() / 10);
     }
-    addCalibrated(project, levFile("H1", at(10), 0.1, levels, {}, name));
-    const TDateTime from = incMilliSecond(at(10), 10'450);
-    const TDateTime to = incMilliSecond(at(10), 20'050);
+    addCalibrated(project, levFile("H1", projectTagsAt(10), 0.1, levels, {}, name));
+    const TDateTime from = incMilliSecond(projectTagsAt(10), 10'450);
+    const TDateTime to = incMilliSecond(projectTagsAt(10), 20'050);
     ASSERT_TRUE(addTag(project, {to, from}, {"knock", "", true}).changed);
     ASSERT_EQ(project.tags.size(), 1u);
-    EXPECT_EQ(ms(project.tags[0].startTime), ms(at(10)) + 10'450);
-    EXPECT_EQ(ms(project.tags[0].endTime), ms(at(10)) + 20'050);
+    EXPECT_EQ(ms(project.tags[0].startTime), ms(projectTagsAt(10)) + 10'450);
+    EXPECT_EQ(ms(project.tags[0].endTime), ms(projectTagsAt(10)) + 20'050);
 
     TWeighting linear;
     linear.linear = true;
-    const TTimeRange minute(at(10), at(10, 1));
+    const TTimeRange minute(projectTagsAt(10), projectTagsAt(10, 1));
     const auto before = project.levelsWithTimeRange(minute, linear, {}, {}, nullptr, nullptr);
     ASSERT_EQ(before.size(), 1u);
     EXPECT_NEAR(before[0].average.SEL, 10 * std::log10(energy * 0.1), 1e-9); // 504 of 600 periods
     EXPECT_NEAR(before[0].average.Leq, 10 * std::log10(energy / 504), 1e-9);
 
     // A selection from 0.25 s after the tag's end is no overlap.
-    const TTimeRange next(incMilliSecond(at(10), 20'300), incMilliSecond(at(10), 30'000));
+    const TTimeRange next(incMilliSecond(projectTagsAt(10), 20'300), incMilliSecond(projectTagsAt(10), 30'000));
     EXPECT_EQ(addTagRefusal(project, next), "");
     ASSERT_TRUE(addTag(project, next, {"rain", "light", false}).changed);
-    EXPECT_EQ(addTagRefusal(project, {incMilliSecond(at(10), 20'050), incMilliSecond(at(10), 20'200)}),
+    EXPECT_EQ(addTagRefusal(project, {incMilliSecond(projectTagsAt(10), 20'050), incMilliSecond(projectTagsAt(10), 20'200)}),
               tagsOverlapMessage); // touching the first tag's end
 
     THydrophones reopened;
@@ -291,29 +291,29 @@ TEST(ProjectTagTimes, ASubSecondSelectionIsTaggedAsMade)
 
 TEST_F(ThreeHourlyFiles, OverlapAndMissingFilesAreRefusedWithAMessage)
 {
-    ASSERT_TRUE(addTag(project, {at(10, 30), at(11, 30)}, {"a", "", false}).changed);
+    ASSERT_TRUE(addTag(project, {projectTagsAt(10, 30), projectTagsAt(11, 30)}, {"a", "", false}).changed);
     const std::size_t before = project.tags.size();
-    for (const TTimeRange& touching : {TTimeRange(at(11, 15), at(11, 45)), TTimeRange(at(10), at(12)),
-                                       TTimeRange(at(11, 30), at(11, 50)), TTimeRange(at(10, 40), at(10, 50))}) {
+    for (const TTimeRange& touching : {TTimeRange(projectTagsAt(11, 15), projectTagsAt(11, 45)), TTimeRange(projectTagsAt(10), projectTagsAt(12)),
+                                       TTimeRange(projectTagsAt(11, 30), projectTagsAt(11, 50)), TTimeRange(projectTagsAt(10, 40), projectTagsAt(10, 50))}) {
         EXPECT_EQ(addTagRefusal(project, touching), tagsOverlapMessage);
         const TTagChange refused = addTag(project, touching, {"b", "", false});
         EXPECT_FALSE(refused.changed);
         EXPECT_EQ(refused.message, tagsOverlapMessage);
     }
-    EXPECT_EQ(addTag(project, {at(13, 30), at(14)}, {"c", "", false}).message, noLevFileForTagMessage);
+    EXPECT_EQ(addTag(project, {projectTagsAt(13, 30), projectTagsAt(14)}, {"c", "", false}).message, noLevFileForTagMessage);
     EXPECT_NE(addTagRefusal(project, {}), "");
     EXPECT_EQ(project.tags.size(), before);
 }
 
 TEST_F(ThreeHourlyFiles, EditChangesTextsNeverTimes)
 {
-    addTag(project, {at(10, 30), at(10, 45)}, {"old", "x", false});
+    addTag(project, {projectTagsAt(10, 30), projectTagsAt(10, 45)}, {"old", "x", false});
     const TTagRef ref = TTagRef::of(project.tags, 0);
     const TTagChange change = editTag(project, ref, {"new", "y", true});
     EXPECT_TRUE(change.changed);
     ASSERT_EQ(project.tags.size(), 1u);
-    EXPECT_EQ(ms(project.tags[0].startTime), ms(at(10, 30)));
-    EXPECT_EQ(ms(project.tags[0].endTime), ms(at(10, 45)));
+    EXPECT_EQ(ms(project.tags[0].startTime), ms(projectTagsAt(10, 30)));
+    EXPECT_EQ(ms(project.tags[0].endTime), ms(projectTagsAt(10, 45)));
     const TTagList back = tagsInFile("a10.lvx");
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0].name, "new");
@@ -323,9 +323,9 @@ TEST_F(ThreeHourlyFiles, EditChangesTextsNeverTimes)
 
 TEST_F(ThreeHourlyFiles, DeleteAndClearLeaveNothingDangling)
 {
-    addTag(project, {at(10, 10), at(10, 20)}, {"first", "", false});
-    addTag(project, {at(10, 30), at(10, 40)}, {"second", "", false});
-    addTag(project, {at(12, 10), at(12, 20)}, {"third", "", false});
+    addTag(project, {projectTagsAt(10, 10), projectTagsAt(10, 20)}, {"first", "", false});
+    addTag(project, {projectTagsAt(10, 30), projectTagsAt(10, 40)}, {"second", "", false});
+    addTag(project, {projectTagsAt(12, 10), projectTagsAt(12, 20)}, {"third", "", false});
     const TTagRef first = TTagRef::of(project.tags, 0);
     const TTagRef third = TTagRef::of(project.tags, 2);
 
@@ -345,7 +345,7 @@ TEST_F(ThreeHourlyFiles, DeleteAndClearLeaveNothingDangling)
 
 TEST_F(ThreeHourlyFiles, SaveAllRewritesEveryFile)
 {
-    project.tags.add(TTag{at(12, 5), at(12, 6), "late", "", false});
+    project.tags.add(TTag{projectTagsAt(12, 5), projectTagsAt(12, 6), "late", "", false});
     RecordingProgress progress;
     EXPECT_EQ(saveAllTags(project, &progress), "");
     EXPECT_EQ(progress.stepTexts.front(), updatingLevFilesText);
@@ -355,8 +355,8 @@ TEST_F(ThreeHourlyFiles, SaveAllRewritesEveryFile)
 TEST(ProjectTagTexts, ListIsSortedAndHintsShowExclusion)
 {
     TTagList tags;
-    tags.add(TTag{at(12, 5), at(12, 6), "late", "", true});
-    tags.add(TTag{at(9, 7), at(9, 8), "early", "boat", false});
+    tags.add(TTag{projectTagsAt(12, 5), projectTagsAt(12, 6), "late", "", true});
+    tags.add(TTag{projectTagsAt(9, 7), projectTagsAt(9, 8), "early", "boat", false});
     const auto entries = tagListEntries(tags, TFormatSettings::invariant());
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].text, "23/01/05 09:07 - early");
@@ -365,8 +365,8 @@ TEST(ProjectTagTexts, ListIsSortedAndHintsShowExclusion)
     EXPECT_EQ(entryOfTag(entries, 0), std::optional<std::size_t>(1));
     EXPECT_FALSE(entryOfTag(entries, 5));
 
-    EXPECT_EQ(tagHintText(tags[0], at(12, 5), TFormatSettings::invariant()), "2023/01/05 12:05:00\nlate\n(Excluded) ");
-    EXPECT_EQ(tagHintText(tags[1], at(9, 7), TFormatSettings::invariant()), "2023/01/05 09:07:00\nearly\nboat");
-    EXPECT_EQ(tagIndexAtTime(tags, at(9, 8)), std::optional<std::size_t>(1));
-    EXPECT_FALSE(tagIndexAtTime(tags, at(10)));
+    EXPECT_EQ(tagHintText(tags[0], projectTagsAt(12, 5), TFormatSettings::invariant()), "2023/01/05 12:05:00\nlate\n(Excluded) ");
+    EXPECT_EQ(tagHintText(tags[1], projectTagsAt(9, 7), TFormatSettings::invariant()), "2023/01/05 09:07:00\nearly\nboat");
+    EXPECT_EQ(tagIndexAtTime(tags, projectTagsAt(9, 8)), std::optional<std::size_t>(1));
+    EXPECT_FALSE(tagIndexAtTime(tags, projectTagsAt(10)));
 }

@@ -23,7 +23,7 @@ using namespace snv::test;
 namespace {
 
 // 2023-01-05 at hh:mm.
-TDateTime at(int hour, int minute = 0)
+TDateTime replacedLevFileAt(int hour, int minute = 0)
 {
     return encodeDateTime({2023, 1, 5, hour, minute, 0, 0});
 }
@@ -31,7 +31,7 @@ TDateTime at(int hour, int minute = 0)
 // Recorder H1's hour from 10:00 in minute periods, at 50 dB, as the
 // computation hands it over from the recording beside the level file: no
 // tags, no calibration.
-std::unique_ptr<TLevFile> computed(const std::string& lvx, TDateTime start = at(10), int channel = 0,
+std::unique_ptr<TLevFile> computed(const std::string& lvx, TDateTime start = replacedLevFileAt(10), int channel = 0,
                                    const std::string& wav = {})
 {
     auto file = levFile("H1", start, 60, std::vector<double>(60, 50.0), {}, lvx);
@@ -75,8 +75,8 @@ struct SavedProject {
         phone->calibration.actualLevel = 120;
         phone->calibration.wavFileLevel = -20;
         phone->levFileForEdit(0).CALFileName = dir.file("H1_20230105_100000.cal");
-        EXPECT_TRUE(addTag(project, {at(10, 10), at(10, 20)}, {"ship", "passing", true}).changed);
-        EXPECT_TRUE(addTag(project, {at(10, 40), at(10, 50)}, {"rain", "", false}).changed);
+        EXPECT_TRUE(addTag(project, {replacedLevFileAt(10, 10), replacedLevFileAt(10, 20)}, {"ship", "passing", true}).changed);
+        EXPECT_TRUE(addTag(project, {replacedLevFileAt(10, 40), replacedLevFileAt(10, 50)}, {"rain", "", false}).changed);
     }
 };
 
@@ -111,8 +111,8 @@ TEST(ReplacedLevFile, WhatTheNewFileAndItsRecorderHoldComesFirst)
     SavedProject saved;
     THydrophones again;
     // Another file of H1, calibrated otherwise, is already in the project.
-    THydrophone& phone = addCalibrated(again, computed(saved.dir.file("H1_20230105_110000.lvx"), at(11)));
-    again.tags.add(TTag{at(10, 10), at(10, 20), "ship", "passing", true}); // already there
+    THydrophone& phone = addCalibrated(again, computed(saved.dir.file("H1_20230105_110000.lvx"), replacedLevFileAt(11)));
+    again.tags.add(TTag{replacedLevFileAt(10, 10), replacedLevFileAt(10, 20), "ship", "passing", true}); // already there
 
     const TKeptWork kept = processAgain(again, computed(saved.lvx), messages);
     EXPECT_EQ(kept.tags, 1u);
@@ -129,7 +129,7 @@ TEST(ReplacedLevFile, TagsOutsideTheNewSpanAreNotCarried)
     THydrophones again;
     // Processed again with another start (its import dialog answered otherwise):
     // from 10:30 on, the tag from 10:10 to 10:20 no longer meets the file.
-    const TKeptWork kept = processAgain(again, computed(saved.lvx, at(10, 30)), messages);
+    const TKeptWork kept = processAgain(again, computed(saved.lvx, replacedLevFileAt(10, 30)), messages);
     EXPECT_EQ(kept.tags, 1u);
     ASSERT_EQ(again.tags.size(), 1u);
     EXPECT_EQ(again.tags[0].name, "rain");
@@ -171,9 +171,9 @@ namespace {
 void cutFrom(const std::string& file, const std::string& from, std::size_t extra = 0)
 {
     const std::string bytes = readBytes(file);
-    const std::size_t at = bytes.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    writeBytes(file, bytes.substr(0, at + extra));
+    const std::size_t replacedLevFileAt = bytes.find(from);
+    ASSERT_NE(replacedLevFileAt, std::string::npos) << from;
+    writeBytes(file, bytes.substr(0, replacedLevFileAt + extra));
 }
 
 } // namespace
@@ -246,7 +246,7 @@ TEST(ReplacedLevFile, OnlyAFileOfTheSameRecordingAndChannelHandsItsWorkOn)
         SavedProject saved;
         RecordingMessageBox box;
         THydrophones again;
-        const TKeptWork kept = processAgain(again, computed(saved.lvx, at(10), c.channel, c.wav), box);
+        const TKeptWork kept = processAgain(again, computed(saved.lvx, replacedLevFileAt(10), c.channel, c.wav), box);
         EXPECT_EQ(kept.tags, c.carried ? 2u : 0u);
         EXPECT_EQ(kept.calibration, c.carried);
         EXPECT_EQ(again[0].calibration.isOK(), c.carried);

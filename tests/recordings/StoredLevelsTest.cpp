@@ -24,9 +24,9 @@ using namespace snv::test;
 
 namespace {
 
-constexpr double missing = std::numeric_limits<double>::quiet_NaN();
+constexpr double storedLevelsMissing = std::numeric_limits<double>::quiet_NaN();
 
-TDateTime at(int h, int n, int s) { return encodeDateTime({2023, 1, 5, h, n, s, 0}); }
+TDateTime storedLevelsAt(int h, int n, int s) { return encodeDateTime({2023, 1, 5, h, n, s, 0}); }
 
 // A level file as the computation leaves it: full-precision fractions and
 // awkward values (NaN, -0, an infinity, a denormal, a level beyond the
@@ -49,7 +49,7 @@ TLevFile awkwardLevFile(const std::string& name, TDateTime start, std::uint64_t 
     for (auto& row : lev.spectrum)
         for (double& v : row)
             v = u(rng);
-    lev.spectrum[0][1] = missing;
+    lev.spectrum[0][1] = storedLevelsMissing;
     lev.spectrum[1][2] = -0.0;
     lev.spectrum[2][3] = -std::numeric_limits<double>::infinity();
     lev.spectrum[3][4] = std::numeric_limits<double>::denorm_min();
@@ -57,7 +57,7 @@ TLevFile awkwardLevFile(const std::string& name, TDateTime start, std::uint64_t 
     return lev;
 }
 
-bool sameBits(const std::vector<double>& a, const std::vector<double>& b)
+bool storedLevelsSameBits(const std::vector<double>& a, const std::vector<double>& b)
 {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
@@ -76,7 +76,7 @@ std::vector<std::vector<double>> bandsInFile(const std::string& fileName, const 
     return rows;
 }
 
-std::unique_ptr<TLevFile> opened(const std::string& name, TTagList& tags)
+std::unique_ptr<TLevFile> storedLevelsOpened(const std::string& name, TTagList& tags)
 {
     RecordingMessageBox box;
     auto lev = TLevFile::createFromXML(name, tags, box);
@@ -94,13 +94,13 @@ TEST(StoredLevels, CalibrationAndTagSavesKeepTheStoredLevelsBitForBit)
     TempDir dir;
     std::vector<TLevFile> originals;
     for (int f = 0; f < 2; ++f) {
-        originals.push_back(awkwardLevFile(dir.file("H1_" + std::to_string(f) + ".lvx"), at(12, f, 0), 7 + f));
+        originals.push_back(awkwardLevFile(dir.file("H1_" + std::to_string(f) + ".lvx"), storedLevelsAt(12, f, 0), 7 + f));
         originals.back().writeXML(nullptr, "");
     }
     THydrophones project;
     RecordingMessageBox box;
     for (const TLevFile& original : originals) {
-        auto lev = opened(original.LVXFilename, project.tags);
+        auto lev = storedLevelsOpened(original.LVXFilename, project.tags);
         ASSERT_TRUE(lev->bandsCompact());
         project.addLevFile(lev, box);
     }
@@ -110,16 +110,16 @@ TEST(StoredLevels, CalibrationAndTagSavesKeepTheStoredLevelsBitForBit)
     phone.calibration.actualLevel = 171.3;
     phone.calibration.wavFileLevel = 0;
     ASSERT_EQ(phone.saveAll(project.tags, nullptr), "");
-    project.tags.add({at(12, 0, 30), at(12, 1, 30), "ship", "", true});
+    project.tags.add({storedLevelsAt(12, 0, 30), storedLevelsAt(12, 1, 30), "ship", "", true});
     ASSERT_EQ(project.saveAll(nullptr), "");
 
     for (const TLevFile& original : originals) {
         const auto rows = bandsInFile(original.LVXFilename, original.bands);
         ASSERT_EQ(rows.size(), original.spectrum.size());
         for (std::size_t b = 0; b < rows.size(); ++b)
-            EXPECT_TRUE(sameBits(rows[b], original.spectrum[b])) << b;
+            EXPECT_TRUE(storedLevelsSameBits(rows[b], original.spectrum[b])) << b;
         TTagList tags;
-        const auto back = opened(original.LVXFilename, tags);
+        const auto back = storedLevelsOpened(original.LVXFilename, tags);
         EXPECT_EQ(std::memcmp(back->data.data(), original.data.data(), original.data.size() * sizeof(TLeqLpk)), 0);
         EXPECT_EQ(back->tempCalibration.actualLevel, 171.3);
         EXPECT_EQ(tags.size(), 1u);
@@ -132,7 +132,7 @@ TEST(StoredLevels, TextsTheReaderResolvedAreWrittenAgainAsTheirLevels)
 {
     TempDir dir;
     const std::string name = dir.file("H1.lvx");
-    const TLevFile original = awkwardLevFile(name, at(12, 0, 0), 3);
+    const TLevFile original = awkwardLevFile(name, storedLevelsAt(12, 0, 0), 3);
     original.writeXML(nullptr, "");
     std::string text = readBytes(name);
     const std::size_t band = text.find("<f12.5>") + 7;
@@ -143,11 +143,11 @@ TEST(StoredLevels, TextsTheReaderResolvedAreWrittenAgainAsTheirLevels)
     writeBytes(name, text);
 
     TTagList tags;
-    const auto lev = opened(name, tags);
+    const auto lev = storedLevelsOpened(name, tags);
     lev->writeXML(&tags, "");
     const auto rows = bandsInFile(name, original.bands);
     for (std::size_t b = 0; b < rows.size(); ++b)
-        EXPECT_TRUE(sameBits(rows[b], original.spectrum[b])) << b;
+        EXPECT_TRUE(storedLevelsSameBits(rows[b], original.spectrum[b])) << b;
 }
 
 // A file that another program replaced after it was opened holds other
@@ -156,10 +156,10 @@ TEST(StoredLevels, AFileChangedSinceItWasOpenedIsNotOverwritten)
 {
     TempDir dir;
     const std::string name = dir.file("H1.lvx");
-    awkwardLevFile(name, at(12, 0, 0), 3).writeXML(nullptr, "");
+    awkwardLevFile(name, storedLevelsAt(12, 0, 0), 3).writeXML(nullptr, "");
     TTagList tags;
-    const auto lev = opened(name, tags);
-    awkwardLevFile(name, at(12, 0, 0), 4).writeXML(nullptr, "");
+    const auto lev = storedLevelsOpened(name, tags);
+    awkwardLevFile(name, storedLevelsAt(12, 0, 0), 4).writeXML(nullptr, "");
     const std::string replaced = readBytes(name);
     try {
         lev->writeXML(&tags, "");
@@ -178,7 +178,7 @@ TEST(StoredLevels, AFileChangedSinceItWasOpenedIsNotOverwritten)
 TEST(StoredLevels, AComputedSeriesIsKeptCompactOnceStored)
 {
     TempDir dir;
-    TLevFile lev = awkwardLevFile(dir.file("H1.lvx"), at(12, 0, 0), 5);
+    TLevFile lev = awkwardLevFile(dir.file("H1.lvx"), storedLevelsAt(12, 0, 0), 5);
     const TMatrix computed = lev.spectrum;
     EXPECT_FALSE(lev.compactBands()); // nothing stored yet
     EXPECT_FALSE(lev.bandsCompact());
@@ -189,10 +189,10 @@ TEST(StoredLevels, AComputedSeriesIsKeptCompactOnceStored)
     EXPECT_TRUE(lev.bandRow(0).singlePrecision());
     EXPECT_EQ(lev.bandRow(6)[9], static_cast<double>(static_cast<float>(computed[6][9])));
     TTagList tags;
-    tags.add({at(12, 0, 10), at(12, 0, 20), "tug", "", false});
+    tags.add({storedLevelsAt(12, 0, 10), storedLevelsAt(12, 0, 20), "tug", "", false});
     lev.writeXML(&tags, "");
     lev.writeXML(&tags, "");
     const auto rows = bandsInFile(lev.LVXFilename, lev.bands);
     for (std::size_t b = 0; b < rows.size(); ++b)
-        EXPECT_TRUE(sameBits(rows[b], computed[b])) << b;
+        EXPECT_TRUE(storedLevelsSameBits(rows[b], computed[b])) << b;
 }

@@ -38,7 +38,7 @@ public:
 };
 
 template <class T>
-std::vector<T> sine(double f, double fs, std::size_t n)
+std::vector<T> wavReaderFiltersSine(double f, double fs, std::size_t n)
 {
     std::vector<T> x(n);
     for (std::size_t i = 0; i < n; ++i)
@@ -82,7 +82,7 @@ TEST(WAVReaderFilters, LeakyDifferentiatorRemovesTheOffset)
     for (std::size_t i : {0u, 1u, 1000u, 50000u, 199999u})
         EXPECT_NEAR(r.reader.weighted[i], std::pow(0.99998, double(i)), 2e-5) << i;
     // A 1 kHz tone on an offset loses the offset and keeps its level.
-    std::vector<float> x = sine<float>(1000, 48000, 400000);
+    std::vector<float> x = wavReaderFiltersSine<float>(1000, 48000, 400000);
     for (float& v : x)
         v += 0.5f;
     r.reader.weighted = x;
@@ -111,7 +111,7 @@ TEST(WAVReaderFilters, AWeightingFollowsTheStandardCurve)
     };
     for (const Case& c : cases) {
         ReaderAtRate r(c.fs);
-        r.reader.weighted = sine<float>(c.f, c.fs, c.fs * 2);
+        r.reader.weighted = wavReaderFiltersSine<float>(c.f, c.fs, c.fs * 2);
         EXPECT_TRUE(r.reader.applyWeighting(weightingLabelled("A")));
         EXPECT_EQ(r.reader.weighted.size(), std::size_t(c.fs) * 2);
         EXPECT_NEAR(settledGain(r.reader.weighted), c.gain, c.tolerance) << c.fs << " Hz, " << c.f << " Hz";
@@ -120,7 +120,7 @@ TEST(WAVReaderFilters, AWeightingFollowsTheStandardCurve)
 
 TEST(WAVReaderFilters, OtherWeightingsAndImpossibleRatesLeaveTheSamples)
 {
-    const std::vector<float> x = sine<float>(100, 48000, 4800);
+    const std::vector<float> x = wavReaderFiltersSine<float>(100, 48000, 4800);
     for (const char* label : {"C", "Unweighted", "NOAA-LF", "a"}) {
         ReaderAtRate r(48000);
         r.reader.weighted = x;
@@ -150,12 +150,12 @@ TEST(WAVReaderFilters, HighAndLowPassHaveTheirCornerGain)
     };
     for (const Case& c : cases) {
         ReaderAtRate r(48000);
-        r.reader.weighted = sine<float>(c.f, 48000, 96000);
+        r.reader.weighted = wavReaderFiltersSine<float>(c.f, 48000, 96000);
         RecordingProgress progress;
         EXPECT_TRUE(r.reader.highAndLow(c.highF, c.lowF, &progress));
         EXPECT_NEAR(settledGain(r.reader.weighted), c.gain, c.tolerance) << c.name;
 
-        std::vector<double> chunk = sine<double>(c.f, 48000, 96000);
+        std::vector<double> chunk = wavReaderFiltersSine<double>(c.f, 48000, 96000);
         EXPECT_TRUE(r.reader.chunkHighAndLow(c.highF, c.lowF, chunk));
         EXPECT_NEAR(settledGain(chunk), c.gain, c.tolerance) << c.name << " (chunk)";
     }
@@ -164,11 +164,11 @@ TEST(WAVReaderFilters, HighAndLowPassHaveTheirCornerGain)
 TEST(WAVReaderFilters, ACornerAboveHalfTheRateSkipsOnlyThatFilter)
 {
     ReaderAtRate r(48000);
-    r.reader.weighted = sine<float>(1000, 48000, 96000);
+    r.reader.weighted = wavReaderFiltersSine<float>(1000, 48000, 96000);
     EXPECT_FALSE(r.reader.highAndLow(30000, 1000, nullptr));
     EXPECT_NEAR(settledGain(r.reader.weighted), cornerGain, 0.01); // the low-pass ran
 
-    std::vector<double> chunk = sine<double>(1000, 48000, 96000);
+    std::vector<double> chunk = wavReaderFiltersSine<double>(1000, 48000, 96000);
     EXPECT_FALSE(r.reader.chunkHighAndLow(1000, 25000, chunk));
     EXPECT_NEAR(settledGain(chunk), cornerGain, 0.01); // the high-pass ran
     std::vector<double> untouched = {1, 2, 3};

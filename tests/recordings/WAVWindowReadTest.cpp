@@ -12,7 +12,7 @@ using namespace snv::test;
 
 namespace {
 
-WavFormat pcm(std::uint16_t channels, std::uint16_t bits, std::uint16_t tag = 1)
+WavFormat wavWindowReadPcm(std::uint16_t channels, std::uint16_t bits, std::uint16_t tag = 1)
 {
     WavFormat f;
     f.formatTag = tag;
@@ -29,7 +29,7 @@ std::int32_t sampleValue(std::int64_t frame, int channel, int bits)
     return static_cast<std::int32_t>((frame * 7919 + channel * 104729) % range - range / 2);
 }
 
-std::vector<std::int16_t> values16(std::int64_t frames, int channels)
+std::vector<std::int16_t> wavWindowReadValues16(std::int64_t frames, int channels)
 {
     std::vector<std::int16_t> v;
     for (std::int64_t f = 0; f < frames; ++f)
@@ -53,7 +53,7 @@ protected:
     void SetUp() override
     {
         stereo = dir.file("stereo.wav");
-        writeBytes(stereo, riff(chunk("fmt ", fmtBody(pcm(2, 16))) + chunk("data", samples16(values16(96000, 2))) +
+        writeBytes(stereo, riff(chunk("fmt ", fmtBody(wavWindowReadPcm(2, 16))) + chunk("data", samples16(wavWindowReadValues16(96000, 2))) +
                                 chunk("LIST", std::string(4000, '\x7F'))));
     }
     TempDir dir;
@@ -115,7 +115,7 @@ TEST_F(WAVWindowRead, PastTheEndOfTheDataIsZero)
 TEST_F(WAVWindowRead, ThreeChannels24BitOnChannel2AcrossBlocks)
 {
     const std::string file = dir.file("three.wav");
-    writeBytes(file, wavFile(pcm(3, 24), samples24(values32(20000, 3, 24))));
+    writeBytes(file, wavFile(wavWindowReadPcm(3, 24), samples24(values32(20000, 3, 24))));
     double fs = 0;
     TInteger24Array result;
     TWAVReadError error = TWAVReadError::TNone;
@@ -132,8 +132,8 @@ TEST_F(WAVWindowRead, RawSamplesOf32BitAndFloatFiles)
     const std::string float32 = dir.file("float.wav");
     const std::vector<std::int32_t> ints = {2147483647, -2147483647 - 1, 5, -5};
     const std::vector<float> floats = {1.5f, -0.25f, 1e-30f, -3.0f};
-    writeBytes(pcm32, wavFile(pcm(2, 32), samples32(ints)));
-    writeBytes(float32, wavFile(pcm(2, 32, 3), samplesFloat(floats)));
+    writeBytes(pcm32, wavFile(wavWindowReadPcm(2, 32), samples32(ints)));
+    writeBytes(float32, wavFile(wavWindowReadPcm(2, 32, 3), samplesFloat(floats)));
 
     // 2 frames are 41.67 us at 48 kHz: a window of 1 ms holds 48 frames.
     double fs = 0;
@@ -194,10 +194,10 @@ TEST_F(WAVWindowRead, ProgressCountsTakenSamples)
 // 30870 frames, which 700 / 1000 * 44100 in floating point floors to 30869.
 TEST_F(WAVWindowRead, WholeMillisecondsGiveExactFrames)
 {
-    WavFormat format = pcm(1, 16);
+    WavFormat format = wavWindowReadPcm(1, 16);
     format.fs = 44100;
     const std::string mono = dir.file("mono44.wav");
-    writeBytes(mono, riff(chunk("fmt ", fmtBody(format)) + chunk("data", samples16(values16(88200, 1)))));
+    writeBytes(mono, riff(chunk("fmt ", fmtBody(format)) + chunk("data", samples16(wavWindowReadValues16(88200, 1)))));
     struct Case {
         int start, length;
         std::int64_t first, frames;

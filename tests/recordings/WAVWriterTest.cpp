@@ -12,7 +12,7 @@ using namespace snv::test;
 
 namespace {
 
-WavFormat format(std::uint16_t tag, std::uint16_t channels, std::uint16_t bits, std::uint32_t fs = 48000)
+WavFormat wavWriterFormat(std::uint16_t tag, std::uint16_t channels, std::uint16_t bits, std::uint32_t fs = 48000)
 {
     WavFormat f;
     f.formatTag = tag;
@@ -58,14 +58,14 @@ TEST(WAVCopy, RoundTripOfEachFormatKeepsFormatAndBytes)
         WavFormat source;
         std::uint16_t writtenTag;
     };
-    WavFormat extensible24 = format(1, 2, 24);
+    WavFormat extensible24 = wavWriterFormat(1, 2, 24);
     extensible24.extensible = true;
     const Case cases[] = {
-        {"16-bit stereo", format(1, 2, 16), 1},
-        {"24-bit stereo", format(1, 2, 24), 1},
-        {"32-bit PCM stereo", format(1, 2, 32), 1},
-        {"float stereo", format(3, 2, 32), 3},
-        {"24-bit mono at 96 kHz", format(1, 1, 24, 96000), 1},
+        {"16-bit stereo", wavWriterFormat(1, 2, 16), 1},
+        {"24-bit stereo", wavWriterFormat(1, 2, 24), 1},
+        {"32-bit PCM stereo", wavWriterFormat(1, 2, 32), 1},
+        {"float stereo", wavWriterFormat(3, 2, 32), 3},
+        {"24-bit mono at 96 kHz", wavWriterFormat(1, 1, 24, 96000), 1},
         {"extensible 24-bit written plain", extensible24, 1},
     };
     TempDir dir;
@@ -98,7 +98,7 @@ TEST(WAVCopy, RoundTripOfEachFormatKeepsFormatAndBytes)
 TEST(WAVCopy, WindowBeyondTheEndIsPaddedWithZeros)
 {
     TempDir dir;
-    const WavFormat f = format(1, 1, 16);
+    const WavFormat f = wavWriterFormat(1, 1, 16);
     const std::string sampleBytes = patternBytes(96000); // one second
     const std::string source = dir.file("source.wav");
     const std::string excerpt = dir.file("excerpt.wav");
@@ -131,15 +131,15 @@ TEST(WAVWriter, EachWriterGivesThePlainHeaderAndSamples)
         packed.push_back({std::uint8_t(u), std::uint8_t(u >> 8), std::uint8_t(u >> 16)});
     }
 
-    ASSERT_TRUE(TWAVReader::writeWAV16(file, infoOf(format(1, 2, 16)), s16));
-    EXPECT_EQ(readBytes(file), wavFile(format(1, 2, 16), samples16(s16)));
-    ASSERT_TRUE(TWAVReader::writeWAV24(file, infoOf(format(1, 3, 24, 96000)), packed));
-    EXPECT_EQ(readBytes(file), wavFile(format(1, 3, 24, 96000), samples24(s24)));
-    ASSERT_TRUE(TWAVReader::writeWAV32PCM(file, infoOf(format(1, 1, 32)), s32));
-    EXPECT_EQ(readBytes(file), wavFile(format(1, 1, 32), samples32(s32)));
+    ASSERT_TRUE(TWAVReader::writeWAV16(file, infoOf(wavWriterFormat(1, 2, 16)), s16));
+    EXPECT_EQ(readBytes(file), wavFile(wavWriterFormat(1, 2, 16), samples16(s16)));
+    ASSERT_TRUE(TWAVReader::writeWAV24(file, infoOf(wavWriterFormat(1, 3, 24, 96000)), packed));
+    EXPECT_EQ(readBytes(file), wavFile(wavWriterFormat(1, 3, 24, 96000), samples24(s24)));
+    ASSERT_TRUE(TWAVReader::writeWAV32PCM(file, infoOf(wavWriterFormat(1, 1, 32)), s32));
+    EXPECT_EQ(readBytes(file), wavFile(wavWriterFormat(1, 1, 32), samples32(s32)));
     // The float writer writes format tag 3 whatever info says.
-    ASSERT_TRUE(TWAVReader::writeWAV32(file, infoOf(format(1, 1, 32, 44100)), sf));
-    EXPECT_EQ(readBytes(file), wavFile(format(3, 1, 32, 44100), samplesFloat(sf)));
+    ASSERT_TRUE(TWAVReader::writeWAV32(file, infoOf(wavWriterFormat(1, 1, 32, 44100)), sf));
+    EXPECT_EQ(readBytes(file), wavFile(wavWriterFormat(3, 1, 32, 44100), samplesFloat(sf)));
     EXPECT_EQ(entriesIn(dir.path()), 1u);
 }
 
@@ -147,7 +147,7 @@ TEST(WAVWriter, FailureLeavesNoFile)
 {
     TempDir dir;
     const std::vector<std::int16_t> s16 = {1, 2};
-    EXPECT_THROW(TWAVReader::writeWAV16(dir.file("missing/out.wav"), infoOf(format(1, 1, 16)), s16),
+    EXPECT_THROW(TWAVReader::writeWAV16(dir.file("missing/out.wav"), infoOf(wavWriterFormat(1, 1, 16)), s16),
                  std::exception);
     EXPECT_EQ(entriesIn(dir.path()), 0u);
 }

@@ -19,15 +19,18 @@ bool registerTestEntry(const char* sourceFile, ArgumentFreeTestEntry entry);
 } // namespace snv::test
 
 // The `int` before `main` declares a function never defined nor called; the
-// entry itself is a member of a class in the file's anonymous namespace, so
-// entries of different files never meet.
-#define main(...)                                                                                        \
+// entry itself is a member of a class in the file's anonymous namespace.  The
+// class takes a number of its own (__COUNTER__), so the entries of files
+// compiled together in one batch (a unity build) never meet either.
+#define main(...) SONIVEL_TEST_ENTRY_NUMBERED(__COUNTER__, __VA_ARGS__)
+#define SONIVEL_TEST_ENTRY_NUMBERED(number, ...) SONIVEL_TEST_ENTRY(number, __VA_ARGS__)
+#define SONIVEL_TEST_ENTRY(number, ...)                                                                  \
     sonivelTestEntryUnused();                                                                            \
     namespace {                                                                                          \
-    struct SonivelTestEntry {                                                                            \
+    struct SonivelTestEntry##number {                                                                    \
         static int run(__VA_ARGS__);                                                                     \
     };                                                                                                   \
-    [[maybe_unused]] const bool sonivelTestEntryRegistered =                                             \
-        snv::test::registerTestEntry(__FILE__, &SonivelTestEntry::run);                                  \
+    [[maybe_unused]] const bool sonivelTestEntryRegistered##number =                                     \
+        snv::test::registerTestEntry(__FILE__, &SonivelTestEntry##number::run);                          \
     }                                                                                                    \
-    int SonivelTestEntry::run(__VA_ARGS__)
+    int SonivelTestEntry##number::run(__VA_ARGS__)

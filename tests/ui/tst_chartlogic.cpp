@@ -29,7 +29,7 @@ namespace {
 
 constexpr double noLevel = std::numeric_limits<double>::quiet_NaN();
 
-TWeighting linearWeighting()
+TWeighting chartLinearWeighting()
 {
     TWeighting w;
     w.linear = true;
@@ -280,7 +280,7 @@ private slots:
         const TWrappedBool notCancelled;
 
         const TRecorderLevels linear = recorderLevels(phone, 1, phones.startSampleForPhone(phone), phones.periodGrid(),
-                                                      linearWeighting(), notCancelled);
+                                                      chartLinearWeighting(), notCancelled);
         QCOMPARE(linear.index, std::size_t(1));
         QCOMPARE(linear.rms.size(), std::size_t(11));
         QVERIFY(sameValues(floats(linear.rms), {70, 71, 72, 73, 74, noLevel, noLevel, noLevel, 80, 81, 82}));
@@ -305,7 +305,7 @@ private slots:
         // Cancelled before the first slice: no levels, no axis.
         TWrappedBool cancelled;
         cancelled.set();
-        const TRecorderLevels none = recorderLevels(phone, 1, 2, phones.periodGrid(), linearWeighting(), cancelled);
+        const TRecorderLevels none = recorderLevels(phone, 1, 2, phones.periodGrid(), chartLinearWeighting(), cancelled);
         QCOMPARE(none.rms.size(), std::size_t(11));
         const std::vector<double> missingLevels = floats(none.rms);
         QVERIFY(std::all_of(missingLevels.begin(), missingLevels.end(), [](double v) { return std::isnan(v); }));
@@ -313,7 +313,7 @@ private slots:
 
         // Not calibrated: empty traces.
         phone.calibration.clear();
-        QCOMPARE(recorderLevels(phone, 1, 2, phones.periodGrid(), linearWeighting(), notCancelled).rms.size(),
+        QCOMPARE(recorderLevels(phone, 1, 2, phones.periodGrid(), chartLinearWeighting(), notCancelled).rms.size(),
                  std::size_t(0));
     }
 
@@ -368,7 +368,7 @@ private slots:
         THydrophone& phone = test::addRecorderFile(phones, spec, 170);
         const TWrappedBool notCancelled;
         const TRecorderLevels levels = recorderLevels(phone, 0, phones.startSampleForPhone(phone), phones.periodGrid(),
-                                                      linearWeighting(), notCancelled);
+                                                      chartLinearWeighting(), notCancelled);
         QCOMPARE(levels.rms.size(), std::size_t(30));
         for (std::size_t k = 0; k < 30; ++k) {
             QCOMPARE(levels.rms.level(k), static_cast<float>(40 + k));
@@ -406,7 +406,7 @@ private slots:
             }
         }
         const TWrappedBool notCancelled;
-        const TRecorderLevels parts = recorderLevels(*phone, 0, 0, phones.periodGrid(), linearWeighting(), notCancelled);
+        const TRecorderLevels parts = recorderLevels(*phone, 0, 0, phones.periodGrid(), chartLinearWeighting(), notCancelled);
         QCOMPARE(parts.rms.parts.size(), std::size_t(2));
         QCOMPARE(parts.rms.size(), std::size_t(3100 + 5000 + 70000 + 4000));
         TLevelTrace whole = parts.rms;
@@ -516,13 +516,13 @@ private slots:
     {
         TLevelsStatistics stats;
         stats.average.spect = {noLevel, noLevel, 40};
-        const std::vector<TBandBar> bars = bandBars(stats, {}, waterBands(), linearWeighting(), ',');
+        const std::vector<TBandBar> bars = bandBars(stats, {}, waterBands(), chartLinearWeighting(), ',');
         QCOMPARE(bars.size(), std::size_t(1));
         QCOMPARE(bars[0].band, 2);
         QCOMPARE(bars[0].level, 40.0);
 
         stats.average.spect = {noLevel};
-        QVERIFY(bandBars(stats, {}, waterBands(), linearWeighting(), '.').empty());
+        QVERIFY(bandBars(stats, {}, waterBands(), chartLinearWeighting(), '.').empty());
     }
 
     // Percentile bars come from bandPercentiles and are labelled in Hz; SEL
@@ -535,10 +535,10 @@ private slots:
         stats.bandPercentiles.assign(2, TPercentileResult{});
         stats.bandPercentiles[0][ord(TPercentile::L90)] = 33;
         stats.bandPercentiles[1][ord(TPercentile::L90)] = 34;
-        const auto l90 = bandBars(stats, {false, ord(TPercentile::L90)}, waterBands(), linearWeighting(), ',');
+        const auto l90 = bandBars(stats, {false, ord(TPercentile::L90)}, waterBands(), chartLinearWeighting(), ',');
         QCOMPARE(l90[1].level, 34.0);
         QCOMPARE(l90[0].label, std::string("12,5 Hz"));
-        const auto sel = bandBars(stats, {true, 0}, waterBands(), linearWeighting(), '.');
+        const auto sel = bandBars(stats, {true, 0}, waterBands(), chartLinearWeighting(), '.');
         QCOMPARE(sel[0].level, 90.0);
         QCOMPARE(sel[1].label, std::string("16"));
     }
@@ -579,7 +579,7 @@ private slots:
                 phone.calibration.clear();
         }
         test::RecordingSteps steps;
-        const std::vector<TRecorderLevels> levels = readRecorderLevels(phones, linearWeighting(), {}, steps);
+        const std::vector<TRecorderLevels> levels = readRecorderLevels(phones, chartLinearWeighting(), {}, steps);
         QCOMPARE(levels.size(), std::size_t(3));
         const TWrappedBool notCancelled;
         const std::size_t expectedIndex[] = {0, 2, 3};
@@ -587,7 +587,7 @@ private slots:
             const THydrophone& phone = phones[expectedIndex[j]];
             QCOMPARE(levels[j].index, expectedIndex[j]);
             const TRecorderLevels alone = recorderLevels(phone, expectedIndex[j], phones.startSampleForPhone(phone),
-                                                         phones.periodGrid(), linearWeighting(), notCancelled);
+                                                         phones.periodGrid(), chartLinearWeighting(), notCancelled);
             QCOMPARE(levels[j].rms.size(), alone.rms.size());
             QVERIFY(sameValues(floats(levels[j].rms), floats(alone.rms)));
             QVERIFY(sameValues(floats(levels[j].peak), floats(alone.peak)));

@@ -58,7 +58,7 @@ namespace {
 
 constexpr int periods = 60;
 constexpr int sampleRate = 8000;
-constexpr int bandCount = 43;
+constexpr int exportBandCount = 43;
 
 // H1 (stored, before the calibration of 170 dB): Leq -60 + 0.25 (i mod 40),
 // Lpk 20 dB above, band b at -75 + 0.5 b.  H2: constant Leq -70, Lpk -50,
@@ -68,7 +68,7 @@ TLevFileSpec h1Spec()
     TLevFileSpec spec;
     spec.id = "H1";
     spec.periods = periods;
-    spec.bandCount = bandCount;
+    spec.bandCount = exportBandCount;
     spec.calFileName = "C:\\cal\\H1.cal";
     spec.leq = [](int i) { return -60 + 0.25 * (i % 40); };
     spec.lpk = [](int i) { return -40 + 0.25 * (i % 40); };
@@ -81,7 +81,7 @@ TLevFileSpec h2Spec()
     TLevFileSpec spec;
     spec.id = "H2";
     spec.periods = periods;
-    spec.bandCount = bandCount;
+    spec.bandCount = exportBandCount;
     spec.leq = [](int) { return -70.0; };
     spec.lpk = [](int) { return -50.0; };
     spec.band = [](int, int) { return -80.0; };
@@ -122,7 +122,7 @@ std::string h1PeriodLine(int i, const std::string& weightingLabel)
     const int leqTenths = static_cast<int>(std::nearbyint(1100 + 2.5 * i));
     std::string line = "2023/01/05 12:00:0" + std::to_string(i) + ":000\tH1\t" + weightingLabel + "\t" +
                        tenths(leqTenths) + "\t" + tenths(leqTenths + 200) + "\t";
-    for (int b = 0; b < bandCount; ++b)
+    for (int b = 0; b < exportBandCount; ++b)
         line += tenths(950 + 5 * b) + "\t";
     return line;
 }
@@ -156,7 +156,7 @@ private slots:
         test::writeBytes(h1->WAVFilename, test::wavFile(format, test::samples16(samples)));
         THydrophone* phone = phones.addLevFile(h1, *messages);
         QVERIFY(phone);
-        phone->bands.setMaxBandInd(bandCount - 1);
+        phone->bands.setMaxBandInd(exportBandCount - 1);
         phone->calibration.actualLevel = 170;
         phone->calibration.wavFileLevel = 0;
         test::addRecorderFile(phones, h2Spec(), 170);
@@ -218,7 +218,7 @@ private slots:
         QVERIFY(rows[0].starts_with("\tAverage\tWeighting\tRMS dB\tLPeak dB\t12.5 Hz\t16 Hz\t"));
         QVERIFY(rows[0].ends_with("\tlength (s)"));
         const std::vector<std::string> h1Overall = fields(rows[1]);
-        QCOMPARE(h1Overall.size(), std::size_t(2 + 3 + bandCount + 1));
+        QCOMPARE(h1Overall.size(), std::size_t(2 + 3 + exportBandCount + 1));
         QCOMPARE(h1Overall[2], label);
         double energy = 0;
         for (int i = 2; i < 7; ++i)
@@ -409,7 +409,7 @@ private slots:
             QCOMPARE(back->data[static_cast<std::size_t>(p)].Leq, 110 + 0.25 * (p + 2));
             QCOMPARE(back->data[static_cast<std::size_t>(p)].Lpk, 130 + 0.25 * (p + 2));
         }
-        QCOMPARE(back->bandRowCount(), std::size_t(bandCount));
+        QCOMPARE(back->bandRowCount(), std::size_t(exportBandCount));
         QCOMPARE(back->bandRow(2)[0], 96.0);
         QCOMPARE(frame->state().hydrophones()[0].count(), std::size_t(1));
     }

@@ -59,8 +59,8 @@ using snv::test::WindowDelegate;
 
 namespace {
 
-constexpr double noLevel = std::numeric_limits<double>::quiet_NaN();
-constexpr int periods = 7200; // two hours of 1 s periods
+constexpr double frameNoLevel = std::numeric_limits<double>::quiet_NaN();
+constexpr int framePeriods = 7200; // two hours of 1 s periods
 
 // A recorder whose levels swing slowly around a mean, its bands falling
 // 0.5 dB per band from a top level.
@@ -68,7 +68,7 @@ TLevFileSpec recorderSpec(const std::string& id, double mean, double topBand)
 {
     TLevFileSpec spec;
     spec.id = id;
-    spec.periods = periods;
+    spec.periods = framePeriods;
     spec.leq = [mean](int i) { return mean + 6 * std::sin(i / 500.0) + 2 * std::sin(i / 37.0); };
     spec.lpk = [mean](int i) { return mean + 18 + 6 * std::sin(i / 500.0) + 3 * std::sin(i / 11.0); };
     spec.band = [topBand](int b, int) { return topBand - 0.5 * b; };
@@ -98,7 +98,7 @@ private slots:
         h1.calFileName = "C:\\cal\\H1.cal";
         const auto mean = h1.leq;
         // Ten minutes without levels from 00:40 on.
-        h1.leq = [mean](int i) { return i >= 2400 && i < 3000 ? noLevel : mean(i); };
+        h1.leq = [mean](int i) { return i >= 2400 && i < 3000 ? frameNoLevel : mean(i); };
         test::addRecorderFile(phones, h1, 170);
         test::addRecorderFile(phones, recorderSpec("H2", -75, -80), 170);
         test::control<QPushButton>(frame->chartButtons(), "btShowLevels")->setChecked(true);
@@ -157,7 +157,7 @@ private slots:
         QVERIFY(!chart->graph(0)->visible()); // peaks hidden by default
         const TLevelTrace* trace = frame->levelChart().seriesTrace("H1:Leq");
         QVERIFY(trace);
-        QCOMPARE(trace->size(), std::size_t(periods));
+        QCOMPARE(trace->size(), std::size_t(framePeriods));
         int missingLevels = 0;
         for (std::size_t i = 0; i < trace->size(); ++i)
             missingLevels += std::isnan(trace->level(i)) ? 1 : 0;
@@ -170,10 +170,10 @@ private slots:
                 QVERIFY(it->key >= trace->timeAt(2400) && it->key < trace->timeAt(3000));
             }
         QVERIFY(nulls >= 1);
-        QVERIFY(rms->data()->size() < periods / 2);
+        QVERIFY(rms->data()->size() < framePeriods / 2);
         const TDateTime start = test::fixtureStart();
         QCOMPARE(chart->xAxis->range().lower, start);
-        QCOMPARE(frame->state().displayTimeRange().endTime, incMilliSecond(start, periods * 1000LL));
+        QCOMPARE(frame->state().displayTimeRange().endTime, incMilliSecond(start, framePeriods * 1000LL));
         // The level axis takes in every level, hidden peaks included, on
         // multiples of ten 5 dB beyond.
         double lo = 1e9;
@@ -194,7 +194,7 @@ private slots:
     void uncalibratedRecorderHasNoSeries()
     {
         THydrophones& phones = frame->state().hydrophones();
-        test::addRecorderFile(phones, recorderSpec("H3", -60, -70), noLevel).activeSpectrogram = true;
+        test::addRecorderFile(phones, recorderSpec("H3", -60, -70), frameNoLevel).activeSpectrogram = true;
         frame->projectCommands().loadLVXFiles({});
         QCOMPARE(chart->graphCount(), 4);
         QVERIFY(!phones[2].activeSpectrogram);
@@ -648,7 +648,7 @@ private slots:
         test::control<QPushButton>(frame->chartButtons(), "btShowSpectrogram")->setChecked(true);
         QCOMPARE(frame->viewType(), TViewType::kLevelsSpectrogram);
         QVERIFY(view.isVisible());
-        QCOMPARE(view.spectrogramParams().numTimeSlices, periods);
+        QCOMPARE(view.spectrogramParams().numTimeSlices, framePeriods);
         QCOMPARE(view.spectrogramParams().cacheStartTime, test::fixtureStart());
 
         const TDateTime start = test::fixtureStart();

@@ -27,7 +27,7 @@ using namespace snv::test;
 
 namespace {
 
-constexpr std::uint32_t fs = 48000;
+constexpr std::uint32_t impulseFs = 48000;
 constexpr double impulseEvery = 2.37; // s: the impulses fall at ever other places on the blocks
 constexpr int impulseCount = 25;
 
@@ -36,13 +36,13 @@ std::vector<float> impulses()
 {
     std::mt19937 rng(4);
     std::normal_distribution<double> noise(0, 0.0005);
-    std::vector<float> x(60 * fs);
+    std::vector<float> x(60 * impulseFs);
     for (float& v : x)
         v = static_cast<float>(noise(rng));
     for (int k = 0; k < impulseCount; ++k) {
-        const auto start = static_cast<std::size_t>((1 + k * impulseEvery) * fs);
-        for (std::size_t i = 0; i < fs / 200; ++i)
-            x[start + i] += static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 8000 * i / fs));
+        const auto start = static_cast<std::size_t>((1 + k * impulseEvery) * impulseFs);
+        for (std::size_t i = 0; i < impulseFs / 200; ++i)
+            x[start + i] += static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 8000 * i / impulseFs));
     }
     return x;
 }
@@ -52,7 +52,7 @@ std::unique_ptr<THydrophones> impulseProject(const TempDir& dir)
     LevelRun run;
     run.dt = 0.1;
     run.highF = 10;
-    auto lev = computeLevels(writeFloatWav(dir, "H1_20230105_123000.wav", fs, impulses()), run);
+    auto lev = computeLevels(writeFloatWav(dir, "H1_20230105_123000.wav", impulseFs, impulses()), run);
     auto phones = std::make_unique<THydrophones>();
     if (lev) {
         // A hydrophone's: full scale is 170 dB re 1 uPa.

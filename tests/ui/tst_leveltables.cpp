@@ -21,9 +21,9 @@ using snv::test::TLevFileSpec;
 
 namespace {
 
-constexpr double noLevel = std::numeric_limits<double>::quiet_NaN();
+constexpr double tableNoLevel = std::numeric_limits<double>::quiet_NaN();
 
-TWeighting linearWeighting()
+TWeighting tableLinearWeighting()
 {
     TWeighting w;
     w.linear = true;
@@ -32,7 +32,7 @@ TWeighting linearWeighting()
     return w;
 }
 
-TWeighting flatWeighting(double gain)
+TWeighting tableFlatWeighting(double gain)
 {
     TWeighting w;
     w.unitLabel = "dB re 1 uPa";
@@ -56,14 +56,14 @@ TLevelsStatistics statistics(int bands)
         s.percentiles[static_cast<std::size_t>(p)] = 100 + p;
         s.percentilesWeighted[static_cast<std::size_t>(p)] = 80 + p;
     }
-    s.percentiles[ord(TPercentile::MinLeq)] = noLevel;
+    s.percentiles[ord(TPercentile::MinLeq)] = tableNoLevel;
     s.average.Lpk = 130.26;
     s.average.SEL = 149.94;
     s.average.Ldn = 88.88;
     s.average.duration = 100;
     for (int k = 0; k < bands; ++k) {
-        s.average.spect.push_back(k == 2 ? noLevel : 60 + k);
-        s.average.spectSEL.push_back(k == 2 ? noLevel : 80 + k);
+        s.average.spect.push_back(k == 2 ? tableNoLevel : 60 + k);
+        s.average.spectSEL.push_back(k == 2 ? tableNoLevel : 80 + k);
         TPercentileResult r{};
         for (int p = 0; p < percentileCount; ++p)
             r[static_cast<std::size_t>(p)] = 70 + p;
@@ -90,7 +90,7 @@ struct Project {
         h2.dt = dt;
         h2.periods = static_cast<int>(std::lround(7200 / dt));
         h2.bandCount = 5;
-        test::addRecorderFile(phones, h2, noLevel);
+        test::addRecorderFile(phones, h2, tableNoLevel);
     }
 };
 
@@ -148,7 +148,7 @@ private slots:
     void bandTableUnweighted()
     {
         Project project;
-        const TTextTable t = bandTable({statistics(43), statistics(5)}, project.phones, linearWeighting(),
+        const TTextTable t = bandTable({statistics(43), statistics(5)}, project.phones, tableLinearWeighting(),
                                        TMedium::Water, '.');
         QCOMPARE(t.columns.size(), std::size_t(3 + 43));
         QCOMPARE(t.columns[0].header, std::string("Source"));
@@ -193,9 +193,9 @@ private slots:
         const Case cases[] = {{0, "12,5 Hz"}, {6, "50 Hz"},      {19, "1000 Hz"},   {20, "1250 Hz"},
                               {22, "2000 Hz"}, {29, "10000 Hz"}, {35, "40000 Hz"}, {42, "200000 Hz"}};
         const TTextTable bands =
-            bandTable({statistics(43), statistics(5)}, project.phones, linearWeighting(), TMedium::Water, ',');
+            bandTable({statistics(43), statistics(5)}, project.phones, tableLinearWeighting(), TMedium::Water, ',');
         const TTextTable timePeriods =
-            timePeriodTable(periods, project.phones, linearWeighting(), TMedium::Water, comma);
+            timePeriodTable(periods, project.phones, tableLinearWeighting(), TMedium::Water, comma);
         for (const Case& c : cases) {
             QCOMPARE(bands.columns[3 + static_cast<std::size_t>(c.band)].header, std::string(c.header));
             QCOMPARE(timePeriods.columns[18 + static_cast<std::size_t>(c.band)].header, std::string(c.header));
@@ -205,7 +205,7 @@ private slots:
     void bandTableWeighted()
     {
         Project project;
-        const TTextTable t = bandTable({statistics(43)}, project.phones, flatWeighting(-10), TMedium::Air, ',');
+        const TTextTable t = bandTable({statistics(43)}, project.phones, tableFlatWeighting(-10), TMedium::Air, ',');
         QCOMPARE(t.rows.size(), std::size_t(11));
         QCOMPARE(t.rows[0][1], percentileName(TPercentile::Leq, TMedium::Air));
         QCOMPARE(t.rows[0][2], std::string("dB re 1 uPa Flat"));
@@ -222,7 +222,7 @@ private slots:
         spec.id = "N1";
         spec.bandCount = 1;
         test::addRecorderFile(phones, spec, 170);
-        const TTextTable t = bandTable({statistics(0)}, phones, linearWeighting(), TMedium::Water, '.');
+        const TTextTable t = bandTable({statistics(0)}, phones, tableLinearWeighting(), TMedium::Water, '.');
         QCOMPARE(t.columns.size(), std::size_t(3));
         QCOMPARE(t.rows.size(), std::size_t(11));
         QCOMPARE(t.rows[0].size(), std::size_t(3));
@@ -231,7 +231,7 @@ private slots:
     void overviewInWater()
     {
         Project project;
-        const TWeighting weighting = linearWeighting();
+        const TWeighting weighting = tableLinearWeighting();
         const TTagList tags;
         const TTextTable t = overviewTable({statistics(43), statistics(5)}, project.phones,
                                            overviewInputs(weighting, tags));
@@ -268,7 +268,7 @@ private slots:
     void overviewInAirWeightedWithEventsAndDayNight()
     {
         Project project;
-        const TWeighting weighting = flatWeighting(-10);
+        const TWeighting weighting = tableFlatWeighting(-10);
         const TTagList tags;
         TOverviewInputs in = overviewInputs(weighting, tags);
         in.medium = TMedium::Air;
@@ -299,7 +299,7 @@ private slots:
     void overviewShowsTheTagOfTheSelection()
     {
         Project project;
-        const TWeighting weighting = linearWeighting();
+        const TWeighting weighting = tableLinearWeighting();
         TTagList tags;
         const TOverviewInputs in = overviewInputs(weighting, tags);
         TTag tag;
@@ -336,7 +336,7 @@ private slots:
         b.periods = 8;
         b.leq = [](int) { return -110.0; }; // 60 dB
         test::addRecorderFile(phones, b, 170);
-        const TWeighting weighting = linearWeighting();
+        const TWeighting weighting = tableLinearWeighting();
         const TTagList tags;
         TOverviewInputs in = overviewInputs(weighting, tags);
         in.selection = TTimeRange(incMilliSecond(a.start, 500), incMilliSecond(a.start, 2500));
@@ -373,9 +373,9 @@ private slots:
             TWeighting weighting;
             char separator;
         };
-        const Case cases[] = {{"linear", linearWeighting(), '.'},
-                              {"flat -10 point", flatWeighting(-10), '.'},
-                              {"flat -10 comma", flatWeighting(-10.25), ','}};
+        const Case cases[] = {{"linear", tableLinearWeighting(), '.'},
+                              {"flat -10 point", tableFlatWeighting(-10), '.'},
+                              {"flat -10 comma", tableFlatWeighting(-10.25), ','}};
         THydrophones phones;
         const TLevFileSpec a = risingRecorderA();
         test::addRecorderFile(phones, a, 170);
@@ -401,7 +401,7 @@ private slots:
     void overviewWithoutSelection()
     {
         Project project;
-        const TWeighting weighting = linearWeighting();
+        const TWeighting weighting = tableLinearWeighting();
         const TTagList tags;
         const TTextTable t = overviewTable({}, project.phones, overviewInputs(weighting, tags));
         QVERIFY(t.rows.empty());
@@ -430,7 +430,7 @@ private slots:
             periods.push_back({r, {statistics(43), statistics(5)}});
         QCOMPARE(periods.size(), std::size_t(4));
         const TTextTable t =
-            timePeriodTable(periods, project.phones, linearWeighting(), TMedium::Water, TFormatSettings{});
+            timePeriodTable(periods, project.phones, tableLinearWeighting(), TMedium::Water, TFormatSettings{});
         QCOMPARE(t.columns.size(), std::size_t(18 + 43));
         QCOMPARE(t.rows.size(), std::size_t(2 + 4));
         QCOMPARE(t.rows[0][0], std::string("H1"));

@@ -31,7 +31,7 @@ using namespace snv;
 
 namespace {
 
-constexpr std::uint32_t fs = 8000;
+constexpr std::uint32_t playbackFs = 8000;
 const QString playGlyph = QString::fromUtf8("\u25B6");
 const QString stopGlyph = QString::fromUtf8("\u25A0");
 const QString budgetMessage = "<the sample budget's message>";
@@ -48,14 +48,14 @@ void addRecording(THydrophones& project, const test::TempDir& dir, const std::st
     lev->LVXFilename = dir.file(name + ".lvx");
     if (withWav) {
         std::vector<std::int16_t> values;
-        for (std::int64_t i = 0; i < std::int64_t(seconds) * fs; ++i)
+        for (std::int64_t i = 0; i < std::int64_t(seconds) * playbackFs; ++i)
             values.push_back(static_cast<std::int16_t>(8000 * std::sin(i * 0.3)));
-        test::writeBytes(lev->WAVFilename, test::wavFile({.fs = fs}, test::samples16(values)));
+        test::writeBytes(lev->WAVFilename, test::wavFile({.fs = playbackFs}, test::samples16(values)));
     }
     project.addLevFile(lev, messages);
 }
 
-QStringList shown(const test::RecordingMessageBox& box)
+QStringList playbackShown(const test::RecordingMessageBox& box)
 {
     QStringList texts;
     for (const std::string& m : box.messages)
@@ -133,8 +133,8 @@ private slots:
         QCOMPARE(player->starts, 1);
         QVERIFY(box->messages.empty());
         QCOMPARE(player->hydrophoneId, std::string("H1"));
-        QCOMPARE(player->samples.size(), std::size_t(3 * fs));
-        QCOMPARE(player->fs, double(fs));
+        QCOMPARE(player->samples.size(), std::size_t(3 * playbackFs));
+        QCOMPARE(player->fs, double(playbackFs));
         QCOMPARE(player->startTime, test::T0(2));
         QCOMPARE(test::control<QPushButton>(*panel, "btPlay")->text(), stopGlyph);
         QCOMPARE(test::control<QPushButton>(*panel, "btPlay")->toolTip(), QString("Play/stop sound"));
@@ -157,7 +157,7 @@ private slots:
         QCOMPARE(player->starts, 1);
         QCOMPARE(player->hydrophoneId, std::string("Hydrophone 2"));
         // The second recorder starts at 4 s: the window covers 4 ... 5 s.
-        QCOMPARE(player->samples.size(), std::size_t(fs));
+        QCOMPARE(player->samples.size(), std::size_t(playbackFs));
         QCOMPARE(test::control<QPushButton>(*panel, "btPlay")->text(), stopGlyph);
 
         // A second click lists the recorders afresh, not twice.
@@ -284,10 +284,10 @@ private slots:
         player->startError = startError.toStdString();
         // Only the budget's own message, which the samples' reader shows.
         if (messages == QStringList{budgetMessage})
-            messages = QStringList{QString::fromStdString(sampleWindowBudgetMessage(3.0 * fs, 2, budget))};
+            messages = QStringList{QString::fromStdString(sampleWindowBudgetMessage(3.0 * playbackFs, 2, budget))};
         QVERIFY(!messages.first().isEmpty());
         test::control<QPushButton>(*panel, "btPlay")->click();
-        QCOMPARE(shown(*box), messages);
+        QCOMPARE(playbackShown(*box), messages);
         QVERIFY(!player->isPlaying());
         QCOMPARE(test::control<QPushButton>(*panel, "btPlay")->text(), playGlyph);
         QVERIFY(test::control<QProgressBar>(*panel, "pbLevel")->isHidden());
@@ -354,7 +354,7 @@ private slots:
             own.setSelection(TTimeRange(test::T0(2), test::T0(5)));
             test::control<QPushButton>(own, "btPlay")->click();
             if (audio.isPlaying()) {
-                QCOMPARE(audio.samples.size(), std::size_t(3 * fs));
+                QCOMPARE(audio.samples.size(), std::size_t(3 * playbackFs));
                 QCOMPARE(test::control<QPushButton>(own, "btPlay")->text(), stopGlyph);
             } else {
                 QCOMPARE(box->messages.size(), std::size_t(1));

@@ -68,7 +68,7 @@ using snv::test::WindowDelegate;
 
 // A 16-bit recording of a 1 kHz tone of the given amplitude (a share of full
 // scale) on every channel.
-void writeTone(const std::string& fileName, double seconds, double amplitude, std::uint16_t channels = 1,
+void processWriteTone(const std::string& fileName, double seconds, double amplitude, std::uint16_t channels = 1,
                std::uint32_t fs = 48000)
 {
     const auto frames = static_cast<std::size_t>(seconds * fs);
@@ -157,7 +157,7 @@ private slots:
     void processWritesTheLevelFileAndListsTheRecorder()
     {
         const std::string wav = file("H1_20230105_123000.wav");
-        writeTone(wav, 3, 0.5);
+        processWriteTone(wav, 3, 0.5);
         process({wav});
 
         QCOMPARE(dialogs->fileSpecs.size(), std::size_t(1));
@@ -202,8 +202,8 @@ private slots:
     {
         const std::string shortWav = file("H1_20230105_123000.wav");
         const std::string longWav = file("H2_20230105_123000.wav");
-        writeTone(shortWav, 0.09, 0.5);
-        writeTone(longWav, 1, 0.5);
+        processWriteTone(shortWav, 0.09, 0.5);
+        processWriteTone(longWav, 1, 0.5);
         process({shortWav, longWav});
         QCOMPARE(messages->messages.size(), std::size_t(1));
         QVERIFY2(messages->messages[0].find(shortWav) != std::string::npos, firstMessage());
@@ -220,7 +220,7 @@ private slots:
     void calibrationFileBesideTheRecording()
     {
         const std::string wav = file("X1.20230401.wav");
-        writeTone(wav, 3, 0.5);
+        processWriteTone(wav, 3, 0.5);
         TCalibration::writeDefaultCALFile(file("X1.cal"), 120, -20);
         TCalibration::writeDefaultCALFile(file("x1.cal"), 150, -10);
         dialogs->modalAnswers.push_back(test::acceptAfter([](QDialog& dialog) {
@@ -295,10 +295,10 @@ private slots:
         const std::string first = file("H1_20230105_123000.wav");
         const std::string bad = file("H2_20230105_123000.mp3");
         const std::string third = file("H3_20230105_123000.wav");
-        writeTone(first, 2, 0.5);
+        processWriteTone(first, 2, 0.5);
         const char id3[] = "ID3\x03\x00 not a wave file at all";
         test::writeBytes(bad, std::string(id3, sizeof id3 - 1));
-        writeTone(third, 2, 0.25);
+        processWriteTone(third, 2, 0.25);
         process({first, bad, third});
 
         QCOMPARE(messages->messages, std::vector<std::string>{bad + " is not a readable file and can't be processed."});
@@ -323,7 +323,7 @@ private slots:
     {
         const test::TempFifo pipe(file("H2_20230105_123000.wav"));
         const std::string third = file("H3_20230105_123000.wav");
-        writeTone(third, 2, 0.25);
+        processWriteTone(third, 2, 0.25);
         // Should the pipe be waited on, a writer comes after 10 s.
         std::atomic<bool> done = false;
         std::thread writer([&] {
@@ -352,7 +352,7 @@ private slots:
         const std::vector<std::string> wavs = {file("H1_20230105_123000.wav"), file("H2_20230105_123000.wav"),
                                                file("H3_20230105_123000.wav")};
         for (const std::string& wav : wavs)
-            writeTone(wav, 4, 0.5); // long enough for a progress step
+            processWriteTone(wav, 4, 0.5); // long enough for a progress step
         int cancels = 0;
         QTimer watcher;
         watcher.setInterval(0);
@@ -390,8 +390,8 @@ private slots:
     {
         const std::string named = file("H1_20230105_123000.wav");
         const std::string plain = file("recording.wav");
-        writeTone(named, 2, 0.5);
-        writeTone(plain, 2, 0.5, 2);
+        processWriteTone(named, 2, 0.5);
+        processWriteTone(plain, 2, 0.5, 2);
         QStringList offered;
         int channels = 0;
         bool lockedBetweenFiles = false;
@@ -432,9 +432,9 @@ private slots:
         const std::string named = file("H1_20230105_123000.wav");
         const std::string plain = file("recording.wav");
         const std::string other = file("other.wav");
-        writeTone(named, 2, 0.5);
-        writeTone(plain, 2, 0.5);
-        writeTone(other, 2, 0.5);
+        processWriteTone(named, 2, 0.5);
+        processWriteTone(plain, 2, 0.5);
+        processWriteTone(other, 2, 0.5);
         QStringList shownIds;
         QStringList offered;
         dialogs->modalAnswers.push_back(test::acceptAfter([&](QDialog& dialog) {
@@ -461,7 +461,7 @@ private slots:
     // error that names the recording.
     void rateOutOfRange()
     {
-        writeTone(file("H1_20230105_123000.wav"), 1, 0.5, 1, 8000);
+        processWriteTone(file("H1_20230105_123000.wav"), 1, 0.5, 1, 8000);
         process({file("H1_20230105_123000.wav")});
         QCOMPARE(messages->errors, std::vector<std::string>{"Problem with file " + file("H1_20230105_123000.wav") +
                                                             ": Sampling rate out of range"});
@@ -477,8 +477,8 @@ private slots:
     // own), and writes nothing.
     void anotherAveragingPeriodIsRefused()
     {
-        writeTone(file("H1_20230105_123000.wav"), 2, 0.5);
-        writeTone(file("H2_20230105_123000.wav"), 1, 0.5, 1, 8000);
+        processWriteTone(file("H1_20230105_123000.wav"), 2, 0.5);
+        processWriteTone(file("H2_20230105_123000.wav"), 1, 0.5, 1, 8000);
         process({file("H1_20230105_123000.wav")});
         TAnalysisOptions options = frame->state().analysisOptions();
         options.timePeriod = 1.0;
@@ -499,10 +499,10 @@ private slots:
     {
         const std::string wav = file("H1_20230105_123000.wav");
         const std::string lvx = file("H1_20230105_123000.lvx");
-        writeTone(wav, 2, 0.5);
+        processWriteTone(wav, 2, 0.5);
         process({wav});
         const auto written = fs::last_write_time(lvx);
-        writeTone(wav, 1, 0.5, 1, 8000); // a computation would stop with a message of its own
+        processWriteTone(wav, 1, 0.5, 1, 8000); // a computation would stop with a message of its own
         process({wav});
         QCOMPARE(messages->messages, std::vector<std::string>{"LVX file " + lvx + " has already been loaded"});
         QCOMPARE(messages->errors, messages->messages);
@@ -515,7 +515,7 @@ private slots:
     void openReadsTheLevelFile()
     {
         const std::string wav = file("H1_20230105_123000.wav");
-        writeTone(wav, 3, 0.5);
+        processWriteTone(wav, 3, 0.5);
         TCalibration::writeDefaultCALFile(file("H1_20230105_123000.cal"), 120, -20);
         process({wav});
         test::control<QPushButton>(frame->commandBar(), "btClear")->click();
@@ -551,8 +551,8 @@ private slots:
     // after it still load.  A missing calibration is reported once.
     void openWithABadFileAndNoCalibration()
     {
-        writeTone(file("H1_20230105_123000.wav"), 2, 0.5);
-        writeTone(file("H2_20230105_123000.wav"), 2, 0.5);
+        processWriteTone(file("H1_20230105_123000.wav"), 2, 0.5);
+        processWriteTone(file("H2_20230105_123000.wav"), 2, 0.5);
         process({file("H1_20230105_123000.wav"), file("H2_20230105_123000.wav")});
         test::control<QPushButton>(frame->commandBar(), "btClear")->click();
         test::writeBytes(file("broken.lvx"), "<lvx><levels>");
@@ -583,7 +583,7 @@ private slots:
         QVERIFY(!test::control<QPushButton>(frame->chartButtons(), "btShowLevels")->isChecked());
         QCOMPARE(frame->viewType(), TViewType::kNoCharts);
 
-        writeTone(file("H1_20230105_123000.wav"), 2, 0.5);
+        processWriteTone(file("H1_20230105_123000.wav"), 2, 0.5);
         process({file("H1_20230105_123000.wav")});
         QVERIFY(!test::control<QPushButton>(frame->chartButtons(), "btShowLevels")
                      ->isChecked()); // uncalibrated: nothing pressed it
@@ -596,7 +596,7 @@ private slots:
     // calibrates the recorder and rewrites its level file.
     void calibrationChosenFromTheLegend()
     {
-        writeTone(file("H1_20230105_123000.wav"), 2, 0.5);
+        processWriteTone(file("H1_20230105_123000.wav"), 2, 0.5);
         process({file("H1_20230105_123000.wav")});
         fs::create_directories(folder->path() / "cal");
         const std::string cal = (folder->path() / "cal" / "hydrophone.cal").string();
@@ -637,8 +637,8 @@ private slots:
     // calibration and every level file stays as it was, also after a reopen.
     void aCorruptCalibrationChosenFromTheLegendLosesNothing()
     {
-        writeTone(file("H1_20230105_123000.wav"), 2, 0.5);
-        writeTone(file("H1_20230105_123002.wav"), 2, 0.5);
+        processWriteTone(file("H1_20230105_123000.wav"), 2, 0.5);
+        processWriteTone(file("H1_20230105_123002.wav"), 2, 0.5);
         process({file("H1_20230105_123000.wav"), file("H1_20230105_123002.wav")});
         const std::string good = file("good.cal");
         TCalibration::writeDefaultCALFile(good, 170, 0);
@@ -699,8 +699,8 @@ private slots:
     // bar, beside the level chart with its level axis titled.
     void firstCalibrationDrawsTheSpectrogram()
     {
-        writeTone(file("H1_20230105_123000.wav"), 12, 0.5);
-        writeTone(file("H2_20230105_123000.wav"), 12, 0.1);
+        processWriteTone(file("H1_20230105_123000.wav"), 12, 0.5);
+        processWriteTone(file("H2_20230105_123000.wav"), 12, 0.1);
         process({file("H1_20230105_123000.wav"), file("H2_20230105_123000.wav")});
         QCOMPARE(frame->state().hydrophones().activeSpectrogram(), nullptr);
         QCOMPARE(frame->viewType(), TViewType::kNoCharts);
@@ -743,7 +743,7 @@ private slots:
     {
         const std::string wav = file("H1_20230105_123000.wav");
         const std::string lvx = file("H1_20230105_123000.lvx");
-        writeTone(wav, 3, 0.5);
+        processWriteTone(wav, 3, 0.5);
         process({wav});
         fs::create_directories(folder->path() / "cal");
         const std::string cal = (folder->path() / "cal" / "hydrophone.cal").string();
@@ -808,7 +808,7 @@ private slots:
     {
         const std::string wav = file("H1_20230105_123000.wav");
         const std::string lvx = file("H1_20230105_123000.lvx");
-        writeTone(wav, 3, 0.5);
+        processWriteTone(wav, 3, 0.5);
         process({wav});
         const std::string cal = file("hydrophone.cal");
         TCalibration::writeDefaultCALFile(cal, 170, 0);
@@ -861,9 +861,9 @@ private slots:
     // colour of the table.
     void aPickedColourStaysWhenRecordersJoin()
     {
-        writeTone(file("H1_20230105_123000.wav"), 2, 0.5);
-        writeTone(file("H2_20230105_123000.wav"), 2, 0.5);
-        writeTone(file("H3_20230105_123000.wav"), 2, 0.5);
+        processWriteTone(file("H1_20230105_123000.wav"), 2, 0.5);
+        processWriteTone(file("H2_20230105_123000.wav"), 2, 0.5);
+        processWriteTone(file("H3_20230105_123000.wav"), 2, 0.5);
         process({file("H1_20230105_123000.wav")});
         THydrophones& phones = frame->state().hydrophones();
         const TAlphaColorF picked{0.9f, 0.2f, 0.6f, 1};
@@ -891,8 +891,8 @@ private slots:
     // reported; the recordings after it are still processed and written.
     void aLevelFileThatCannotBeWrittenIsReported()
     {
-        writeTone(file("H1_20230105_123000.wav"), 2, 0.5);
-        writeTone(file("H2_20230105_123000.wav"), 2, 0.5);
+        processWriteTone(file("H1_20230105_123000.wav"), 2, 0.5);
+        processWriteTone(file("H2_20230105_123000.wav"), 2, 0.5);
         fs::create_directory(file("H1_20230105_123000.lvx"));
         process({file("H1_20230105_123000.wav"), file("H2_20230105_123000.wav")});
 
@@ -912,8 +912,8 @@ private slots:
     // calibration, the one that failed is named, and the views follow.
     void aCalibrationThatCannotBeSavedEverywhereIsReported()
     {
-        writeTone(file("H1_20230105_123000.wav"), 2, 0.5);
-        writeTone(file("H1_20230105_123010.wav"), 2, 0.5);
+        processWriteTone(file("H1_20230105_123000.wav"), 2, 0.5);
+        processWriteTone(file("H1_20230105_123010.wav"), 2, 0.5);
         process({file("H1_20230105_123000.wav"), file("H1_20230105_123010.wav")});
         QCOMPARE(frame->state().hydrophones()[0].count(), std::size_t(2));
         const std::string first = file("H1_20230105_123000.lvx");
@@ -943,7 +943,7 @@ private slots:
     // The legend's RMS and Peak columns switch the series.
     void legendSwitchesTheSeries()
     {
-        writeTone(file("H1_20230105_123000.wav"), 2, 0.5);
+        processWriteTone(file("H1_20230105_123000.wav"), 2, 0.5);
         TCalibration::writeDefaultCALFile(file("H1_20230105_123000.cal"), 120, -20);
         process({file("H1_20230105_123000.wav")});
         QCPGraph* peak = test::control<QCustomPlot>(frame->levelChart(), "chLev")->graph(0);
@@ -966,7 +966,7 @@ private slots:
     // Clear empties the project; a following Open works as on a new frame.
     void clearThenOpen()
     {
-        writeTone(file("H1_20230105_123000.wav"), 2, 0.5);
+        processWriteTone(file("H1_20230105_123000.wav"), 2, 0.5);
         TCalibration::writeDefaultCALFile(file("H1_20230105_123000.cal"), 120, -20);
         process({file("H1_20230105_123000.wav")});
         frame->state().hydrophones().tags.add(TTag{44931.5, 44931.6, "tag", "", false});
@@ -990,7 +990,7 @@ private slots:
     // The summary of the legend's information column.
     void recorderSummary()
     {
-        writeTone(file("H1_20230105_123000.wav"), 2, 0.5);
+        processWriteTone(file("H1_20230105_123000.wav"), 2, 0.5);
         TCalibration::writeDefaultCALFile(file("H1_20230105_123000.cal"), 120, -20);
         process({file("H1_20230105_123000.wav")});
         frame->recorderCommands().legendPressed(0, 6);

@@ -42,8 +42,8 @@ using snv::test::TLevFileSpec;
 
 namespace {
 
-constexpr double calibration = 170; // stored level + 170 = calibrated level
-constexpr double noLevel = std::numeric_limits<double>::quiet_NaN();
+constexpr double selectionCalibration = 170; // stored level + 170 = calibrated level
+constexpr double selectionNoLevel = std::numeric_limits<double>::quiet_NaN();
 constexpr int bands = 6;
 
 TDateTime at(double seconds)
@@ -55,7 +55,7 @@ TDateTime at(double seconds)
 // period, peaks 15 dB above, band b 8 + b dB below, band 2 missing in every
 // fourth period.
 double h1Level(int k) { return 110 + 0.5 * (k % 11) + 0.1 * (k % 7); }
-double h1Band(int b, int k) { return b == 2 && k % 4 == 0 ? noLevel : h1Level(k) - 8 - b; }
+double h1Band(int b, int k) { return b == 2 && k % 4 == 0 ? selectionNoLevel : h1Level(k) - 8 - b; }
 // H2 starts half a period off H1's grid, at 12:00:40.050, and records 20 s
 // at 115 dB, its last period (ending at 12:01:00.050, the project's end)
 // at 124 dB; peaks 12 dB above, bands 10 dB below.
@@ -71,9 +71,9 @@ TLevFileSpec spec(const std::string& id, double startSeconds, int periods, std::
     s.dt = 0.1;
     s.periods = periods;
     s.bandCount = bands;
-    s.leq = [level](int k) { return level(k) - calibration; };
-    s.lpk = [level, peakAbove](int k) { return level(k) + peakAbove - calibration; };
-    s.band = [band](int b, int k) { return band(b, k) - calibration; };
+    s.leq = [level](int k) { return level(k) - selectionCalibration; };
+    s.lpk = [level, peakAbove](int k) { return level(k) + peakAbove - selectionCalibration; };
+    s.band = [band](int b, int k) { return band(b, k) - selectionCalibration; };
     return s;
 }
 
@@ -87,7 +87,7 @@ struct TEnergy {
         sum += std::pow(10.0, level / 10);
         ++count;
     }
-    double mean() const { return count == 0 ? noLevel : 10 * std::log10(sum / count); }
+    double mean() const { return count == 0 ? selectionNoLevel : 10 * std::log10(sum / count); }
     double exposure(double dt) const { return 10 * std::log10(sum * dt); }
 };
 
@@ -95,7 +95,7 @@ struct TEnergy {
 // H1's and H3's periods 105 ... 200 are left out.
 bool excluded(int k) { return k >= 105 && k <= 200; }
 
-std::vector<std::string> fields(const std::string& line)
+std::vector<std::string> selectionFields(const std::string& line)
 {
     std::vector<std::string> result;
     std::stringstream in(line);
@@ -104,7 +104,7 @@ std::vector<std::string> fields(const std::string& line)
     return result;
 }
 
-std::vector<std::string> lines(const std::string& text)
+std::vector<std::string> selectionLines(const std::string& text)
 {
     std::vector<std::string> result;
     std::size_t start = 0;
@@ -125,13 +125,13 @@ private slots:
         createFrame(1800, 800); // wide enough for the overview's level columns
         QVERIFY(showFrame());
         THydrophones& phones = frame->state().hydrophones();
-        test::addRecorderFile(phones, spec("H1", 0, 600, h1Level, 15, h1Band), calibration);
+        test::addRecorderFile(phones, spec("H1", 0, 600, h1Level, 15, h1Band), selectionCalibration);
         test::addRecorderFile(phones, spec("H2", 40.05, 200, h2Level, 12,
                                            [](int, int j) { return h2Level(j) - 10; }),
-                              calibration);
+                              selectionCalibration);
         test::addRecorderFile(phones, spec("H3", 0, 600, [](int) { return -30.0; }, 10,
                                            [](int, int) { return -35.0; }),
-                              calibration);
+                              selectionCalibration);
         TTag tag;
         tag.startTime = at(10.45);
         tag.endTime = at(20.05);
@@ -231,10 +231,10 @@ private slots:
             QTest::mouseClick(test::control<QPushButton>(exports, "btExport"), Qt::LeftButton);
         QTest::mouseClick(test::control<QPushButton>(exports, "btLevelsToFile"), Qt::LeftButton);
         QVERIFY(messages->messages.empty());
-        const std::vector<std::string> text = lines(test::readBytes(name));
+        const std::vector<std::string> text = selectionLines(test::readBytes(name));
         const QTableWidget& bandGrid = *test::control<QTableWidget>(frame->bandTable(), "sgBands");
         for (int r = 0; r < 3; ++r) {
-            const std::vector<std::string> line = fields(text[static_cast<std::size_t>(1 + r)]);
+            const std::vector<std::string> line = selectionFields(text[static_cast<std::size_t>(1 + r)]);
             QCOMPARE(static_cast<int>(line.size()), 5 + bands + 1);
             QCOMPARE(QString::fromStdString(line[3]), overviewText(r, "RMS "));
             QCOMPARE(QString::fromStdString(line[4]), weighted ? QString("N/A") : overviewText(r, "Peak dB"));
@@ -249,7 +249,7 @@ private slots:
                 if (!excluded(k))
                     band2.add(h1Band(2, k));
             QVERIFY(near(cellText(bandGrid, 0, 3 + 2).toDouble(), band2.mean()));
-            QCOMPARE(fields(text[3])[4], std::string("-20"));
+            QCOMPARE(selectionFields(text[3])[4], std::string("-20"));
         }
     }
 
@@ -302,7 +302,7 @@ private:
     {
         bool ok = false;
         const double v = overviewText(row, headerStart).replace(',', '.').toDouble(&ok);
-        return ok ? v : noLevel;
+        return ok ? v : selectionNoLevel;
     }
 
     // A shown level is the expected one rounded to a tenth.

@@ -29,7 +29,7 @@ Q_DECLARE_METATYPE(snv::TTimeRange)
 namespace {
 
 constexpr double dt = 60; // one period a minute
-constexpr int bandCount = 43;
+constexpr int spectrogramBandCount = 43;
 
 TDateTime dayStart() { return encodeDateTime({2023, 6, 1, 0, 0, 0, 0}); }
 
@@ -46,8 +46,8 @@ std::unique_ptr<TLevFile> sixHours(const std::string& id, int fromHour, double o
     file->bands.init(TMedium::Water);
     const int periods = 6 * 60 - 30; // half an hour without data before the next file
     file->data.assign(periods, {110, 120});
-    file->spectrum.assign(bandCount, std::vector<double>(periods));
-    for (int b = 0; b < bandCount; ++b) {
+    file->spectrum.assign(spectrogramBandCount, std::vector<double>(periods));
+    for (int b = 0; b < spectrogramBandCount; ++b) {
         for (int j = 0; j < periods; ++j) {
             const double minute = fromHour * 60.0 + j;
             const double ship = 28 * std::exp(-std::pow((minute - 630) / 50, 2)) * std::max(0.0, 1 - b / 30.0);

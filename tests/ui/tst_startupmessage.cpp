@@ -27,11 +27,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-test::TempDir* home = nullptr;
+test::TempDir* messageHome = nullptr;
 
-fs::path dataHome()
+fs::path messageDataHome()
 {
-    return home->path() / "data";
+    return messageHome->path() / "data";
 }
 
 } // namespace
@@ -87,10 +87,10 @@ private slots:
         QVERIFY(QApplication::quitOnLastWindowClosed());
 
         // No desktop folder: the home folder serves, without a message.
-        QCOMPARE(services.forms.MainForm->settings().fileLocations.userDesktop, home->path().string());
+        QCOMPARE(services.forms.MainForm->settings().fileLocations.userDesktop, messageHome->path().string());
         bool logged = false;
         for (const std::string& line : services.log.lines())
-            logged = logged || line.find("the home folder " + home->path().string() + " serves instead") !=
+            logged = logged || line.find("the home folder " + messageHome->path().string() + " serves instead") !=
                                    std::string::npos;
         QVERIFY(logged);
     }
@@ -99,13 +99,13 @@ private slots:
 int main(int argc, char* argv[])
 {
     test::TempDir temporaryHome;
-    home = &temporaryHome;
+    messageHome = &temporaryHome;
     // The Logs folder cannot be made: a file holds its name.
-    const fs::path sonivel = dataHome() / "Tarnwick Varezured" / "Sonivel";
+    const fs::path sonivel = messageDataHome() / "Tarnwick Varezured" / "Sonivel";
     fs::create_directories(sonivel);
     std::ofstream(sonivel / "Logs") << "not a folder";
     setenv("HOME", temporaryHome.path().c_str(), 1);
-    setenv("XDG_DATA_HOME", dataHome().c_str(), 1);
+    setenv("XDG_DATA_HOME", messageDataHome().c_str(), 1);
     setenv("XDG_CONFIG_HOME", (temporaryHome.path() / "config").c_str(), 1);
     QApplication app(argc, argv);
     TestStartupMessage test;

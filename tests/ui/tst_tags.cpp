@@ -60,7 +60,7 @@ using snv::test::WindowDelegate;
 
 namespace {
 
-constexpr double calibration = 170; // stored level + 170 = calibrated level
+constexpr double tagCalibration = 170; // stored level + 170 = calibrated level
 
 // 2023-01-05 at hh:mm:ss.
 TDateTime at(int hour, int minute, int second = 0)
@@ -121,7 +121,7 @@ class TestTags : public QObject, protected test::FrameTestWindow {
         file->LVXFilename = path;
         THydrophone* phone = frame->state().hydrophones().addLevFile(file, *messages);
         QVERIFY(phone);
-        phone->calibration.actualLevel = calibration;
+        phone->calibration.actualLevel = tagCalibration;
         phone->calibration.wavFileLevel = 0;
     }
 

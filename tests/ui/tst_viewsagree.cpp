@@ -33,8 +33,8 @@ using snv::test::TLevFileSpec;
 
 namespace {
 
-constexpr int bandCount = 40;
-constexpr double calibration = 170;
+constexpr int agreeingBandCount = 40;
+constexpr double agreeingCalibration = 170;
 // The periods that start in the selection, [3.7 s, 251.3 s) from the first
 // recorder's start: 37 ... 2512 of H1, and 34 ... 2509 of H2, which starts
 // 0.3 s later.
@@ -43,14 +43,14 @@ constexpr std::size_t selectedPeriods = 2476;
 // Five minutes of 0.1 s periods from start: levels and band levels that vary
 // from period to period, so that one period more or less changes every
 // energy average.
-TLevFileSpec recorderSpec(const std::string& id, TDateTime start, double phase)
+TLevFileSpec agreeingRecorderSpec(const std::string& id, TDateTime start, double phase)
 {
     TLevFileSpec spec;
     spec.id = id;
     spec.start = start;
     spec.dt = 0.1;
     spec.periods = 3000;
-    spec.bandCount = bandCount;
+    spec.bandCount = agreeingBandCount;
     spec.leq = [phase](int i) { return -60 + 5 * std::sin(i / 170.0 + phase) + 3 * std::sin(i / 13.7); };
     spec.lpk = [phase](int i) { return -45 + 5 * std::sin(i / 170.0 + phase) + 4 * std::sin(i / 5.1); };
     spec.band = [phase](int b, int i) {
@@ -60,7 +60,7 @@ TLevFileSpec recorderSpec(const std::string& id, TDateTime start, double phase)
 }
 
 template <class TForm>
-bool settled(TForm& form)
+bool agreeingSettled(TForm& form)
 {
     return QTest::qWaitFor([&] { return !form.calculating(); }, 20000);
 }
@@ -83,7 +83,7 @@ double overviewSEL(const TLevelsStatistics& s, const TWeighting& weighting)
 QString bandDisagreement(const TLevelsStatistics& frame, const TBandStatistics& window, const THydrophone& phone,
                          const TWeighting& weighting)
 {
-    const auto bands = static_cast<std::size_t>(bandCount);
+    const auto bands = static_cast<std::size_t>(agreeingBandCount);
     const QString id = QString::fromStdString(phone.id());
     if (frame.bandPercentiles.size() < bands || window.bands.size() < bands || frame.average.spect.size() < bands)
         return id + ": band statistics missing";
@@ -126,8 +126,8 @@ private slots:
         QVERIFY(showFrame());
         THydrophones& phones = frame->state().hydrophones();
         const TDateTime start = test::fixtureStart();
-        test::addRecorderFile(phones, recorderSpec("H1", start, 0), calibration);
-        test::addRecorderFile(phones, recorderSpec("H2", incMilliSecond(start, 300), 1.3), calibration);
+        test::addRecorderFile(phones, agreeingRecorderSpec("H1", start, 0), agreeingCalibration);
+        test::addRecorderFile(phones, agreeingRecorderSpec("H2", incMilliSecond(start, 300), 1.3), agreeingCalibration);
         frame->projectCommands().loadLVXFiles({});
         QCoreApplication::processEvents();
         // 12:00:03.7 to 12:04:11.3: neither end is a binary fraction of a day.
@@ -168,7 +168,7 @@ private slots:
             for (int recorder = 0; recorder < 2 && bandsDisagree.isEmpty(); ++recorder) {
                 controls(*bandsForm).cbHydrophones->setCurrentIndex(recorder);
                 const auto r = static_cast<std::size_t>(recorder);
-                bandsDisagree = settled(*bandsForm)
+                bandsDisagree = agreeingSettled(*bandsForm)
                                     ? bandDisagreement(frameStats[r], bandsForm->statistics(),
                                                        frame->state().hydrophones()[r], weighting)
                                     : "still calculating";
@@ -182,7 +182,7 @@ private slots:
         dialogs->modalAnswers.push_back([&](QDialog&) {
             for (int recorder = 0; recorder < 2; ++recorder) {
                 controls(*exposureForm).cbHydrophones->setCurrentIndex(recorder);
-                if (!settled(*exposureForm))
+                if (!agreeingSettled(*exposureForm))
                     return int(QDialog::Rejected);
                 const double inFrame = overviewSEL(frameStats[std::size_t(recorder)], weighting);
                 const double inWindow = exposureLevel(exposureForm->exposure());

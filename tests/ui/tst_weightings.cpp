@@ -58,9 +58,9 @@ using snv::test::WindowDelegate;
 
 namespace {
 
-constexpr int periods = 1200; // twenty minutes of 1 s periods
-constexpr int bandCount = 43;
-constexpr double calibration = 170;
+constexpr int weightedPeriods = 1200; // twenty minutes of 1 s periods
+constexpr int weightedBandCount = 43;
+constexpr double weightedCalibration = 170;
 
 // Band b's stored level: falling 1 dB per band from topBand, the same in
 // every period.
@@ -69,12 +69,12 @@ double bandLevel(double topBand, int b)
     return topBand - 1.0 * b;
 }
 
-TLevFileSpec recorderSpec(const std::string& id, double mean, double topBand)
+TLevFileSpec weightedRecorderSpec(const std::string& id, double mean, double topBand)
 {
     TLevFileSpec spec;
     spec.id = id;
-    spec.periods = periods;
-    spec.bandCount = bandCount;
+    spec.periods = weightedPeriods;
+    spec.bandCount = weightedBandCount;
     spec.leq = [mean](int i) { return mean + 4 * std::sin(i / 100.0); };
     spec.lpk = [mean](int i) { return mean + 15 + 4 * std::sin(i / 100.0); };
     spec.band = [topBand](int b, int) { return bandLevel(topBand, b); };
@@ -96,8 +96,8 @@ double noaaGain(int b, double a, double bExp, double f1kHz, double f2kHz, double
 double weightedLevel(double topBand, const std::function<double(int)>& gain)
 {
     double energy = 0;
-    for (int b = 0; b < bandCount; ++b)
-        energy += std::pow(10.0, (bandLevel(topBand, b) + calibration + gain(b)) / 10);
+    for (int b = 0; b < weightedBandCount; ++b)
+        energy += std::pow(10.0, (bandLevel(topBand, b) + weightedCalibration + gain(b)) / 10);
     return 10 * std::log10(energy);
 }
 
@@ -675,8 +675,8 @@ private:
     void addRecorders()
     {
         THydrophones& phones = frame->state().hydrophones();
-        test::addRecorderFile(phones, recorderSpec("H1", -62, -70), calibration);
-        test::addRecorderFile(phones, recorderSpec("H2", -75, -85), calibration);
+        test::addRecorderFile(phones, weightedRecorderSpec("H1", -62, -70), weightedCalibration);
+        test::addRecorderFile(phones, weightedRecorderSpec("H2", -75, -85), weightedCalibration);
         test::control<QPushButton>(frame->chartButtons(), "btShowLevels")->setChecked(true);
         frame->projectCommands().loadLVXFiles({});
         QCoreApplication::processEvents();
@@ -706,9 +706,9 @@ private:
     static double unweightedMean(double mean)
     {
         double sum = 0;
-        for (int i = 0; i < periods; ++i)
-            sum += mean + 4 * std::sin(i / 100.0) + calibration;
-        return sum / periods;
+        for (int i = 0; i < weightedPeriods; ++i)
+            sum += mean + 4 * std::sin(i / 100.0) + weightedCalibration;
+        return sum / weightedPeriods;
     }
 
     void openColumn()

@@ -16,6 +16,7 @@
 
 #include "ProjectFixture.h"
 #include "RecordingSteps.h"
+#include "TimeRangeMetaType.h"
 #include "support/MemoryLimit.h"
 
 #include <QtTest>
@@ -99,8 +100,6 @@ std::vector<double> floats(const TLevelTrace& trace)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(TTimeRange)
 
 class TestChartLogic : public QObject {
     Q_OBJECT

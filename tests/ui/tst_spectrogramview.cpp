@@ -4,6 +4,7 @@
 #include "core/MessageBox.h"
 #include "Controls.h"
 #include "Screenshot.h"
+#include "TimeRangeMetaType.h"
 
 #include "core/ColourMap.h"
 #include "core/Settings.h"
@@ -23,8 +24,6 @@
 #include <memory>
 
 using namespace snv;
-
-Q_DECLARE_METATYPE(snv::TTimeRange)
 
 namespace {
 
